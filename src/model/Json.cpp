@@ -1,0 +1,358 @@
+#include "Json.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace orvu::json {
+
+QString DecodingError::message() const
+{
+    QString reason;
+    switch (m_kind) {
+    case Kind::keyNotFound:
+        reason = QStringLiteral("the key \"%1\" is missing").arg(m_key);
+        break;
+    case Kind::valueNotFound:
+        reason = QStringLiteral("the value of \"%1\" is null").arg(m_key);
+        break;
+    case Kind::typeMismatch:
+        reason = QStringLiteral("the value of \"%1\" has the wrong type").arg(m_key);
+        break;
+    case Kind::dataCorrupted:
+        reason = m_key.isEmpty() ? QStringLiteral("the data is corrupted")
+                                 : QStringLiteral("the value of \"%1\" is not valid").arg(m_key);
+        break;
+    }
+    if (!m_detail.isEmpty())
+        reason += QStringLiteral(" (") + m_detail + QLatin1Char(')');
+    return QStringLiteral("The data could not be read: ") + reason + QLatin1Char('.');
+}
+
+DecodingError DecodingError::nested(const QString &outer) const
+{
+    QString path = outer;
+    if (!m_key.isEmpty())
+        path += (m_key.startsWith(QLatin1Char('[')) ? QString() : QStringLiteral(".")) + m_key;
+    return DecodingError(m_kind, path, m_detail);
+}
+
+QString EncodingError::message() const
+{
+    return QStringLiteral("The data could not be written: ") + m_detail + QLatin1Char('.');
+}
+
+QJsonValue require(const QJsonObject &object, const QString &key)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        throw DecodingError(DecodingError::Kind::keyNotFound, key);
+    if (it->isNull())
+        throw DecodingError(DecodingError::Kind::valueNotFound, key);
+    return *it;
+}
+
+std::optional<QJsonValue> optional(const QJsonObject &object, const QString &key)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || it->isNull())
+        return std::nullopt;
+    return *it;
+}
+
+static DecodingError mismatch(const QString &key, const char *expected)
+{
+    return DecodingError(DecodingError::Kind::typeMismatch, key,
+                         QStringLiteral("expected %1").arg(QLatin1String(expected)));
+}
+
+QString toString(const QJsonValue &value, const QString &key)
+{
+    if (!value.isString())
+        throw mismatch(key, "a string");
+    return value.toString();
+}
+
+double toDouble(const QJsonValue &value, const QString &key)
+{
+    if (!value.isDouble())
+        throw mismatch(key, "a number");
+    return value.toDouble();
+}
+
+qint64 toInt64(const QJsonValue &value, const QString &key)
+{
+    if (!value.isDouble())
+        throw mismatch(key, "an integer");
+    // QJsonValue keeps integers written without a fraction exactly; others arrive as doubles.
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
+        return variant.toLongLong();
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
+        throw mismatch(key, "an integer");
+    return qint64(d);
+}
+
+int toInt(const QJsonValue &value, const QString &key)
+{
+    const qint64 v = toInt64(value, key);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw mismatch(key, "an integer in range");
+    return int(v);
+}
+
+bool toBool(const QJsonValue &value, const QString &key)
+{
+    if (!value.isBool())
+        throw mismatch(key, "true or false");
+    return value.toBool();
+}
+
+QJsonArray toArray(const QJsonValue &value, const QString &key)
+{
+    if (!value.isArray())
+        throw mismatch(key, "an array");
+    return value.toArray();
+}
+
+QJsonObject toObject(const QJsonValue &value, const QString &key)
+{
+    if (!value.isObject())
+        throw mismatch(key, "an object");
+    return value.toObject();
+}
+
+QDateTime toDate(const QJsonValue &value, const QString &key)
+{
+    const QString text = toString(value, key);
+    const QDateTime date = parseDate(text);
+    if (!date.isValid())
+        throw DecodingError(DecodingError::Kind::dataCorrupted, key,
+                            QStringLiteral("expected an ISO 8601 date"));
+    return date;
+}
+
+QUuid toUuid(const QJsonValue &value, const QString &key)
+{
+    const QUuid id = parseUuid(toString(value, key));
+    if (id.isNull())
+        throw DecodingError(DecodingError::Kind::dataCorrupted, key, QStringLiteral("expected a UUID"));
+    return id;
+}
+
+QStringList toStringList(const QJsonValue &value, const QString &key)
+{
+    const QJsonArray array = toArray(value, key);
+    const QList<QString> list = decodeArray<QString>(array, key, [](const QJsonValue &v, const QString &k) {
+        return toString(v, k);
+    });
+    return QStringList(list);
+}
+
+std::optional<QString> optionalString(const QJsonObject &o, const QString &k)
+{
+    if (auto v = optional(o, k))
+        return toString(*v, k);
+    return std::nullopt;
+}
+
+std::optional<double> optionalDouble(const QJsonObject &o, const QString &k)
+{
+    if (auto v = optional(o, k))
+        return toDouble(*v, k);
+    return std::nullopt;
+}
+
+std::optional<qint64> optionalInt64(const QJsonObject &o, const QString &k)
+{
+    if (auto v = optional(o, k))
+        return toInt64(*v, k);
+    return std::nullopt;
+}
+
+std::optional<bool> optionalBool(const QJsonObject &o, const QString &k)
+{
+    if (auto v = optional(o, k))
+        return toBool(*v, k);
+    return std::nullopt;
+}
+
+std::optional<QDateTime> optionalDate(const QJsonObject &o, const QString &k)
+{
+    if (auto v = optional(o, k))
+        return toDate(*v, k);
+    return std::nullopt;
+}
+
+QJsonValue parse(const QByteArray &data)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull())
+        throw DecodingError(DecodingError::Kind::dataCorrupted, QString(),
+                            QStringLiteral("not valid JSON"));
+    if (document.isArray())
+        return document.array();
+    return document.object();
+}
+
+QJsonObject parseObject(const QByteArray &data)
+{
+    const QJsonValue value = parse(data);
+    if (!value.isObject())
+        throw DecodingError(DecodingError::Kind::typeMismatch, QString(),
+                            QStringLiteral("expected a JSON object"));
+    return value.toObject();
+}
+
+QString convertFromSnakeCase(const QString &key)
+{
+    if (key.isEmpty())
+        return key;
+    qsizetype first = 0;
+    while (first < key.size() && key.at(first) == QLatin1Char('_'))
+        ++first;
+    if (first == key.size())
+        return key; // only underscores
+    qsizetype last = key.size() - 1;
+    while (last > first && key.at(last) == QLatin1Char('_'))
+        --last;
+    const QString core = key.mid(first, last - first + 1);
+    const QStringList words = core.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    if (words.size() <= 1)
+        return key;
+    QString result = key.left(first) + words.first().toLower();
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        result += word.left(1).toUpper() + word.mid(1).toLower();
+    }
+    result += key.mid(last + 1);
+    return result;
+}
+
+QJsonValue convertKeysFromSnakeCase(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &item : value.toArray())
+            out.append(convertKeysFromSnakeCase(item));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject in = value.toObject();
+        for (auto it = in.constBegin(); it != in.constEnd(); ++it)
+            out.insert(convertFromSnakeCase(it.key()), convertKeysFromSnakeCase(it.value()));
+        return out;
+    }
+    return value;
+}
+
+QJsonValue number(double value, const QString &key)
+{
+    if (!std::isfinite(value))
+        throw EncodingError(key.isEmpty() ? QStringLiteral("a number is not finite")
+                                          : QStringLiteral("the number \"%1\" is not finite").arg(key));
+    return QJsonValue(value);
+}
+
+QJsonValue number(qint64 value)
+{
+    return QJsonValue(value);
+}
+
+QJsonValue date(const QDateTime &value)
+{
+    if (!value.isValid())
+        throw EncodingError(QStringLiteral("a date is not valid"));
+    return formatDate(value);
+}
+
+QJsonValue uuid(const QUuid &value)
+{
+    return uuidText(value);
+}
+
+QJsonArray stringArray(const QStringList &values)
+{
+    QJsonArray array;
+    for (const QString &v : values)
+        array.append(v);
+    return array;
+}
+
+static void checkFinite(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        if (!std::isfinite(value.toDouble()))
+            throw EncodingError(QStringLiteral("a number is not finite"));
+    } else if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            checkFinite(item);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            checkFinite(it.value());
+    }
+}
+
+QByteArray writeCompact(const QJsonValue &value)
+{
+    checkFinite(value);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    throw EncodingError(QStringLiteral("only objects and arrays are written as documents"));
+}
+
+QString formatDate(const QDateTime &value)
+{
+    const QDateTime utc = value.toUTC();
+    const QDateTime whole = utc.addMSecs(-(utc.time().msec()));
+    return whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+}
+
+QDateTime parseDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|[+-]\\d{2}:\\d{2})$"));
+    // Digits only in ASCII: the pattern is used without Unicode properties on purpose.
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return {};
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!day.isValid() || !time.isValid())
+        return {};
+    int offsetSeconds = 0;
+    const QString zone = match.captured(7);
+    if (zone != QLatin1String("Z")) {
+        const int hours = zone.mid(1, 2).toInt();
+        const int minutes = zone.mid(4, 2).toInt();
+        if (hours > 23 || minutes > 59)
+            return {};
+        offsetSeconds = (hours * 3600 + minutes * 60) * (zone.at(0) == QLatin1Char('-') ? -1 : 1);
+    }
+    QDateTime result(day, time, Qt::UTC);
+    return result.addSecs(-offsetSeconds);
+}
+
+QString uuidText(const QUuid &value)
+{
+    return value.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QUuid parseUuid(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!pattern.match(text).hasMatch())
+        return {};
+    return QUuid::fromString(text);
+}
+
+} // namespace orvu::json

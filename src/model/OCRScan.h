@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvu {
+
+// One numeric biomarker candidate read from locally extracted text.
+struct OCRMarkerCandidate
+{
+    QString name;
+    QString resultText;
+    double numericValue = 0;
+    QString unit;
+    qint64 sourcePage = 1;
+    QString rawLine;
+    double confidence = 0;
+
+    // sourcePage|name|resultText|unit
+    QString id() const;
+
+    QJsonObject toJson() const;
+    static OCRMarkerCandidate fromJson(const QJsonObject &object);
+
+    bool operator==(const OCRMarkerCandidate &) const = default;
+};
+
+// The result of local extraction kept with a report.
+struct LocalOCRScan
+{
+    QDateTime scannedAt;
+    std::optional<QDateTime> reportDate;
+    QString reportDateText;
+    QList<qint64> usedOCRPages;
+    bool truncated = false;
+    QString extractedText;
+    QList<OCRMarkerCandidate> markers;
+
+    QJsonObject toJson() const;
+    static LocalOCRScan fromJson(const QJsonObject &object);
+
+    bool operator==(const LocalOCRScan &) const = default;
+};
+
+} // namespace orvu

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Texts that name a component of another desktop platform use the word of the component that
+// stands in for it here. They are kept together so the mapping is visible in one place:
+//   "this Mac"                       -> "this computer"
+//   "Touch ID or your login password" -> "your login password"
+//   "Keychain"                       -> "the system keyring"
+//   OCR mode title "Apple Vision"    -> "On-device"
+// Stored raw values never change ("appleVision" stays the setting's value).
+namespace orvu::wording {
+
+inline QString thisComputer() { return QStringLiteral("this computer"); }
+inline QString ownerAuthentication() { return QStringLiteral("your login password"); }
+inline QString keyring() { return QStringLiteral("the system keyring"); }
+inline QString onDeviceEngineTitle() { return QStringLiteral("On-device"); }
+
+} // namespace orvu::wording

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Text rules shared by every subsystem. Every character bound counts user-perceived characters
+// (extended grapheme clusters); a cut never splits one.
+namespace orvu::text {
+
+// Number of user-perceived characters. "\r\n" is one.
+qsizetype graphemeCount(const QString &text);
+
+// The first `count` user-perceived characters of `text`; a shorter text is returned whole.
+// No ellipsis is added. A negative count gives an empty text.
+QString prefix(const QString &text, qsizetype count);
+
+// True when `text` has more than `count` user-perceived characters.
+bool exceeds(const QString &text, qsizetype count);
+
+// Whether `ch` is white space or a line break: Unicode category Z, U+0009 to U+000D, U+0085.
+bool isWhitespaceOrNewline(char32_t ch);
+
+// Removes white space and line breaks (as above) from both ends.
+QString trimmed(const QString &text);
+
+// True when the text is empty after trimming.
+inline bool isBlank(const QString &text) { return trimmed(text).isEmpty(); }
+
+// Number of user-perceived characters that are letters or numbers in the Unicode sense
+// (a cluster counts when its first code point is a letter or a number).
+qsizetype letterOrDigitCount(const QString &text);
+
+} // namespace orvu::text

@@ -1,0 +1,113 @@
+#include "model/TextRules.h"
+
+#include <QTest>
+
+using namespace orvu;
+
+class TextRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void graphemeCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("expected");
+        QTest::newRow("empty") << QString() << qsizetype(0);
+        QTest::newRow("ascii") << QStringLiteral("abc") << qsizetype(3);
+        QTest::newRow("crlf is one") << QStringLiteral("a\r\nb") << qsizetype(3);
+        QTest::newRow("combining accent") << QStringLiteral("e\u0301") << qsizetype(1);
+        QTest::newRow("surrogate pair") << QString::fromUtf8("\xF0\x9F\x98\x80") << qsizetype(1);
+        QTest::newRow("zwj family")
+            << QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7")
+            << qsizetype(1);
+        QTest::newRow("flag pair") << QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA") << qsizetype(1);
+        QTest::newRow("hangul jamo") << QString::fromUtf8("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB") << qsizetype(1);
+    }
+
+    void graphemeCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, expected);
+        QCOMPARE(text::graphemeCount(text), expected);
+    }
+
+    void prefix_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shorter kept whole") << QStringLiteral("abc") << qsizetype(5) << QStringLiteral("abc");
+        QTest::newRow("exact kept whole") << QStringLiteral("abc") << qsizetype(3) << QStringLiteral("abc");
+        QTest::newRow("cut") << QStringLiteral("abcdef") << qsizetype(2) << QStringLiteral("ab");
+        QTest::newRow("zero") << QStringLiteral("abc") << qsizetype(0) << QString();
+        QTest::newRow("negative") << QStringLiteral("abc") << qsizetype(-1) << QString();
+        QTest::newRow("crlf not split") << QStringLiteral("a\r\nb") << qsizetype(2) << QStringLiteral("a\r\n");
+        QTest::newRow("accent not split") << QStringLiteral("ae\u0301b") << qsizetype(2)
+                                          << QStringLiteral("ae\u0301");
+        QTest::newRow("emoji not split")
+            << QString::fromUtf8("x\xF0\x9F\x98\x80y") << qsizetype(2) << QString::fromUtf8("x\xF0\x9F\x98\x80");
+        QTest::newRow("zwj sequence kept")
+            << QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9z") << qsizetype(1)
+            << QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9");
+    }
+
+    void prefix()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, count);
+        QFETCH(QString, expected);
+        QCOMPARE(text::prefix(text, count), expected);
+        QCOMPARE(text::exceeds(text, count), text::graphemeCount(text) > count);
+    }
+
+    void trimmed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QStringLiteral("  a b \n") << QStringLiteral("a b");
+        QTest::newRow("tab vt ff cr") << QStringLiteral("\t\v\f\ra\r") << QStringLiteral("a");
+        QTest::newRow("next line u+0085") << QStringLiteral("\u0085a\u0085") << QStringLiteral("a");
+        QTest::newRow("no-break space (Zs)") << QStringLiteral("\u00A0a\u00A0") << QStringLiteral("a");
+        QTest::newRow("ideographic space") << QStringLiteral("\u3000a") << QStringLiteral("a");
+        QTest::newRow("line separator (Zl)") << QStringLiteral("a\u2028") << QStringLiteral("a");
+        QTest::newRow("paragraph separator (Zp)") << QStringLiteral("\u2029a") << QStringLiteral("a");
+        QTest::newRow("zero width space is Cf, kept") << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba");
+        QTest::newRow("byte order mark kept") << QStringLiteral("\uFEFFa") << QStringLiteral("\uFEFFa");
+        QTest::newRow("inner kept") << QStringLiteral(" a \n b ") << QStringLiteral("a \n b");
+        QTest::newRow("all blank") << QStringLiteral(" \n\t ") << QString();
+    }
+
+    void trimmed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text::trimmed(text), expected);
+        QCOMPARE(text::isBlank(text), expected.isEmpty());
+    }
+
+    void letterOrDigitCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("expected");
+        QTest::newRow("ascii mix") << QStringLiteral("abc1234") << qsizetype(7);
+        QTest::newRow("punctuation ignored") << QStringLiteral("a-b, c!!! 1.2") << qsizetype(5);
+        QTest::newRow("markdown markup") << QStringLiteral("# **Hb** _12_") << qsizetype(4);
+        QTest::newRow("other scripts") << QStringLiteral("\u0416\u4E2D\u0661") << qsizetype(3);
+        QTest::newRow("roman numeral and fraction") << QStringLiteral("\u2163\u00BD") << qsizetype(2);
+        QTest::newRow("accented cluster counts once") << QStringLiteral("e\u0301") << qsizetype(1);
+        QTest::newRow("emoji is a symbol") << QString::fromUtf8("\xF0\x9F\x98\x80") << qsizetype(0);
+        QTest::newRow("controls and spaces") << QStringLiteral("\t \n\u0007") << qsizetype(0);
+        QTest::newRow("mathematical letter outside bmp") << QString::fromUtf8("\xF0\x9D\x90\x80") << qsizetype(1);
+    }
+
+    void letterOrDigitCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, expected);
+        QCOMPARE(text::letterOrDigitCount(text), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TextRulesTest)
+#include "tst_textrules.moc"
