@@ -116,4 +116,20 @@ QString symbol(OrvuSection section)
 
 } // namespace section
 
+namespace urgency {
+
+QString title(UrgencyLevel level)
+{
+    switch (level) {
+    case UrgencyLevel::generalWellness: return QStringLiteral("General wellness");
+    case UrgencyLevel::monitor: return QStringLiteral("Monitor");
+    case UrgencyLevel::professionalReview: return QStringLiteral("Professional review");
+    case UrgencyLevel::promptAssessment: return QStringLiteral("Prompt assessment");
+    case UrgencyLevel::emergency: return QStringLiteral("Emergency");
+    }
+    return QString();
+}
+
+} // namespace urgency
+
 } // namespace orvu

@@ -111,6 +111,11 @@ namespace ocrmode {
 QString title(OCRProcessingMode mode);
 } // namespace ocrmode
 
+namespace urgency {
+// "General wellness", "Monitor", "Professional review", "Prompt assessment", "Emergency".
+QString title(UrgencyLevel level);
+} // namespace urgency
+
 namespace section {
 // The name of the section's icon.
 QString symbol(OrvuSection section);
