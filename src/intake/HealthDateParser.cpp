@@ -1,0 +1,273 @@
+#include "HealthDateParser.h"
+
+#include "model/TextRules.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <array>
+
+namespace orvu::HealthDateParser {
+
+namespace {
+
+constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+
+const QRegularExpression &isoDateTimeShape()
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\A\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(?:\\.\\d+)?(?:Z|[+-]\\d{2}:\\d{2})\\z"),
+        unicode);
+    return re;
+}
+
+const QRegularExpression &dashedDateShape()
+{
+    static const QRegularExpression re(QStringLiteral("\\A\\d{4}-\\d{2}-\\d{2}\\z"), unicode);
+    return re;
+}
+
+const QRegularExpression &slashedDateShape()
+{
+    static const QRegularExpression re(QStringLiteral("\\A\\d{4}/\\d{2}/\\d{2}\\z"), unicode);
+    return re;
+}
+
+const QRegularExpression &endsWithYearShape()
+{
+    // Anything on one line, a word boundary, then four digits at the end.
+    static const QRegularExpression re(
+        QStringLiteral("\\A[^\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}\\x{2029}]+\\b\\d{4}\\z"), unicode);
+    return re;
+}
+
+const QRegularExpression &numericDateShape()
+{
+    static const QRegularExpression re(QStringLiteral("\\A(\\d{1,2})[/-](\\d{1,2})[/-](\\d{4})\\z"), unicode);
+    return re;
+}
+
+constexpr std::array<const char *, 12> fullMonthNames{
+    "January", "February", "March", "April", "May", "June",
+    "July", "August", "September", "October", "November", "December"};
+constexpr std::array<const char *, 12> shortMonthNames{
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Reads between minDigits and maxDigits ASCII digits at `pos`, greedily.
+bool readNumber(QStringView text, qsizetype &pos, int minDigits, int maxDigits, int &value)
+{
+    int digits = 0;
+    int result = 0;
+    while (digits < maxDigits && pos + digits < text.size() && isAsciiDigit(text[pos + digits])) {
+        result = result * 10 + (text[pos + digits].unicode() - '0');
+        ++digits;
+    }
+    if (digits < minDigits)
+        return false;
+    // A longer run of digits is not this field.
+    if (pos + digits < text.size() && isAsciiDigit(text[pos + digits]))
+        return false;
+    pos += digits;
+    value = result;
+    return true;
+}
+
+template<std::size_t N>
+bool readMonthName(QStringView text, qsizetype &pos, const std::array<const char *, N> &names, int &month)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QLatin1StringView name(names[i]);
+        if (text.mid(pos).startsWith(name, Qt::CaseInsensitive)) {
+            pos += name.size();
+            month = int(i) + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isBlank(QChar c) { return text::isWhitespaceOrNewline(c.unicode()); }
+
+std::optional<QDateTime> midnightUtc(int year, int month, int day)
+{
+    if (year < 1 || month < 1 || day < 1)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return QDateTime(date, QTime(0, 0), Qt::UTC);
+}
+
+// Reads the whole of `text` with one pattern.
+std::optional<QDateTime> parseWithPattern(QStringView text, QStringView pattern)
+{
+    int year = -1;
+    int month = -1;
+    int day = -1;
+    qsizetype pos = 0;
+    qsizetype p = 0;
+    while (p < pattern.size()) {
+        const QChar field = pattern[p];
+        qsizetype run = 1;
+        while (p + run < pattern.size() && pattern[p + run] == field)
+            ++run;
+
+        if (field == QLatin1Char('d') && run <= 2) {
+            if (day != -1 || !readNumber(text, pos, 1, 2, day))
+                return std::nullopt;
+        } else if (field == QLatin1Char('M') && run == 2) {
+            if (month != -1 || !readNumber(text, pos, 1, 2, month))
+                return std::nullopt;
+        } else if (field == QLatin1Char('M') && run == 3) {
+            if (month != -1 || !readMonthName(text, pos, shortMonthNames, month))
+                return std::nullopt;
+        } else if (field == QLatin1Char('M') && run == 4) {
+            if (month != -1 || !readMonthName(text, pos, fullMonthNames, month))
+                return std::nullopt;
+        } else if (field == QLatin1Char('y') && run == 4) {
+            if (year != -1 || !readNumber(text, pos, 4, 4, year))
+                return std::nullopt;
+        } else if (field.isLetter()) {
+            return std::nullopt; // a field this parser does not read
+        } else if (field == QLatin1Char(' ')) {
+            if (pos >= text.size() || !isBlank(text[pos]))
+                return std::nullopt;
+            while (pos < text.size() && isBlank(text[pos]))
+                ++pos;
+        } else {
+            for (qsizetype i = 0; i < run; ++i) {
+                if (pos >= text.size() || text[pos] != field)
+                    return std::nullopt;
+                ++pos;
+            }
+        }
+        p += run;
+    }
+    if (pos != text.size())
+        return std::nullopt;
+    return midnightUtc(year, month, day);
+}
+
+int twoDigits(QStringView text, qsizetype at)
+{
+    return (text[at].unicode() - '0') * 10 + (text[at + 1].unicode() - '0');
+}
+
+// Date, "T", time with seconds, optional fraction, "Z" or an offset with a colon. The text has
+// already matched the shape; this checks for ASCII digits and real calendar and clock values.
+std::optional<QDateTime> parseInternetDateTime(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return std::nullopt;
+    }
+    const int year = text.left(4).toInt();
+    const int month = twoDigits(text, 5);
+    const int day = twoDigits(text, 8);
+    const int hour = twoDigits(text, 11);
+    const int minute = twoDigits(text, 14);
+    const int second = twoDigits(text, 17);
+    qsizetype pos = 19;
+    int millisecond = 0;
+    if (text[pos] == QLatin1Char('.')) {
+        ++pos;
+        int digits = 0;
+        while (pos < text.size() && isAsciiDigit(text[pos])) {
+            if (digits < 3)
+                millisecond = millisecond * 10 + (text[pos].unicode() - '0');
+            ++digits;
+            ++pos;
+        }
+        for (int i = digits; i < 3; ++i)
+            millisecond *= 10;
+    }
+    int offsetSeconds = 0;
+    if (text[pos] != QLatin1Char('Z')) {
+        const int sign = text[pos] == QLatin1Char('-') ? -1 : 1;
+        const int offsetHours = twoDigits(text, pos + 1);
+        const int offsetMinutes = twoDigits(text, pos + 4);
+        if (offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
+    }
+    if (year < 1 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    const QDateTime local(date, QTime(hour, minute, second, millisecond), Qt::OffsetFromUTC,
+                          offsetSeconds);
+    if (!local.isValid())
+        return std::nullopt;
+    return local.toUTC();
+}
+
+} // namespace
+
+std::optional<QDateTime> parse(const QString &input)
+{
+    const QString text = text::trimmed(input);
+    if (text.isEmpty())
+        return std::nullopt;
+
+    if (isoDateTimeShape().match(text).hasMatch()) {
+        if (auto instant = parseInternetDateTime(text))
+            return instant;
+    }
+    if (dashedDateShape().match(text).hasMatch()) {
+        if (auto instant = parse(text, {QStringLiteral("yyyy-MM-dd")}))
+            return instant;
+    }
+    if (slashedDateShape().match(text).hasMatch()) {
+        if (auto instant = parse(text, {QStringLiteral("yyyy/MM/dd")}))
+            return instant;
+    }
+    if (endsWithYearShape().match(text).hasMatch()) {
+        static const QStringList monthNameFormats{
+            QStringLiteral("d MMM yyyy"),  QStringLiteral("d MMMM yyyy"),
+            QStringLiteral("MMM d yyyy"),  QStringLiteral("MMM d, yyyy"),
+            QStringLiteral("MMMM d yyyy"), QStringLiteral("MMMM d, yyyy")};
+        if (auto instant = parse(text, monthNameFormats))
+            return instant;
+    }
+    return parseUnambiguousNumericDate(text);
+}
+
+std::optional<QDateTime> parse(const QString &text, const QStringList &formats)
+{
+    for (const QString &format : formats) {
+        if (auto instant = parseWithPattern(text, format))
+            return instant;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseUnambiguousNumericDate(const QString &text)
+{
+    const auto match = numericDateShape().match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool okA = false;
+    bool okB = false;
+    const int a = match.capturedView(1).toInt(&okA);
+    const int b = match.capturedView(2).toInt(&okB);
+    if (!okA || !okB || a < 1 || a > 31 || b < 1 || b > 31)
+        return std::nullopt;
+    const QString separator = text.contains(QLatin1Char('/')) ? QStringLiteral("/") : QStringLiteral("-");
+
+    QString pattern;
+    if (a >= 13 && b <= 12)
+        pattern = QStringLiteral("dd") + separator + QStringLiteral("MM") + separator + QStringLiteral("yyyy");
+    else if (a <= 12 && b >= 13)
+        pattern = QStringLiteral("MM") + separator + QStringLiteral("dd") + separator + QStringLiteral("yyyy");
+    else if (a == b)
+        pattern = QStringLiteral("dd") + separator + QStringLiteral("MM") + separator + QStringLiteral("yyyy");
+    else
+        return std::nullopt;
+    return parse(text, {pattern});
+}
+
+} // namespace orvu::HealthDateParser

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Reads a date written in a medical report, a data-sheet cell or an analysis.
+//
+// Only a small set of unambiguous forms is accepted; anything else gives no date. The parser never
+// guesses: a numeric date whose day and month could be swapped yields nothing. Month names are
+// English whatever the process locale is, digits are ASCII, every date is checked against the
+// Gregorian calendar, and a pattern must read the whole text. Pure and thread-safe.
+namespace orvu::HealthDateParser {
+
+// The instant `text` denotes, in UTC, or none. Surrounding white space and line breaks are
+// ignored. Accepted forms:
+//   2024-03-15T10:20:30Z, 2024-03-15T10:20:30.250Z, 2024-03-15T10:20:30+02:00
+//   2024-03-15, 2024/03/15
+//   15 Mar 2024, 15 March 2024, Mar 15 2024, Mar 15, 2024, March 15 2024, March 15, 2024
+//   15/03/2024, 15-03-2024, 03/15/2024 (only when day and month cannot be swapped)
+// Date-only forms give midnight at the start of the day in UTC.
+std::optional<QDateTime> parse(const QString &text);
+
+// The instant of the first pattern that reads the whole of `text`, or none. Patterns use the
+// Unicode date fields d, dd (day), MM (month number), MMM (abbreviated English month name),
+// MMMM (full English month name, either case) and yyyy (four-digit year); any other letter in a
+// pattern makes it fail. A blank matches one or more white-space characters; every other
+// character is matched literally. d, dd and MM read one or two ASCII digits.
+std::optional<QDateTime> parse(const QString &text, const QStringList &formats);
+
+// 15/03/2024 (day first since 15 cannot be a month), 03/15/2024 (month first), 04/04/2024;
+// none for 03/04/2024, whose reading depends on the writer's convention.
+std::optional<QDateTime> parseUnambiguousNumericDate(const QString &text);
+
+} // namespace orvu::HealthDateParser
