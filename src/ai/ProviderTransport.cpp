@@ -1,0 +1,258 @@
+#include "ai/ProviderTransport.h"
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+#include <mutex>
+
+namespace orvu {
+
+std::optional<QByteArray> HTTPResponse::header(QByteArrayView name) const
+{
+    for (const auto &pair : headers) {
+        if (QByteArrayView(pair.first).compare(name, Qt::CaseInsensitive) == 0)
+            return pair.second;
+    }
+    return std::nullopt;
+}
+
+QString TransportError::message() const
+{
+    switch (m_kind) {
+    case Kind::timedOut:
+        return QStringLiteral("The request timed out.");
+    case Kind::cannotConnect:
+        return QStringLiteral("Could not connect to the server.");
+    case Kind::hostNotFound:
+        return QStringLiteral("The server could not be found.");
+    case Kind::connectionLost:
+        return QStringLiteral("The network connection was lost.");
+    case Kind::secureConnectionFailed:
+        return QStringLiteral("A secure connection to the server could not be made.");
+    case Kind::proxyFailed:
+        return QStringLiteral("The connection through the proxy server failed.");
+    case Kind::responseTooLarge:
+        return QStringLiteral("The server's reply was too large.");
+    case Kind::notHTTP:
+        return QStringLiteral("The server did not send a valid HTTP reply.");
+    case Kind::unsupportedURL:
+        return QStringLiteral("The request address is not supported.");
+    case Kind::failed:
+        break;
+    }
+    return QStringLiteral("The request could not be completed.");
+}
+
+namespace {
+
+// Why the exchange was stopped from our side.
+enum class StopReason { none, deadline, cancelled, tooLarge };
+
+// State shared by the reply's signal handlers and the coroutine. The cancellation callback may
+// run on any thread: it reaches the reply only through `context`, under `mutex`, with a queued
+// call; the coroutine clears `context` under the same mutex before the objects go away, and a
+// destroyed context drops the calls still queued for it.
+struct ExchangeState
+{
+    std::mutex mutex;
+    QObject *context = nullptr;
+    StopReason stopReason = StopReason::none;
+    QByteArray body;
+    qint64 limit = 0;
+};
+
+void stop(const std::shared_ptr<ExchangeState> &state, QNetworkReply *reply, StopReason reason)
+{
+    if (state->stopReason == StopReason::none)
+        state->stopReason = reason;
+    if (reply->isRunning())
+        reply->abort();
+}
+
+// Moves what has arrived into the body; stops the exchange once the body passes the limit.
+void drain(const std::shared_ptr<ExchangeState> &state, QNetworkReply *reply)
+{
+    if (state->stopReason != StopReason::none)
+        return;
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (state->body.size() + available > state->limit) {
+        stop(state, reply, StopReason::tooLarge);
+        return;
+    }
+    state->body.append(reply->read(available));
+}
+
+TransportError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply::NetworkError;
+    switch (error) {
+    case E::ConnectionRefusedError:
+    case E::NetworkSessionFailedError:
+    case E::TemporaryNetworkFailureError:
+    case E::BackgroundRequestNotAllowedError:
+        return TransportError::Kind::cannotConnect;
+    case E::HostNotFoundError:
+        return TransportError::Kind::hostNotFound;
+    case E::TimeoutError:
+        return TransportError::Kind::timedOut;
+    case E::RemoteHostClosedError:
+        return TransportError::Kind::connectionLost;
+    case E::SslHandshakeFailedError:
+    case E::UnknownNetworkError:
+        return error == E::SslHandshakeFailedError ? TransportError::Kind::secureConnectionFailed
+                                                   : TransportError::Kind::failed;
+    case E::ProxyConnectionRefusedError:
+    case E::ProxyConnectionClosedError:
+    case E::ProxyNotFoundError:
+    case E::ProxyTimeoutError:
+    case E::ProxyAuthenticationRequiredError:
+    case E::UnknownProxyError:
+        return TransportError::Kind::proxyFailed;
+    case E::ProtocolUnknownError:
+    case E::ProtocolInvalidOperationError:
+        return TransportError::Kind::unsupportedURL;
+    case E::ProtocolFailure:
+        return TransportError::Kind::notHTTP;
+    default:
+        return TransportError::Kind::failed;
+    }
+}
+
+QNetworkRequest networkRequest(const HTTPRequest &request)
+{
+    QNetworkRequest result(request.url);
+    result.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    result.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    result.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    result.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    result.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    result.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    // Our own deadline governs; the stack's default inactivity timer stays off.
+    result.setTransferTimeout(0);
+    for (const auto &[name, value] : request.headers)
+        result.setRawHeader(name, value);
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<HTTPResponse> ProviderTransport::send(HTTPRequest request, CancellationToken token)
+{
+    token.check();
+
+    const QString scheme = request.url.scheme();
+    if (!request.url.isValid() || request.url.isRelative() || request.url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        throw TransportError(TransportError::Kind::unsupportedURL);
+    }
+
+    // The manager owns the reply and the deadline timer; both go when the exchange ends. It is
+    // deleted later, not here: the coroutine may resume from inside one of the reply's signals.
+    auto *manager = new QNetworkAccessManager();
+    const auto retire = qScopeGuard([manager] { manager->deleteLater(); });
+    manager->setCookieJar(nullptr);
+    manager->setCache(nullptr);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setStrictTransportSecurityEnabled(false);
+    if (request.loopback)
+        manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+
+    auto state = std::make_shared<ExchangeState>();
+    state->limit = request.maxResponseBytes;
+    state->context = manager;
+
+    const QNetworkRequest netRequest = networkRequest(request);
+    QNetworkReply *reply = nullptr;
+    if (request.method == "GET")
+        reply = manager->get(netRequest);
+    else
+        reply = manager->sendCustomRequest(netRequest, request.method, request.body);
+    // Keep what the stack holds unread small; the body is read as it arrives.
+    reply->setReadBufferSize(256 * 1024);
+
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply] {
+        bool ok = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > state->limit && state->stopReason == StopReason::none)
+            stop(state, reply, StopReason::tooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply] { drain(state, reply); });
+
+    auto *deadline = new QTimer(manager);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [state, reply] {
+        stop(state, reply, StopReason::deadline);
+    });
+    deadline->start(std::max<std::chrono::milliseconds>(request.timeout, std::chrono::milliseconds(1)));
+
+    const int callbackId = token.onCancel([state, reply = QPointer<QNetworkReply>(reply)] {
+        std::lock_guard lock(state->mutex);
+        if (!state->context)
+            return;
+        QMetaObject::invokeMethod(
+            state->context,
+            [state, reply] {
+                if (reply)
+                    stop(state, reply.data(), StopReason::cancelled);
+            },
+            Qt::QueuedConnection);
+    });
+    const auto forgetCallback = qScopeGuard([&] {
+        {
+            std::lock_guard lock(state->mutex);
+            state->context = nullptr;
+        }
+        token.removeCallback(callbackId);
+    });
+
+    if (!reply->isFinished())
+        co_await reply;
+    deadline->stop();
+
+    if (state->stopReason == StopReason::none)
+        drain(state, reply);
+
+    switch (state->stopReason) {
+    case StopReason::cancelled:
+        throw CancellationError();
+    case StopReason::deadline:
+        throw TransportError(TransportError::Kind::timedOut);
+    case StopReason::tooLarge:
+        throw TransportError(TransportError::Kind::responseTooLarge);
+    case StopReason::none:
+        break;
+    }
+    if (token.isCancelled())
+        throw CancellationError();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const auto error = reply->error();
+        throw TransportError(error == QNetworkReply::NoError ? TransportError::Kind::notHTTP : kindOf(error));
+    }
+    // With a status, most error codes only restate it (400 comes as an "invalid operation",
+    // 404 as "content not found"); a connection or proxy error, or a protocol failure, means
+    // the reply broke off midway.
+    const auto error = reply->error();
+    if ((int(error) > 0 && int(error) < 200) || error == QNetworkReply::ProtocolFailure)
+        throw TransportError(kindOf(error));
+
+    HTTPResponse response;
+    response.statusCode = status.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = std::move(state->body);
+    co_return response;
+}
+
+} // namespace orvu
