@@ -1,0 +1,338 @@
+#include "intake/OCRScanParser.h"
+
+#include "ForeignLocale.h"
+
+#include "model/Json.h"
+
+#include <QTest>
+
+using namespace orvu;
+
+namespace {
+
+using Candidates = QList<OCRMarkerCandidate>;
+
+OCRMarkerCandidate candidate(const QString &name, const QString &resultText, double value, const QString &unit,
+                             qint64 page, const QString &rawLine, double confidence = 0.9)
+{
+    OCRMarkerCandidate c;
+    c.name = name;
+    c.resultText = resultText;
+    c.numericValue = value;
+    c.unit = unit;
+    c.sourcePage = page;
+    c.rawLine = rawLine;
+    c.confidence = confidence;
+    return c;
+}
+
+QString describe(const Candidates &candidates)
+{
+    QStringList lines;
+    for (const auto &c : candidates)
+        lines << QStringLiteral("{%1 | %2 | %3 | %4 | p%5 | %6 | %7}")
+                     .arg(c.name, c.resultText, QString::number(c.numericValue, 'g', 17), c.unit)
+                     .arg(c.sourcePage)
+                     .arg(c.rawLine)
+                     .arg(c.confidence);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QDateTime utc(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC);
+}
+
+// A line of exactly `length` characters that yields a candidate.
+QString markerLineOfLength(qsizetype length)
+{
+    const QString head = QStringLiteral("Glucose 5.4 mmol/L ");
+    return head + QString(length - head.size(), QLatin1Char('x'));
+}
+
+} // namespace
+
+class OCRScanParserTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void extractMarkers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qint64>>("ocrPages");
+        QTest::addColumn<Candidates>("expected");
+
+        const QString page1 = ExtractedPDFText::pageHeader(1);
+        const QString page2 = ExtractedPDFText::pageHeader(2);
+        const QString glucose = QStringLiteral("Glucose 5.4 mmol/L 3.9-5.5");
+
+        QTest::newRow("value, unit and range on page 2")
+            << page1 + QStringLiteral("Patient report\n") + page2 + glucose << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 2, glucose)};
+        QTest::newRow("recognised page has lower confidence")
+            << page1 + page2 + glucose << QList<qint64>{2}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 2, glucose, 0.72)};
+        QTest::newRow("page 1 before any header")
+            << glucose << QList<qint64>{2}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 1, glucose)};
+        QTest::newRow("token without a number form stays in the name")
+            << QStringLiteral("Hemoglobin A1c 5.6 %") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Hemoglobin A1c"), QStringLiteral("5.6"), 5.6, QStringLiteral("%"), 1,
+                                    QStringLiteral("Hemoglobin A1c 5.6 %"))};
+        QTest::newRow("flag before the value is part of the name")
+            << QStringLiteral("LDL H 160 mg/dL") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("LDL H"), QStringLiteral("160"), 160, QStringLiteral("mg/dL"), 1,
+                                    QStringLiteral("LDL H 160 mg/dL"))};
+        QTest::newRow("flag glued to the value is trimmed")
+            << QStringLiteral("LDL 160H mg/dL") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("LDL"), QStringLiteral("160"), 160, QStringLiteral("mg/dL"), 1,
+                                    QStringLiteral("LDL 160H mg/dL"))};
+        QTest::newRow("flag after the value is no unit")
+            << QStringLiteral("LDL 160 H") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("LDL"), QStringLiteral("160"), 160, QString(), 1, QStringLiteral("LDL 160 H"))};
+        QTest::newRow("word high is no unit")
+            << QStringLiteral("HDL 50 High") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("HDL"), QStringLiteral("50"), 50, QString(), 1, QStringLiteral("HDL 50 High"))};
+        QTest::newRow("comparison kept in the result text")
+            << QStringLiteral("Sodium <135 mmol/L") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Sodium"), QStringLiteral("<135"), 135, QStringLiteral("mmol/L"), 1,
+                                    QStringLiteral("Sodium <135 mmol/L"))};
+        QTest::newRow("group separator kept in the result text")
+            << QStringLiteral("Platelets 1,250") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Platelets"), QStringLiteral("1,250"), 1250, QString(), 1,
+                                    QStringLiteral("Platelets 1,250"))};
+        QTest::newRow("bracketed value and unit")
+            << QStringLiteral("CRP (3.1) (mg/L)") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("CRP"), QStringLiteral("3.1"), 3.1, QStringLiteral("mg/L"), 1,
+                                    QStringLiteral("CRP (3.1) (mg/L)"))};
+        QTest::newRow("micro sign unit")
+            << QStringLiteral("Iron 12 \u00b5mol/L") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Iron"), QStringLiteral("12"), 12, QStringLiteral("\u00b5mol/L"), 1,
+                                    QStringLiteral("Iron 12 \u00b5mol/L"))};
+        QTest::newRow("number after the value is no unit")
+            << QStringLiteral("Ratio 3 1.2") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Ratio"), QStringLiteral("3"), 3, QString(), 1, QStringLiteral("Ratio 3 1.2"))};
+        QTest::newRow("unit of 25 characters is dropped")
+            << QStringLiteral("Ferritin 40 ") + QString(25, QLatin1Char('u')) << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Ferritin"), QStringLiteral("40"), 40, QString(), 1,
+                                    QStringLiteral("Ferritin 40 ") + QString(25, QLatin1Char('u')))};
+        QTest::newRow("unit of 24 characters is kept")
+            << QStringLiteral("Ferritin 40 ") + QString(24, QLatin1Char('u')) << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Ferritin"), QStringLiteral("40"), 40, QString(24, QLatin1Char('u')), 1,
+                                    QStringLiteral("Ferritin 40 ") + QString(24, QLatin1Char('u')))};
+        QTest::newRow("line opening with a number")
+            << QStringLiteral("12 Glucose 5.4") << QList<qint64>{} << Candidates{};
+        QTest::newRow("colon after the name")
+            << QStringLiteral("Glucose: 5.4") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QString(), 1, QStringLiteral("Glucose: 5.4"))};
+        QTest::newRow("dash between name and value")
+            << QStringLiteral("Glucose - 5.4") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QString(), 1, QStringLiteral("Glucose - 5.4"))};
+        QTest::newRow("negative value")
+            << QStringLiteral("Base Excess -2.1 mmol/L") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Base Excess"), QStringLiteral("-2.1"), -2.1, QStringLiteral("mmol/L"), 1,
+                                    QStringLiteral("Base Excess -2.1 mmol/L"))};
+        QTest::newRow("stop word age") << QStringLiteral("Age 45") << QList<qint64>{} << Candidates{};
+        QTest::newRow("name ending in a stop word") << QStringLiteral("Patient Age 45") << QList<qint64>{} << Candidates{};
+        QTest::newRow("page line") << QStringLiteral("Page 1 of 3") << QList<qint64>{} << Candidates{};
+        QTest::newRow("sample id") << QStringLiteral("Sample ID 12345") << QList<qint64>{} << Candidates{};
+        QTest::newRow("collection date") << QStringLiteral("Collection Date 2024") << QList<qint64>{} << Candidates{};
+        QTest::newRow("stop word in the middle is fine")
+            << QStringLiteral("Glucose Fasting 5.4") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose Fasting"), QStringLiteral("5.4"), 5.4, QString(), 1,
+                                    QStringLiteral("Glucose Fasting 5.4"))};
+        QTest::newRow("name with one letter") << QStringLiteral("A1 5 mg") << QList<qint64>{} << Candidates{};
+        QTest::newRow("name of 81 characters")
+            << QString(81, QLatin1Char('n')) + QStringLiteral(" 5") << QList<qint64>{} << Candidates{};
+        QTest::newRow("name of 80 characters")
+            << QString(80, QLatin1Char('n')) + QStringLiteral(" 5") << QList<qint64>{}
+            << Candidates{candidate(QString(80, QLatin1Char('n')), QStringLiteral("5"), 5, QString(), 1,
+                                    QString(80, QLatin1Char('n')) + QStringLiteral(" 5"))};
+        QTest::newRow("line of 180 characters")
+            << markerLineOfLength(180) << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4,
+                                    QStringLiteral("mmol/L"), 1, markerLineOfLength(180))};
+        QTest::newRow("line of 181 characters") << markerLineOfLength(181) << QList<qint64>{} << Candidates{};
+        QTest::newRow("line of 3 characters") << QStringLiteral("A 1") << QList<qint64>{} << Candidates{};
+        QTest::newRow("line of 4 characters")
+            << QStringLiteral("Ab 5") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Ab"), QStringLiteral("5"), 5, QString(), 1, QStringLiteral("Ab 5"))};
+        QTest::newRow("tabs and runs of blanks are cleaned")
+            << QStringLiteral("  Glucose\t\t5.4 \u00a0 mmol/L  ") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 1,
+                                    QStringLiteral("Glucose 5.4 mmol/L"))};
+        QTest::newRow("digits of another script are passed over")
+            << QStringLiteral("Glucose \u0665 6.1 mmol/L") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose \u0665"), QStringLiteral("6.1"), 6.1, QStringLiteral("mmol/L"), 1,
+                                    QStringLiteral("Glucose \u0665 6.1 mmol/L"))};
+        QTest::newRow("a header sets the page and is no marker line")
+            << QStringLiteral("--- SOURCE PAGE 3 ---\nGlucose 5.4") << QList<qint64>{3}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QString(), 3, QStringLiteral("Glucose 5.4"), 0.72)};
+        QTest::newRow("same line twice on one page")
+            << page1 + glucose + QStringLiteral("\n") + glucose << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 1, glucose)};
+        QTest::newRow("same value in other letter case on one page")
+            << QStringLiteral("Glucose 5.4 mmol/L\nGLUCOSE 5.4 MMOL/L") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 1,
+                                    QStringLiteral("Glucose 5.4 mmol/L"))};
+        QTest::newRow("same line on two pages")
+            << page1 + glucose + page2 + glucose << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 1, glucose),
+                          candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 2, glucose)};
+        QTest::newRow("CR LF line ends")
+            << QStringLiteral("Glucose 5.4\r\nSodium 140 mmol/L\r\n") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QString(), 1, QStringLiteral("Glucose 5.4")),
+                          candidate(QStringLiteral("Sodium"), QStringLiteral("140"), 140, QStringLiteral("mmol/L"), 1,
+                                    QStringLiteral("Sodium 140 mmol/L"))};
+    }
+
+    void extractMarkers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<qint64>, ocrPages);
+        QFETCH(Candidates, expected);
+        ExtractedPDFText extracted;
+        extracted.text = text;
+        extracted.usedOCRPages = ocrPages;
+        const Candidates actual = OCRScanParser::extractMarkers(extracted);
+        QVERIFY2(actual == expected, qPrintable(QStringLiteral("actual:\n%1\nexpected:\n%2")
+                                                    .arg(describe(actual), describe(expected))));
+    }
+
+    void candidatesAreCappedInLineOrder()
+    {
+        ExtractedPDFText extracted;
+        QStringList lines;
+        for (int i = 1; i <= 500; ++i)
+            lines << QStringLiteral("Marker %1 %2 mg/dL").arg(QChar(u'A' + i % 26)).arg(i);
+        extracted.text = lines.join(QLatin1Char('\n'));
+        const Candidates actual = OCRScanParser::extractMarkers(extracted);
+        QCOMPARE(actual.size(), 400);
+        QCOMPARE(actual.first().rawLine, lines.first());
+        QCOMPARE(actual.last().rawLine, lines.at(399));
+        QCOMPARE(actual.last().numericValue, 400.0);
+    }
+
+    void detectDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("date"); // invalid: none
+        QTest::addColumn<QString>("dateText");
+
+        QTest::newRow("keyword line day first")
+            << QStringLiteral("Patient: J. Doe\nCollected: 15/03/2024 08:10") << utc(2024, 3, 15) << QStringLiteral("15/03/2024");
+        QTest::newRow("keyword line beats an earlier date")
+            << QStringLiteral("Printed 2024-06-01\nCollected 2024-05-01") << utc(2024, 5, 1) << QStringLiteral("2024-05-01");
+        QTest::newRow("keywords in capitals, month name")
+            << QStringLiteral("COLLECTION DATE 15 mar 2024") << utc(2024, 3, 15) << QStringLiteral("15 mar 2024");
+        QTest::newRow("month name first with comma")
+            << QStringLiteral("Specimen date: March 15, 2024") << utc(2024, 3, 15) << QStringLiteral("March 15, 2024");
+        QTest::newRow("year-first pattern tried first on a line")
+            << QStringLiteral("Collected 15 Mar 2024 / 2024-03-16") << utc(2024, 3, 16) << QStringLiteral("2024-03-16");
+        QTest::newRow("ambiguous keyword date, later keyword line")
+            << QStringLiteral("Collected: 03/04/2024\nReport Date: 2024-05-01") << utc(2024, 5, 1) << QStringLiteral("2024-05-01");
+        QTest::newRow("ambiguous keyword date, then whole text")
+            << QStringLiteral("Collected: 03/04/2024\nPrinted on 2024-06-01") << utc(2024, 6, 1) << QStringLiteral("2024-06-01");
+        QTest::newRow("only the first match of a pattern in the whole text")
+            << QStringLiteral("Visit 03/04/2024 and 15/03/2024") << QDateTime() << QString();
+        QTest::newRow("unreadable year-first date, then day first")
+            << QStringLiteral("Seen 2024-1-5, issued 15/03/2024") << utc(2024, 3, 15) << QStringLiteral("15/03/2024");
+        QTest::newRow("two-digit year is no date")
+            << QStringLiteral("Collected 15/03/24") << QDateTime() << QString();
+        QTest::newRow("no date") << QStringLiteral("Glucose 5.4 mmol/L") << QDateTime() << QString();
+        QTest::newRow("empty") << QString() << QDateTime() << QString();
+    }
+
+    void detectDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, date);
+        QFETCH(QString, dateText);
+        const auto found = OCRScanParser::detectDate(text);
+        QCOMPARE(found.has_value(), date.isValid());
+        if (found) {
+            QCOMPARE(found->first, date);
+            QCOMPARE(found->second, dateText);
+        }
+    }
+
+    void sourcePageNumber_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qint64>("page"); // -1: none
+
+        QTest::newRow("header") << QStringLiteral("--- SOURCE PAGE 3 ---") << qint64(3);
+        QTest::newRow("signed") << QStringLiteral("--- SOURCE PAGE +4 ---") << qint64(4);
+        QTest::newRow("too large part skipped")
+            << QStringLiteral("--- SOURCE PAGE 99999999999999999999 7") << qint64(7);
+        QTest::newRow("no number") << QStringLiteral("--- SOURCE PAGE ---") << qint64(-1);
+        QTest::newRow("no prefix") << QStringLiteral("SOURCE PAGE 3") << qint64(-1);
+        QTest::newRow("other digits") << QStringLiteral("--- SOURCE PAGE \u0663 ---") << qint64(-1);
+    }
+
+    void sourcePageNumber()
+    {
+        QFETCH(QString, line);
+        QFETCH(qint64, page);
+        const auto number = OCRScanParser::sourcePageNumber(line);
+        QCOMPARE(number.value_or(-1), page);
+    }
+
+    void splitLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF") << QStringLiteral("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("CR LF gives an empty line") << QStringLiteral("a\r\nb") << QStringList{"a", "", "b"};
+        QTest::newRow("NEL, LS, PS, VT, FF")
+            << QStringLiteral("a\u0085b\u2028c\u2029d\ve\ff") << QStringList{"a", "b", "c", "d", "e", "f"};
+        QTest::newRow("trailing break") << QStringLiteral("a\n") << QStringList{"a", ""};
+    }
+
+    void splitLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(OCRScanParser::splitLines(text), lines);
+    }
+
+    void makeScanCopiesTheExtraction()
+    {
+        ExtractedPDFText extracted;
+        extracted.text = ExtractedPDFText::pageHeader(1) + QStringLiteral("Report date: 2024-03-15\nGlucose 5.4 mmol/L")
+                         + ExtractedPDFText::pageHeader(2) + QStringLiteral("Sodium 140 mmol/L");
+        extracted.usedOCRPages = {2};
+        extracted.truncated = true;
+        const QDateTime now = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+
+        const LocalOCRScan scan = OCRScanParser::makeScan(extracted, now);
+        QCOMPARE(scan.scannedAt, now);
+        QCOMPARE(scan.reportDate, std::optional<QDateTime>(utc(2024, 3, 15)));
+        QCOMPARE(scan.reportDateText, QStringLiteral("2024-03-15"));
+        QCOMPARE(scan.usedOCRPages, extracted.usedOCRPages);
+        QCOMPARE(scan.truncated, true);
+        QCOMPARE(scan.extractedText, extracted.text);
+        QCOMPARE(scan.markers.size(), 2);
+        QCOMPARE(scan.markers.at(0).confidence, 0.9);
+        QCOMPARE(scan.markers.at(1).sourcePage, 2);
+        QCOMPARE(scan.markers.at(1).confidence, 0.72);
+
+        // What the library stores reads back equal.
+        QCOMPARE(LocalOCRScan::fromJson(json::parseObject(json::writeCompact(scan.toJson()))), scan);
+    }
+
+    void makeScanWithoutDateOrMarkers()
+    {
+        ExtractedPDFText extracted;
+        extracted.text = QStringLiteral("Nothing to see here");
+        const LocalOCRScan scan = OCRScanParser::makeScan(extracted, QDateTime::currentDateTimeUtc());
+        QVERIFY(!scan.reportDate);
+        QVERIFY(scan.reportDateText.isEmpty());
+        QVERIFY(scan.markers.isEmpty());
+    }
+};
+
+ORVU_TEST_MAIN_WITH_FOREIGN_LOCALE(OCRScanParserTest)
+
+#include "tst_ocrscanparser.moc"
