@@ -1,0 +1,242 @@
+// The PDF a cloud provider receives for a record.
+#include "ReportDocumentProcessor.h"
+
+#include "PopplerDocument.h"
+#include "model/ExtractedPDFText.h"
+#include "model/TextRules.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include <poppler-qt6.h>
+
+#include <memory>
+#include <vector>
+
+namespace orvu {
+
+namespace {
+
+using Kind = ReportDocumentError::Kind;
+
+// US Letter in points; the writer works at 72 dots per inch so that one unit is one point.
+constexpr QSizeF kPageSize(612, 792);
+constexpr QRectF kImageBox(28, 28, 556, 736);
+constexpr QRectF kTextFrame(48, 50, 516, 692);
+constexpr double kTextPointSize = 10.5;
+constexpr int kMaximumTextPages = 300;
+
+// The typeface of text records, loaded from its file so that the pagination does not depend on
+// the machine's font configuration.
+constexpr const char *kTextFontFile = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
+
+QString pinnedFontFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kTextFontFile));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        return families.isEmpty() ? QStringLiteral("Inter") : families.first();
+    }();
+    return family;
+}
+
+QFont textFont()
+{
+    QFont font(pinnedFontFamily());
+    font.setPointSizeF(kTextPointSize);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Without shaping every glyph is the character's own: contextual alternates of the typeface
+    // would have no character mapping in the PDF, and a reader could not extract them.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+    return font;
+}
+
+bool haveGuiApplication()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+// A PDF writer into `buffer` whose pages are US Letter without margins, one unit per point.
+std::unique_ptr<QPdfWriter> letterWriter(QBuffer &buffer)
+{
+    if (!buffer.open(QIODevice::WriteOnly))
+        return nullptr;
+    auto writer = std::make_unique<QPdfWriter>(&buffer);
+    writer->setResolution(72);
+    writer->setPageLayout(QPageLayout(QPageSize(kPageSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    writer->setCreator(QString());
+    return writer;
+}
+
+// One paragraph of the text: its range and the length of the break that ends it.
+struct Paragraph
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype breakLength = 0;
+};
+
+// Splits at CR LF, CR, LF and U+2029. A break at the very end opens no further paragraph.
+std::vector<Paragraph> paragraphs(const QString &text)
+{
+    std::vector<Paragraph> result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text.at(i).unicode();
+        qsizetype breakLength = 0;
+        if (ch == u'\r')
+            breakLength = (i + 1 < text.size() && text.at(i + 1) == u'\n') ? 2 : 1;
+        else if (ch == u'\n' || ch == 0x2029)
+            breakLength = 1;
+        if (breakLength == 0)
+            continue;
+        result.push_back({start, i - start, breakLength});
+        i += breakLength - 1;
+        start = i + 1;
+    }
+    if (start < text.size())
+        result.push_back({start, text.size() - start, 0});
+    return result;
+}
+
+} // namespace
+
+QByteArray ReportDocumentProcessor::analysisPDF(const QByteArray &data, HealthReportSourceKind kind)
+{
+    switch (kind) {
+    case HealthReportSourceKind::pdf:
+        if (!pdf::open(data))
+            throw ReportDocumentError(Kind::unreadablePDF);
+        return data;
+    case HealthReportSourceKind::image:
+        return imagePDF(data);
+    case HealthReportSourceKind::markdown:
+    case HealthReportSourceKind::text: {
+        const auto text = decodeText(data);
+        if (!text)
+            throw ReportDocumentError(Kind::unreadableText);
+        return textPDF(*text);
+    }
+    }
+    throw ReportDocumentError(Kind::unsupported);
+}
+
+QByteArray ReportDocumentProcessor::imagePDF(const QByteArray &data)
+{
+    const QImage image = thumbnail(data, 4096);
+    if (!haveGuiApplication())
+        throw ReportDocumentError(Kind::conversionFailed);
+
+    QByteArray output;
+    {
+        QBuffer buffer(&output);
+        auto writer = letterWriter(buffer);
+        if (!writer)
+            throw ReportDocumentError(Kind::conversionFailed);
+        QPainter painter;
+        if (!painter.begin(writer.get()))
+            throw ReportDocumentError(Kind::conversionFailed);
+        const double scale = qMin(kImageBox.width() / image.width(), kImageBox.height() / image.height());
+        QRectF target(0, 0, image.width() * scale, image.height() * scale);
+        target.moveCenter(kImageBox.center());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
+        painter.end();
+    }
+    if (output.isEmpty())
+        throw ReportDocumentError(Kind::conversionFailed);
+    return output;
+}
+
+QByteArray ReportDocumentProcessor::textPDF(const QString &source)
+{
+    const QString text = text::prefix(source, ExtractedPDFText::textBudget);
+    if (!haveGuiApplication())
+        throw ReportDocumentError(Kind::conversionFailed);
+
+    QByteArray output;
+    qsizetype position = 0;
+    {
+        QBuffer buffer(&output);
+        auto writer = letterWriter(buffer);
+        if (!writer)
+            throw ReportDocumentError(Kind::conversionFailed);
+        const QFont font = textFont();
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setAlignment(Qt::AlignLeading);
+
+        QPainter painter;
+        int pages = 0;
+        double y = 0; // height used on the current page
+        bool pageShowsText = false;
+        bool failed = false;
+
+        // Starts the next page; false when the page limit is reached or nothing fit on the last.
+        auto nextPage = [&]() -> bool {
+            if (pages > 0 && !pageShowsText)
+                return false;
+            if (pages == kMaximumTextPages)
+                return false;
+            if (pages == 0) {
+                if (!painter.begin(writer.get()))
+                    return false;
+                painter.setPen(Qt::black);
+            } else if (!writer->newPage()) {
+                return false;
+            }
+            ++pages;
+            y = 0;
+            pageShowsText = false;
+            return true;
+        };
+
+        for (const Paragraph &paragraph : paragraphs(text)) {
+            if (failed)
+                break;
+            QTextLayout layout(text.mid(paragraph.start, paragraph.length), font, writer.get());
+            layout.setTextOption(option);
+            layout.setCacheEnabled(true);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLeadingIncluded(true);
+                line.setLineWidth(kTextFrame.width());
+                line.setPosition(QPointF(0, 0));
+            }
+            layout.endLayout();
+
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                QTextLine line = layout.lineAt(i);
+                const double height = line.height();
+                if (pages == 0 || y + height > kTextFrame.height()) {
+                    if (!nextPage() || height > kTextFrame.height()) {
+                        failed = true;
+                        break;
+                    }
+                }
+                line.draw(&painter, QPointF(kTextFrame.left(), kTextFrame.top() + y));
+                y += height;
+                pageShowsText = true;
+                const bool lastLine = i == layout.lineCount() - 1;
+                position = paragraph.start
+                           + (lastLine ? paragraph.length + paragraph.breakLength
+                                       : line.textStart() + line.textLength());
+            }
+        }
+        if (painter.isActive())
+            painter.end();
+    }
+    if (position < text.size() || output.isEmpty())
+        throw ReportDocumentError(Kind::conversionFailed);
+    return output;
+}
+
+} // namespace orvu

@@ -1,0 +1,28 @@
+#include "ReportDocumentError.h"
+
+namespace orvu {
+
+QString ReportDocumentError::description(Kind kind)
+{
+    switch (kind) {
+    case Kind::unsupported:
+        return QStringLiteral("Choose a PDF, PNG/JPEG/HEIC/TIFF image, Markdown, or plain-text report.");
+    case Kind::unreadablePDF:
+        return QStringLiteral("This file is not a readable PDF document.");
+    case Kind::tooManyPages:
+        return QStringLiteral("This PDF has more than 500 pages. Split it into smaller records before importing.");
+    case Kind::unreadableImage:
+        return QStringLiteral("This medical-report image could not be read.");
+    case Kind::imageTooLarge:
+        return QStringLiteral("This image has too many pixels to process safely. Use an image below 50 megapixels.");
+    case Kind::unreadableText:
+        return QStringLiteral("This Markdown or text report could not be decoded as UTF-8 or UTF-16 text.");
+    case Kind::noReadableText:
+        return QStringLiteral("No reliable report text could be extracted. Try a clearer image or a report with readable text.");
+    case Kind::conversionFailed:
+        return QStringLiteral("Orvu could not prepare this record for AI document analysis.");
+    }
+    return QString();
+}
+
+} // namespace orvu

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/OrvuError.h"
+
+namespace orvu {
+
+// The error of every ReportDocumentProcessor operation: validation, page counting, image
+// decoding, record text extraction and the analysis PDF. Each kind has one fixed sentence.
+class ReportDocumentError : public OrvuError
+{
+public:
+    enum class Kind {
+        unsupported,
+        unreadablePDF,
+        tooManyPages,
+        unreadableImage,
+        imageTooLarge,
+        unreadableText,
+        noReadableText,
+        conversionFailed,
+    };
+
+    explicit ReportDocumentError(Kind kind) : m_kind(kind) {}
+
+    Kind kind() const { return m_kind; }
+    QString message() const override { return description(m_kind); }
+
+    static QString description(Kind kind);
+
+    bool operator==(const ReportDocumentError &other) const { return m_kind == other.m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+} // namespace orvu
