@@ -14,6 +14,10 @@ namespace orvu::wording {
 inline QString thisComputer() { return QStringLiteral("this computer"); }
 inline QString ownerAuthentication() { return QStringLiteral("your login password"); }
 inline QString keyring() { return QStringLiteral("the system keyring"); }
+// The same without its article, for sentences that already have one ("The secure … item").
+inline QString keyringNoun() { return QStringLiteral("system keyring"); }
+// "This Mac" at the start of a sentence.
+inline QString thisComputerCapitalised() { return QStringLiteral("This computer"); }
 inline QString onDeviceEngineTitle() { return QStringLiteral("On-device"); }
 
 } // namespace orvu::wording

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The desktop's own command-line keyring tool, used to look at and prepare keyring items from
+// outside the store, the way a user's tools would.
+namespace secrettool {
+
+// Stores `secret` under the two attributes; true on success.
+bool store(const QString &service, const QString &account, const QByteArray &secret);
+// The secret stored under the two attributes; none when there is none.
+std::optional<QByteArray> lookup(const QString &service, const QString &account);
+// How many items carry the two attributes.
+int count(const QString &service, const QString &account);
+// Removes every item with the two attributes.
+void clear(const QString &service, const QString &account);
+
+} // namespace secrettool
