@@ -92,6 +92,16 @@ public:
     // A reply without the Markdown code fence a model may wrap its JSON in.
     static QString cleanJSON(const QString &text);
 
+    // Readers of a runtime's replies (outside input; never fail other than as documented).
+    // The text of a chat reply in Ollama's or the OpenAI-compatible dialect; throws
+    // LocalModelError(invalidResponse) when there is none.
+    static QString extractText(const QByteArray &body, bool ollama);
+    // LM Studio's own model list; none when the body is not such a list.
+    static std::optional<QList<LocalModelOption>> lmStudioModelOptions(const QByteArray &body);
+    // Ollama's tags or the OpenAI-compatible model list; throws LocalModelError(invalidResponse)
+    // when the body is not a JSON object.
+    static QList<LocalModelOption> genericModelOptions(const QByteArray &body, bool ollama);
+
 private:
     struct Turn
     {
@@ -106,9 +116,6 @@ private:
                                          std::optional<QString> token, QString system, QList<Turn> messages,
                                          std::optional<QJsonObject> schema, int maxTokens,
                                          CancellationToken cancel);
-    static QString extractText(const QByteArray &body, bool ollama);
-    static std::optional<QList<LocalModelOption>> lmStudioModelOptions(const QByteArray &body);
-    static QList<LocalModelOption> genericModelOptions(const QByteArray &body, bool ollama);
 };
 
 } // namespace orvu

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cctype>
 
 namespace orvu::test {
 
@@ -143,6 +144,13 @@ void LoopbackServer::Impl::accept(QTcpSocket *socket)
     auto answered = std::make_shared<bool>(false);
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, answered] {
         buffer->append(socket->readAll());
+        if (!*answered && !buffer->isEmpty() && !std::isupper(static_cast<unsigned char>(buffer->at(0)))) {
+            // Not an HTTP request (a TLS handshake, say): answer like a plain HTTP server does.
+            *answered = true;
+            socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         RecordedRequest request;
         if (*answered || !parseRequest(*buffer, request))
             return;

@@ -343,6 +343,7 @@ private Q_SLOTS:
         // The HTTP stack drops a peer that answers in another protocol.
         QTest::newRow("not HTTP, then closed") << 2 << TransportError::Kind::connectionLost;
         QTest::newRow("not HTTP, held open") << 3 << TransportError::Kind::connectionLost;
+        QTest::newRow("https to a plain server") << 4 << TransportError::Kind::secureConnectionFailed;
     }
 
     void transportFailures()
@@ -353,6 +354,9 @@ private Q_SLOTS:
         QUrl url = server.url(QStringLiteral("/api/tags"));
         if (mode == 0) {
             url.setPort(unusedLoopbackPort());
+        } else if (mode == 4) {
+            url.setScheme(QStringLiteral("https"));
+            server.setReply(ServerReply::json(400, "plain HTTP"));
         } else {
             ServerReply reply;
             reply.dropConnection = mode == 1;
