@@ -43,9 +43,11 @@ QString TransportError::message() const
     case Kind::responseTooLarge:
         return QStringLiteral("The server's reply was too large.");
     case Kind::notHTTP:
-        return QStringLiteral("The server did not send a valid HTTP reply.");
+        return QStringLiteral("The server's reply could not be read.");
     case Kind::unsupportedURL:
         return QStringLiteral("The request address is not supported.");
+    case Kind::invalidHeader:
+        return QStringLiteral("The request has a header with a line break or another control character.");
     case Kind::failed:
         break;
     }
@@ -129,6 +131,18 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+// CR, LF and other control characters (tab aside) in a header would be written out as they
+// are: a key with a line break in it would end its header and start another.
+bool isSafeHeaderText(const QByteArray &text, bool allowTab)
+{
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && !(allowTab && u == '\t')) || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 QNetworkRequest networkRequest(const HTTPRequest &request)
 {
     QNetworkRequest result(request.url);
@@ -155,6 +169,13 @@ QCoro::Task<HTTPResponse> ProviderTransport::send(HTTPRequest request, Cancellat
     if (!request.url.isValid() || request.url.isRelative() || request.url.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         throw TransportError(TransportError::Kind::unsupportedURL);
+    }
+
+    for (const auto &[name, value] : request.headers) {
+        if (name.isEmpty() || !isSafeHeaderText(name, false) || name.contains(':') || name.contains(' ')
+            || !isSafeHeaderText(value, true)) {
+            throw TransportError(TransportError::Kind::invalidHeader);
+        }
     }
 
     // The manager owns the reply and the deadline timer; both go when the exchange ends. It is
@@ -241,12 +262,17 @@ QCoro::Task<HTTPResponse> ProviderTransport::send(HTTPRequest request, Cancellat
         const auto error = reply->error();
         throw TransportError(error == QNetworkReply::NoError ? TransportError::Kind::notHTTP : kindOf(error));
     }
-    // With a status, most error codes only restate it (400 comes as an "invalid operation",
-    // 404 as "content not found"); a connection or proxy error, or a protocol failure, means
-    // the reply broke off midway.
+    // With an error status, the reply's error code only restates it (400 comes as an "invalid
+    // operation", 404 as "content not found"). A connection or proxy error, or a protocol
+    // failure, means the reply broke off midway; any error on a success or redirect status
+    // means its body could not be read (a broken or over-inflating compressed body, say).
     const auto error = reply->error();
-    if ((int(error) > 0 && int(error) < 200) || error == QNetworkReply::ProtocolFailure)
-        throw TransportError(kindOf(error));
+    if (error != QNetworkReply::NoError) {
+        if ((int(error) > 0 && int(error) < 200) || error == QNetworkReply::ProtocolFailure)
+            throw TransportError(kindOf(error));
+        if (status.toInt() < 400)
+            throw TransportError(TransportError::Kind::notHTTP);
+    }
 
     HTTPResponse response;
     response.statusCode = status.toInt();

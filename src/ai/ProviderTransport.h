@@ -62,8 +62,9 @@ public:
         secureConnectionFailed, // TLS handshake or certificate failure
         proxyFailed,            // the proxy could not be reached or refused the request
         responseTooLarge,       // the reply body passed the request's size limit
-        notHTTP,                // the server's reply was not HTTP
+        notHTTP,                // the reply was not HTTP, or its body could not be decoded
         unsupportedURL,         // not an absolute http or https address
+        invalidHeader,          // a header name or value holds a line break or another control character
         failed,                 // anything else
     };
 
@@ -80,7 +81,8 @@ private:
 // credentials, redirects handed back instead of followed) and waits for the whole reply.
 //
 // Returns the reply for every HTTP status. Throws TransportError when there is no reply to hand
-// back, and CancellationError when `token` is cancelled before or during the exchange (the
+// back (nothing is sent for an unsupported address or a header holding a line break, which the
+// HTTP stack would otherwise write out as a header of its own), and CancellationError when `token` is cancelled before or during the exchange (the
 // request in flight is aborted). Must be awaited on a thread with a running event loop; `token`
 // may be cancelled from any thread.
 class ProviderTransport

@@ -391,6 +391,78 @@ private Q_SLOTS:
         QCOMPARE(transportFailure(get(QUrl(url))), TransportError::Kind::unsupportedURL);
     }
 
+    // A header that would split into two is refused before anything is sent.
+    void refusesHeadersThatWouldSplit_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("key with line feed") << QByteArray("Authorization") << QByteArray("Bearer key\nX-Injected: 1");
+        QTest::newRow("key with CR LF") << QByteArray("Authorization") << QByteArray("Bearer key\r\n");
+        QTest::newRow("NUL in value") << QByteArray("x-api-key") << QByteArray("key\0tail", 8);
+        QTest::newRow("colon in name") << QByteArray("X-A: b") << QByteArray("c");
+        QTest::newRow("empty name") << QByteArray() << QByteArray("c");
+    }
+
+    void refusesHeadersThatWouldSplit()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        LoopbackServer server;
+        HTTPRequest request = get(server.url());
+        request.setHeader(name, value);
+        QCOMPARE(transportFailure(request), TransportError::Kind::invalidHeader);
+        QTest::qWait(50);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    // A compressed reply counts by what it unpacks to.
+    void compressedBodies_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<bool>("accepted");
+        // Digits in a scrambled order pack to about half: only the size limit stops them.
+        QByteArray digits(12 * 1024 * 1024, '0');
+        quint32 state = 12345;
+        for (char &c : digits) {
+            state = state * 1103515245u + 12345u;
+            c = char('0' + (state >> 16) % 10);
+        }
+        QTest::newRow("small JSON") << QByteArray("{\"ok\":true}").repeated(1000) << true;
+        QTest::newRow("inflates past the limit") << digits << false;
+        QTest::newRow("inflates a thousandfold") << QByteArray(64 * 1024 * 1024, '0') << false;
+    }
+
+    void compressedBodies()
+    {
+        QFETCH(QByteArray, plain);
+        QFETCH(bool, accepted);
+        LoopbackServer server;
+        ServerReply reply;
+        reply.addHeader("Content-Encoding", "deflate");
+        reply.body = qCompress(plain, 9).mid(4); // a zlib stream without qCompress's length prefix
+        QVERIFY(reply.body.size() < ProviderTransport::maxResponseBytes);
+        server.setReply(reply);
+        if (accepted) {
+            QCOMPARE(runTask(ProviderTransport::send(get(server.url()))).body, plain);
+        } else {
+            // Refused by the size limit, or earlier by the HTTP stack's own check of the packing
+            // ratio, which calls the body undecodable.
+            const auto kind = transportFailure(get(server.url()));
+            QVERIFY(kind == TransportError::Kind::responseTooLarge || kind == TransportError::Kind::notHTTP);
+        }
+    }
+
+    // A body that is not the encoding it claims is not handed back as an empty success.
+    void undecodableBody()
+    {
+        LoopbackServer server;
+        ServerReply reply;
+        reply.addHeader("Content-Encoding", "gzip");
+        reply.body = "this is not gzip data at all";
+        server.setReply(reply);
+        QCOMPARE(transportFailure(get(server.url())), TransportError::Kind::notHTTP);
+    }
+
     // Loopback requests go straight to the server whatever proxy the environment names; other
     // requests follow the system's proxy settings.
     void loopbackIgnoresEnvironmentProxy_data()
