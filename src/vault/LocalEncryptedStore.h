@@ -1,0 +1,107 @@
+#pragma once
+
+#include "model/OrvuState.h"
+#include "vault/PrivateFiles.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace orvu {
+
+// The vault on disk: a private folder "Orvu" in the user's data folder ($XDG_DATA_HOME, by
+// default ~/.local/share) holding every imported document, the profile photo and the library,
+// each sealed with AES-256-GCM under the vault key from KeychainStore.
+//
+//   Orvu/                      0700
+//     library.orvu             0600  the sealed library
+//     library.previous.orvu    0600  the library file as it was before the last save
+//     profile-photo.orvu       0600  the sealed profile photo
+//     Vault/                   0700
+//       <UUID>.orvu            0600  one sealed imported document
+//
+// A sealed file is nonce (12) ‖ ciphertext ‖ tag (16). Operations are blocking and throw
+// SecureStoreError, FileSystemError (the system's reason) or, for a library that cannot be
+// written as JSON, json::EncodingError. The store holds no mutable state; saves must not
+// overlap.
+class LocalEncryptedStore
+{
+public:
+    struct StateLoadResult
+    {
+        OrvuState state;
+        bool recoveredFromBackup = false;
+    };
+
+    static inline const QString folderName = QStringLiteral("Orvu");
+    static inline const QString vaultFolderName = QStringLiteral("Vault");
+    static inline const QString libraryFileName = QStringLiteral("library.orvu");
+    static inline const QString previousLibraryFileName = QStringLiteral("library.previous.orvu");
+    static inline const QString profilePhotoFileName = QStringLiteral("profile-photo.orvu");
+
+    // The vault inside the user's data folder.
+    LocalEncryptedStore();
+    // The vault inside `dataFolder` instead (tests).
+    explicit LocalEncryptedStore(QString dataFolder);
+
+    // --- imported documents and the profile photo ----------------------------------------------
+
+    // Seals `document` into Vault/<UUID>.orvu (replacing a file of that name) and returns its path.
+    QString storeReport(const QByteArray &document, const QUuid &id) const;
+    // Opens a document stored at `path`; a path outside the Vault folder is invalidState.
+    QByteArray loadReport(const QString &path) const;
+    // Removes the document at `path` if it is there; a path outside the Vault folder is
+    // invalidState and nothing is removed.
+    void deleteReport(const QString &path) const;
+
+    void storeProfilePhoto(const QByteArray &photo) const;
+    // None when there is no photo file.
+    std::optional<QByteArray> loadProfilePhoto() const;
+    void deleteProfilePhoto() const;
+
+    // --- the library ---------------------------------------------------------------------------
+
+    // Keeps the current library file as library.previous.orvu (a byte copy), then writes the new
+    // library. A failure leaves the current library file as it was.
+    void saveState(const OrvuState &state) const;
+    // The library; when it cannot be opened or read, the previous copy, which is then written
+    // back as the library (best effort) and reported with recoveredFromBackup.
+    StateLoadResult loadStateWithRecovery() const;
+    // Whether anything sealed is stored (library, its copy, the photo, or a document). Never
+    // throws: anything that fails reads as false.
+    bool hasStoredData() const;
+    // Removes the Orvu folder with everything in it (nothing to do when it is not there). The
+    // keyring items are not touched.
+    void deleteAllLocalData() const;
+
+    // --- building blocks -----------------------------------------------------------------------
+
+    // <data folder>/Orvu. The data folder is created if missing; Orvu itself is not.
+    QString rootDirectory() const;
+    // Creates the folder (and parents) owner-only and sets it to 0700 again.
+    void ensurePrivateDirectory(const QString &folder) const;
+    // The stored path with links resolved, when it names a ".orvu" file inside the Vault folder
+    // (compared by path components after resolving links, so ".." and links cannot leave it);
+    // invalidState otherwise. The file itself need not exist.
+    QString validatedVaultFilePath(const QString &path) const;
+    // Seals under the vault key, creating the key when there is none.
+    QByteArray encrypt(QByteArrayView plaintext) const;
+    // Opens a box: invalidCiphertext when it is short, altered or sealed under another key,
+    // missingVaultKey when there is no key (never creates one). A short box is refused before
+    // the key is fetched.
+    QByteArray decrypt(QByteArrayView box) const;
+
+    // Test seam: makes chosen writes fail part-way (see privatefiles::WriteFault).
+    void setWriteFaultForTesting(privatefiles::WriteFault fault) { m_writeFault = std::move(fault); }
+
+private:
+    QString dataFolder() const;
+    void writeSealedFile(const QString &path, QByteArrayView bytes) const;
+
+    std::optional<QString> m_dataFolder;
+    privatefiles::WriteFault m_writeFault;
+};
+
+} // namespace orvu

@@ -1,0 +1,552 @@
+#include "SecretTool.h"
+
+#include "model/Json.h"
+#include "vault/FileSystemError.h"
+#include "vault/KeychainStore.h"
+#include "vault/LocalEncryptedStore.h"
+#include "vault/SecretServiceBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+using namespace orvu;
+
+// The vault on real files in a throw-away data folder, sealed under a vault key in the session's
+// real keyring (scripts/with-test-services).
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
+OrvuState libraryNamed(const QString &name)
+{
+    OrvuState state;
+    state.profileName = name;
+    state.completedActionIDs = {QStringLiteral("plan|") + name};
+    return state;
+}
+
+template<typename Call>
+QString errorOf(Call call)
+{
+    try {
+        call();
+    } catch (const SecureStoreError &error) {
+        switch (error.kind()) {
+        case SecureStoreError::Kind::keychain: return QStringLiteral("keychain");
+        case SecureStoreError::Kind::missingVaultKey: return QStringLiteral("missingVaultKey");
+        case SecureStoreError::Kind::invalidCiphertext: return QStringLiteral("invalidCiphertext");
+        case SecureStoreError::Kind::invalidState: return QStringLiteral("invalidState");
+        }
+    } catch (const FileSystemError &error) {
+        return QStringLiteral("file system: ") + QString::number(error.errorNumber());
+    } catch (const OrvuError &error) {
+        return QStringLiteral("other: ") + error.message();
+    }
+    return QStringLiteral("no error");
+}
+
+// Damage done to a sealed file before loading.
+enum class Damage { none, flippedByte, truncatedHalf, truncatedShort, missing, foreign, notALibrary, notJson };
+
+} // namespace
+
+class LocalEncryptedStoreTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    QString m_root;
+    QString m_vault;
+    QString m_library;
+    QString m_previous;
+
+    LocalEncryptedStore store() const { return LocalEncryptedStore(m_data); }
+
+    // A box of `plaintext` sealed under the current vault key, as the store would seal it.
+    QByteArray sealed(const QByteArray &plaintext) const { return store().encrypt(plaintext); }
+
+    void damage(const QString &path, Damage kind)
+    {
+        QByteArray bytes = fileBytes(path);
+        switch (kind) {
+        case Damage::none: return;
+        case Damage::flippedByte: bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20); break;
+        case Damage::truncatedHalf: bytes.truncate(bytes.size() / 2); break;
+        case Damage::truncatedShort: bytes.truncate(27); break;
+        case Damage::missing: QVERIFY(QFile::remove(path)); return;
+        case Damage::foreign: bytes = QByteArray("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n"); break;
+        case Damage::notALibrary: bytes = sealed(R"({"reports": 5})"); break;
+        case Damage::notJson: bytes = sealed("profileName=Ann"); break;
+        }
+        writeFile(path, bytes);
+    }
+
+    QStringList temporaryLeftovers() const
+    {
+        QStringList found;
+        for (const QString &folder : {m_root, m_vault}) {
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                if (name.startsWith(QLatin1Char('.')))
+                    found << name;
+            }
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
+                 "needs a session bus with a Secret Service: run through scripts/with-test-services");
+    }
+
+    void init()
+    {
+        KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
+        KeychainStore::deleteVaultKey();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_data = m_dir->filePath(QStringLiteral("data"));
+        m_root = m_data + QStringLiteral("/Orvu");
+        m_vault = m_root + QStringLiteral("/Vault");
+        m_library = m_root + QStringLiteral("/library.orvu");
+        m_previous = m_root + QStringLiteral("/library.previous.orvu");
+    }
+
+    void cleanupTestCase() { KeychainStore::deleteVaultKey(); }
+
+    // --- documents ----------------------------------------------------------------------------
+
+    void storedDocumentLayout()
+    {
+        QDir().mkpath(m_root);
+        QFile::setPermissions(m_root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        const QUuid id = QUuid::createUuid();
+        const QByteArray document = QByteArray(5000, 'p') + "%%EOF";
+
+        const QString path = store().storeReport(document, id);
+
+        QCOMPARE(path, m_vault + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".orvu"));
+        QCOMPARE(modeOf(m_root), 0700u); // tightened
+        QCOMPARE(modeOf(m_vault), 0700u);
+        QCOMPARE(modeOf(path), 0600u);
+        const QByteArray box = fileBytes(path);
+        QCOMPARE(box.size(), document.size() + 28);
+        QVERIFY(!box.contains("%%EOF"));
+        QCOMPARE(store().loadReport(path), document);
+        // The box opens under the key the keyring holds.
+        QCOMPARE(secrettool::count(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount), 1);
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    void storingAgainReplacesTheFile()
+    {
+        const QUuid first = QUuid::createUuid();
+        const QUuid second = QUuid::createUuid();
+        const QString a = store().storeReport("first", first);
+        const QString b = store().storeReport("second", second);
+        QVERIFY(a != b);
+        QCOMPARE(store().storeReport("replaced", first), a);
+        QCOMPARE(QDir(m_vault).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QCOMPARE(store().loadReport(a), QByteArray("replaced"));
+        QCOMPARE(store().loadReport(b), QByteArray("second"));
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    void storedPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("document") << "{vault}/DOC.orvu" << true;
+        QTest::newRow("document in a subfolder") << "{vault}/sub/DOC.orvu" << true;
+        QTest::newRow("back in through ..") << "{vault}/../Vault/DOC.orvu" << true;
+        QTest::newRow("through a link to the data folder") << "{alias}/Orvu/Vault/DOC.orvu" << true;
+        QTest::newRow("file already gone") << "{vault}/GONE.orvu" << true;
+        QTest::newRow("upper-case extension") << "{vault}/UPPER.ORVU" << false;
+        QTest::newRow("other extension") << "{vault}/DOC.pdf" << false;
+        QTest::newRow("no name before the extension") << "{vault}/.orvu" << false;
+        QTest::newRow("out through .. to the library") << "{vault}/../library.orvu" << false;
+        QTest::newRow("the Vault folder itself") << "{vault}" << false;
+        QTest::newRow("the Vault folder with a slash") << "{vault}/" << false;
+        QTest::newRow("folder sharing the name's start") << "{root}/VaultX/DOC.orvu" << false;
+        QTest::newRow("link out of the vault") << "{vault}/escape.orvu" << false;
+        QTest::newRow("linked folder out of the vault") << "{vault}/elsewhere/DOC.orvu" << false;
+        QTest::newRow("relative path") << "Orvu/Vault/DOC.orvu" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    // Stored paths are accepted only for ".orvu" files inside the Vault folder, decided after
+    // resolving "..", "." and links; a refused path reads and removes nothing.
+    void storedPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+
+        const QString document = store().storeReport("inside", QUuid::createUuid());
+        QVERIFY(QFile::rename(document, m_vault + QStringLiteral("/DOC.orvu")));
+        writeFile(m_vault + QStringLiteral("/sub/DOC.orvu"), fileBytes(m_vault + QStringLiteral("/DOC.orvu")));
+        writeFile(m_vault + QStringLiteral("/UPPER.ORVU"), fileBytes(m_vault + QStringLiteral("/DOC.orvu")));
+        writeFile(m_vault + QStringLiteral("/DOC.pdf"), fileBytes(m_vault + QStringLiteral("/DOC.orvu")));
+        writeFile(m_vault + QStringLiteral("/.orvu"), fileBytes(m_vault + QStringLiteral("/DOC.orvu")));
+        writeFile(m_root + QStringLiteral("/VaultX/DOC.orvu"), fileBytes(m_vault + QStringLiteral("/DOC.orvu")));
+        store().saveState(libraryNamed(QStringLiteral("Ann")));
+        const QString outside = m_dir->filePath(QStringLiteral("outside"));
+        writeFile(outside + QStringLiteral("/DOC.orvu"), fileBytes(m_vault + QStringLiteral("/DOC.orvu")));
+        QVERIFY(QFile::link(m_library, m_vault + QStringLiteral("/escape.orvu")));
+        QVERIFY(QFile::link(outside, m_vault + QStringLiteral("/elsewhere")));
+        const QString alias = m_dir->filePath(QStringLiteral("alias"));
+        QVERIFY(QFile::link(m_data, alias));
+
+        path.replace(QStringLiteral("{vault}"), m_vault)
+            .replace(QStringLiteral("{root}"), m_root)
+            .replace(QStringLiteral("{alias}"), alias);
+        const bool exists = QFileInfo::exists(path);
+        const QByteArray before = exists ? fileBytes(path) : QByteArray();
+
+        if (accepted) {
+            QVERIFY(store().validatedVaultFilePath(path).startsWith(m_vault + QLatin1Char('/')));
+            if (exists)
+                QCOMPARE(store().loadReport(path), QByteArray("inside"));
+            store().deleteReport(path);
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            QCOMPARE(errorOf([&] { store().validatedVaultFilePath(path); }), QStringLiteral("invalidState"));
+            QCOMPARE(errorOf([&] { store().loadReport(path); }), QStringLiteral("invalidState"));
+            QCOMPARE(errorOf([&] { store().deleteReport(path); }), QStringLiteral("invalidState"));
+            QCOMPARE(QFileInfo::exists(path), exists);
+            if (exists)
+                QCOMPARE(fileBytes(path), before);
+        }
+        QVERIFY(QFileInfo::exists(m_library));
+        QVERIFY(QFileInfo::exists(outside + QStringLiteral("/DOC.orvu")));
+    }
+
+    void missingDocumentIsAFileSystemError()
+    {
+        QCOMPARE(errorOf([&] { store().loadReport(m_vault + QStringLiteral("/GONE.orvu")); }),
+                 QStringLiteral("file system: %1").arg(ENOENT));
+    }
+
+    void openingFailures_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("27 bytes, no key") << "short" << "invalidCiphertext";
+        QTest::newRow("good box, no key") << "no key" << "missingVaultKey";
+        QTest::newRow("good box, another key") << "other key" << "invalidCiphertext";
+        QTest::newRow("flipped byte") << "flipped" << "invalidCiphertext";
+    }
+
+    void openingFailures()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, expected);
+        const QString path = store().storeReport("results", QUuid::createUuid());
+        if (situation == QLatin1String("short")) {
+            writeFile(path, QByteArray(27, 'x'));
+            KeychainStore::deleteVaultKey();
+        } else if (situation == QLatin1String("no key")) {
+            KeychainStore::deleteVaultKey();
+        } else if (situation == QLatin1String("other key")) {
+            KeychainStore::deleteVaultKey();
+            KeychainStore::vaultKey();
+        } else {
+            damage(path, Damage::flippedByte);
+        }
+        const QByteArray before = fileBytes(path);
+        QCOMPARE(errorOf([&] { store().loadReport(path); }), expected);
+        QCOMPARE(fileBytes(path), before);
+        if (situation != QLatin1String("other key")) // opening never creates a key
+            QCOMPARE(KeychainStore::existingVaultKey().has_value(), situation == QLatin1String("flipped"));
+    }
+
+    void profilePhoto()
+    {
+        QCOMPARE(store().loadProfilePhoto(), std::nullopt);
+        store().deleteProfilePhoto(); // nothing there: fine
+        store().storeProfilePhoto("\x89PNG photo");
+        const QString path = m_root + QStringLiteral("/profile-photo.orvu");
+        QCOMPARE(modeOf(path), 0600u);
+        QCOMPARE(store().loadProfilePhoto(), QByteArray("\x89PNG photo"));
+        store().storeProfilePhoto("second photo");
+        QCOMPARE(store().loadProfilePhoto(), QByteArray("second photo"));
+        store().deleteProfilePhoto();
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(store().loadProfilePhoto(), std::nullopt);
+    }
+
+    // --- the library --------------------------------------------------------------------------
+
+    void emptyVaultThenFirstAndSecondSave()
+    {
+        const auto empty = store().loadStateWithRecovery();
+        QVERIFY(empty.state == OrvuState::empty());
+        QVERIFY(!empty.recoveredFromBackup);
+        QVERIFY(!QFileInfo::exists(m_root));
+
+        store().saveState(libraryNamed(QStringLiteral("first")));
+        QVERIFY(QFileInfo::exists(m_library));
+        QVERIFY(!QFileInfo::exists(m_previous));
+        QCOMPARE(modeOf(m_library), 0600u);
+        const QByteArray firstFile = fileBytes(m_library);
+
+        store().saveState(libraryNamed(QStringLiteral("second")));
+        QCOMPARE(fileBytes(m_previous), firstFile);
+        QCOMPARE(modeOf(m_previous), 0600u);
+        const auto loaded = store().loadStateWithRecovery();
+        QCOMPARE(loaded.state.profileName, QStringLiteral("second"));
+        QVERIFY(!loaded.recoveredFromBackup);
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    void recoveryFromThePreviousCopy_data()
+    {
+        QTest::addColumn<Damage>("libraryDamage");
+        QTest::newRow("flipped byte") << Damage::flippedByte;
+        QTest::newRow("truncated to half") << Damage::truncatedHalf;
+        QTest::newRow("truncated below a box") << Damage::truncatedShort;
+        QTest::newRow("missing") << Damage::missing;
+        QTest::newRow("foreign file") << Damage::foreign;
+        QTest::newRow("opens, but not a library") << Damage::notALibrary;
+        QTest::newRow("opens, but not JSON") << Damage::notJson;
+    }
+
+    void recoveryFromThePreviousCopy()
+    {
+        QFETCH(Damage, libraryDamage);
+        store().saveState(libraryNamed(QStringLiteral("good")));
+        store().saveState(libraryNamed(QStringLiteral("newer")));
+        damage(m_library, libraryDamage);
+        const QByteArray copy = fileBytes(m_previous);
+
+        const auto loaded = store().loadStateWithRecovery();
+
+        QVERIFY(loaded.recoveredFromBackup);
+        QVERIFY(loaded.state == libraryNamed(QStringLiteral("good")));
+        QCOMPARE(fileBytes(m_library), copy); // restored byte for byte
+        QCOMPARE(fileBytes(m_previous), copy);
+        QCOMPARE(modeOf(m_library), 0600u);
+        const auto again = store().loadStateWithRecovery();
+        QVERIFY(!again.recoveredFromBackup);
+        QCOMPARE(again.state.profileName, QStringLiteral("good"));
+    }
+
+    void failuresWithoutAUsableCopy_data()
+    {
+        QTest::addColumn<Damage>("libraryDamage");
+        QTest::addColumn<Damage>("copyDamage"); // missing: there is no copy
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("damaged library, no copy") << Damage::flippedByte << Damage::missing << "invalidCiphertext";
+        QTest::newRow("truncated library, no copy") << Damage::truncatedShort << Damage::missing << "invalidCiphertext";
+        QTest::newRow("not a library, no copy") << Damage::notALibrary << Damage::missing << "invalidState";
+        QTest::newRow("both damaged: the copy's error")
+            << Damage::notALibrary << Damage::flippedByte << "invalidCiphertext";
+        QTest::newRow("both damaged, the other way") << Damage::flippedByte << Damage::notJson << "invalidState";
+    }
+
+    // Loading throws without writing anything: every file stays as it was.
+    void failuresWithoutAUsableCopy()
+    {
+        QFETCH(Damage, libraryDamage);
+        QFETCH(Damage, copyDamage);
+        QFETCH(QString, expected);
+        store().saveState(libraryNamed(QStringLiteral("one")));
+        store().saveState(libraryNamed(QStringLiteral("two")));
+        damage(m_library, libraryDamage);
+        damage(m_previous, copyDamage);
+        const QByteArray library = fileBytes(m_library);
+        const QByteArray copy = fileBytes(m_previous);
+
+        QCOMPARE(errorOf([&] { store().loadStateWithRecovery(); }), expected);
+        QCOMPARE(fileBytes(m_library), library);
+        QCOMPARE(fileBytes(m_previous), copy);
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    void noVaultKeyIsTheCopysError()
+    {
+        store().saveState(libraryNamed(QStringLiteral("one")));
+        store().saveState(libraryNamed(QStringLiteral("two")));
+        KeychainStore::deleteVaultKey();
+        QCOMPARE(errorOf([&] { store().loadStateWithRecovery(); }), QStringLiteral("missingVaultKey"));
+        QCOMPARE(KeychainStore::existingVaultKey(), std::nullopt);
+    }
+
+    void goodLibraryNeverReadsTheCopy()
+    {
+        store().saveState(libraryNamed(QStringLiteral("one")));
+        store().saveState(libraryNamed(QStringLiteral("two")));
+        writeFile(m_previous, "garbage");
+        const auto loaded = store().loadStateWithRecovery();
+        QVERIFY(!loaded.recoveredFromBackup);
+        QCOMPARE(loaded.state.profileName, QStringLiteral("two"));
+        QCOMPARE(fileBytes(m_previous), QByteArray("garbage"));
+    }
+
+    void failedRestoreIsIgnoredAndRecoveredAgain()
+    {
+        store().saveState(libraryNamed(QStringLiteral("good")));
+        store().saveState(libraryNamed(QStringLiteral("newer")));
+        damage(m_library, Damage::flippedByte);
+        const QByteArray damaged = fileBytes(m_library);
+
+        LocalEncryptedStore failing(m_data);
+        failing.setWriteFaultForTesting([&](const QString &path) -> std::optional<qint64> {
+            return path == m_library ? std::optional<qint64>(10) : std::nullopt;
+        });
+        const auto loaded = failing.loadStateWithRecovery();
+        QVERIFY(loaded.recoveredFromBackup);
+        QCOMPARE(loaded.state.profileName, QStringLiteral("good"));
+        QCOMPARE(fileBytes(m_library), damaged);
+        QVERIFY(temporaryLeftovers().isEmpty());
+        QVERIFY(store().loadStateWithRecovery().recoveredFromBackup);
+    }
+
+    void failedSaveLeavesTheLibrary_data()
+    {
+        QTest::addColumn<QString>("failingFile");
+        QTest::addColumn<qint64>("bytesWritten");
+        QTest::newRow("new library, part-way") << "library.orvu" << qint64(40);
+        QTest::newRow("new library, nothing written") << "library.orvu" << qint64(0);
+        QTest::newRow("copy, part-way") << "library.previous.orvu" << qint64(40);
+    }
+
+    // A save that fails while writing leaves the current library as it was: loading after it
+    // gives the library saved before.
+    void failedSaveLeavesTheLibrary()
+    {
+        QFETCH(QString, failingFile);
+        QFETCH(qint64, bytesWritten);
+        store().saveState(libraryNamed(QStringLiteral("one")));
+        store().saveState(libraryNamed(QStringLiteral("two")));
+        const QByteArray library = fileBytes(m_library);
+        const QByteArray copy = fileBytes(m_previous);
+
+        LocalEncryptedStore failing(m_data);
+        const QString target = m_root + QLatin1Char('/') + failingFile;
+        failing.setWriteFaultForTesting([&](const QString &path) -> std::optional<qint64> {
+            return path == target ? std::optional<qint64>(bytesWritten) : std::nullopt;
+        });
+        QCOMPARE(errorOf([&] { failing.saveState(libraryNamed(QStringLiteral("three"))); }),
+                 QStringLiteral("file system: %1").arg(ENOSPC));
+
+        QCOMPARE(fileBytes(m_library), library);
+        if (failingFile == QLatin1String("library.orvu"))
+            QCOMPARE(fileBytes(m_previous), library); // the copy step ran before
+        else
+            QCOMPARE(fileBytes(m_previous), copy);
+        QVERIFY(temporaryLeftovers().isEmpty());
+        const auto loaded = store().loadStateWithRecovery();
+        QVERIFY(!loaded.recoveredFromBackup);
+        QCOMPARE(loaded.state.profileName, QStringLiteral("two"));
+    }
+
+    void unwritableLibraryValueChangesNothing()
+    {
+        store().saveState(libraryNamed(QStringLiteral("one")));
+        const QByteArray library = fileBytes(m_library);
+        OrvuState state = libraryNamed(QStringLiteral("two"));
+        ManualMeasurement measurement;
+        measurement.id = QUuid::createUuid();
+        measurement.value = std::nan("");
+        measurement.unit = QStringLiteral("kg");
+        measurement.observedAt = QDateTime::currentDateTimeUtc();
+        measurement.createdAt = measurement.observedAt;
+        state.measurements.append(measurement);
+        QVERIFY(errorOf([&] { store().saveState(state); }).startsWith(QStringLiteral("other: ")));
+        QCOMPARE(fileBytes(m_library), library);
+        QVERIFY(!QFileInfo::exists(m_previous));
+    }
+
+    // --- stored data and deletion -------------------------------------------------------------
+
+    void hasStoredData_data()
+    {
+        QTest::addColumn<QStringList>("files"); // relative to the data folder
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("nothing") << QStringList() << false;
+        QTest::newRow("empty vault folders") << QStringList({"Orvu/Vault/"}) << false;
+        QTest::newRow("one document") << QStringList({"Orvu/Vault/A.orvu"}) << true;
+        QTest::newRow("only other names") << QStringList({"Orvu/Vault/A.pdf", "Orvu/Vault/B.ORVU", "Orvu/Vault/.C.orvu.tmp"})
+                                          << false;
+        QTest::newRow("document in a subfolder only") << QStringList({"Orvu/Vault/sub/A.orvu"}) << false;
+        QTest::newRow("library") << QStringList({"Orvu/library.orvu"}) << true;
+        QTest::newRow("copy only") << QStringList({"Orvu/library.previous.orvu"}) << true;
+        QTest::newRow("photo only") << QStringList({"Orvu/profile-photo.orvu"}) << true;
+    }
+
+    void hasStoredData()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, expected);
+        for (const QString &file : files) {
+            if (file.endsWith(QLatin1Char('/')))
+                QDir().mkpath(m_data + QLatin1Char('/') + file);
+            else
+                writeFile(m_data + QLatin1Char('/') + file, "x");
+        }
+        QCOMPARE(store().hasStoredData(), expected);
+    }
+
+    void hasStoredDataWhenTheDataFolderCannotBeMade()
+    {
+        writeFile(m_dir->filePath(QStringLiteral("plain-file")), "x");
+        const LocalEncryptedStore unusable(m_dir->filePath(QStringLiteral("plain-file/data")));
+        QVERIFY(!unusable.hasStoredData());
+        QCOMPARE(errorOf([&] { unusable.loadStateWithRecovery(); }), QStringLiteral("file system: %1").arg(ENOTDIR));
+    }
+
+    void deleteAllLocalData()
+    {
+        store().deleteAllLocalData(); // no vault yet: fine
+        store().saveState(libraryNamed(QStringLiteral("one")));
+        const QString document = store().storeReport("doc", QUuid::createUuid());
+        store().storeProfilePhoto("photo");
+        const QString outside = m_dir->filePath(QStringLiteral("keep-me"));
+        writeFile(outside + QStringLiteral("/file.txt"), "kept");
+        QVERIFY(QFile::link(outside, m_vault + QStringLiteral("/linked")));
+
+        store().deleteAllLocalData();
+        QVERIFY(!QFileInfo::exists(m_root));
+        QVERIFY(QFileInfo::exists(m_data));
+        QCOMPARE(fileBytes(outside + QStringLiteral("/file.txt")), QByteArray("kept"));
+        QVERIFY(!store().hasStoredData());
+        // The keyring item stays: deleting it is a separate step.
+        QVERIFY(KeychainStore::existingVaultKey().has_value());
+        Q_UNUSED(document);
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalEncryptedStoreTest)
+#include "tst_localencryptedstore.moc"
