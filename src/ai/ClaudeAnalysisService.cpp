@@ -94,12 +94,14 @@ ClaudeAnalysisService::ClaudeAnalysisService(QUrl baseURL)
 QByteArray ClaudeAnalysisService::makeRequestData(const QByteArray &pdfData, const QString &,
                                                   const QString &model) const
 {
+    // The document goes into the body text directly, not through the JSON writer.
+    const cloud::SplicedText pdf{cloud::SplicedText::makePlaceholder(), pdfData.toBase64()};
     const QJsonObject document{
         {QStringLiteral("type"), QStringLiteral("document")},
         {QStringLiteral("source"),
          QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
                      {QStringLiteral("media_type"), QStringLiteral("application/pdf")},
-                     {QStringLiteral("data"), QString::fromLatin1(pdfData.toBase64())}}},
+                     {QStringLiteral("data"), pdf.placeholder}}},
     };
     const QJsonObject instruction{
         {QStringLiteral("type"), QStringLiteral("text")},
@@ -117,7 +119,9 @@ QByteArray ClaudeAnalysisService::makeRequestData(const QByteArray &pdfData, con
                       QJsonObject{{QStringLiteral("type"), QStringLiteral("json_schema")},
                                   {QStringLiteral("schema"), MedicalAnalysisContract::analysisSchema()}}}}},
     };
-    return written(body);
+    if (auto bytes = cloud::writeBody(body, pdf))
+        return *bytes;
+    throw ClaudeServiceError(Kind::invalidRequest);
 }
 
 QByteArray ClaudeAnalysisService::makeConnectionTestData(const QString &model) const

@@ -3,6 +3,8 @@
 #include "model/Json.h"
 #include "model/TextRules.h"
 
+#include <QUuid>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,6 +87,30 @@ std::optional<QByteArray> writeBody(const QJsonObject &body)
     } catch (const json::EncodingError &) {
         return std::nullopt;
     }
+}
+
+QString SplicedText::makePlaceholder()
+{
+    return QStringLiteral("spliced-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+std::optional<QByteArray> writeBody(const QJsonObject &body, const SplicedText &spliced)
+{
+    const auto written = writeBody(body);
+    if (!written)
+        return std::nullopt;
+    const QByteArray quoted = '"' + spliced.placeholder.toUtf8() + '"';
+    const qsizetype at = written->indexOf(quoted);
+    if (at >= 0 && written->indexOf(quoted, at + 1) < 0) {
+        QByteArray result;
+        result.reserve(written->size() - quoted.size() + spliced.text.size() + 2);
+        result.append(QByteArrayView(*written).first(at + 1));
+        result.append(spliced.text);
+        result.append(QByteArrayView(*written).sliced(at + quoted.size() - 1));
+        return result;
+    }
+    // The placeholder is fresh and random: no other content can hold it.
+    return std::nullopt;
 }
 
 } // namespace orvu::cloud

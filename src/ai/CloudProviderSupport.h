@@ -44,4 +44,20 @@ bool isUnreadableReply(const TransportError &error);
 // The compact JSON text of a request body, or none when the value cannot be written as JSON.
 std::optional<QByteArray> writeBody(const QJsonObject &body);
 
+// A large string value that is written into the body text directly instead of through the JSON
+// writer (a whole document in base64 would otherwise be copied and escaped several times). The
+// body carries `placeholder` where the value goes; `text` must need no JSON escaping (plain
+// ASCII without quotes, backslashes or control characters, such as base64).
+struct SplicedText
+{
+    QString placeholder;
+    QByteArray text;
+
+    // A placeholder no other content of a request can hold.
+    static QString makePlaceholder();
+};
+
+// writeBody() with the spliced text in place of its placeholder string.
+std::optional<QByteArray> writeBody(const QJsonObject &body, const SplicedText &spliced);
+
 } // namespace orvu::cloud

@@ -108,10 +108,12 @@ QUrl GeminiAnalysisService::generateContentURL(const QString &model) const
 
 QByteArray GeminiAnalysisService::makeAnalysisRequest(const QByteArray &pdfData) const
 {
+    // The document goes into the body text directly, not through the JSON writer.
+    const cloud::SplicedText pdf{cloud::SplicedText::makePlaceholder(), pdfData.toBase64()};
     const QJsonObject document{
         {QStringLiteral("inlineData"),
          QJsonObject{{QStringLiteral("mimeType"), QStringLiteral("application/pdf")},
-                     {QStringLiteral("data"), QString::fromLatin1(pdfData.toBase64())}}},
+                     {QStringLiteral("data"), pdf.placeholder}}},
     };
     const QJsonObject body{
         {QStringLiteral("systemInstruction"), systemInstruction(MedicalAnalysisContract::analysisSystemPrompt())},
@@ -124,7 +126,9 @@ QByteArray GeminiAnalysisService::makeAnalysisRequest(const QByteArray &pdfData)
                      {QStringLiteral("responseMimeType"), QStringLiteral("application/json")},
                      {QStringLiteral("responseJsonSchema"), MedicalAnalysisContract::analysisSchema()}}},
     };
-    return written(body);
+    if (auto bytes = cloud::writeBody(body, pdf))
+        return *bytes;
+    throw GeminiServiceError(Kind::invalidRequest);
 }
 
 QByteArray GeminiAnalysisService::makeConnectionTestRequest() const

@@ -122,12 +122,14 @@ OpenAIAnalysisService::OpenAIAnalysisService(QUrl baseURL)
 QByteArray OpenAIAnalysisService::makeRequestData(const QByteArray &pdfData, const QString &fileName,
                                                   const QString &model) const
 {
+    // The document goes into the body text directly, not through the JSON writer.
+    const cloud::SplicedText pdf{cloud::SplicedText::makePlaceholder(),
+                                 "data:application/pdf;base64," + pdfData.toBase64()};
     const QString name = fileName.isEmpty() ? QStringLiteral("medical-report.pdf") : text::prefix(fileName, 160);
     const QJsonObject document{
         {QStringLiteral("type"), QStringLiteral("input_file")},
         {QStringLiteral("filename"), name},
-        {QStringLiteral("file_data"),
-         QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(pdfData.toBase64())},
+        {QStringLiteral("file_data"), pdf.placeholder},
         {QStringLiteral("detail"), QStringLiteral("high")},
     };
     const QJsonObject instruction{
@@ -153,7 +155,9 @@ QByteArray OpenAIAnalysisService::makeRequestData(const QByteArray &pdfData, con
         {QStringLiteral("text"), QJsonObject{{QStringLiteral("format"), format}}},
     };
     addReasoning(body, model);
-    return written(body);
+    if (auto bytes = cloud::writeBody(body, pdf))
+        return *bytes;
+    throw OpenAIServiceError(Kind::invalidRequest);
 }
 
 QByteArray OpenAIAnalysisService::makeConnectionTestData(const QString &model) const

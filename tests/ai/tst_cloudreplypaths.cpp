@@ -349,6 +349,30 @@ private Q_SLOTS:
             QVERIFY2(!outcome.message.contains(secret), qPrintable(outcome.message));
     }
 
+    // A key pasted with a line break would otherwise start a header of its own.
+    void keyWithALineBreakIsNeverSent_data()
+    {
+        QTest::addColumn<AIProvider>("provider");
+        QTest::addColumn<QString>("tail");
+        addProviderRows("CRLF", [](QTestData &r) { r << QStringLiteral("\r\nX-Forwarded-Host: elsewhere"); });
+        addProviderRows("LF", [](QTestData &r) { r << QStringLiteral("\n"); });
+        addProviderRows("NUL", [](QTestData &r) { r << QString(QChar(0)); });
+    }
+
+    void keyWithALineBreakIsNeverSent()
+    {
+        QFETCH(AIProvider, provider);
+        QFETCH(QString, tail);
+        LoopbackServer server(providerHandler(provider, keyFor(provider), ServerReply::json(200, "{}")));
+        const QString key = QString::fromUtf8(keyFor(provider)) + tail;
+        const Outcome outcome = run(exchange(provider, server.url(), key, 30));
+        QCOMPARE(outcome.what, Outcome::What::transportError);
+        QCOMPARE(outcome.transportError->kind(), TransportError::Kind::invalidHeader);
+        QVERIFY(!outcome.message.contains(QString::fromUtf8(keyFor(provider))));
+        QTest::qWait(20);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
     void cancellationAbortsTheRequest_data()
     {
         QTest::addColumn<AIProvider>("provider");
