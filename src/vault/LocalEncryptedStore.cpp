@@ -81,17 +81,16 @@ QByteArray LocalEncryptedStore::encrypt(QByteArrayView plaintext) const
     return sealedbox::seal(plaintext, key);
 }
 
-QByteArray LocalEncryptedStore::decrypt(QByteArrayView box) const
+QByteArray LocalEncryptedStore::decrypt(QByteArray box) const
 {
     if (box.size() < sealedbox::overhead)
         throw SecureStoreError::invalidCiphertext();
     const std::optional<SymmetricKey> key = KeychainStore::existingVaultKey();
     if (!key)
         throw SecureStoreError::missingVaultKey();
-    std::optional<QByteArray> plaintext = sealedbox::open(box, *key);
-    if (!plaintext)
+    if (!sealedbox::openInPlace(box, *key))
         throw SecureStoreError::invalidCiphertext();
-    return std::move(*plaintext);
+    return box;
 }
 
 QString LocalEncryptedStore::storeReport(const QByteArray &document, const QUuid &id) const

@@ -91,7 +91,7 @@ public:
     // Opens a box: invalidCiphertext when it is short, altered or sealed under another key,
     // missingVaultKey when there is no key (never creates one). A short box is refused before
     // the key is fetched.
-    QByteArray decrypt(QByteArrayView box) const;
+    QByteArray decrypt(QByteArray box) const;
 
     // Test seam: makes chosen writes fail part-way (see privatefiles::WriteFault).
     void setWriteFaultForTesting(privatefiles::WriteFault fault) { m_writeFault = std::move(fault); }

@@ -74,6 +74,47 @@ QByteArray seal(QByteArrayView plaintext, const SymmetricKey &key)
     return sealWithNonce(plaintext, key, QByteArrayView(nonce, nonceSize));
 }
 
+namespace {
+
+// Decrypts and authenticates `length` bytes at `in` into `out` (which may be `in`).
+bool decryptInto(const unsigned char *nonce, const unsigned char *in, qsizetype length, const unsigned char *tagBytes,
+                 unsigned char *out, const SymmetricKey &key)
+{
+    unsigned char tag[tagSize];
+    std::memcpy(tag, tagBytes, size_t(tagSize));
+    Context context(EVP_CIPHER_CTX_new());
+    int finalLength = 0;
+    return context
+        && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonceSize), nullptr) == 1
+        && EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce) == 1
+        && update(context.get(), false, out, in, length)
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(tagSize), tag) == 1
+        && EVP_DecryptFinal_ex(context.get(), out + length, &finalLength) == 1;
+}
+
+} // namespace
+
+bool openInPlace(QByteArray &box, const SymmetricKey &key)
+{
+    if (box.size() < overhead) {
+        box.clear();
+        return false;
+    }
+    const qsizetype length = box.size() - overhead;
+    auto *bytes = reinterpret_cast<unsigned char *>(box.data());
+    unsigned char nonce[nonceSize];
+    std::memcpy(nonce, bytes, size_t(nonceSize));
+    if (!decryptInto(nonce, bytes + nonceSize, length, bytes + nonceSize + length, bytes + nonceSize, key)) {
+        OPENSSL_cleanse(bytes, size_t(box.size()));
+        box.clear();
+        return false;
+    }
+    std::memmove(bytes, bytes + nonceSize, size_t(length));
+    box.truncate(length);
+    return true;
+}
+
 std::optional<QByteArray> open(QByteArrayView box, const SymmetricKey &key)
 {
     if (box.size() < overhead)
@@ -82,19 +123,7 @@ std::optional<QByteArray> open(QByteArrayView box, const SymmetricKey &key)
     const qsizetype length = box.size() - overhead;
     QByteArray plaintext(length, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(plaintext.data());
-    unsigned char tag[tagSize];
-    std::memcpy(tag, in + nonceSize + length, size_t(tagSize));
-
-    Context context(EVP_CIPHER_CTX_new());
-    int finalLength = 0;
-    const bool ok = context
-        && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonceSize), nullptr) == 1
-        && EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.data(), in) == 1
-        && update(context.get(), false, out, in + nonceSize, length)
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(tagSize), tag) == 1
-        && EVP_DecryptFinal_ex(context.get(), out + length, &finalLength) == 1;
-    if (!ok) {
+    if (!decryptInto(in, in + nonceSize, length, in + nonceSize + length, out, key)) {
         if (length > 0)
             OPENSSL_cleanse(out, size_t(length));
         return std::nullopt;

@@ -27,4 +27,8 @@ QByteArray sealWithNonce(QByteArrayView plaintext, const SymmetricKey &key, QByt
 // bytes, another key).
 std::optional<QByteArray> open(QByteArrayView box, const SymmetricKey &key);
 
+// The same, turning `box` itself into the plaintext (no second buffer the size of the file).
+// On failure returns false and `box` is emptied.
+bool openInPlace(QByteArray &box, const SymmetricKey &key);
+
 } // namespace orvu::sealedbox

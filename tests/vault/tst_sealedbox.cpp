@@ -56,6 +56,9 @@ private Q_SLOTS:
         const QByteArray box = sealedbox::sealWithNonce(plain, symmetricKey, QByteArray::fromHex(nonce));
         QCOMPARE(box.toHex(), nonce + ciphertext + tag);
         QCOMPARE(sealedbox::open(box, symmetricKey), plain);
+        QByteArray inPlace = box;
+        QVERIFY(sealedbox::openInPlace(inPlace, symmetricKey));
+        QCOMPARE(inPlace, plain);
     }
 
     void everyAlteredByteIsRefused()
@@ -67,6 +70,8 @@ private Q_SLOTS:
             QByteArray altered = box;
             altered[i] = char(altered[i] ^ 0x01);
             QVERIFY2(!sealedbox::open(altered, key).has_value(), qPrintable(QStringLiteral("byte %1").arg(i)));
+            QVERIFY(!sealedbox::openInPlace(altered, key));
+            QVERIFY(altered.isEmpty()); // no unauthenticated plaintext is left behind
         }
     }
 
@@ -111,6 +116,7 @@ private Q_SLOTS:
         QFETCH(bool, otherKey);
         const SymmetricKey key = otherKey ? SymmetricKey::random() : *m_key;
         QCOMPARE(sealedbox::open(box, key), std::nullopt);
+        QVERIFY(!sealedbox::openInPlace(box, key));
     }
 
     void nonceMustBeTwelveBytes()
