@@ -1,0 +1,140 @@
+#pragma once
+
+#include "model/DataSheet.h"
+#include "model/OrvuError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace orvu {
+
+// Why a data sheet could not be imported; message() is the sentence the user sees.
+class HealthDataSheetImportError : public OrvuError
+{
+public:
+    enum class Kind { unsupportedFormat, unreadable, empty, tooLarge, noBiomarkerRows, workbookLimit };
+
+    explicit HealthDataSheetImportError(Kind kind, QString extension = {})
+        : m_kind(kind), m_extension(kind == Kind::unsupportedFormat ? std::move(extension) : QString()) {}
+
+    static HealthDataSheetImportError unsupportedFormat(const QString &lowercasedExtension)
+    {
+        return HealthDataSheetImportError(Kind::unsupportedFormat, lowercasedExtension);
+    }
+
+    Kind kind() const { return m_kind; }
+    // The lower-cased file extension of an unsupportedFormat error; empty otherwise.
+    const QString &extension() const { return m_extension; }
+
+    QString message() const override;
+    QString errorDescription() const { return message(); }
+
+    bool operator==(const HealthDataSheetImportError &other) const
+    {
+        return m_kind == other.m_kind && m_extension == other.m_extension;
+    }
+
+private:
+    Kind m_kind;
+    QString m_extension;
+};
+
+// What a data sheet gave: its format, the values found in it and how many table rows were
+// scanned.
+struct ParsedHealthDataSheet
+{
+    DataSheetKind kind = DataSheetKind::csv;
+    QList<SheetBiomarker> biomarkers; // sheet order, then row order, then column order
+    qint64 rowCount = 0;
+};
+
+// Reads lab-result sheets (comma- or tab-separated text, JSON exports, XLSX workbooks) into
+// biomarker rows. Synchronous, stateless, in memory only: nothing is read from or written to
+// disk. Every failure is a HealthDataSheetImportError.
+namespace HealthDataSheetImporter {
+
+// Rows of cell texts; rows may differ in length and are never padded.
+using RowTable = QList<QStringList>;
+
+struct Sheet
+{
+    QString name;
+    RowTable rows;
+};
+
+inline constexpr qint64 maximumFileBytes = 26'214'400;        // 25 MiB
+inline constexpr qsizetype maximumRows = 20'000;              // per sheet
+inline constexpr qsizetype maximumCellsPerRow = 200;
+inline constexpr qsizetype maximumCellCharacters = 4'000;     // user-perceived characters
+inline constexpr qsizetype maximumSheets = 50;
+inline constexpr qsizetype maximumValues = 20'000;
+inline constexpr qsizetype headerSearchRows = 20;
+inline constexpr qint64 maximumArchiveEntries = 2'000;
+inline constexpr quint64 maximumEntryBytes = 67'108'864;      // 64 MiB uncompressed
+inline constexpr quint64 maximumArchiveBytes = 167'772'160;   // 160 MiB uncompressed in all
+
+// The entry point: picks the reader by the file name's extension (csv, tsv, tab, json, xlsx,
+// in any letter case), enforces the size and shape limits and finds the biomarker values.
+ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName);
+
+// --- readers ---------------------------------------------------------------------------------
+
+// Text of a comma- or tab-separated sheet: UTF-8, else UTF-16 (byte order from a leading
+// byte-order mark, little-endian without one); every U+FEFF removed. Throws unreadable.
+QString decodeText(const QByteArray &data);
+
+// Splits delimited text into rows: double quotes group a field (two in a row inside quotes give
+// one), LF, CR and CR LF end a row, fields are trimmed and cut to 4000 characters, rows with
+// only empty cells are dropped, and at most 20000 rows are kept. Never fails.
+RowTable parseDelimitedText(const QString &text, QChar delimiter);
+
+// The rows of a JSON export: a top-level array of objects, or the first of the keys
+// "biomarkers", "results", "data", "rows" of a top-level object that holds an array of objects.
+// The first row holds the column keys; at most 19999 record rows follow. Throws unreadable for
+// invalid JSON or a scalar top level, noBiomarkerRows when no array of records is found.
+RowTable jsonRows(const QByteArray &data);
+
+// Checks a workbook's ZIP directory before anything is inflated: at most 2000 entries, 64 MiB
+// per entry, 160 MiB in all (workbookLimit); no absolute entry paths or ".." parts (unreadable).
+void validateWorkbookArchive(const QByteArray &data);
+
+// One row table per worksheet, in workbook order, after validateWorkbookArchive. Throws
+// unreadable for a damaged workbook and workbookLimit beyond 50 worksheets, 20000 rows per
+// worksheet or the unpacking bounds (an entry inflating past its declared size or 64 MiB, the
+// workbook past 160 MiB).
+QList<Sheet> workbookRows(const QByteArray &data);
+
+// As workbookRows, handing each sheet to `visit` as soon as it is read, so that only one
+// sheet's rows are held at a time. A later sheet can still fail the whole call.
+void forEachWorkbookSheet(const QByteArray &data, const std::function<void(Sheet &&)> &visit);
+
+// 1-based column number of spreadsheet column letters ("A" 1, "AA" 27, "GR" 200), or none when
+// they hold a character below '@' or overflow.
+std::optional<qint64> columnIndex(QStringView letters);
+
+// --- extraction --------------------------------------------------------------------------------
+
+// Long layout (marker and value columns under a header row); falls back to the wide layout when
+// no such header is among the first 20 rows.
+QList<SheetBiomarker> extractBiomarkers(const RowTable &rows, const QString &sourceSheet);
+
+// Wide layout: a date column, and a biomarker in every other column with numbers.
+QList<SheetBiomarker> extractWideBiomarkers(const RowTable &rows, const QString &sourceSheet);
+
+// The number in a result cell: "95", "< 5", "≥60", "1,234.5", "5.6 mmol/L"; none for words and
+// for infinities and not-a-number texts.
+std::optional<double> numericValue(const QString &text);
+
+// "Glucose (mg/dL)" gives Glucose and mg/dL; a header without a bracketed end gives itself and
+// an empty unit.
+std::pair<QString, QString> splitHeaderAndUnit(const QString &header);
+
+} // namespace HealthDataSheetImporter
+
+} // namespace orvu
