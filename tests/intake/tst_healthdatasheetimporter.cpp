@@ -680,6 +680,7 @@ private Q_SLOTS:
         QTest::newRow("no entries") << QStringLiteral("no_entries.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("missing workbook part") << QStringLiteral("missing_workbook.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("malformed worksheet") << QStringLiteral("malformed_sheet.xlsx") << int(ErrorKind::unreadable);
+        QTest::newRow("entity expansion") << QStringLiteral("entity_expansion.xlsx") << int(ErrorKind::unreadable);
     }
 
     void workbookFiles()
