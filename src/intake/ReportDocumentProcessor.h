@@ -1,8 +1,10 @@
 #pragma once
 
 #include "intake/ImageSource.h"
+#include "intake/RecognitionOptions.h"
 #include "intake/ReportDocumentError.h"
 #include "model/Enumerations.h"
+#include "model/ExtractedPDFText.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -37,6 +39,24 @@ public:
     // Decodes a text record: strict UTF-8, else UTF-16 (a byte-order mark selects the byte
     // order; big-endian without one), with every U+FEFF removed. None when neither decodes.
     static std::optional<QString> decodeText(const QByteArray &data);
+
+    // The text of an image record. In the on-device modes the on-device recogniser reads a
+    // thumbnail of at most 3400 pixels (lines under 0.005 of its height are left out); in the
+    // command-line modes the mode's engine reads the bytes first and the on-device recogniser
+    // runs only when the engine fails or returns nothing (its errors are dropped). Throws
+    // CancellationError (at entry and after recognition), ReportDocumentError from decoding,
+    // TextRecognitionError.
+    static QString recognizeImage(const QByteArray &data, OCRProcessingMode mode,
+                                  const RecognitionOptions &options = {});
+
+    // The page-linked text of a record, on this machine. PDF: PDFTextExtractor::extract. Image:
+    // the recognised text (at least 24 letters or digits) under the page-1 header, usedOCRPages
+    // [1]. Text and Markdown: the decoded, trimmed text (at least 8 letters or digits) under the
+    // page-1 header. For images and text the 120000-character budget covers the body only.
+    // Throws ReportDocumentError, PDFTextExtractionError, CancellationError,
+    // TextRecognitionError.
+    static ExtractedPDFText extract(const QByteArray &data, HealthReportSourceKind kind, OCRProcessingMode mode,
+                                    const RecognitionOptions &options = {});
 
     // The PDF sent to a cloud provider: a PDF record unchanged, an image on one US Letter page,
     // a text or Markdown record typeset on US Letter pages.

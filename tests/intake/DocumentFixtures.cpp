@@ -92,6 +92,34 @@ QByteArray blankPdf(int pages)
     return data;
 }
 
+QByteArray textPdf(const QList<QStringList> &pages, double pointSize)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(pointSize);
+        painter.setFont(font);
+        const double step = pointSize * 1.25;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            double y = 20 + step;
+            for (const QString &line : pages.at(page)) {
+                painter.drawText(QPointF(20, y), line);
+                y += step;
+            }
+        }
+    }
+    return data;
+}
+
 std::optional<QByteArray> run(const QString &program, const QStringList &arguments, const QByteArray &input)
 {
     QProcess process;

@@ -25,6 +25,10 @@ QByteArray pngHeader(quint32 width, quint32 height);
 // A PDF of `pages` empty Letter pages written by QPdfWriter.
 QByteArray blankPdf(int pages);
 
+// A PDF with a text layer written by QPdfWriter: each entry of `pages` is one Letter page, its
+// lines drawn in DejaVu Sans at `pointSize` (needs the QGuiApplication).
+QByteArray textPdf(const QList<QStringList> &pages, double pointSize = 11);
+
 // Runs a command-line tool to its end; stdout, or none when it fails to start or exits non-zero.
 std::optional<QByteArray> run(const QString &program, const QStringList &arguments,
                               const QByteArray &input = QByteArray());

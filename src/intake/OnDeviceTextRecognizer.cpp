@@ -1,0 +1,102 @@
+#include "OnDeviceTextRecognizer.h"
+
+#include "model/TextRules.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <memory>
+#include <mutex>
+
+// From the OpenMP runtime that Debian's Tesseract is linked with; absent when it is built
+// without OpenMP.
+extern "C" void omp_set_max_active_levels(int levels) __attribute__((weak));
+
+namespace orvu {
+
+QString TextRecognitionError::message() const
+{
+    switch (m_kind) {
+    case Kind::engineUnavailable:
+        return QStringLiteral("On-device text recognition is not available: its English language data could not be loaded.");
+    case Kind::recognitionFailed:
+        return QStringLiteral("On-device text recognition failed on this page.");
+    }
+    return QString();
+}
+
+namespace {
+
+// Tesseract runs parts of recognition in OpenMP teams whose threads spin while they wait. On a
+// machine with other work that makes one page many times slower (seconds become minutes), and
+// one thread is faster even on an idle machine. With no active parallel level allowed, every
+// team has one thread. The setting is process-wide; Tesseract is the only OpenMP user here.
+void useOneRecognitionThread()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (omp_set_max_active_levels)
+            omp_set_max_active_levels(0);
+    });
+}
+
+bool cancelRequested(void *token, int /*words*/)
+{
+    return static_cast<const CancellationToken *>(token)->isCancelled();
+}
+
+} // namespace
+
+QString OnDeviceTextRecognizer::recognize(const QImage &image, double minimumTextHeight, int resolution,
+                                          const CancellationToken &cancellation)
+{
+    if (image.isNull())
+        return QString();
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+
+    useOneRecognitionThread();
+    tesseract::TessBaseAPI engine;
+    // Keep the engine's diagnostics off standard error.
+    engine.SetVariable("debug_file", "/dev/null");
+    if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
+        throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
+    engine.SetVariable("debug_file", "/dev/null");
+    engine.SetPageSegMode(tesseract::PSM_AUTO);
+    engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    if (resolution > 0)
+        engine.SetSourceResolution(resolution);
+
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &cancelRequested;
+    monitor.cancel_this = const_cast<CancellationToken *>(&cancellation);
+    const int result = engine.Recognize(&monitor);
+    cancellation.check();
+    if (result != 0)
+        throw TextRecognitionError(TextRecognitionError::Kind::recognitionFailed);
+
+    const double minimumHeight = minimumTextHeight * grey.height();
+    QStringList lines;
+    std::unique_ptr<tesseract::ResultIterator> line(engine.GetIterator());
+    if (line) {
+        do {
+            if (line->Empty(tesseract::RIL_TEXTLINE))
+                continue;
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (!line->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                continue;
+            if (bottom - top < minimumHeight)
+                continue;
+            std::unique_ptr<char[]> text(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            if (!text)
+                continue;
+            const QString candidate = text::trimmed(QString::fromUtf8(text.get()));
+            if (!candidate.isEmpty())
+                lines.append(candidate);
+        } while (line->Next(tesseract::RIL_TEXTLINE));
+    }
+    engine.End();
+    return text::trimmed(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace orvu

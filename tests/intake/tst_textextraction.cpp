@@ -1,0 +1,334 @@
+#include "DocumentFixtures.h"
+#include "FakeEngines.h"
+#include "intake/PDFTextExtractor.h"
+#include "intake/PopplerDocument.h"
+#include "intake/ReportDocumentProcessor.h"
+#include "model/TextRules.h"
+
+#include <QTest>
+
+#include <poppler-qt6.h>
+
+#include <thread>
+
+using namespace orvu;
+
+Q_DECLARE_METATYPE(orvu::HealthReportSourceKind)
+
+namespace {
+
+QString header(qint64 page)
+{
+    return ExtractedPDFText::pageHeader(page);
+}
+
+// The trimmed text layer of one page, as Poppler reads it.
+QString textLayer(const QByteArray &pdf, int index)
+{
+    const auto document = pdf::open(pdf);
+    return text::trimmed(document->page(index)->text(QRectF()));
+}
+
+void verifyLabText(const QString &text)
+{
+    for (const char *word : {"Hemoglobin", "Glucose", "Cholesterol", "Ferritin"})
+        QVERIFY2(text.contains(QLatin1String(word)), qPrintable(text));
+}
+
+RecognitionOptions withEngines(const FakeEngines &engines)
+{
+    RecognitionOptions options;
+    options.engines = engines.configuration();
+    return options;
+}
+
+template<typename Error>
+std::optional<typename Error::Kind> failure(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TextExtractionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A digital PDF: every page from its own text layer, nothing recognised.
+    void textLayerPdf()
+    {
+        const QByteArray pdf = fixtures::read("text-report.pdf");
+        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::appleVision);
+        QCOMPARE(result.text, header(1) + textLayer(pdf, 0) + header(2) + textLayer(pdf, 1));
+        QVERIFY(result.usedOCRPages.isEmpty());
+        QVERIFY(!result.truncated);
+        QVERIFY(result.text.contains(QStringLiteral("Page 2 of the metabolic panel")));
+        // A PDF record is extracted the same way through the record entry point.
+        QCOMPARE(ReportDocumentProcessor::extract(pdf, HealthReportSourceKind::pdf, OCRProcessingMode::appleVision),
+                 result);
+    }
+
+    void scannedPdf()
+    {
+        const ExtractedPDFText result = PDFTextExtractor::extract(fixtures::read("scanned-report.pdf"),
+                                                                  OCRProcessingMode::automatic);
+        QVERIFY(result.text.startsWith(header(1)));
+        QCOMPARE(result.text.count(QStringLiteral("--- SOURCE PAGE")), 1);
+        verifyLabText(result.text);
+        QCOMPARE(result.usedOCRPages, QList<qint64>{1});
+        QVERIFY(!result.truncated);
+    }
+
+    // Text page, scanned page, empty page: the empty page is neither headed nor listed.
+    void mixedPdf()
+    {
+        const QByteArray pdf = fixtures::read("mixed-report.pdf");
+        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::appleVision);
+        QVERIFY(result.text.startsWith(header(1) + textLayer(pdf, 0) + header(2)));
+        QVERIFY(!result.text.contains(header(3)));
+        verifyLabText(result.text.mid(result.text.indexOf(header(2))));
+        QCOMPARE(result.usedOCRPages, QList<qint64>{2});
+        QVERIFY(!result.truncated);
+    }
+
+    // In a command-line mode the engine's text stands for the page.
+    void scannedPdfThroughAnEngine()
+    {
+        FakeEngines engines;
+        engines.install(QStringLiteral("tesseract"), QStringLiteral("echo 'Creatinine 0.9 mg/dL from the engine'"));
+        const ExtractedPDFText result = PDFTextExtractor::extract(fixtures::read("mixed-report.pdf"),
+                                                                  OCRProcessingMode::tesseract, withEngines(engines));
+        // Page 2 (the scan) and page 3 (empty) both reach the engine.
+        QVERIFY(result.text.endsWith(header(2) + QStringLiteral("Creatinine 0.9 mg/dL from the engine") + header(3)
+                                     + QStringLiteral("Creatinine 0.9 mg/dL from the engine")));
+        QCOMPARE(result.usedOCRPages, (QList<qint64>{2, 3}));
+    }
+
+    // The budget covers headers and page text; it runs out in the middle of page 7.
+    void budgetRunsOutMidPage()
+    {
+        QList<QStringList> pages;
+        for (int page = 1; page <= 9; ++page) {
+            QStringList lines;
+            for (int line = 0; line < 120; ++line)
+                lines << QStringLiteral("p%1l%2 ").arg(page).arg(line, 3, 10, QLatin1Char('0'))
+                             + QStringLiteral("abcdefghi ").repeated(14);
+            pages << lines;
+        }
+        const QByteArray pdf = fixtures::textPdf(pages, 4);
+        qsizetype beforeSeven = 0;
+        for (int index = 0; index < 6; ++index)
+            beforeSeven += header(index + 1).size() + text::graphemeCount(textLayer(pdf, index));
+        const QString seventh = textLayer(pdf, 6);
+        QVERIFY2(beforeSeven + header(7).size() < ExtractedPDFText::textBudget
+                     && beforeSeven + header(7).size() + text::graphemeCount(seventh) > ExtractedPDFText::textBudget,
+                 "the generated pages do not put the end of the budget inside page 7");
+
+        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::appleVision);
+        QCOMPARE(text::graphemeCount(result.text), ExtractedPDFText::textBudget);
+        QVERIFY(result.truncated);
+        QVERIFY(result.usedOCRPages.isEmpty());
+        const qsizetype seventhAt = result.text.indexOf(header(7));
+        QVERIFY(seventhAt > 0);
+        QVERIFY(!result.text.contains(header(8)));
+        const QString taken = result.text.mid(seventhAt + header(7).size());
+        QVERIFY(!taken.isEmpty());
+        QVERIFY(seventh.startsWith(taken));
+    }
+
+    void pdfFailures()
+    {
+        QCOMPARE(failure<PDFTextExtractionError>(
+                     [] { PDFTextExtractor::extract("not a pdf", OCRProcessingMode::appleVision); }),
+                 std::optional(PDFTextExtractionError::Kind::unreadable));
+        QCOMPARE(failure<ReportDocumentError>(
+                     [] { PDFTextExtractor::extract(fixtures::blankPdf(501), OCRProcessingMode::appleVision); }),
+                 std::optional(ReportDocumentError::Kind::tooManyPages));
+        // Empty pages only: nothing readable.
+        QCOMPARE(failure<PDFTextExtractionError>(
+                     [] { PDFTextExtractor::extract(fixtures::blankPdf(2), OCRProcessingMode::appleVision); }),
+                 std::optional(PDFTextExtractionError::Kind::noReadableText));
+        QCOMPARE(PDFTextExtractionError(PDFTextExtractionError::Kind::noReadableText).message(),
+                 QStringLiteral("No readable text could be extracted. Try a clearer scan or a cloud model with PDF vision support."));
+    }
+
+    // A page whose text layer is short is recognised; its own few characters are dropped.
+    void shortTextLayerIsReplaced()
+    {
+        FakeEngines engines;
+        engines.install(QStringLiteral("tesseract"), QStringLiteral("echo 'RECOGNISED PAGE TEXT'"));
+        const QByteArray pdf = fixtures::textPdf({{QStringLiteral("Only 12 chars")},
+                                                  {QStringLiteral("Sodium 140 mmol/L, potassium 4.2 mmol/L, chloride 101")}});
+        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::tesseract, withEngines(engines));
+        QCOMPARE(result.text, header(1) + QStringLiteral("RECOGNISED PAGE TEXT") + header(2) + textLayer(pdf, 1));
+        QCOMPARE(result.usedOCRPages, QList<qint64>{1});
+    }
+
+    void cancellation()
+    {
+        RecognitionOptions cancelled;
+        cancelled.cancellation.cancel();
+        for (auto kind : allCases<HealthReportSourceKind>())
+            QVERIFY_THROWS_EXCEPTION(CancellationError,
+                                     ReportDocumentProcessor::extract(fixtures::read("text-report.pdf"), kind,
+                                                                      OCRProcessingMode::appleVision, cancelled));
+
+        // Cancelled while a scanned page is being recognised.
+        RecognitionOptions options;
+        std::thread canceller([token = options.cancellation] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            token.cancel();
+        });
+        bool stopped = false;
+        try {
+            PDFTextExtractor::extract(fixtures::read("mixed-report.pdf"), OCRProcessingMode::appleVision, options);
+        } catch (const CancellationError &) {
+            stopped = true;
+        }
+        canceller.join();
+        QVERIFY(stopped);
+    }
+
+    // Text and Markdown records.
+    void textRecords_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<HealthReportSourceKind>("kind");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("trimmed") << QByteArray("\n\n \t\nabc12345   \n") << HealthReportSourceKind::text
+                                 << QStringLiteral("abc12345");
+        QTest::newRow("byte-order marks removed") << QByteArray("\xEF\xBB\xBF" "Ferritin\xEF\xBB\xBF 18")
+                                                  << HealthReportSourceKind::text << QStringLiteral("Ferritin 18");
+        QTest::newRow("markdown keeps its markup") << QByteArray("# Panel\n\n* **LDL** 130 mg/dL\n")
+                                                   << HealthReportSourceKind::markdown
+                                                   << QStringLiteral("# Panel\n\n* **LDL** 130 mg/dL");
+    }
+
+    void textRecords()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(HealthReportSourceKind, kind);
+        QFETCH(QString, body);
+        const ExtractedPDFText result = ReportDocumentProcessor::extract(data, kind, OCRProcessingMode::appleVision);
+        QCOMPARE(result.text, QStringLiteral("\n--- SOURCE PAGE 1 ---\n") + body);
+        QVERIFY(result.usedOCRPages.isEmpty());
+        QVERIFY(!result.truncated);
+    }
+
+    void textBudgetOfTextRecords_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("150000 characters") << 150000 << true;
+        QTest::newRow("exactly 120000") << 120000 << false;
+    }
+
+    void textBudgetOfTextRecords()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, truncated);
+        // Two-unit characters, so that UTF-16 units and characters differ.
+        const QString text = QString::fromUtf8("\xF0\x9F\xA9\xB8").repeated(length / 2)
+                             + QStringLiteral("ab").repeated(length / 4);
+        QCOMPARE(text::graphemeCount(text), qsizetype(length / 2 + length / 2));
+        const ExtractedPDFText result = ReportDocumentProcessor::extract(text.toUtf8(), HealthReportSourceKind::text,
+                                                                         OCRProcessingMode::appleVision);
+        QCOMPARE(result.truncated, truncated);
+        QCOMPARE(text::graphemeCount(result.text), qsizetype(23 + qMin(length, 120000)));
+        QVERIFY(text.startsWith(result.text.mid(23)));
+    }
+
+    void textRecordFailures_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<ReportDocumentError::Kind>("error");
+        QTest::newRow("seven letters among punctuation") << QByteArray("--- a.b.c ... 1-2-3-4 !!! ---")
+                                                         << ReportDocumentError::Kind::noReadableText;
+        QTest::newRow("not utf-8 or utf-16") << QByteArray("\xFF\xFE\x00\xDC\x41", 5)
+                                             << ReportDocumentError::Kind::unreadableText;
+    }
+
+    void textRecordFailures()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(ReportDocumentError::Kind, error);
+        QCOMPARE(failure<ReportDocumentError>([&] {
+                     ReportDocumentProcessor::extract(data, HealthReportSourceKind::markdown, OCRProcessingMode::appleVision);
+                 }),
+                 std::optional(error));
+    }
+
+    void imageRecordOnDevice()
+    {
+        const ExtractedPDFText result = ReportDocumentProcessor::extract(fixtures::read("lab-small-oriented.jpg"),
+                                                                         HealthReportSourceKind::image,
+                                                                         OCRProcessingMode::appleVision);
+        QVERIFY(result.text.startsWith(header(1)));
+        verifyLabText(result.text);
+        QCOMPARE(result.usedOCRPages, QList<qint64>{1});
+        QVERIFY(!result.truncated);
+    }
+
+    // Recognised image text needs 24 letters or digits, also when an engine read it; an engine's
+    // text arrives capped, so the record is never truncated.
+    void imageRecordThroughAnEngine_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("23 letters or digits") << QStringLiteral("ABCDEFGHIJ KLMNOPQRST 123") << false;
+        QTest::newRow("24 letters or digits") << QStringLiteral("ABCDEFGHIJ KLMNOPQRST 1234") << true;
+    }
+
+    void imageRecordThroughAnEngine()
+    {
+        QFETCH(QString, printed);
+        QFETCH(bool, accepted);
+        FakeEngines engines;
+        engines.install(QStringLiteral("python3"), QStringLiteral("echo '%1'").arg(printed));
+        const QByteArray image = fixtures::read("lab-small.heic");
+        if (!accepted) {
+            QCOMPARE(failure<ReportDocumentError>([&] {
+                         ReportDocumentProcessor::extract(image, HealthReportSourceKind::image,
+                                                          OCRProcessingMode::pythonTesseract, withEngines(engines));
+                     }),
+                     std::optional(ReportDocumentError::Kind::noReadableText));
+            return;
+        }
+        const ExtractedPDFText result = ReportDocumentProcessor::extract(
+            image, HealthReportSourceKind::image, OCRProcessingMode::pythonTesseract, withEngines(engines));
+        QCOMPARE(result.text, header(1) + printed);
+        QCOMPARE(result.usedOCRPages, QList<qint64>{1});
+        QVERIFY(!result.truncated);
+    }
+
+    void engineTextIsNeverTruncated()
+    {
+        FakeEngines engines;
+        engines.install(QStringLiteral("tesseract"),
+                        QStringLiteral("i=0; line=$(head -c 99 /dev/zero | tr '\\0' 'x'); "
+                                       "while [ $i -lt 1300 ]; do echo \"y$line\"; i=$((i+1)); done"));
+        const ExtractedPDFText result = ReportDocumentProcessor::extract(
+            fixtures::read("lab-small.png"), HealthReportSourceKind::image, OCRProcessingMode::tesseract,
+            withEngines(engines));
+        QVERIFY(!result.truncated);
+        QCOMPARE(text::graphemeCount(result.text), qsizetype(23 + 120000));
+    }
+
+    void unreadableImageRecord()
+    {
+        QCOMPARE(failure<ReportDocumentError>([] {
+                     ReportDocumentProcessor::extract("garbage", HealthReportSourceKind::image,
+                                                      OCRProcessingMode::appleVision);
+                 }),
+                 std::optional(ReportDocumentError::Kind::unreadableImage));
+    }
+};
+
+QTEST_MAIN(TextExtractionTest)
+#include "tst_textextraction.moc"
