@@ -239,9 +239,10 @@ QStringList entryNames(const QString &path)
 
 QString resolvedPath(const QString &path)
 {
-    QStringList pending = components(QFileInfo(path).absoluteFilePath());
+    // Not QFileInfo::absoluteFilePath(): it drops ".." before links are seen.
+    const QString absolute = path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList pending = components(absolute);
     QStringList resolved; // components of a path whose existing part has no links
-    bool missing = false; // once a component does not exist, the rest is taken as written
     int links = 0;
     while (!pending.isEmpty()) {
         const QString part = pending.takeFirst();
@@ -253,14 +254,12 @@ QString resolvedPath(const QString &path)
             continue;
         }
         resolved.append(part);
-        if (missing)
-            continue;
+        // Every step is looked at again, also below a missing folder: a later ".." can lead
+        // back to existing folders and their links.
         const QByteArray current = encoded(joined(resolved));
         struct stat status{};
-        if (::lstat(current.constData(), &status) != 0) {
-            missing = true;
-            continue;
-        }
+        if (::lstat(current.constData(), &status) != 0)
+            continue; // missing: kept as written
         if (!S_ISLNK(status.st_mode))
             continue;
         if (++links > 40)

@@ -202,6 +202,8 @@ private Q_SLOTS:
         QTest::newRow("folder sharing the name's start") << "{root}/VaultX/DOC.orvu" << false;
         QTest::newRow("link out of the vault") << "{vault}/escape.orvu" << false;
         QTest::newRow("linked folder out of the vault") << "{vault}/elsewhere/DOC.orvu" << false;
+        QTest::newRow("link reached back from a missing folder") << "{vault}/missing/../escape.orvu" << false;
+        QTest::newRow(".. after a linked folder leaves with the link") << "{vault}/elsewhere/../DOC.orvu" << false;
         QTest::newRow("relative path") << "Orvu/Vault/DOC.orvu" << false;
         QTest::newRow("empty") << "" << false;
     }
