@@ -142,6 +142,36 @@ private Q_SLOTS:
         QVERIFY(seventh.startsWith(taken));
     }
 
+    // Two recognised pages fill the budget exactly. Whether that truncates depends on whether a
+    // later page has text; a page read before the stop is listed though none of it is taken.
+    void budgetEndsExactlyAtAPageEnd_data()
+    {
+        QTest::addColumn<int>("pagesWithText");
+        QTest::addColumn<bool>("truncated");
+        QTest::addColumn<QList<qint64>>("ocrPages");
+        QTest::newRow("a later page has text") << 3 << true << QList<qint64>{1, 2, 3};
+        QTest::newRow("later pages are empty") << 2 << false << QList<qint64>{1, 2};
+    }
+
+    void budgetEndsExactlyAtAPageEnd()
+    {
+        QFETCH(int, pagesWithText);
+        QFETCH(bool, truncated);
+        QFETCH(QList<qint64>, ocrPages);
+        // Each page: a 23-character header and 59977 letters; two pages make 120000.
+        FakeEngines engines;
+        engines.install(QStringLiteral("tesseract"),
+                        QStringLiteral("n=$(cat \"$RECORD/count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$RECORD/count\"\n"
+                                       "if [ $n -le %1 ]; then head -c 59977 /dev/zero | tr '\\0' 'a'; fi")
+                            .arg(pagesWithText));
+        const ExtractedPDFText result = PDFTextExtractor::extract(fixtures::blankPdf(3), OCRProcessingMode::tesseract,
+                                                                  withEngines(engines));
+        QCOMPARE(text::graphemeCount(result.text), ExtractedPDFText::textBudget);
+        QCOMPARE(result.text, header(1) + QString(59977, u'a') + header(2) + QString(59977, u'a'));
+        QCOMPARE(result.truncated, truncated);
+        QCOMPARE(result.usedOCRPages, ocrPages);
+    }
+
     void pdfFailures()
     {
         QCOMPARE(failure<PDFTextExtractionError>(
