@@ -438,32 +438,10 @@ QString extensionOf(const QString &fileName)
 
 QString decodeText(const QByteArray &data)
 {
-    QString text;
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    text = utf8.decode(data);
-    if (utf8.hasError()) {
-        if (data.size() % 2 != 0)
-            fail(Kind::unreadable);
-        auto encoding = QStringConverter::Utf16LE;
-        if (data.startsWith("\xFE\xFF"))
-            encoding = QStringConverter::Utf16BE;
-        QStringDecoder utf16(encoding, QStringConverter::Flag::Stateless);
-        text = utf16.decode(data);
-        if (utf16.hasError())
-            fail(Kind::unreadable);
-        // Unpaired surrogates mean the bytes are not UTF-16 text.
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                ++i;
-                continue;
-            }
-            if (c.isSurrogate())
-                fail(Kind::unreadable);
-        }
-    }
-    text.remove(QChar(0xFEFF));
-    return text;
+    std::optional<QString> text = text::decodeUnicodeText(data);
+    if (!text)
+        fail(Kind::unreadable);
+    return *text;
 }
 
 RowTable parseDelimitedText(const QString &text, QChar delimiter)

@@ -99,28 +99,6 @@ QString cleanLine(const QString &line)
     return text::trimmed(collapseWhitespace(cleaned));
 }
 
-// Number of user-perceived characters that are letters, in any script (a character counts by
-// its first code point).
-qsizetype letterCount(const QString &text)
-{
-    qsizetype count = 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        finder.setPosition(start);
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start || end > text.size())
-            end = text.size();
-        char32_t first = text.at(start).unicode();
-        if (text.at(start).isHighSurrogate() && start + 1 < end)
-            first = QChar::surrogateToUcs4(text.at(start), text.at(start + 1));
-        if (QChar::isLetter(first))
-            ++count;
-        start = end;
-    }
-    return count;
-}
-
 // The number a token stands for, when it is one: commas removed, flag and comparison characters
 // trimmed, then an optional minus, digits and an optional fraction.
 std::optional<double> numberForm(const QString &token)
@@ -295,7 +273,7 @@ std::optional<qint64> sourcePageNumber(const QString &line)
 bool isPlausibleMarkerName(const QString &name)
 {
     if (name.size() < minimumNameLength || text::graphemeCount(name) < minimumNameLength
-        || text::exceeds(name, maximumNameLength) || letterCount(name) < minimumNameLetters)
+        || text::exceeds(name, maximumNameLength) || text::letterCount(name) < minimumNameLetters)
         return false;
     const QString lower = name.toLower();
     for (const char *stopWord : markerStopWords) {

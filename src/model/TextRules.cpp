@@ -1,6 +1,7 @@
 #include "TextRules.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
 namespace orvu::text {
@@ -93,7 +94,11 @@ QString trimmed(const QString &text)
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()) + first, last - first);
 }
 
-qsizetype letterOrDigitCount(const QString &text)
+namespace {
+
+// Number of clusters whose first code point satisfies `test`.
+template<typename Test>
+qsizetype countClusters(const QString &text, Test test)
 {
     qsizetype count = 0;
     forEachCluster(text, [&](qsizetype start, qsizetype) {
@@ -101,11 +106,69 @@ qsizetype letterOrDigitCount(const QString &text)
         if (QChar::isHighSurrogate(first) && start + 1 < text.size()
             && text.at(start + 1).isLowSurrogate())
             first = QChar::surrogateToUcs4(text.at(start), text.at(start + 1));
-        if (QChar::isLetterOrNumber(first))
+        if (test(first))
             ++count;
         return true;
     });
     return count;
+}
+
+std::optional<QString> decodeUtf8(const QByteArray &data)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Strict UTF-16: an even number of bytes and every surrogate in a well-formed pair.
+std::optional<QString> decodeUtf16(const QByteArray &data)
+{
+    if (data.size() % 2 != 0)
+        return std::nullopt;
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    const bool littleEndian = data.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    QString text;
+    text.reserve(data.size() / 2);
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+        const char16_t unit = littleEndian ? char16_t(bytes[i] | (bytes[i + 1] << 8))
+                                           : char16_t((bytes[i] << 8) | bytes[i + 1]);
+        text.append(QChar(unit));
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text.at(i);
+        if (unit.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return std::nullopt;
+            ++i;
+        } else if (unit.isLowSurrogate()) {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+qsizetype letterOrDigitCount(const QString &text)
+{
+    return countClusters(text, [](char32_t ch) { return QChar::isLetterOrNumber(ch); });
+}
+
+qsizetype letterCount(const QString &text)
+{
+    return countClusters(text, [](char32_t ch) { return QChar::isLetter(ch); });
+}
+
+std::optional<QString> decodeUnicodeText(const QByteArray &data)
+{
+    std::optional<QString> text = decodeUtf8(data);
+    if (!text)
+        text = decodeUtf16(data);
+    if (text)
+        text->remove(QChar(0xFEFF));
+    return text;
 }
 
 } // namespace orvu::text

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // Text rules shared by every subsystem. Every character bound counts user-perceived characters
 // (extended grapheme clusters); a cut never splits one.
@@ -28,5 +31,14 @@ inline bool isBlank(const QString &text) { return trimmed(text).isEmpty(); }
 // Number of user-perceived characters that are letters or numbers in the Unicode sense
 // (a cluster counts when its first code point is a letter or a number).
 qsizetype letterOrDigitCount(const QString &text);
+
+// Number of user-perceived characters that are letters of any script (by the first code point).
+qsizetype letterCount(const QString &text);
+
+// Text of a Markdown, plain-text or delimited file: strict UTF-8, else strict UTF-16 (a leading
+// byte-order mark selects the byte order; without one the bytes are read big-endian, the
+// Unicode default), with every U+FEFF removed wherever it stands. None when the bytes are
+// neither (invalid UTF-8, and an odd length or an unpaired surrogate as UTF-16).
+std::optional<QString> decodeUnicodeText(const QByteArray &data);
 
 } // namespace orvu::text

@@ -310,7 +310,7 @@ private Q_SLOTS:
         QTest::newRow("BOM inside the text") << QStringLiteral("Mar\uFEFFker,\uFEFFValue").toUtf8() << QStringLiteral("Marker,Value");
         QTest::newRow("UTF-16 LE with BOM") << utf16(text, QStringConverter::Utf16LE, true) << text;
         QTest::newRow("UTF-16 BE with BOM") << utf16(text, QStringConverter::Utf16BE, true) << text;
-        QTest::newRow("UTF-16 LE without BOM") << utf16(text, QStringConverter::Utf16LE, false) << text;
+        QTest::newRow("UTF-16 BE without BOM") << utf16(text, QStringConverter::Utf16BE, false) << text;
     }
 
     void decodeText()

@@ -1,5 +1,6 @@
 #include "model/TextRules.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace orvu;
@@ -106,6 +107,55 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qsizetype, expected);
         QCOMPARE(text::letterOrDigitCount(text), expected);
+    }
+
+    void letterCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("expected");
+        QTest::newRow("digits do not count") << QStringLiteral("Hb1c") << qsizetype(3);
+        QTest::newRow("greek and accents") << QStringLiteral("γ-GT é") << qsizetype(4);
+        QTest::newRow("roman numeral is a number") << QStringLiteral("Ⅳ") << qsizetype(0);
+    }
+
+    void letterCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, expected);
+        QCOMPARE(text::letterCount(text), expected);
+    }
+
+    void decodeUnicodeText_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("decodes");
+        QTest::addColumn<QString>("expected");
+        const QString sample = QStringLiteral("H\u00e4moglobin \U0001D400");
+        auto utf16 = [&](QStringConverter::Encoding encoding, bool bom) {
+            QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom
+                                                 : QStringConverter::Flag::Default);
+            return QByteArray(encoder.encode(sample));
+        };
+        QTest::newRow("utf-8") << sample.toUtf8() << true << sample;
+        QTest::newRow("utf-8 marks removed anywhere")
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("a\uFEFFb").toUtf8() << true << QStringLiteral("ab");
+        QTest::newRow("utf-16 little-endian with mark") << utf16(QStringConverter::Utf16LE, true) << true << sample;
+        QTest::newRow("utf-16 big-endian with mark") << utf16(QStringConverter::Utf16BE, true) << true << sample;
+        QTest::newRow("utf-16 without mark is big-endian") << utf16(QStringConverter::Utf16BE, false) << true << sample;
+        QTest::newRow("odd length, not utf-8") << QByteArray("ab\xff") << false << QString();
+        QTest::newRow("unpaired surrogate") << QByteArray("\xFF\xFE" "a\0" "\x00\xD8" "b\0", 8) << false << QString();
+        QTest::newRow("empty") << QByteArray() << true << QString();
+    }
+
+    void decodeUnicodeText()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, decodes);
+        QFETCH(QString, expected);
+        const std::optional<QString> text = text::decodeUnicodeText(data);
+        QCOMPARE(text.has_value(), decodes);
+        if (decodes)
+            QCOMPARE(*text, expected);
     }
 };
 
