@@ -3,6 +3,7 @@
 #include "ai/ProviderAPIError.h"
 
 #include "LoopbackServer.h"
+#include "ScopedEnv.h"
 #include "RunTask.h"
 
 #include <QTest>
@@ -14,32 +15,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray emptyList = R"({"models":[]})";
-
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value) : m_name(name)
-    {
-        m_had = qEnvironmentVariableIsSet(name);
-        m_old = qgetenv(name);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had = false;
-    QByteArray m_old;
-};
 
 std::optional<QUrl> validated(const QString &address)
 {

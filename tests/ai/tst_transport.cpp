@@ -1,6 +1,7 @@
 #include "ai/ProviderTransport.h"
 
 #include "LoopbackServer.h"
+#include "ScopedEnv.h"
 #include "RunTask.h"
 
 #include <QTest>
@@ -31,33 +32,6 @@ std::optional<TransportError::Kind> transportFailure(HTTPRequest request,
         return std::nullopt;
     return error->kind();
 }
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value) : m_name(name)
-    {
-        m_had = qEnvironmentVariableIsSet(name);
-        m_old = qgetenv(name);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had = false;
-    QByteArray m_old;
-};
 
 } // namespace
 
