@@ -338,8 +338,14 @@ QStringList rowTexts(const xlsx::Row &row, const std::optional<QStringList> &sha
             continue;
         const xlsx::Cell &cell = row.cells.at(i);
         std::optional<QString> text;
-        if (sharedStrings)
+        if (sharedStrings) {
             text = xlsx::WorkbookReader::cellText(cell, *sharedStrings);
+            // The table's texts are cut already (see forEachWorkbookSheet): keep the shared copy.
+            if (text && cell.type == QLatin1StringView("s")) {
+                texts[qsizetype(*column - 1)] = *text;
+                continue;
+            }
+        }
         if (!text)
             text = cell.inlineString;
         if (!text)
@@ -491,7 +497,13 @@ void forEachWorkbookSheet(const QByteArray &data, const std::function<void(Sheet
     validateWorkbookArchive(data);
     try {
         xlsx::WorkbookReader reader(data, maximumEntryBytes, maximumArchiveBytes);
-        const std::optional<QStringList> sharedStrings = reader.sharedStrings();
+        std::optional<QStringList> sharedStrings = reader.sharedStrings();
+        // Any number of cells may refer to one shared text: cut each text once, here, so that a
+        // long one is neither measured again nor copied for every cell that shows it.
+        if (sharedStrings) {
+            for (QString &shared : *sharedStrings)
+                shared = text::prefix(shared, maximumCellCharacters);
+        }
         const QList<xlsx::WorksheetEntry> worksheets = reader.worksheets();
         if (worksheets.size() > maximumSheets)
             fail(Kind::workbookLimit);

@@ -646,6 +646,28 @@ private Q_SLOTS:
         COMPARE_VALUES(parsed.biomarkers, (Values{value("Glucose", "95", 95, "", std::nullopt, "Sparse", 2, 4)}));
     }
 
+    void longSharedTextIsCutOnce()
+    {
+        // All 300 Note cells refer to one shared string of 6000 characters. Each gets its first
+        // 4000 characters, and they share that one text instead of holding a copy per cell (a
+        // small file can refer to one long text from millions of cells).
+        const auto sheets = HealthDataSheetImporter::workbookRows(fixture(QStringLiteral("repeated_long_text.xlsx")));
+        QCOMPARE(sheets.size(), 1);
+        const RowTable &rows = sheets.first().rows;
+        QCOMPARE(rows.size(), 301);
+        const QString note = QStringLiteral("Fasting sample, repeated measurement. ").repeated(200);
+        const QString first = rows.at(1).at(2);
+        QCOMPARE(first, note.left(4000));
+        for (qsizetype r = 2; r < rows.size(); ++r) {
+            QCOMPARE(rows.at(r).at(2), first);
+            QVERIFY2(rows.at(r).at(2).isSharedWith(first), qPrintable(QString::number(r)));
+        }
+        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("repeated_long_text.xlsx")),
+                                                           QStringLiteral("notes.xlsx"));
+        QCOMPARE(parsed.biomarkers.size(), 300);
+        COMPARE_VALUES(parsed.biomarkers.mid(0, 1), (Values{value("Glucose", "92", 92, "", std::nullopt, "Labs", 2, 2)}));
+    }
+
     void valuesAreCappedAcrossSheets()
     {
         const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("value_cap.xlsx")), QStringLiteral("cap.xlsx"));
