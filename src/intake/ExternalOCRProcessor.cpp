@@ -333,9 +333,32 @@ public:
         if (::mkdir(folderPath.constData(), 0700) != 0)
             throw ExternalOCRProcessor::SystemError(systemText(errno));
         m_folder = folder;
+        // The destructor does not run when the constructor throws: remove the folder here, so
+        // that no part of the page is left behind.
+        try {
+            fill(png);
+        } catch (...) {
+            QDir(m_folder).removeRecursively();
+            throw;
+        }
+    }
+
+    ~PrivateInputFolder()
+    {
+        if (!m_folder.isEmpty())
+            QDir(m_folder).removeRecursively(); // a failure to remove is ignored
+    }
+
+    const QString &folder() const { return m_folder; }
+    const QString &file() const { return m_file; }
+
+private:
+    void fill(const QByteArray &png)
+    {
+        const QByteArray folderPath = QFile::encodeName(m_folder);
         if (::chmod(folderPath.constData(), 0700) != 0)
             throw ExternalOCRProcessor::SystemError(systemText(errno));
-        m_file = QDir(folder).filePath(QStringLiteral("input.png"));
+        m_file = QDir(m_folder).filePath(QStringLiteral("input.png"));
         // Owner-only from its creation: the page of a decrypted record never sits readable.
         const int fd = ::open(QFile::encodeName(m_file).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -357,16 +380,6 @@ public:
             throw ExternalOCRProcessor::SystemError(systemText(errno));
     }
 
-    ~PrivateInputFolder()
-    {
-        if (!m_folder.isEmpty())
-            QDir(m_folder).removeRecursively(); // a failure to remove is ignored
-    }
-
-    const QString &folder() const { return m_folder; }
-    const QString &file() const { return m_file; }
-
-private:
     QString m_folder;
     QString m_file;
 };

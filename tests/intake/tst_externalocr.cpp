@@ -11,6 +11,7 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace orvu;
@@ -262,6 +263,37 @@ private Q_SLOTS:
                                  Engine::recognizeImage(smallPng(), OCRProcessingMode::paddleOCR, CancellationToken(),
                                                         configuration));
         QVERIFY(!engines.hasRecord(QStringLiteral("started")));
+    }
+
+    // The page image cannot be written in full (this process may write no more than 100 bytes
+    // to a file): nothing of it stays in the temporary folder, and the engine is not started.
+    void paddleInputRemovedWhenItCannotBeWritten()
+    {
+        FakeEngines engines;
+        engines.install(QStringLiteral("paddleocr"), QStringLiteral("touch \"$RECORD/started\"; echo PADDLE TEXT HERE"));
+        const auto configuration = engines.configuration();
+        QVERIFY(smallPng().size() > 100);
+
+        struct sigaction ignore = {}, previousAction = {};
+        ignore.sa_handler = SIG_IGN;
+        QCOMPARE(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+        rlimit previousLimit = {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+        rlimit smallFiles = previousLimit;
+        smallFiles.rlim_cur = 100;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &smallFiles), 0);
+        bool refused = false;
+        try {
+            Engine::recognizeImage(smallPng(), OCRProcessingMode::paddleOCR, CancellationToken(), configuration);
+        } catch (const ExternalOCRProcessor::SystemError &) {
+            refused = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+        ::sigaction(SIGXFSZ, &previousAction, nullptr);
+
+        QVERIFY(refused);
+        QVERIFY(!engines.hasRecord(QStringLiteral("started")));
+        QVERIFY(leftoverInputFolders(configuration.temporaryFolder).isEmpty());
     }
 
     // What the engine prints, and how the runner judges it.
