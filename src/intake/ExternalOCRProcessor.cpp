@@ -1,6 +1,7 @@
 #include "ExternalOCRProcessor.h"
 
 #include "ReportDocumentProcessor.h"
+#include "model/PlatformWording.h"
 #include "model/TextRules.h"
 
 #include <QBuffer>
@@ -390,7 +391,8 @@ QString ExternalOCRProcessor::Error::message() const
 {
     switch (m_kind) {
     case Kind::unavailable:
-        return QStringLiteral("The selected OCR engine is not installed on this computer.");
+        return QStringLiteral("The selected OCR engine is not installed on ") + wording::thisComputer()
+            + QLatin1Char('.');
     case Kind::failed:
         return QStringLiteral("The selected OCR engine did not return readable text.");
     case Kind::timedOut:
