@@ -82,7 +82,18 @@ private Q_SLOTS:
         QTest::newRow("en second zero dropped") << "en_US" << 1.10 << "1.1";
         QTest::newRow("en exact tie to even down") << "en_US" << 0.125 << "0.12";
         QTest::newRow("en exact tie to even up") << "en_US" << 0.375 << "0.38";
-        QTest::newRow("en below tie in binary") << "en_US" << 2.675 << "2.67";
+        // Ties are decided on the decimal digits of the number, not on its binary value
+        // (2.675 is stored as 2.67499…; the platform formatters still show 2.68).
+        QTest::newRow("en decimal tie to even up") << "en_US" << 2.675 << "2.68";
+        QTest::newRow("en decimal tie to even down") << "en_US" << 72.445 << "72.44";
+        QTest::newRow("en decimal tie stored above") << "en_US" << 1.005 << "1";
+        QTest::newRow("en decimal tie stored below") << "en_US" << 1.015 << "1.02";
+        QTest::newRow("en above tie") << "en_US" << 72.4551 << "72.46";
+        QTest::newRow("en carry into whole") << "en_US" << 9.996 << "10";
+        QTest::newRow("en carry into new digit") << "en_US" << 999.995 << "1,000";
+        QTest::newRow("en negative tie") << "en_US" << -2.675 << "-2.68";
+        QTest::newRow("en negative carry") << "en_US" << -99.999 << "-100";
+        QTest::newRow("en negative tiny") << "en_US" << -0.004 << "-0";
         QTest::newRow("en negative") << "en_US" << -3.5 << "-3.5";
         QTest::newRow("de decimal comma") << "de_DE" << 72.5 << "72,5";
         QTest::newRow("de grouping") << "de_DE" << 12345.6 << "12.345,6";
