@@ -384,9 +384,14 @@ private Q_SLOTS:
         QFETCH(AIProvider, provider);
         ServerReply reply = ServerReply::json(200, "{}");
         reply.delay = 30s;
-        LoopbackServer server(providerHandler(provider, keyFor(provider), reply));
         CancellationToken token;
-        QTimer::singleShot(100ms, [token] { token.cancel(); });
+        // Cancel from the server's thread once the request has arrived, while its reply waits,
+        // so the request is known to be in flight however busy the machine is.
+        const auto handler = providerHandler(provider, keyFor(provider), reply);
+        LoopbackServer server([handler, token](const RecordedRequest &request) {
+            token.cancel();
+            return handler(request);
+        });
         const Outcome outcome = run(exchange(provider, server.url(), QString::fromUtf8(keyFor(provider)), 60, token));
         QCOMPARE(outcome.what, Outcome::What::cancelled);
         QCOMPARE(server.requestCount(), 1);
