@@ -44,27 +44,11 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
 
 inline void runTask(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
-    QEventLoop loop;
-    std::exception_ptr error;
-    bool done = false;
-    auto wrapper = [&](QCoro::Task<> inner) -> QCoro::Task<> {
-        try {
-            co_await std::move(inner);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
+    auto finished = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
     };
-    auto running = wrapper(std::move(task));
-    if (!done) {
-        QTimer::singleShot(limit, &loop, [&loop] { loop.exit(1); });
-        loop.exec();
-    }
-    if (!done)
-        qFatal("a task did not finish in time");
-    if (error)
-        std::rethrow_exception(error);
+    runTask<bool>(finished(std::move(task)), limit);
 }
 
 // Runs the task and returns the exception it ends with, as E; fails when it ends otherwise.
