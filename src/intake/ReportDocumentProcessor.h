@@ -37,7 +37,8 @@ public:
     static QImage thumbnail(const QByteArray &data, int maximumPixel);
 
     // Decodes a text record: strict UTF-8, else UTF-16 (a byte-order mark selects the byte
-    // order; big-endian without one), with every U+FEFF removed. None when neither decodes.
+    // order; without one, where the zero bytes fall decides it), with every U+FEFF removed.
+    // None when neither decodes.
     static std::optional<QString> decodeText(const QByteArray &data);
 
     // The text of an image record. In the on-device modes the on-device recogniser reads a

@@ -122,13 +122,30 @@ std::optional<QString> decodeUtf8(const QByteArray &data)
     return text;
 }
 
-// Strict UTF-16: an even number of bytes and every surrogate in a well-formed pair.
+// Without a byte-order mark: text in Latin scripts has a zero byte in most code units, in the
+// high half. More zero bytes at odd offsets than at even ones means the high half comes second.
+// A tie (no zero bytes at all, as in most CJK text) keeps big-endian, the Unicode default.
+bool zeroBytesSayLittleEndian(const QByteArray &data)
+{
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+        evenZeros += data.at(i) == '\0';
+        oddZeros += data.at(i + 1) == '\0';
+    }
+    return oddZeros > evenZeros;
+}
+
+// Strict UTF-16: an even number of bytes and every surrogate in a well-formed pair. A leading
+// byte-order mark decides the byte order; without one the zero bytes do.
 std::optional<QString> decodeUtf16(const QByteArray &data)
 {
     if (data.size() % 2 != 0)
         return std::nullopt;
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
-    const bool littleEndian = data.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const bool littleEndian = data.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE)
+                                                   || (!(bytes[0] == 0xFE && bytes[1] == 0xFF)
+                                                       && zeroBytesSayLittleEndian(data)));
     QString text;
     text.reserve(data.size() / 2);
     for (qsizetype i = 0; i + 1 < data.size(); i += 2) {

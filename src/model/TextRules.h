@@ -36,9 +36,10 @@ qsizetype letterOrDigitCount(const QString &text);
 qsizetype letterCount(const QString &text);
 
 // Text of a Markdown, plain-text or delimited file: strict UTF-8, else strict UTF-16 (a leading
-// byte-order mark selects the byte order; without one the bytes are read big-endian, the
-// Unicode default), with every U+FEFF removed wherever it stands. None when the bytes are
-// neither (invalid UTF-8, and an odd length or an unpaired surrogate as UTF-16).
+// byte-order mark selects the byte order; without one, little-endian when more zero bytes
+// stand at odd offsets than at even ones, else big-endian, the Unicode default), with every
+// U+FEFF removed wherever it stands. None when the bytes are neither (invalid UTF-8, and an
+// odd length or an unpaired surrogate as UTF-16).
 std::optional<QString> decodeUnicodeText(const QByteArray &data);
 
 } // namespace orvu::text

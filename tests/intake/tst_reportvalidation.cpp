@@ -139,6 +139,8 @@ private Q_SLOTS:
                                                   << none;
             row("utf-16 big-endian without mark") << utf16(QStringLiteral("Ferritin 18"), false, false) << kind
                                                   << 1 << none;
+            row("utf-16 little-endian without mark") << utf16(QStringLiteral("Ferritin 18"), true, false) << kind
+                                                     << 1 << none;
             row("arabic-indic digits") << QByteArray("\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8")
                                        << kind << 1 << none;
             row("empty") << QByteArray() << kind << -1 << Kind::noReadableText;
@@ -169,7 +171,7 @@ private Q_SLOTS:
     void invalidUtf8ReadAsUtf16()
     {
         // Not UTF-8 (a lone continuation byte); as UTF-16 big-endian these are eight CJK letters.
-        const QByteArray data = QByteArray::fromHex("80a04e004e014e034e074e084e094e0a");
+        const QByteArray data = QByteArray::fromHex("80a04e2d4e014e034e074e084e094e0a");
         QVERIFY(!QString::fromUtf8(data).isEmpty());
         QCOMPARE(ReportDocumentProcessor::validate(data, HealthReportSourceKind::text), 1);
         const auto decoded = ReportDocumentProcessor::decodeText(data);

@@ -235,6 +235,12 @@ private Q_SLOTS:
                                  << QStringLiteral("abc12345");
         QTest::newRow("byte-order marks removed") << QByteArray("\xEF\xBB\xBF" "Ferritin\xEF\xBB\xBF 18")
                                                   << HealthReportSourceKind::text << QStringLiteral("Ferritin 18");
+        // Written by a Windows-style tool: UTF-16 little-endian, no byte-order mark, CR LF.
+        QTest::newRow("utf-16 little-endian without mark") << fixtures::read("lab-utf16le.txt")
+                                                           << HealthReportSourceKind::text
+                                                           << QStringLiteral("Complete blood count\r\n"
+                                                                             "Leukocytes 6.4 10^3/\u00b5L 4.0 - 10.0\r\n"
+                                                                             "Vitamin B12 412 pg/mL 200 - 900");
         QTest::newRow("markdown keeps its markup") << QByteArray("# Panel\n\n* **LDL** 130 mg/dL\n")
                                                    << HealthReportSourceKind::markdown
                                                    << QStringLiteral("# Panel\n\n* **LDL** 130 mg/dL");

@@ -141,7 +141,14 @@ private Q_SLOTS:
             << QByteArray("\xEF\xBB\xBF") + QStringLiteral("a\uFEFFb").toUtf8() << true << QStringLiteral("ab");
         QTest::newRow("utf-16 little-endian with mark") << utf16(QStringConverter::Utf16LE, true) << true << sample;
         QTest::newRow("utf-16 big-endian with mark") << utf16(QStringConverter::Utf16BE, true) << true << sample;
-        QTest::newRow("utf-16 without mark is big-endian") << utf16(QStringConverter::Utf16BE, false) << true << sample;
+        QTest::newRow("utf-16 big-endian without mark") << utf16(QStringConverter::Utf16BE, false) << true << sample;
+        QTest::newRow("utf-16 little-endian without mark") << utf16(QStringConverter::Utf16LE, false) << true << sample;
+        // No zero byte to go by: big-endian.
+        QTest::newRow("utf-16 without mark or zero bytes") << QByteArray("\x80\xA0\x4E\x2D", 4) << true
+                                                           << QStringLiteral("\u80A0\u4E2D");
+        // A mark wins over the zero bytes.
+        QTest::newRow("big-endian mark over little-endian zeros")
+            << QByteArray("\xFE\xFF" "a\0" "b\0", 6) << true << QStringLiteral("\u6100\u6200");
         QTest::newRow("odd length, not utf-8") << QByteArray("ab\xff") << false << QString();
         QTest::newRow("unpaired surrogate") << QByteArray("\xFF\xFE" "a\0" "\x00\xD8" "b\0", 8) << false << QString();
         QTest::newRow("empty") << QByteArray() << true << QString();
