@@ -2,10 +2,13 @@
 
 #include "model/TextRules.h"
 
+#include <QPainter>
+
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -46,14 +49,61 @@ bool cancelRequested(void *token, int /*words*/)
     return static_cast<const CancellationToken *>(token)->isCancelled();
 }
 
+// One grey channel as the engine reads it. An image with an alpha channel is laid over white
+// first: screenshots often have a transparent background, whose pixels are black underneath.
+QImage opaqueGrey(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        painter.drawImage(0, 0, image);
+    }
+    return paper.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Pages are taken to be 11 inches on their longer side.
+constexpr double kPageInches = 11.0;
+constexpr int kMinimumResolution = 70;
+
 } // namespace
 
-QString OnDeviceTextRecognizer::recognize(const QImage &image, double minimumTextHeight, int resolution,
-                                          const CancellationToken &cancellation)
+int OnDeviceTextRecognizer::recordScale(QSize size)
+{
+    const int longer = qMax(size.width(), size.height());
+    if (longer < 1 || longer >= recordTargetSide)
+        return 1;
+    return qMin(maximumRecordScale, (recordTargetSide + longer - 1) / longer);
+}
+
+int OnDeviceTextRecognizer::recordResolution(QSize size)
+{
+    const int longer = qMax(size.width(), size.height());
+    return qMax(kMinimumResolution, int(std::lround(longer / kPageInches)));
+}
+
+QString OnDeviceTextRecognizer::recognizeRecord(const QImage &image, double minimumTextHeight,
+                                                const CancellationToken &cancellation)
 {
     if (image.isNull())
         return QString();
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    // Grey before enlarging: one byte a pixel to scale instead of four.
+    QImage grey = opaqueGrey(image);
+    const int scale = recordScale(grey.size());
+    if (scale > 1)
+        grey = grey.scaled(grey.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return recognize(grey, minimumTextHeight, recordResolution(grey.size()), cancellation,
+                     Segmentation::singleBlock);
+}
+
+QString OnDeviceTextRecognizer::recognize(const QImage &image, double minimumTextHeight, int resolution,
+                                          const CancellationToken &cancellation, Segmentation segmentation)
+{
+    if (image.isNull())
+        return QString();
+    const QImage grey = opaqueGrey(image);
 
     useOneRecognitionThread();
     tesseract::TessBaseAPI engine;
@@ -62,7 +112,8 @@ QString OnDeviceTextRecognizer::recognize(const QImage &image, double minimumTex
     if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
         throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
     engine.SetVariable("debug_file", "/dev/null");
-    engine.SetPageSegMode(tesseract::PSM_AUTO);
+    engine.SetPageSegMode(segmentation == Segmentation::singleBlock ? tesseract::PSM_SINGLE_BLOCK
+                                                                    : tesseract::PSM_AUTO);
     engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     if (resolution > 0)
         engine.SetSourceResolution(resolution);

@@ -28,12 +28,39 @@ class OnDeviceTextRecognizer
 public:
     OnDeviceTextRecognizer() = delete;
 
+    // How the engine finds the lines of a page: its automatic layout analysis (columns and
+    // blocks), or the whole image as one block of lines, which keeps every row of a table on
+    // one line.
+    enum class Segmentation { automatic, singleBlock };
+
     // The text lines of `image` in the order the engine reports them, each trimmed, joined with
     // "\n" and trimmed; lines lower than `minimumTextHeight` × the image height are left out.
-    // `resolution` is the image's dots per inch, or 0 to let the engine estimate it.
-    // Cancellation stops recognition within the page and throws CancellationError.
+    // Transparent pixels count as white paper. `resolution` is the image's dots per inch, or 0
+    // to let the engine estimate it. Cancellation stops recognition within the page and throws
+    // CancellationError.
     static QString recognize(const QImage &image, double minimumTextHeight, int resolution,
-                             const CancellationToken &cancellation);
+                             const CancellationToken &cancellation,
+                             Segmentation segmentation = Segmentation::automatic);
+
+    // The text of a photographed, scanned or screen-captured page (an image record), with the
+    // same result rules as recognize(). Screen and phone images often carry text a dozen pixels
+    // high, which the engine misreads (decimal points and digits lost): an image whose longer
+    // side is below recordTargetSide is enlarged by recordScale() first, it is read as one
+    // block, and the engine is told a resolution that matches a page of that size.
+    static QString recognizeRecord(const QImage &image, double minimumTextHeight,
+                                   const CancellationToken &cancellation);
+
+    // The longer side under which an image record is enlarged, and the largest factor.
+    static constexpr int recordTargetSide = 2000;
+    static constexpr int maximumRecordScale = 4;
+
+    // The whole factor that brings the longer side of `size` to at least recordTargetSide, at
+    // most maximumRecordScale; 1 for an image that is large enough.
+    static int recordScale(QSize size);
+
+    // The dots per inch the engine is told for an image record of `size` (after enlarging):
+    // the longer side taken as the 11 inches of a page, at least 70.
+    static int recordResolution(QSize size);
 };
 
 } // namespace orvu

@@ -54,7 +54,7 @@ QString ReportDocumentProcessor::recognizeImage(const QByteArray &data, OCRProce
             return text;
     }
     const QImage image = thumbnail(data, 3400);
-    return OnDeviceTextRecognizer::recognize(image, kImageMinimumTextHeight, 0, options.cancellation);
+    return OnDeviceTextRecognizer::recognizeRecord(image, kImageMinimumTextHeight, options.cancellation);
 }
 
 QSize PDFTextExtractor::recognitionRenderSize(QSizeF points)

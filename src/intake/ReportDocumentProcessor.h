@@ -42,7 +42,8 @@ public:
     static std::optional<QString> decodeText(const QByteArray &data);
 
     // The text of an image record. In the on-device modes the on-device recogniser reads a
-    // thumbnail of at most 3400 pixels (lines under 0.005 of its height are left out); in the
+    // thumbnail of at most 3400 pixels, enlarged when it is small (see
+    // OnDeviceTextRecognizer::recognizeRecord; lines under 0.005 of its height are left out); in the
     // command-line modes the mode's engine reads the bytes first and the on-device recogniser
     // runs only when the engine fails or returns nothing (its errors are dropped). Throws
     // CancellationError (at entry and after recognition), ReportDocumentError from decoding,

@@ -1,5 +1,6 @@
 #include "DocumentFixtures.h"
 #include "FakeEngines.h"
+#include "intake/OCRScanParser.h"
 #include "intake/OnDeviceTextRecognizer.h"
 #include "intake/PDFTextExtractor.h"
 #include "intake/PopplerDocument.h"
@@ -35,6 +36,49 @@ void verifyLabText(const QString &text)
 {
     for (const char *word : {"Hemoglobin", "Glucose", "Cholesterol", "Ferritin"})
         QVERIFY2(text.contains(QLatin1String(word)), qPrintable(text));
+}
+
+void verifyTableText(const QString &text)
+{
+    for (const char *word : {"Hemoglobin", "Potassium", "Urea nitrogen", "Ferritin"})
+        QVERIFY2(text.contains(QLatin1String(word)), qPrintable(text));
+}
+
+// The table that the fixture generator draws into lab-screen*.png and lab-screen-q60.jpg.
+struct TableRow
+{
+    QString name;
+    QString result;
+    QString unit;
+};
+const QList<TableRow> &screenTable()
+{
+    static const QList<TableRow> rows{
+        {QStringLiteral("Hemoglobin"), QStringLiteral("12.8"), QStringLiteral("g/dL")},
+        {QStringLiteral("Hematocrit"), QStringLiteral("38.6"), QStringLiteral("%")},
+        {QStringLiteral("Leukocytes"), QStringLiteral("4.7"), QStringLiteral("10^3/\u00b5L")},
+        {QStringLiteral("Platelets"), QStringLiteral("231"), QStringLiteral("10^3/\u00b5L")},
+        {QStringLiteral("Potassium"), QStringLiteral("3.2"), QStringLiteral("mmol/L")},
+        {QStringLiteral("Sodium"), QStringLiteral("141"), QStringLiteral("mmol/L")},
+        {QStringLiteral("Creatinine"), QStringLiteral("0.92"), QStringLiteral("mg/dL")},
+        {QStringLiteral("Urea nitrogen"), QStringLiteral("17"), QStringLiteral("mg/dL")},
+        {QStringLiteral("Glucose"), QStringLiteral("104"), QStringLiteral("mg/dL")},
+        {QStringLiteral("Ferritin"), QStringLiteral("18"), QStringLiteral("ng/mL")},
+    };
+    return rows;
+}
+
+// The English model's alphabet has neither "^" nor "µ": it writes 10^3/µL in the ASCII form
+// that laboratory systems use (10*3/uL), which names the same unit.
+QString engineSpelling(QString unit)
+{
+    return unit.replace(QLatin1Char('^'), QLatin1Char('*')).replace(QChar(0x00B5), QLatin1Char('u'));
+}
+
+QList<OCRMarkerCandidate> candidatesOf(const QByteArray &image)
+{
+    return OCRScanParser::extractMarkers(
+        ReportDocumentProcessor::extract(image, HealthReportSourceKind::image, OCRProcessingMode::appleVision));
 }
 
 } // namespace
@@ -77,6 +121,56 @@ private Q_SLOTS:
         for (const char *fixture : {"lab-small-oriented.jpg", "lab-small.heic", "lab-page.png"})
             verifyLabText(ReportDocumentProcessor::recognizeImage(fixtures::read(QLatin1String(fixture)),
                                                                   OCRProcessingMode::automatic));
+    }
+
+    // Screenshots and low-quality photos at screen resolution: text about 13 pixels high in a
+    // table with wide gaps between its columns. Every row comes out with its name, its number
+    // and its unit on one line, and no candidate carries a number the table does not show.
+    void screenResolutionTable_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("png") << QStringLiteral("lab-screen.png");
+        QTest::newRow("png, transparent background") << QStringLiteral("lab-screen-transparent.png");
+        QTest::newRow("jpeg, quality 60") << QStringLiteral("lab-screen-q60.jpg");
+    }
+
+    void screenResolutionTable()
+    {
+        QFETCH(QString, fixture);
+        const QList<OCRMarkerCandidate> candidates = candidatesOf(fixtures::read(fixture));
+        QStringList found;
+        for (const OCRMarkerCandidate &candidate : candidates)
+            found.append(candidate.rawLine);
+        const QString seen = found.join(QLatin1Char('\n'));
+
+        for (const TableRow &row : screenTable()) {
+            const auto match = std::find_if(candidates.begin(), candidates.end(),
+                                            [&](const OCRMarkerCandidate &c) { return c.name == row.name; });
+            QVERIFY2(match != candidates.end(), qPrintable(row.name + QStringLiteral(" missing in:\n") + seen));
+            QCOMPARE(match->resultText, row.result);
+            const QString unit = engineSpelling(row.unit);
+            if (unit != row.unit && fixture.endsWith(QLatin1String(".jpg")))
+                QEXPECT_FAIL("jpeg, quality 60", "JPEG noise around the small µ: the engine reads 10*3/pL", Continue);
+            QCOMPARE(match->unit, unit);
+        }
+        for (const OCRMarkerCandidate &candidate : candidates) {
+            const auto row = std::find_if(screenTable().begin(), screenTable().end(),
+                                          [&](const TableRow &r) { return r.name == candidate.name; });
+            QVERIFY2(row != screenTable().end(), qPrintable(candidate.rawLine));
+            QCOMPARE(candidate.resultText, row->result);
+        }
+    }
+
+    // A transparent background is white paper, not black: the screenshot saved with an alpha
+    // channel reads exactly like the same screenshot saved opaque.
+    void transparentImageReadsLikeOpaque()
+    {
+        const QString opaque = ReportDocumentProcessor::recognizeImage(fixtures::read("lab-screen.png"),
+                                                                       OCRProcessingMode::appleVision);
+        verifyTableText(opaque);
+        QCOMPARE(ReportDocumentProcessor::recognizeImage(fixtures::read("lab-screen-transparent.png"),
+                                                         OCRProcessingMode::appleVision),
+                 opaque);
     }
 
     void blankImageGivesEmptyText()
