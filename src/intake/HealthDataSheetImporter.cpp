@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -65,35 +64,6 @@ constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
 
 // --- delimited text ----------------------------------------------------------------------------
 
-// Splits text into user-perceived characters. ASCII and Latin text take a shortcut (two code
-// units below U+0300 never join, except CR LF); other text asks a boundary finder, built once.
-class CharacterCursor
-{
-public:
-    explicit CharacterCursor(const QString &text) : m_text(text) {}
-
-    // End of the character that starts at `start`.
-    qsizetype endOf(qsizetype start)
-    {
-        const qsizetype n = m_text.size();
-        const char16_t c = m_text.at(start).unicode();
-        if (start + 1 >= n)
-            return n;
-        const char16_t next = m_text.at(start + 1).unicode();
-        if (c < 0x300 && next < 0x300)
-            return (c == u'\r' && next == u'\n') ? start + 2 : start + 1;
-        if (!m_finder)
-            m_finder.emplace(QTextBoundaryFinder::Grapheme, m_text);
-        m_finder->setPosition(start);
-        const qsizetype end = m_finder->toNextBoundary();
-        return (end <= start || end > n) ? n : end;
-    }
-
-private:
-    const QString &m_text;
-    std::optional<QTextBoundaryFinder> m_finder;
-};
-
 struct DelimitedResult
 {
     RowTable rows;
@@ -109,7 +79,7 @@ DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype m
     QString field;
     qsizetype fieldCharacters = 0;
     bool inQuotes = false;
-    CharacterCursor cursor(text);
+    text::GraphemeCursor cursor(text);
 
     auto finishField = [&] {
         const QString cell = text::trimmed(field);

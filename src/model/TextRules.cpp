@@ -1,33 +1,171 @@
 #include "TextRules.h"
 
 #include <QList>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+
+#include <unicode/ubrk.h>
+
+#include <limits>
+#include <memory>
 
 namespace orvu::text {
 
 namespace {
 
-// Calls `visit(start, end)` for every grapheme cluster until it returns false.
+struct IteratorCloser
+{
+    void operator()(UBreakIterator *iterator) const { ubrk_close(iterator); }
+};
+using IteratorHandle = std::unique_ptr<UBreakIterator, IteratorCloser>;
+
+// ICU's character break iterator of this thread, or null when ICU cannot open one. Opening builds
+// the rule tables; pointing an open iterator at another text is cheap.
+UBreakIterator *threadIterator()
+{
+    thread_local const IteratorHandle iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        IteratorHandle opened(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+        return U_SUCCESS(status) ? std::move(opened) : IteratorHandle();
+    }();
+    return iterator.get();
+}
+
+bool fitsICU(const QString &text)
+{
+    return text.size() <= std::numeric_limits<int32_t>::max();
+}
+
+// Below U+0300 there are no combining marks, joiners, regional indicators or Hangul jamo: two
+// such code units never form one character, except CR LF.
+constexpr char16_t firstJoiningUnit = 0x300;
+
+bool isSimple(const QString &text)
+{
+    for (const QChar unit : text) {
+        if (unit.unicode() >= firstJoiningUnit)
+            return false;
+    }
+    return true;
+}
+
+// Calls `visit(start, end)` for every grapheme cluster until it returns false. `visit` must not
+// segment another text (the thread's iterator is pointed at this one meanwhile).
 template<typename Visit>
 void forEachCluster(const QString &text, Visit visit)
 {
-    if (text.isEmpty())
+    const qsizetype size = text.size();
+    if (size == 0)
         return;
+    if (isSimple(text)) {
+        for (qsizetype start = 0; start < size;) {
+            qsizetype end = start + 1;
+            if (text.at(start) == u'\r' && end < size && text.at(end) == u'\n')
+                ++end;
+            if (!visit(start, end))
+                return;
+            start = end;
+        }
+        return;
+    }
+    if (UBreakIterator *iterator = threadIterator(); iterator && fitsICU(text)) {
+        UErrorCode status = U_ZERO_ERROR;
+        ubrk_setText(iterator, reinterpret_cast<const UChar *>(text.utf16()), int32_t(size), &status);
+        if (U_SUCCESS(status)) {
+            // Leave nothing pointing into `text` once it is done with.
+            const auto detach = qScopeGuard([iterator] {
+                UErrorCode ignored = U_ZERO_ERROR;
+                ubrk_setText(iterator, u"", 0, &ignored);
+            });
+            qsizetype start = 0;
+            for (int32_t end = ubrk_next(iterator); end != UBRK_DONE && start < size; end = ubrk_next(iterator)) {
+                if (!visit(start, qsizetype(end)))
+                    return;
+                start = end;
+            }
+            return;
+        }
+    }
+    // ICU without its data: Qt's own segmentation, which is right for all but a few emoji
+    // sequences.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
-    while (start < text.size()) {
+    while (start < size) {
         finder.setPosition(start);
         qsizetype end = finder.toNextBoundary();
-        if (end <= start || end > text.size())
-            end = text.size();
+        if (end <= start || end > size)
+            end = size;
         if (!visit(start, end))
             return;
         start = end;
     }
 }
 
+// The code point that starts at `index`; a lone surrogate stands for itself.
+char32_t codePointAt(const QString &text, qsizetype index)
+{
+    const QChar unit = text.at(index);
+    if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text.at(index + 1));
+    return unit.unicode();
+}
+
+// The code point that ends just before `index`; a lone surrogate stands for itself.
+char32_t codePointBefore(const QString &text, qsizetype index)
+{
+    const QChar unit = text.at(index - 1);
+    if (unit.isLowSurrogate() && index >= 2 && text.at(index - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(index - 2), unit);
+    return unit.unicode();
+}
+
+qsizetype unitsOf(char32_t codePoint)
+{
+    return QChar::requiresSurrogates(codePoint) ? 2 : 1;
+}
+
 } // namespace
+
+GraphemeCursor::GraphemeCursor(const QString &text) : m_text(text) {}
+
+GraphemeCursor::~GraphemeCursor()
+{
+    if (m_iterator)
+        ubrk_close(m_iterator);
+}
+
+qsizetype GraphemeCursor::endOf(qsizetype start)
+{
+    const qsizetype size = m_text.size();
+    if (start >= size - 1)
+        return size;
+    const char16_t unit = m_text.at(start).unicode();
+    const char16_t next = m_text.at(start + 1).unicode();
+    if (unit < firstJoiningUnit && next < firstJoiningUnit)
+        return (unit == u'\r' && next == u'\n') ? start + 2 : start + 1;
+    if (!m_iterator && !m_fallback) {
+        UErrorCode status = U_ZERO_ERROR;
+        if (UBreakIterator *prototype = threadIterator(); prototype && fitsICU(m_text)) {
+            IteratorHandle own(ubrk_clone(prototype, &status));
+            if (U_SUCCESS(status))
+                ubrk_setText(own.get(), reinterpret_cast<const UChar *>(m_text.utf16()), int32_t(size), &status);
+            if (U_SUCCESS(status))
+                m_iterator = own.release();
+        }
+        if (!m_iterator)
+            m_fallback = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, m_text);
+    }
+    qsizetype end = -1;
+    if (m_iterator) {
+        const int32_t following = ubrk_following(m_iterator, int32_t(start));
+        end = following == UBRK_DONE ? size : following;
+    } else {
+        m_fallback->setPosition(start);
+        end = m_fallback->toNextBoundary();
+    }
+    return (end <= start || end > size) ? size : end;
+}
 
 qsizetype graphemeCount(const QString &text)
 {
@@ -82,16 +220,26 @@ bool isWhitespaceOrNewline(char32_t ch)
 
 QString trimmed(const QString &text)
 {
-    const auto codePoints = text.toUcs4();
+    // Cut the text itself: a round trip through UCS-4 would take a leading U+FEFF for a
+    // byte-order mark and drop it, and turn a lone surrogate into U+FFFD.
+    const qsizetype size = text.size();
     qsizetype first = 0;
-    qsizetype last = codePoints.size();
-    while (first < last && isWhitespaceOrNewline(codePoints[first]))
-        ++first;
-    while (last > first && isWhitespaceOrNewline(codePoints[last - 1]))
-        --last;
-    if (first == 0 && last == codePoints.size())
+    while (first < size) {
+        const char32_t ch = codePointAt(text, first);
+        if (!isWhitespaceOrNewline(ch))
+            break;
+        first += unitsOf(ch);
+    }
+    qsizetype last = size;
+    while (last > first) {
+        const char32_t ch = codePointBefore(text, last);
+        if (!isWhitespaceOrNewline(ch))
+            break;
+        last -= unitsOf(ch);
+    }
+    if (first == 0 && last == size)
         return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()) + first, last - first);
+    return text.sliced(first, last - first);
 }
 
 namespace {
@@ -102,11 +250,7 @@ qsizetype countClusters(const QString &text, Test test)
 {
     qsizetype count = 0;
     forEachCluster(text, [&](qsizetype start, qsizetype) {
-        char32_t first = text.at(start).unicode();
-        if (QChar::isHighSurrogate(first) && start + 1 < text.size()
-            && text.at(start + 1).isLowSurrogate())
-            first = QChar::surrogateToUcs4(text.at(start), text.at(start + 1));
-        if (test(first))
+        if (test(codePointAt(text, start)))
             ++count;
         return true;
     });

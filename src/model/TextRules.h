@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QTextBoundaryFinder;
+struct UBreakIterator;
 
 // Text rules shared by every subsystem. Every character bound counts user-perceived characters
 // (extended grapheme clusters); a cut never splits one.
@@ -18,6 +22,26 @@ QString prefix(const QString &text, qsizetype count);
 
 // True when `text` has more than `count` user-perceived characters.
 bool exceeds(const QString &text, qsizetype count);
+
+// Steps through the user-perceived characters of one text, for a caller that walks it
+// character by character. The text must outlive the cursor and stay unchanged meanwhile.
+class GraphemeCursor
+{
+public:
+    explicit GraphemeCursor(const QString &text);
+    ~GraphemeCursor();
+    GraphemeCursor(const GraphemeCursor &) = delete;
+    GraphemeCursor &operator=(const GraphemeCursor &) = delete;
+
+    // The end of the user-perceived character that starts at `start`, which must be the start
+    // of one (0, or an end given before).
+    qsizetype endOf(qsizetype start);
+
+private:
+    const QString &m_text;
+    UBreakIterator *m_iterator = nullptr;
+    std::unique_ptr<QTextBoundaryFinder> m_fallback;
+};
 
 // Whether `ch` is white space or a line break: Unicode category Z, U+0009 to U+000D, U+0085.
 bool isWhitespaceOrNewline(char32_t ch);

@@ -226,6 +226,11 @@ private Q_SLOTS:
         QTest::newRow("tab delimiter keeps commas") << QStringLiteral("a,b\tc\n") << tab << RowTable{{"a,b", "c"}};
         QTest::newRow("comma followed by a combining mark is no delimiter")
             << QStringLiteral("a,\u0301b,c") << comma << RowTable{{"a,\u0301b", "c"}};
+        const QString filler(HealthDataSheetImporter::maximumCellCharacters - 2, QLatin1Char('x'));
+        const QString microscopeFlag = QStringLiteral("\U0001F52C\U0001F1EE\U0001F1F9");
+        QTest::newRow("cut at the cell limit keeps a flag whole")
+            << filler + microscopeFlag + QStringLiteral("y,z") << comma
+            << RowTable{{filler + microscopeFlag, QStringLiteral("z")}};
         QTest::newRow("no trailing line break") << QStringLiteral("a,b") << comma << RowTable{{"a", "b"}};
         QTest::newRow("trailing delimiter keeps an empty cell") << QStringLiteral("a,\n") << comma << RowTable{{"a", ""}};
         QTest::newRow("empty text") << QString() << comma << RowTable{};

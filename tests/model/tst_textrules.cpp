@@ -24,6 +24,21 @@ private Q_SLOTS:
             << qsizetype(1);
         QTest::newRow("flag pair") << QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA") << qsizetype(1);
         QTest::newRow("hangul jamo") << QString::fromUtf8("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB") << qsizetype(1);
+        QTest::newRow("hangul syllables") << QStringLiteral("\uD55C\uAD6D\uC5B4") << qsizetype(3);
+        QTest::newRow("hangul LV syllable and trailing jamo") << QStringLiteral("\uAC00\u11A8") << qsizetype(1);
+        QTest::newRow("lf cr is two") << QStringLiteral("\n\r") << qsizetype(2);
+        QTest::newRow("flag after emoji") << QStringLiteral("\U0001F52C\U0001F1EE\U0001F1F9") << qsizetype(2);
+        QTest::newRow("two flags after symbol") << QStringLiteral("\u2764\U0001F1EE\U0001F1F9\U0001F1EE\U0001F1F9")
+                                               << qsizetype(3);
+        QTest::newRow("odd regional indicator stands alone")
+            << QStringLiteral("\U0001F1EE\U0001F1F9\U0001F1EE") << qsizetype(2);
+        QTest::newRow("skin tone") << QStringLiteral("\U0001F44D\U0001F3FDa") << qsizetype(2);
+        QTest::newRow("zwj family with skin tones")
+            << QStringLiteral("\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FF\u200D\U0001F467") << qsizetype(1);
+        QTest::newRow("keycap") << QStringLiteral("1\uFE0F\u20E3") << qsizetype(1);
+        QTest::newRow("several combining marks") << QStringLiteral("a\u0308\u0301\u0323b") << qsizetype(2);
+        QTest::newRow("spacing mark") << QStringLiteral("\u0915\u093F") << qsizetype(1);
+        QTest::newRow("latin with emoji") << QStringLiteral("Hb \U0001F52C\r\n") << qsizetype(5);
     }
 
     void graphemeCount()
@@ -51,6 +66,16 @@ private Q_SLOTS:
         QTest::newRow("zwj sequence kept")
             << QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9z") << qsizetype(1)
             << QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9");
+        const QString microscopeFlag = QStringLiteral("\U0001F52C\U0001F1EE\U0001F1F9");
+        QTest::newRow("flag after emoji kept whole") << microscopeFlag + u'x' << qsizetype(3) << microscopeFlag + u'x';
+        QTest::newRow("flag after emoji not split") << microscopeFlag + u'x' << qsizetype(2) << microscopeFlag;
+        QTest::newRow("flags not split")
+            << QStringLiteral("\u2764\U0001F1EE\U0001F1F9\U0001F1EE\U0001F1F9") << qsizetype(2)
+            << QStringLiteral("\u2764\U0001F1EE\U0001F1F9");
+        QTest::newRow("skin tone not split") << QStringLiteral("\U0001F44D\U0001F3FDa") << qsizetype(1)
+                                             << QStringLiteral("\U0001F44D\U0001F3FD");
+        QTest::newRow("hangul jamo not split") << QStringLiteral("\u1112\u1161\u11ABx") << qsizetype(1)
+                                               << QStringLiteral("\u1112\u1161\u11AB");
     }
 
     void prefix()
@@ -60,6 +85,24 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(text::prefix(text, count), expected);
         QCOMPARE(text::exceeds(text, count), text::graphemeCount(text) > count);
+    }
+
+    // Walking a text character by character gives the same characters as counting them.
+    void graphemeCursor_data() { graphemeCount_data(); }
+
+    void graphemeCursor()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, expected);
+        text::GraphemeCursor cursor(text);
+        qsizetype characters = 0;
+        for (qsizetype start = 0; start < text.size(); ++characters) {
+            const qsizetype end = cursor.endOf(start);
+            QVERIFY(end > start);
+            QCOMPARE(text::prefix(text, characters + 1), text.left(end));
+            start = end;
+        }
+        QCOMPARE(characters, expected);
     }
 
     void trimmed_data()
@@ -75,6 +118,12 @@ private Q_SLOTS:
         QTest::newRow("paragraph separator (Zp)") << QStringLiteral("\u2029a") << QStringLiteral("a");
         QTest::newRow("zero width space is Cf, kept") << QStringLiteral("\u200Ba") << QStringLiteral("\u200Ba");
         QTest::newRow("byte order mark kept") << QStringLiteral("\uFEFFa") << QStringLiteral("\uFEFFa");
+        QTest::newRow("byte order mark kept after a cut") << QStringLiteral(" \uFEFFa") << QStringLiteral("\uFEFFa");
+        QTest::newRow("byte order mark alone is not blank") << QStringLiteral(" \uFEFF ") << QStringLiteral("\uFEFF");
+        QTest::newRow("lone surrogates kept as they are")
+            << QStringLiteral(" ") + QChar(0xDC00) + u'a' + QChar(0xD800) + u'\n' << QString(QChar(0xDC00)) + u'a' + QChar(0xD800);
+        QTest::newRow("emoji at both ends") << QStringLiteral("\u3000\U0001F52Ca\U0001F1EE\U0001F1F9\u2029")
+                                            << QStringLiteral("\U0001F52Ca\U0001F1EE\U0001F1F9");
         QTest::newRow("inner kept") << QStringLiteral(" a \n b ") << QStringLiteral("a \n b");
         QTest::newRow("all blank") << QStringLiteral(" \n\t ") << QString();
     }
