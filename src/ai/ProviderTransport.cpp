@@ -11,6 +11,8 @@
 
 #include <QCoroNetworkReply>
 
+#include <zlib.h>
+
 #include <memory>
 #include <mutex>
 
@@ -57,7 +59,110 @@ QString TransportError::message() const
 namespace {
 
 // Why the exchange was stopped from our side.
-enum class StopReason { none, deadline, cancelled, tooLarge };
+enum class StopReason { none, deadline, cancelled, tooLarge, undecodable };
+
+// Unpacks a gzip or deflate body as it arrives, never past a bound. The HTTP stack's own
+// unpacking is not used: on a GET with a bounded read buffer it stalls on a body that unpacks
+// a thousandfold instead of failing.
+class BodyInflater
+{
+public:
+    enum class Result { ok, tooLarge, broken };
+
+    explicit BodyInflater(bool gzip) : m_gzip(gzip) {}
+    ~BodyInflater()
+    {
+        if (m_initialised)
+            inflateEnd(&m_stream);
+    }
+    BodyInflater(const BodyInflater &) = delete;
+    BodyInflater &operator=(const BodyInflater &) = delete;
+
+    // Unpacks `input` onto `out`; refuses to let `out` grow past `limit`.
+    Result feed(QByteArrayView input, QByteArray &out, qint64 limit)
+    {
+        if (input.isEmpty())
+            return Result::ok;
+        if (!m_initialised) {
+            // "deflate" is meant to be a zlib stream, but some servers send it raw; the first two
+            // bytes tell them apart.
+            m_head.append(input);
+            if (!m_gzip && m_head.size() < 2)
+                return Result::ok;
+            const auto first = uchar(m_head.at(0));
+            const bool zlibHeader = m_head.size() >= 2 && (first & 0x0f) == Z_DEFLATED
+                && ((first << 8) | uchar(m_head.at(1))) % 31 == 0;
+            const int windowBits = m_gzip ? MAX_WBITS + 16 : (zlibHeader ? MAX_WBITS : -MAX_WBITS);
+            if (inflateInit2(&m_stream, windowBits) != Z_OK)
+                return Result::broken;
+            m_initialised = true;
+            input = m_head;
+        }
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.data()));
+        m_stream.avail_in = uInt(input.size());
+        const Result result = inflateInput(out, limit);
+        m_stream.next_in = nullptr;
+        m_stream.avail_in = 0;
+        m_head.clear();
+        return result;
+    }
+
+    // Whether the body is whole: nothing came, or the stream came to its end.
+    bool isComplete() const { return m_head.isEmpty() && (!m_initialised || m_ended); }
+
+private:
+    Result inflateInput(QByteArray &out, qint64 limit)
+    {
+        char chunk[16 * 1024];
+        for (;;) {
+            if (m_ended) {
+                if (m_stream.avail_in == 0)
+                    return Result::ok;
+                // Several gzip members in a row unpack to their texts one after the other.
+                if (!m_gzip || inflateReset(&m_stream) != Z_OK)
+                    return Result::broken;
+                m_ended = false;
+            }
+            m_stream.next_out = reinterpret_cast<Bytef *>(chunk);
+            m_stream.avail_out = sizeof chunk;
+            const int status = inflate(&m_stream, Z_NO_FLUSH);
+            const qsizetype produced = qsizetype(sizeof chunk - m_stream.avail_out);
+            if (out.size() + produced > limit)
+                return Result::tooLarge;
+            out.append(chunk, produced);
+            if (status == Z_STREAM_END) {
+                m_ended = true;
+            } else if (status == Z_BUF_ERROR) {
+                return Result::ok; // everything taken; the rest needs more input
+            } else if (status != Z_OK) {
+                return Result::broken;
+            } else if (m_stream.avail_in == 0 && m_stream.avail_out != 0) {
+                return Result::ok;
+            }
+        }
+    }
+
+    z_stream m_stream{};
+    bool m_gzip;
+    bool m_initialised = false;
+    bool m_ended = false;
+    QByteArray m_head; // the first bytes of a deflate body, until its form is known
+};
+
+// The unpacking a Content-Encoding value asks for: none, gzip or deflate, or nothing we read.
+enum class BodyCoding { identity, gzip, deflate, unsupported };
+
+BodyCoding codingOf(const QByteArray &contentEncoding)
+{
+    const QByteArray coding = contentEncoding.trimmed().toLower();
+    if (coding.isEmpty() || coding == "identity")
+        return BodyCoding::identity;
+    if (coding == "gzip" || coding == "x-gzip")
+        return BodyCoding::gzip;
+    if (coding == "deflate")
+        return BodyCoding::deflate;
+    return BodyCoding::unsupported;
+}
 
 // State shared by the reply's signal handlers and the coroutine. The cancellation callback may
 // run on any thread: it reaches the reply only through `context`, under `mutex`, with a queued
@@ -70,6 +175,7 @@ struct ExchangeState
     StopReason stopReason = StopReason::none;
     QByteArray body;
     qint64 limit = 0;
+    std::unique_ptr<BodyInflater> inflater; // when the body comes compressed
 };
 
 void stop(const std::shared_ptr<ExchangeState> &state, QNetworkReply *reply, StopReason reason)
@@ -88,6 +194,19 @@ void drain(const std::shared_ptr<ExchangeState> &state, QNetworkReply *reply)
     const qint64 available = reply->bytesAvailable();
     if (available <= 0)
         return;
+    if (state->inflater) {
+        switch (state->inflater->feed(reply->read(available), state->body, state->limit)) {
+        case BodyInflater::Result::ok:
+            break;
+        case BodyInflater::Result::tooLarge:
+            stop(state, reply, StopReason::tooLarge);
+            break;
+        case BodyInflater::Result::broken:
+            stop(state, reply, StopReason::undecodable);
+            break;
+        }
+        return;
+    }
     if (state->body.size() + available > state->limit) {
         stop(state, reply, StopReason::tooLarge);
         return;
@@ -156,6 +275,10 @@ QNetworkRequest networkRequest(const HTTPRequest &request)
     result.setTransferTimeout(0);
     for (const auto &[name, value] : request.headers)
         result.setRawHeader(name, value);
+    // Naming the codings ourselves keeps the HTTP stack from unpacking the body: it is unpacked
+    // here, as it arrives, within the size limit.
+    if (!result.hasRawHeader("Accept-Encoding"))
+        result.setRawHeader("Accept-Encoding", "gzip, deflate");
     return result;
 }
 
@@ -203,10 +326,29 @@ QCoro::Task<HTTPResponse> ProviderTransport::send(HTTPRequest request, Cancellat
     reply->setReadBufferSize(256 * 1024);
 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply] {
+        if (state->stopReason != StopReason::none)
+            return;
         bool ok = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > state->limit && state->stopReason == StopReason::none)
+        if (ok && length > state->limit) {
             stop(state, reply, StopReason::tooLarge);
+            return;
+        }
+        if (state->inflater || !state->body.isEmpty())
+            return;
+        switch (codingOf(reply->rawHeader("Content-Encoding"))) {
+        case BodyCoding::identity:
+            break;
+        case BodyCoding::gzip:
+            state->inflater = std::make_unique<BodyInflater>(true);
+            break;
+        case BodyCoding::deflate:
+            state->inflater = std::make_unique<BodyInflater>(false);
+            break;
+        case BodyCoding::unsupported:
+            stop(state, reply, StopReason::undecodable);
+            break;
+        }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply] { drain(state, reply); });
 
@@ -243,6 +385,11 @@ QCoro::Task<HTTPResponse> ProviderTransport::send(HTTPRequest request, Cancellat
 
     if (state->stopReason == StopReason::none)
         drain(state, reply);
+    // A compressed body that breaks off before its end cannot be read.
+    if (state->stopReason == StopReason::none && state->inflater && !state->inflater->isComplete()
+        && reply->error() == QNetworkReply::NoError) {
+        state->stopReason = StopReason::undecodable;
+    }
 
     switch (state->stopReason) {
     case StopReason::cancelled:
@@ -251,6 +398,8 @@ QCoro::Task<HTTPResponse> ProviderTransport::send(HTTPRequest request, Cancellat
         throw TransportError(TransportError::Kind::timedOut);
     case StopReason::tooLarge:
         throw TransportError(TransportError::Kind::responseTooLarge);
+    case StopReason::undecodable:
+        throw TransportError(TransportError::Kind::notHTTP);
     case StopReason::none:
         break;
     }

@@ -2,6 +2,7 @@
 #include "ai/LocalModelService.h"
 #include "ai/ProviderAPIError.h"
 
+#include "Compression.h"
 #include "LoopbackServer.h"
 #include "RunTask.h"
 
@@ -119,16 +120,23 @@ private Q_SLOTS:
     void unreadableGenericList_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("array root") << QByteArray(R"([{"id":"a"}])");
-        QTest::newRow("not JSON") << QByteArray("<html>models</html>");
-        QTest::newRow("empty body") << QByteArray();
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("array root") << QByteArray(R"([{"id":"a"}])") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("<html>models</html>") << QByteArray();
+        QTest::newRow("empty body") << QByteArray() << QByteArray();
+        // Refused as soon as it unpacks past the reply limit, long before the deadline.
+        QTest::newRow("compression bomb") << gzipOfZeros(512) << QByteArray("gzip");
     }
 
     void unreadableGenericList()
     {
         QFETCH(QByteArray, body);
+        QFETCH(QByteArray, encoding);
         LoopbackServer server;
-        server.setReply(ServerReply::json(200, body));
+        ServerReply reply = ServerReply::json(200, body);
+        if (!encoding.isEmpty())
+            reply.addHeader("Content-Encoding", encoding);
+        server.setReply(reply);
         const auto error = failureOf<LocalModelError>(
             LocalModelService().availableModels(AIProvider::llamaCpp, server.baseAddress(), {}));
         QVERIFY(error);

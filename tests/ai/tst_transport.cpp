@@ -1,5 +1,6 @@
 #include "ai/ProviderTransport.h"
 
+#include "Compression.h"
 #include "LoopbackServer.h"
 #include "ScopedEnv.h"
 #include "RunTask.h"
@@ -7,7 +8,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-
 
 using namespace orvu;
 using namespace orvu::test;
@@ -36,6 +36,7 @@ std::optional<TransportError::Kind> transportFailure(HTTPRequest request,
 } // namespace
 
 Q_DECLARE_METATYPE(TransportError::Kind)
+Q_DECLARE_METATYPE(std::optional<TransportError::Kind>)
 
 class TransportTest : public QObject
 {
@@ -389,11 +390,15 @@ private Q_SLOTS:
         QCOMPARE(server.requestCount(), 0);
     }
 
-    // A compressed reply counts by what it unpacks to.
+    // A compressed reply counts by what it unpacks to, and one that unpacks past the limit fails
+    // as soon as it does, whatever the method.
     void compressedBodies_data()
     {
-        QTest::addColumn<QByteArray>("plain");
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("compressed");
+        QTest::addColumn<QByteArray>("plain"); // what an accepted reply unpacks to
+        QTest::addColumn<std::optional<TransportError::Kind>>("failure");
         // Digits in a scrambled order pack to about half: only the size limit stops them.
         QByteArray digits(12 * 1024 * 1024, '0');
         quint32 state = 12345;
@@ -401,29 +406,79 @@ private Q_SLOTS:
             state = state * 1103515245u + 12345u;
             c = char('0' + (state >> 16) % 10);
         }
-        QTest::newRow("small JSON") << QByteArray("{\"ok\":true}").repeated(1000) << true;
-        QTest::newRow("inflates past the limit") << digits << false;
-        QTest::newRow("inflates a thousandfold") << QByteArray(64 * 1024 * 1024, '0') << false;
+        // qCompress gives a zlib stream behind a four-byte length prefix.
+        const auto deflated = [](const QByteArray &plain) { return qCompress(plain, 9).mid(4); };
+        const QByteArray json = QByteArray("{\"ok\":true}").repeated(1000);
+        const QByteArray limitBytes(ProviderTransport::maxResponseBytes, '0');
+        const auto accepted = std::optional<TransportError::Kind>();
+        const auto tooLarge = std::optional(TransportError::Kind::responseTooLarge);
+        const auto unreadable = std::optional(TransportError::Kind::notHTTP);
+        const QByteArray get("GET");
+        const QByteArray post("POST");
+        QTest::newRow("deflate") << get << QByteArray("deflate") << deflated(json) << json << accepted;
+        QTest::newRow("deflate, POST") << post << QByteArray("deflate") << deflated(json) << json << accepted;
+        // Some servers send "deflate" without the zlib wrapping.
+        QTest::newRow("raw deflate") << get << QByteArray("deflate") << deflated(json).sliced(2).chopped(4) << json
+                                     << accepted;
+        QTest::newRow("gzip") << get << QByteArray("gzip") << gzipped(json) << json << accepted;
+        QTest::newRow("gzip, coding named in capitals") << get << QByteArray("GZIP") << gzipped(json) << json
+                                                        << accepted;
+        QTest::newRow("gzip members in a row") << get << QByteArray("gzip") << gzipped(json) + gzipped("[]") << json + "[]"
+                                               << accepted;
+        QTest::newRow("unpacks to exactly the limit") << get << QByteArray("gzip") << gzipped(limitBytes) << limitBytes
+                                                      << accepted;
+        QTest::newRow("unpacks one byte past the limit")
+            << get << QByteArray("gzip") << gzipped(limitBytes + '0') << QByteArray() << tooLarge;
+        QTest::newRow("inflates past the limit") << get << QByteArray("deflate") << deflated(digits) << QByteArray()
+                                                 << tooLarge;
+        QTest::newRow("inflates a thousandfold") << get << QByteArray("deflate")
+                                                 << deflated(QByteArray(64 * 1024 * 1024, '0')) << QByteArray() << tooLarge;
+        const QByteArray bomb = gzipOfZeros(512);
+        QTest::newRow("gzip bomb, GET") << get << QByteArray("gzip") << bomb << QByteArray() << tooLarge;
+        QTest::newRow("gzip bomb, POST") << post << QByteArray("gzip") << bomb << QByteArray() << tooLarge;
+        QTest::newRow("gzip cut short") << get << QByteArray("gzip") << gzipped(json).chopped(12) << QByteArray()
+                                        << unreadable;
+        QTest::newRow("data after the deflate stream") << get << QByteArray("deflate") << deflated(json) + "tail"
+                                                       << QByteArray() << unreadable;
+        QTest::newRow("coding not asked for") << get << QByteArray("br") << json << QByteArray() << unreadable;
     }
 
     void compressedBodies()
     {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, compressed);
         QFETCH(QByteArray, plain);
-        QFETCH(bool, accepted);
+        QFETCH(std::optional<TransportError::Kind>, failure);
         LoopbackServer server;
         ServerReply reply;
-        reply.addHeader("Content-Encoding", "deflate");
-        reply.body = qCompress(plain, 9).mid(4); // a zlib stream without qCompress's length prefix
-        QVERIFY(reply.body.size() < ProviderTransport::maxResponseBytes);
+        reply.addHeader("Content-Encoding", encoding);
+        reply.body = compressed;
+        QVERIFY(!reply.body.isEmpty() && reply.body.size() < ProviderTransport::maxResponseBytes);
         server.setReply(reply);
-        if (accepted) {
-            QCOMPARE(runTask(ProviderTransport::send(get(server.url()))).body, plain);
-        } else {
-            // Refused by the size limit, or earlier by the HTTP stack's own check of the packing
-            // ratio, which calls the body undecodable.
-            const auto kind = transportFailure(get(server.url()));
-            QVERIFY(kind == TransportError::Kind::responseTooLarge || kind == TransportError::Kind::notHTTP);
-        }
+        HTTPRequest request = get(server.url(QStringLiteral("/v1/models")));
+        request.method = method;
+        // A reply that stalls instead of failing runs into this deadline and fails as timed out.
+        request.timeout = 20s;
+        if (!failure)
+            QCOMPARE(runTask(ProviderTransport::send(request)).body, plain);
+        else
+            QCOMPARE(transportFailure(request), failure);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests().first().header("accept-encoding"), std::optional<QByteArray>("gzip, deflate"));
+    }
+
+    // A reply without a body may still name a coding.
+    void emptyCompressedBody()
+    {
+        LoopbackServer server;
+        ServerReply reply;
+        reply.status = 204;
+        reply.addHeader("Content-Encoding", "gzip");
+        server.setReply(reply);
+        const HTTPResponse response = runTask(ProviderTransport::send(get(server.url())));
+        QCOMPARE(response.statusCode, 204);
+        QCOMPARE(response.body, QByteArray());
     }
 
     // A body that is not the encoding it claims is not handed back as an empty success.
