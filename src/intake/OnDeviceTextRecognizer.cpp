@@ -64,25 +64,28 @@ QImage opaqueGrey(const QImage &image)
     return paper.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// An image record whose longer side is below this is enlarged, by a whole factor of at most 4.
+constexpr int kRecordTargetSide = 2000;
+constexpr int kMaximumRecordScale = 4;
 // Pages are taken to be 11 inches on their longer side.
 constexpr double kPageInches = 11.0;
 constexpr int kMinimumResolution = 70;
 
-} // namespace
-
-int OnDeviceTextRecognizer::recordScale(QSize size)
+int recordScale(QSize size)
 {
     const int longer = qMax(size.width(), size.height());
-    if (longer < 1 || longer >= recordTargetSide)
+    if (longer < 1 || longer >= kRecordTargetSide)
         return 1;
-    return qMin(maximumRecordScale, (recordTargetSide + longer - 1) / longer);
+    return qMin(kMaximumRecordScale, (kRecordTargetSide + longer - 1) / longer);
 }
 
-int OnDeviceTextRecognizer::recordResolution(QSize size)
+int recordResolution(QSize size)
 {
     const int longer = qMax(size.width(), size.height());
     return qMax(kMinimumResolution, int(std::lround(longer / kPageInches)));
 }
+
+} // namespace
 
 QString OnDeviceTextRecognizer::recognizeRecord(const QImage &image, double minimumTextHeight,
                                                 const CancellationToken &cancellation)

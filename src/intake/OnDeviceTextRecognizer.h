@@ -45,22 +45,11 @@ public:
     // The text of a photographed, scanned or screen-captured page (an image record), with the
     // same result rules as recognize(). Screen and phone images often carry text a dozen pixels
     // high, which the engine misreads (decimal points and digits lost): an image whose longer
-    // side is below recordTargetSide is enlarged by recordScale() first, it is read as one
-    // block, and the engine is told a resolution that matches a page of that size.
+    // side is below 2000 pixels is enlarged by the whole factor (at most 4) that brings it to
+    // at least 2000, it is read as one block, and the engine is told a resolution that takes
+    // the longer side as the 11 inches of a page.
     static QString recognizeRecord(const QImage &image, double minimumTextHeight,
                                    const CancellationToken &cancellation);
-
-    // The longer side under which an image record is enlarged, and the largest factor.
-    static constexpr int recordTargetSide = 2000;
-    static constexpr int maximumRecordScale = 4;
-
-    // The whole factor that brings the longer side of `size` to at least recordTargetSide, at
-    // most maximumRecordScale; 1 for an image that is large enough.
-    static int recordScale(QSize size);
-
-    // The dots per inch the engine is told for an image record of `size` (after enlarging):
-    // the longer side taken as the 11 inches of a page, at least 70.
-    static int recordResolution(QSize size);
 };
 
 } // namespace orvu

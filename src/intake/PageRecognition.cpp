@@ -90,6 +90,9 @@ QString PDFTextExtractor::recognize(const Poppler::Page &page, OCRProcessingMode
                 return text;
         }
     }
+    // Rendered pages keep the engine's own layout analysis. Read as one block, a screenshot
+    // placed on a PDF page kept its table rows together but lost a decimal point (4.7 as 47),
+    // and a wrong number is worse than a row not found.
     return OnDeviceTextRecognizer::recognize(rendered, kPageMinimumTextHeight, int(std::lround(xResolution)),
                                              options.cancellation);
 }
