@@ -1,6 +1,7 @@
 // The PDF a cloud provider receives for a record.
 #include "ReportDocumentProcessor.h"
 
+#include "PdfTypesetter.h"
 #include "PopplerDocument.h"
 #include "model/ExtractedPDFText.h"
 #include "model/TextRules.h"
@@ -8,6 +9,7 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -32,8 +34,9 @@ constexpr QRectF kTextFrame(48, 50, 516, 692);
 constexpr double kTextPointSize = 10.5;
 constexpr int kMaximumTextPages = 300;
 
-// The typeface of text records, loaded from its file so that the pagination does not depend on
-// the machine's font configuration.
+// The typeface of text records, loaded from its file so that the pagination of Latin text does
+// not depend on the machine's font configuration. Scripts it lacks (Devanagari, Arabic, Hebrew,
+// CJK, emoji) fall back to the installed fonts that have them.
 constexpr const char *kTextFontFile = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
 
 QString pinnedFontFamily()
@@ -51,10 +54,19 @@ QFont textFont()
     QFont font(pinnedFontFamily());
     font.setPointSizeF(kTextPointSize);
     font.setHintingPreference(QFont::PreferNoHinting);
-    // Without shaping every glyph is the character's own: contextual alternates of the typeface
-    // would have no character mapping in the PDF, and a reader could not extract them.
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+    // Shaped like any text: the PDF's text layer carries the characters, not the glyphs.
+    font.setStyleStrategy(QFont::PreferOutline);
     return font;
+}
+
+// A paint device whose unit is the point, for laying text out.
+QImage pointDevice()
+{
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(72 / 0.0254);
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    return device;
 }
 
 bool haveGuiApplication()
@@ -150,6 +162,8 @@ QByteArray ReportDocumentProcessor::imagePDF(const QByteArray &data)
         painter.drawImage(target, image);
         painter.end();
     }
+    // Qt's writer always records its producer and the time of writing.
+    output = pdf::withoutDocumentInformation(output);
     if (output.isEmpty())
         throw ReportDocumentError(Kind::conversionFailed);
     return output;
@@ -161,80 +175,69 @@ QByteArray ReportDocumentProcessor::textPDF(const QString &source)
     if (!haveGuiApplication())
         throw ReportDocumentError(Kind::conversionFailed);
 
-    QByteArray output;
+    QImage device = pointDevice();
+    const QFont font = textFont();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setAlignment(Qt::AlignLeading);
+
+    pdf::PdfTypesetter typesetter(kPageSize, kTextPointSize);
     qsizetype position = 0;
-    {
-        QBuffer buffer(&output);
-        auto writer = letterWriter(buffer);
-        if (!writer)
-            throw ReportDocumentError(Kind::conversionFailed);
-        const QFont font = textFont();
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(Qt::LayoutDirectionAuto);
-        option.setAlignment(Qt::AlignLeading);
+    int pages = 0;
+    double y = 0; // height used on the current page
+    bool pageShowsText = false;
+    bool failed = false;
 
-        QPainter painter;
-        int pages = 0;
-        double y = 0; // height used on the current page
-        bool pageShowsText = false;
-        bool failed = false;
+    // Starts the next page; false when the page limit is reached or nothing fit on the last.
+    auto nextPage = [&]() -> bool {
+        if (pages > 0 && !pageShowsText)
+            return false;
+        if (pages == kMaximumTextPages)
+            return false;
+        typesetter.beginPage();
+        ++pages;
+        y = 0;
+        pageShowsText = false;
+        return true;
+    };
 
-        // Starts the next page; false when the page limit is reached or nothing fit on the last.
-        auto nextPage = [&]() -> bool {
-            if (pages > 0 && !pageShowsText)
-                return false;
-            if (pages == kMaximumTextPages)
-                return false;
-            if (pages == 0) {
-                if (!painter.begin(writer.get()))
-                    return false;
-                painter.setPen(Qt::black);
-            } else if (!writer->newPage()) {
-                return false;
-            }
-            ++pages;
-            y = 0;
-            pageShowsText = false;
-            return true;
-        };
-
-        for (const Paragraph &paragraph : paragraphs(text)) {
-            if (failed)
-                break;
-            QTextLayout layout(text.mid(paragraph.start, paragraph.length), font, writer.get());
-            layout.setTextOption(option);
-            layout.setCacheEnabled(true);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLeadingIncluded(true);
-                line.setLineWidth(kTextFrame.width());
-                line.setPosition(QPointF(0, 0));
-            }
-            layout.endLayout();
-
-            for (int i = 0; i < layout.lineCount(); ++i) {
-                QTextLine line = layout.lineAt(i);
-                const double height = line.height();
-                if (pages == 0 || y + height > kTextFrame.height()) {
-                    if (!nextPage() || height > kTextFrame.height()) {
-                        failed = true;
-                        break;
-                    }
-                }
-                line.draw(&painter, QPointF(kTextFrame.left(), kTextFrame.top() + y));
-                y += height;
-                pageShowsText = true;
-                const bool lastLine = i == layout.lineCount() - 1;
-                position = paragraph.start
-                           + (lastLine ? paragraph.length + paragraph.breakLength
-                                       : line.textStart() + line.textLength());
-            }
+    for (const Paragraph &paragraph : paragraphs(text)) {
+        if (failed)
+            break;
+        const QString paragraphText = text.mid(paragraph.start, paragraph.length);
+        QTextLayout layout(paragraphText, font, &device);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(kTextFrame.width());
+            line.setPosition(QPointF(0, 0));
         }
-        if (painter.isActive())
-            painter.end();
+        layout.endLayout();
+
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const double height = line.height();
+            if (pages == 0 || y + height > kTextFrame.height()) {
+                if (!nextPage() || height > kTextFrame.height()) {
+                    failed = true;
+                    break;
+                }
+            }
+            typesetter.addLine(line, paragraphText, QPointF(kTextFrame.left(), kTextFrame.top() + y));
+            y += height;
+            pageShowsText = true;
+            const bool lastLine = i == layout.lineCount() - 1;
+            position = paragraph.start
+                       + (lastLine ? paragraph.length + paragraph.breakLength : line.textStart() + line.textLength());
+        }
     }
-    if (position < text.size() || output.isEmpty())
+    if (failed || position < text.size())
+        throw ReportDocumentError(Kind::conversionFailed);
+    const QByteArray output = typesetter.finish();
+    if (output.isEmpty())
         throw ReportDocumentError(Kind::conversionFailed);
     return output;
 }

@@ -162,12 +162,6 @@ private Q_SLOTS:
         QVERIFY2(extracted.contains(QStringLiteral("LDL cholesterol 130 mg/dL (reference below 100)")), qPrintable(extracted));
         QVERIFY(extracted.contains(QStringLiteral("* Triglycerides 140 mg/dL")));
 
-        // The pinned typeface, not whatever the machine's font configuration picks.
-        const auto fonts = fixtures::run(QStringLiteral("pdffonts"),
-                                         {fixtures::writeTemporary(pdf, QStringLiteral("fonts.pdf"))});
-        QVERIFY(fonts);
-        QVERIFY2(QString::fromUtf8(*fonts).contains(QStringLiteral("Inter")), fonts->constData());
-
         const auto words = fixtures::pdfWords(pdf);
         QVERIFY(!words.isEmpty());
         // The first line starts at the frame's top-left corner.
@@ -230,6 +224,100 @@ private Q_SLOTS:
         const QString extracted = fixtures::pdfText(pdf);
         QVERIFY(extracted.contains(QStringLiteral("Entry 03000 glucose")));
         QVERIFY(!extracted.contains(QStringLiteral("Entry 03001")));
+    }
+
+    // What a provider extracts from the PDF is the record's text, character for character and in
+    // reading order, whatever the script and whether or not a font can draw it.
+    void textRoundTrip_data()
+    {
+        QTest::addColumn<QString>("line");
+        // Inter's contextual alternates replace these glyphs next to capitals and digits.
+        QTest::newRow("latin with alternates") << QStringLiteral("HbA1c (GLYCATED) 5.6 % – ratio 3:1 (H)");
+        QTest::newRow("units and marks") << QStringLiteral("µmol/L ≥ 4.0 ×10³/µL Zoë naïve e\u0301");
+        QTest::newRow("greek") << QStringLiteral("Αιμοσφαιρίνη 13,5 g/dL");
+        QTest::newRow("cyrillic") << QStringLiteral("Гемоглобин 135 г/л");
+        QTest::newRow("devanagari") << QStringLiteral("हीमोग्लोबिन 13.5 ग्राम क्षमता");
+        QTest::newRow("arabic") << QStringLiteral("الهيموجلوبين السكري");
+        QTest::newRow("hebrew") << QStringLiteral("המוגלובין מסוכרר");
+        QTest::newRow("cjk") << QStringLiteral("血红蛋白 糖化 ヘモグロビン 혈색소");
+        QTest::newRow("emoji") << QStringLiteral("🩸 💉 🇮🇳 👩🏽‍⚕️");
+        // Private-use and unassigned code points: no font draws them.
+        QTest::newRow("no font draws it") << QStringLiteral("A\uE000B \U000F0001 \U0010FFFD");
+    }
+
+    void textRoundTrip()
+    {
+        QFETCH(QString, line);
+        const QString record = QStringLiteral("Result:\n") + line + QStringLiteral("\nEnd of report\n");
+        const QByteArray pdf = ReportDocumentProcessor::analysisPDF(record.toUtf8(), HealthReportSourceKind::text);
+        verifyLetterPages(pdf, 1);
+        // pdftotext marks right-to-left passages with directional embeddings of its own.
+        static const QRegularExpression embeddings(QStringLiteral("[\\x{202A}-\\x{202E}]"));
+        const QStringList lines = fixtures::pdfText(pdf).remove(embeddings).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 3, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.at(0), QStringLiteral("Result:"));
+        QCOMPARE(lines.at(1).normalized(QString::NormalizationForm_C), line.normalized(QString::NormalizationForm_C));
+        QCOMPARE(lines.at(2), QStringLiteral("End of report"));
+    }
+
+    // Every script is drawn, not only put in the text layer: ink lands on each line.
+    void textOfEveryScriptIsDrawn()
+    {
+        const QStringList lines = {QStringLiteral("Haemoglobin"), QStringLiteral("हीमोग्लोबिन"),
+                                   QStringLiteral("الهيموجلوبين"), QStringLiteral("המוגלובין"),
+                                   QStringLiteral("血红蛋白"), QStringLiteral("🩸"), QStringLiteral("💉")};
+        const QByteArray pdf = ReportDocumentProcessor::analysisPDF(lines.join(u'\n').toUtf8(),
+                                                                    HealthReportSourceKind::text);
+        // The extent of each line from its words (pdftotext may give a right-to-left word
+        // letter by letter).
+        QList<QRectF> lineBoxes;
+        for (const auto &word : fixtures::pdfWords(pdf)) {
+            if (!lineBoxes.isEmpty() && qAbs(lineBoxes.last().top() - word.box.top()) < 1)
+                lineBoxes.last() |= word.box;
+            else
+                lineBoxes.append(word.box);
+        }
+        QCOMPARE(lineBoxes.size(), lines.size());
+        const int dpi = 144;
+        const QImage page = fixtures::renderPage(pdf, 1, dpi);
+        for (qsizetype i = 0; i < lineBoxes.size(); ++i) {
+            const QRectF box = lineBoxes.at(i);
+            int ink = 0;
+            for (int y = int(box.top() * dpi / 72); y <= int(box.bottom() * dpi / 72); ++y)
+                for (int x = int(box.left() * dpi / 72); x <= int(box.right() * dpi / 72); ++x)
+                    ink += qGray(page.pixel(x, y)) < 200 ? 1 : 0; // emoji are light
+            QVERIFY2(ink > 20, qPrintable(lines.at(i)));
+        }
+    }
+
+    // The PDF says nothing about who made it or when.
+    void noDocumentInformation_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<HealthReportSourceKind>("kind");
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QTest::newRow("text") << QByteArray("Glucose 5.4 mmol/L") << HealthReportSourceKind::text;
+        QTest::newRow("image") << fixtures::encode(image, "png") << HealthReportSourceKind::image;
+    }
+
+    void noDocumentInformation()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(HealthReportSourceKind, kind);
+        const QByteArray pdf = ReportDocumentProcessor::analysisPDF(data, kind);
+        const auto info = fixtures::run(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"),
+                                        fixtures::writeTemporary(pdf, QStringLiteral("info.pdf"))});
+        QVERIFY(info);
+        const QString text = QString::fromUtf8(*info);
+        for (const QString &field : {QStringLiteral("Title:"), QStringLiteral("Creator:"), QStringLiteral("Producer:"),
+                                     QStringLiteral("CreationDate:"), QStringLiteral("ModDate:")})
+            QVERIFY2(!text.contains(field), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Metadata Stream: no")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Pages:           1")));
+        // Not even an unreferenced copy: no date of the conversion anywhere in the file.
+        QVERIFY(!pdf.contains("CreationDate"));
+        QVERIFY(!pdf.contains("Producer"));
     }
 
     void utf16TextRecord()
