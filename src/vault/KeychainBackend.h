@@ -41,7 +41,9 @@ public:
 
     virtual ~KeychainBackend() = default;
 
-    // Reads the item; itemNotFound when there is none.
+    // Reads the item; itemNotFound when there is none. When several items carry the service and
+    // account, the oldest, ties broken by the smaller secret: the same item for every process
+    // and every run of the keyring service.
     virtual ReadResult read(const QString &service, const QString &account) = 0;
     // Replaces the secret of the existing item; itemNotFound when there is none.
     virtual qint32 update(const QString &service, const QString &account, const QByteArray &data,

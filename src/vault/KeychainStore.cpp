@@ -157,6 +157,11 @@ SymmetricKey KeychainStore::vaultKey()
     }
     if (status != keychainstatus::success)
         throw SecureStoreError::keychain(status);
+    // Use the key that every reader picks. It is this one unless another process, not held off
+    // by the vault's lock, added a key of its own at the same time; then both processes settle
+    // on the same item instead of each sealing with its own.
+    if (auto stored = existingVaultKey())
+        return *stored;
     cacheKey(key);
     return key;
 }

@@ -17,8 +17,12 @@ namespace orvu {
 // (and its unlock prompt), so call them off the GUI thread where a delay matters. Every failure
 // is a SecureStoreError.
 //
-// The vault key is cached in memory once read or created. Creating it is serialised: concurrent
-// callers of vaultKey() get the same key, and an existing vault-key item is never replaced.
+// The vault key is cached in memory once read or created. Creating it is serialised within the
+// process: concurrent callers of vaultKey() get the same key, and an existing vault-key item is
+// never replaced. Across processes, callers hold the vault's lock around vaultKey()
+// (LocalEncryptedStore::vaultKey). Should the keyring hold several vault-key items all the same
+// (from outside tools, or processes that raced without the lock), every process reads the same
+// one (see KeychainBackend::read) and none is ever removed except by deleteVaultKey().
 class KeychainStore
 {
 public:

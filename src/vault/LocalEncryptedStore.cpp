@@ -75,9 +75,18 @@ QString LocalEncryptedStore::validatedVaultFilePath(const QString &path) const
     return candidate;
 }
 
+SymmetricKey LocalEncryptedStore::vaultKey() const
+{
+    if (std::optional<SymmetricKey> key = KeychainStore::existingVaultKey())
+        return *key;
+    // Another process may be creating the key right now; whoever gets the lock second finds it.
+    const privatefiles::FileLock creation(child(dataFolder(), vaultKeyLockFileName));
+    return KeychainStore::vaultKey();
+}
+
 QByteArray LocalEncryptedStore::encrypt(QByteArrayView plaintext) const
 {
-    const SymmetricKey key = KeychainStore::vaultKey();
+    const SymmetricKey key = vaultKey();
     return sealedbox::seal(plaintext, key);
 }
 
@@ -156,6 +165,7 @@ void LocalEncryptedStore::saveState(const OrvuState &state) const
 LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery() const
 {
     const QString root = rootDirectory();
+    removeStaleTemporaryFiles();
     const QString library = child(root, libraryFileName);
     const QString previous = child(root, previousLibraryFileName);
     const bool libraryExists = privatefiles::exists(library);
@@ -222,6 +232,30 @@ bool LocalEncryptedStore::hasStoredData() const
             return true;
     }
     return false;
+}
+
+int LocalEncryptedStore::removeStaleTemporaryFiles() const
+{
+    QString root;
+    try {
+        root = rootDirectory();
+    } catch (const OrvuError &) {
+        return 0;
+    }
+    const auto rootFile = [](const QString &target) {
+        return target == libraryFileName || target == previousLibraryFileName || target == profilePhotoFileName;
+    };
+    // "<UUID>.orvu", the UUID as storeReport writes it.
+    const auto document = [](const QString &target) {
+        const QString suffix = QLatin1Char('.') + sealedExtension;
+        if (!target.endsWith(suffix))
+            return false;
+        const QString id = target.chopped(suffix.size());
+        const QUuid uuid = QUuid::fromString(id);
+        return !uuid.isNull() && json::uuidText(uuid) == id;
+    };
+    return privatefiles::removeStaleTemporaryFiles(root, rootFile)
+        + privatefiles::removeStaleTemporaryFiles(child(root, vaultFolderName), document);
 }
 
 void LocalEncryptedStore::deleteAllLocalData() const

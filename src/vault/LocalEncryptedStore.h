@@ -2,6 +2,7 @@
 
 #include "model/OrvuState.h"
 #include "vault/PrivateFiles.h"
+#include "vault/SymmetricKey.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,7 @@ namespace orvu {
 //     profile-photo.orvu       0600  the sealed profile photo
 //     Vault/                   0700
 //       <UUID>.orvu            0600  one sealed imported document
+//   .Orvu-vault-key.lock       0600  empty; locked while a process creates the vault key
 //
 // A sealed file is nonce (12) ‖ ciphertext ‖ tag (16). Operations are blocking and throw
 // SecureStoreError, FileSystemError (the system's reason) or, for a library that cannot be
@@ -40,6 +42,9 @@ public:
     static inline const QString libraryFileName = QStringLiteral("library.orvu");
     static inline const QString previousLibraryFileName = QStringLiteral("library.previous.orvu");
     static inline const QString profilePhotoFileName = QStringLiteral("profile-photo.orvu");
+    // Beside the Orvu folder, not in it, so that removing the vault never removes a lock that a
+    // process holds.
+    static inline const QString vaultKeyLockFileName = QStringLiteral(".Orvu-vault-key.lock");
 
     // The vault inside the user's data folder.
     LocalEncryptedStore();
@@ -67,7 +72,9 @@ public:
     // library. A failure leaves the current library file as it was.
     void saveState(const OrvuState &state) const;
     // The library; when it cannot be opened or read, the previous copy, which is then written
-    // back as the library (best effort) and reported with recoveredFromBackup.
+    // back as the library (best effort) and reported with recoveredFromBackup. First removes the
+    // temporary files that writes of killed processes left in the vault (see
+    // removeStaleTemporaryFiles).
     StateLoadResult loadStateWithRecovery() const;
     // Whether anything sealed is stored (library, its copy, the photo, or a document). Never
     // throws: anything that fails reads as false.
@@ -75,6 +82,11 @@ public:
     // Removes the Orvu folder with everything in it (nothing to do when it is not there). The
     // keyring items are not touched.
     void deleteAllLocalData() const;
+    // Removes what writes of killed processes left behind: the temporary files of the library,
+    // its copy, the photo and the documents (see privatefiles::writeAtomically). Files of any
+    // other name, and the temporary file of a write still running, are left. Never throws;
+    // returns how many files were removed.
+    int removeStaleTemporaryFiles() const;
 
     // --- building blocks -----------------------------------------------------------------------
 
@@ -86,6 +98,10 @@ public:
     // (compared by path components after resolving links, so ".." and links cannot leave it);
     // invalidState otherwise. The file itself need not exist.
     QString validatedVaultFilePath(const QString &path) const;
+    // The vault key from the keyring, created when there is none. Creating it is serialised
+    // across processes by an advisory lock on the lock file beside the Orvu folder, held around
+    // "look up, create, store": two processes starting on an empty keyring end with one key.
+    SymmetricKey vaultKey() const;
     // Seals under the vault key, creating the key when there is none.
     QByteArray encrypt(QByteArrayView plaintext) const;
     // Opens a box: invalidCiphertext when it is short, altered or sealed under another key,

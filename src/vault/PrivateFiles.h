@@ -18,8 +18,36 @@ using WriteFault = std::function<std::optional<qint64>(const QString &path)>;
 // Replaces `path` with `data` so that no reader ever sees a partial file: a temporary file in the
 // same folder, created owner-only (0600) and exclusively, written, flushed to disk and renamed
 // over the target; then the folder is flushed. On failure the temporary file is removed and the
-// target is as it was.
+// target is as it was. The temporary file is named "." + the target's name + "." + six letters
+// or digits, and is held under an exclusive advisory lock (flock) while it is written, so that
+// removeStaleTemporaryFiles can tell a write in progress from one whose process died.
 void writeAtomically(const QString &path, QByteArrayView data, const WriteFault &fault = {});
+
+// For a name that writeAtomically gives its temporary files, the name of the file it was to
+// replace (".library.orvu.Ab12Cd" -> "library.orvu"); none for any other name.
+std::optional<QString> temporaryFileTarget(const QString &fileName);
+
+// Removes the temporary files that writes into `folder` left behind when their process was
+// killed, for targets that `isOurs` accepts. Only regular files of this user that no running
+// write holds are removed; anything else (links, folders, other names) stays. Best effort: a
+// file that cannot be looked at or removed is left, and nothing is thrown. Returns how many
+// files were removed.
+int removeStaleTemporaryFiles(const QString &folder, const std::function<bool(const QString &target)> &isOurs);
+
+// An exclusive advisory lock (flock) on a file, created owner-only (0600) when missing and never
+// removed. The constructor waits while another process or thread holds the lock; the lock is
+// let go when the object is destroyed or its process ends, however it ends.
+class FileLock
+{
+public:
+    explicit FileLock(const QString &path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 // The whole file.
 QByteArray readAll(const QString &path);

@@ -1,9 +1,11 @@
 #include "vault/SecretServiceBackend.h"
 
 #include <libsecret/secret.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace orvu {
@@ -160,11 +162,40 @@ Search search(SecretService *secretService, const QString &service, const QStrin
             return result;
         }
     }
-    // Several items with the same identity can only come from outside tools or from two
-    // processes racing; the oldest one is the one that was used first.
-    std::stable_sort(result.items.begin(), result.items.end(), [](const auto &a, const auto &b) {
-        return secret_item_get_created(a.get()) < secret_item_get_created(b.get());
-    });
+    // Several items with the same identity can only come from outside tools or from processes
+    // racing; the oldest one is the one that was used first. Creation times count whole
+    // seconds, so items made together tie, and the service lists them in no fixed order (it may
+    // change when the service restarts): ties go to the smaller secret, then the smaller object
+    // path, an order every process and every run of the service agrees on.
+    struct Rank
+    {
+        guint64 created = 0;
+        QByteArray secret;
+        QByteArray path;
+        bool operator<(const Rank &other) const
+        {
+            return std::tie(created, secret, path) < std::tie(other.created, other.secret, other.path);
+        }
+    };
+    const auto rankOf = [](SecretItem *item) {
+        Rank rank{secret_item_get_created(item), {}, g_dbus_proxy_get_object_path(G_DBUS_PROXY(item))};
+        if (ValuePtr value{secret_item_get_secret(item)}) {
+            gsize length = 0;
+            const gchar *bytes = secret_value_get(value.get(), &length);
+            rank.secret = QByteArray(bytes, qsizetype(length));
+        }
+        return rank;
+    };
+    std::vector<std::pair<Rank, ObjectPtr<SecretItem>>> ranked;
+    for (auto &item : result.items)
+        ranked.emplace_back(rankOf(item.get()), std::move(item));
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    result.items.clear();
+    for (auto &[rank, item] : ranked) {
+        if (!rank.secret.isEmpty())
+            OPENSSL_cleanse(rank.secret.data(), size_t(rank.secret.size()));
+        result.items.push_back(std::move(item));
+    }
     return result;
 }
 

@@ -30,10 +30,11 @@ Result run(const QStringList &arguments, const QByteArray &input = {})
 
 } // namespace
 
-bool store(const QString &service, const QString &account, const QByteArray &secret)
+bool store(const QString &service, const QString &account, const QByteArray &secret, const QStringList &more)
 {
-    return run({QStringLiteral("store"), QStringLiteral("--label=outside tool"), QStringLiteral("service"), service,
-                QStringLiteral("account"), account},
+    return run(QStringList{QStringLiteral("store"), QStringLiteral("--label=outside tool"), QStringLiteral("service"),
+                           service, QStringLiteral("account"), account}
+                   + more,
                secret)
                .exitCode
         == 0;
@@ -63,6 +64,18 @@ int count(const QString &service, const QString &account)
 void clear(const QString &service, const QString &account)
 {
     run({QStringLiteral("clear"), QStringLiteral("service"), service, QStringLiteral("account"), account});
+}
+
+QStringList createdTimes(const QString &service, const QString &account)
+{
+    const Result result = run({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("service"), service,
+                               QStringLiteral("account"), account});
+    QStringList times;
+    for (const QByteArray &line : result.out.split('\n')) {
+        if (line.startsWith("created = "))
+            times << QString::fromUtf8(line.mid(10));
+    }
+    return times;
 }
 
 } // namespace secrettool

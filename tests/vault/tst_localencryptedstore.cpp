@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,17 @@ QString errorOf(Call call)
         return QStringLiteral("other: ") + error.message();
     }
     return QStringLiteral("no error");
+}
+
+// What stands under a name in the vault before loading.
+enum class Entry { file, link, folder };
+
+// Another process saving libraries of about `size` characters, `count` times (0: until killed).
+void startSaver(QProcess &process, const QString &data, qsizetype size, int count)
+{
+    process.start(QStringLiteral(ORVU_VAULT_CHILD), {QStringLiteral("save-libraries"), data,
+                                                     QString::number(size), QString::number(count)});
+    QVERIFY(process.waitForStarted(10000));
 }
 
 // Damage done to a sealed file before loading.
@@ -489,6 +501,107 @@ private Q_SLOTS:
         QVERIFY(errorOf([&] { store().saveState(state); }).startsWith(QStringLiteral("other: ")));
         QCOMPARE(fileBytes(m_library), library);
         QVERIFY(!QFileInfo::exists(m_previous));
+    }
+
+    // --- temporary files of interrupted writes -------------------------------------------------
+
+    // A save killed part-way leaves its temporary file behind; the next load removes it and
+    // reads the library that was last saved in full.
+    void killedSavesLeaveNothingAfterTheNextLoad()
+    {
+        store().saveState(libraryNamed(QStringLiteral("before")));
+        for (int attempt = 0; attempt < 50 && temporaryLeftovers().size() < 2; ++attempt) {
+            const QStringList before = temporaryLeftovers();
+            QProcess saver;
+            startSaver(saver, m_data, 8'000'000, 0);
+            while (!saver.canReadLine())
+                QVERIFY2(saver.waitForReadyRead(60000), saver.readAllStandardError().constData());
+            // Kill it as soon as one of its writes is under way.
+            for (int look = 0; look < 20000; ++look) {
+                const QStringList now = temporaryLeftovers();
+                if (std::any_of(now.begin(), now.end(), [&](const QString &name) { return !before.contains(name); }))
+                    break;
+                saver.waitForFinished(0);
+            }
+            saver.kill();
+            QVERIFY(saver.waitForFinished(10000));
+        }
+        const QStringList leftovers = temporaryLeftovers();
+        QVERIFY2(leftovers.size() >= 2, "killed saves left their temporary files");
+        for (const QString &name : leftovers) {
+            QVERIFY2(name.startsWith(QStringLiteral(".library.orvu.")) || name.startsWith(QStringLiteral(".library.previous.orvu.")),
+                     qPrintable(name));
+        }
+
+        const auto loaded = store().loadStateWithRecovery();
+        QCOMPARE(temporaryLeftovers(), QStringList());
+        QVERIFY(!loaded.recoveredFromBackup);
+        QVERIFY2(loaded.state.profileName.startsWith(QStringLiteral("round ")), qPrintable(loaded.state.profileName.left(20)));
+    }
+
+    // Loading removes only what a write of this vault leaves behind.
+    void onlyLeftoversOfOurWritesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name"); // relative to the Orvu folder
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<bool>("removed");
+        const QString document = json::uuidText(QUuid::createUuid()) + QStringLiteral(".orvu");
+        QTest::newRow("library") << ".library.orvu.Ab12Cd" << Entry::file << true;
+        QTest::newRow("copy") << ".library.previous.orvu.x9Y8z7" << Entry::file << true;
+        QTest::newRow("photo") << ".profile-photo.orvu.QQQQQQ" << Entry::file << true;
+        QTest::newRow("document") << "Vault/." + document + ".a1B2c3" << Entry::file << true;
+        QTest::newRow("document named otherwise") << "Vault/.report.orvu.a1B2c3" << Entry::file << false;
+        QTest::newRow("document in lower case") << "Vault/." + document.toLower() + ".a1B2c3" << Entry::file << false;
+        QTest::newRow("document beside the library") << "." + document + ".a1B2c3" << Entry::file << false;
+        QTest::newRow("library in the Vault folder") << "Vault/.library.orvu.Ab12Cd" << Entry::file << false;
+        QTest::newRow("five characters") << ".library.orvu.Ab12C" << Entry::file << false;
+        QTest::newRow("seven characters") << ".library.orvu.Ab12Cde" << Entry::file << false;
+        QTest::newRow("other characters") << ".library.orvu.Ab-2Cd" << Entry::file << false;
+        QTest::newRow("no leading dot") << "library.orvu.Ab12Cd" << Entry::file << false;
+        QTest::newRow("another file's") << ".notes.txt.Ab12Cd" << Entry::file << false;
+        QTest::newRow("a link") << ".library.orvu.Ab12Cd" << Entry::link << false;
+        QTest::newRow("a folder") << ".library.orvu.Ab12Cd" << Entry::folder << false;
+    }
+
+    void onlyLeftoversOfOurWritesAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(Entry, entry);
+        QFETCH(bool, removed);
+        store().saveState(libraryNamed(QStringLiteral("kept")));
+        QDir().mkpath(m_vault);
+        const QString path = m_root + QLatin1Char('/') + name;
+        const QString outside = m_dir->filePath(QStringLiteral("outside.txt"));
+        writeFile(outside, "not ours");
+        switch (entry) {
+        case Entry::file: writeFile(path, "partial"); break;
+        case Entry::link: QVERIFY(QFile::link(outside, path)); break;
+        case Entry::folder: QVERIFY(QDir().mkpath(path)); break;
+        }
+
+        QCOMPARE(store().loadStateWithRecovery().state.profileName, QStringLiteral("kept"));
+        QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
+        QCOMPARE(fileBytes(outside), QByteArray("not ours"));
+    }
+
+    // A load in one process while another saves: the saving process's temporary files are in
+    // use, and every one of its saves succeeds.
+    void runningSavesKeepTheirTemporaryFiles()
+    {
+        store().saveState(libraryNamed(QStringLiteral("before")));
+        QProcess saver;
+        startSaver(saver, m_data, 2'000'000, 25);
+        int seen = 0;
+        while (!saver.waitForFinished(1)) {
+            if (!temporaryLeftovers().isEmpty())
+                ++seen;
+            store().removeStaleTemporaryFiles();
+        }
+        QVERIFY2(saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0,
+                 saver.readAllStandardError().constData());
+        QCOMPARE(saver.readAllStandardOutput().count("saved\n"), 25);
+        QVERIFY2(seen > 0, "a write was under way while the leftovers were removed");
+        QCOMPARE(store().loadStateWithRecovery().state.profileName.left(9), QStringLiteral("round 25 "));
     }
 
     // --- stored data and deletion -------------------------------------------------------------
