@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the report-text line parser and the date parser, and checks the
 // bounds that the stored scan relies on.
-#include "intake/HealthDateParser.h"
+#include "model/HealthDateParser.h"
 #include "intake/OCRScanParser.h"
 
 #include "model/TextRules.h"

@@ -1,10 +1,10 @@
 #include "HealthDataSheetImporter.h"
 
 #include "DecimalText.h"
-#include "HealthDateParser.h"
 #include "MemoryZipArchive.h"
 #include "XlsxWorkbookReader.h"
 
+#include "model/HealthDateParser.h"
 #include "model/TextRules.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "OCRScanParser.h"
 
 #include "DecimalText.h"
-#include "HealthDateParser.h"
 
+#include "model/HealthDateParser.h"
 #include "model/TextRules.h"
 
 #include <QRegularExpression>

@@ -1,64 +1,10 @@
 #include "Measurement.h"
+#include "Fmt.h"
 #include "TextRules.h"
-
-#include <QLocale>
-
-#include <charconv>
-#include <cmath>
-#include <string>
 
 namespace orvu {
 
 using namespace json;
-
-namespace {
-
-// Rounds to two fraction digits the way the platform's number formatters do: the number is
-// taken as its shortest decimal text (the digits a user typed, 2.675 rather than the binary
-// 2.67499…), and a third digit of exactly 5 rounds to the even hundredth (0.125 -> 0.12,
-// 2.675 -> 2.68).
-double toHundredthsHalfEven(double number)
-{
-    if (!std::isfinite(number))
-        return number;
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
-    if (error != std::errc())
-        return number;
-    std::string digits(buffer, end);
-    const std::size_t point = digits.find('.');
-    if (point == std::string::npos || digits.size() - point - 1 <= 2)
-        return number;
-    const std::string rest = digits.substr(point + 3);
-    digits.resize(point + 3);
-    bool up = rest[0] > '5';
-    if (rest[0] == '5') {
-        const bool exactHalf = rest.find_first_not_of('0', 1) == std::string::npos;
-        up = !exactHalf || (digits.back() - '0') % 2 == 1;
-    }
-    if (up) {
-        // Add one hundredth to the decimal text, carrying through the digits.
-        std::size_t at = digits.size();
-        while (at-- > 0) {
-            if (digits[at] == '.' )
-                continue;
-            if (digits[at] == '-')
-                break;
-            if (digits[at] != '9') {
-                ++digits[at];
-                break;
-            }
-            digits[at] = '0';
-        }
-        if (at == std::string::npos || digits[at] == '-')
-            digits.insert(at == std::string::npos ? 0 : at + 1, 1, '1');
-    }
-    double result = number;
-    std::from_chars(digits.data(), digits.data() + digits.size(), result);
-    return result;
-}
-
-} // namespace
 
 namespace measurementkind {
 
@@ -121,28 +67,7 @@ QString ManualMeasurement::resultText() const
 
 QString ManualMeasurement::format(double number)
 {
-    // Read at every call, so a change of the default locale shows at once.
-    const QLocale locale;
-
-    const double rounded = toHundredthsHalfEven(number);
-
-    QString text = locale.toString(rounded, 'f', 2);
-    const QString point = locale.decimalPoint();
-    const QString zero = locale.zeroDigit();
-    const qsizetype at = text.lastIndexOf(point);
-    if (at >= 0 && !zero.isEmpty()) {
-        qsizetype end = text.size();
-        while (end - zero.size() >= at + point.size() && QStringView(text).sliced(end - zero.size(), zero.size()) == zero)
-            end -= zero.size();
-        if (end == at + point.size())
-            end = at;
-        text.truncate(end);
-    }
-    // A negative number that rounds to zero keeps its sign ("-0"), as the platform shows it;
-    // QLocale drops the sign of a negative zero.
-    if (rounded == 0 && std::signbit(rounded) && !text.startsWith(locale.negativeSign()))
-        text.prepend(locale.negativeSign());
-    return text;
+    return Fmt::number(number, 2);
 }
 
 QJsonObject ManualMeasurement::toJson() const

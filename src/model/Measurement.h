@@ -58,7 +58,7 @@ struct ManualMeasurement
     // The formatted value; "120/80" for a blood pressure with a second value.
     QString resultText() const;
     // A number in the current default locale with 0 to 2 fraction digits (72, 72.5, 5.46,
-    // 12,345.6; 72,5 in German). Ties at the third digit round to even.
+    // 12,345.6; 72,5 in German): Fmt::number(number, 2).
     static QString format(double number);
 
     QJsonObject toJson() const;

@@ -12,6 +12,7 @@ bool useForeignLocale();
 } // namespace orvu::testing
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTest>
 
 // A test main that runs the test object twice: under the process locale, then under the
@@ -27,3 +28,24 @@ bool useForeignLocale();
         failures += QTest::qExec(&test, argc, argv);                                             \
         return failures;                                                                         \
     }
+
+// A test main that runs the test object first under US English (Qt's default locale), then under
+// the German locale of useForeignLocale(); for tests whose expected texts depend on the locale.
+#define ORVU_TEST_MAIN_US_THEN_FOREIGN_LOCALE(TestObject)                                         \
+    int main(int argc, char *argv[])                                                             \
+    {                                                                                            \
+        QCoreApplication app(argc, argv);                                                        \
+        TestObject test;                                                                         \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                   \
+        int failures = QTest::qExec(&test, argc, argv);                                          \
+        if (!orvu::testing::useForeignLocale())                                                  \
+            qWarning("No German C library locale available; only Qt's default was switched");   \
+        failures += QTest::qExec(&test, argc, argv);                                             \
+        return failures;                                                                         \
+    }
+
+// Whether the German pass of the macro above is running.
+inline bool orvuGermanPass()
+{
+    return QLocale().language() == QLocale::German;
+}

@@ -1,6 +1,6 @@
 #include "HealthDateParser.h"
 
-#include "model/TextRules.h"
+#include "TextRules.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "intake/HealthDateParser.h"
+#include "model/HealthDateParser.h"
 
 #include "ForeignLocale.h"
 

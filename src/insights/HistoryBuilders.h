@@ -1,0 +1,58 @@
+#pragma once
+
+#include "HistoryPoint.h"
+
+#include "model/DataSheet.h"
+#include "model/Enumerations.h"
+#include "model/HealthReport.h"
+#include "model/Measurement.h"
+
+#include <QList>
+#include <QString>
+
+// The four builders of history points. Pure: they read only their arguments, keep nothing and
+// silently leave out whatever does not qualify (not reviewed, undated, not numeric, not finite,
+// without a unit). Every result is stable-sorted by date, oldest first; points of one date keep
+// the order of the records, then of their markers or rows.
+namespace orvu {
+
+// Candidates of the local scans of reports whose scan found a report date (a preview that needs
+// no review). An empty unit still makes a point.
+namespace OCRHistoryBuilder {
+QList<HistoryPoint> points(const QList<HealthReport> &reports);
+} // namespace OCRHistoryBuilder
+
+namespace HealthHistoryBuilder {
+
+// The markers of `provider`'s analyses that the user marked reviewed, dated by the analysis's
+// report date (an analysis whose date cannot be read gives nothing). A marker counts when it
+// has a finite numeric value and a unit that is not blank; the unit is stored trimmed.
+QList<HistoryPoint> points(const QList<HealthReport> &reports, AIProvider provider);
+
+// The points of `markerName` (canonically equal, no case folding, no trimming) whose unit
+// equals, ignoring case, the unit of the first such point; in the order given.
+QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QString &markerName);
+
+// Trimmed, inner white space runs made one space, then capitalised word by word
+// ("  total   cholesterol " -> "Total Cholesterol", "HbA1c" -> "Hba1C").
+QString normalizedName(const QString &name);
+
+} // namespace HealthHistoryBuilder
+
+namespace DataSheetHistoryBuilder {
+// The rows of the sheets (with `reviewedOnly`, of reviewed sheets only) that have a finite
+// numeric value, an observation date and a unit that is not blank (stored trimmed).
+QList<HistoryPoint> points(const QList<HealthDataSheet> &sheets, bool reviewedOnly);
+// The same normalisation as HealthHistoryBuilder::normalizedName.
+QString normalize(const QString &name);
+} // namespace DataSheetHistoryBuilder
+
+// The user's own measurements with a finite value and a unit that is not blank (stored as
+// entered). A blood pressure with a finite second value gives "Blood Pressure · Systolic" and
+// then "Blood Pressure · Diastolic"; every other one a point named by its display name. Result
+// texts are the values in the current locale with 0 to 2 fraction digits.
+namespace ManualMeasurementHistoryBuilder {
+QList<HistoryPoint> points(const QList<ManualMeasurement> &measurements);
+} // namespace ManualMeasurementHistoryBuilder
+
+} // namespace orvu

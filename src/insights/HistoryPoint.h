@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace orvu {
+
+// One dated numeric value of one marker from one source: the record every longitudinal view,
+// chart, comparison and export works on. Only the history builders make points from the
+// workspace; whoever else makes one keeps to the meaning of the fields.
+struct HistoryPoint
+{
+    // The record the value comes from: the report (analysis and local-scan points), the data
+    // sheet (sheet points) or the measurement (manual points).
+    QUuid reportID;
+    // The record's file stem, or "Manual entry".
+    QString reportName;
+    // The date the value belongs to; never the import date.
+    QDateTime date;
+    // Normalised marker name (HealthHistoryBuilder::normalizedName) for analysis, local-scan and
+    // sheet points; the measurement's display name or a blood-pressure name for manual points.
+    QString markerName;
+    // The value in `unit`; finite in every point the builders make.
+    double value = 0;
+    // The result as the source wrote it; for manual points the value formatted for display.
+    QString resultText;
+    QString unit;
+    // "openai", "claude", … (the analysing provider's raw value), "ocr", "sheet" or "manual".
+    QString sourceID;
+    // The report page (analysis and local-scan points), the sheet row (sheet points), 0 (manual).
+    qint64 sourcePage = 0;
+    // The sheet column of a sheet point when the row has one; none for every other point.
+    std::optional<qint64> sourceColumn;
+
+    // The identity used as the key of list and chart rows: report identifier (upper-case UUID),
+    // source, marker name, page, column (0 when none), the date as seconds since
+    // 2001-01-01T00:00:00Z in shortest round-trip text ("730944000.0"), result text and unit,
+    // joined by "|". The value is not part of it.
+    QString id() const;
+
+    // Equal when all ten fields are; texts compare as canonically equivalent.
+    bool operator==(const HistoryPoint &other) const;
+};
+
+// The change between the last two points of a series.
+struct HistoryComparison
+{
+    HistoryPoint previous;
+    HistoryPoint latest;
+    double absoluteChange = 0;               // latest value − previous value
+    std::optional<double> percentageChange; // change ÷ |previous value| × 100; none when it is 0
+
+    // Drops points whose value is not finite, stable-sorts the rest by date (oldest first) and
+    // compares the last two (with equal dates the later in the given order is the latest).
+    // None with fewer than two such points.
+    static std::optional<HistoryComparison> latestIn(const QList<HistoryPoint> &points);
+
+    bool operator==(const HistoryComparison &) const = default;
+};
+
+namespace history {
+
+// Stable sort by date, oldest first: points of one date keep their order.
+void sortByDate(QList<HistoryPoint> &points);
+
+} // namespace history
+
+} // namespace orvu

@@ -1,0 +1,121 @@
+#include "Fmt.h"
+
+#include <QLocale>
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace orvu::Fmt {
+
+namespace {
+
+QString toQString(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// The formatters of one locale, built on first use. ICU formatters are costly to make and not
+// safe to share between threads, so each thread keeps its own set for the locale last asked for.
+struct Formatters
+{
+    QByteArray name;
+    icu::Locale locale;
+    std::array<std::optional<icu::number::LocalizedNumberFormatter>, 4> numbers;
+    std::unique_ptr<icu::SimpleDateFormat> date;
+    std::unique_ptr<icu::SimpleDateFormat> dateTime;
+};
+
+Formatters &current()
+{
+    thread_local Formatters formatters;
+    const QByteArray name = icuLocaleName();
+    if (formatters.name != name || formatters.name.isEmpty()) {
+        formatters = Formatters{};
+        formatters.name = name;
+        UErrorCode status = U_ZERO_ERROR;
+        formatters.locale = icu::Locale::forLanguageTag(name.constData(), status);
+        if (U_FAILURE(status))
+            formatters.locale = icu::Locale::getRoot();
+    }
+    return formatters;
+}
+
+std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(const icu::Locale &locale, const char *skeleton)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator)
+        return nullptr;
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton, -1, US_INV), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return format;
+}
+
+QString formatDate(std::unique_ptr<icu::SimpleDateFormat> Formatters::*slot, const char *skeleton,
+                   const QDateTime &date)
+{
+    if (!date.isValid())
+        return QString();
+    Formatters &formatters = current();
+    auto &format = formatters.*slot;
+    if (!format)
+        format = makeDateFormat(formatters.locale, skeleton);
+    if (!format)
+        return QString();
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(date.toMSecsSinceEpoch()), text);
+    return toQString(text);
+}
+
+} // namespace
+
+QByteArray icuLocaleName()
+{
+    // Read at every call, so a change of the default locale shows at once.
+    const QLocale locale;
+    // The C locale (no language set up) shows numbers and dates as US English does.
+    if (locale.language() == QLocale::C)
+        return QByteArrayLiteral("en-US");
+    return locale.bcp47Name().toLatin1();
+}
+
+QString number(double value, int maxFractionDigits)
+{
+    Formatters &formatters = current();
+    const std::size_t digits = std::size_t(qBound(0, maxFractionDigits, int(formatters.numbers.size()) - 1));
+    auto &formatter = formatters.numbers[digits];
+    if (!formatter) {
+        formatter = icu::number::NumberFormatter::withLocale(formatters.locale)
+                        .precision(icu::number::Precision::minMaxFraction(0, int(digits)))
+                        .roundingMode(UNUM_ROUND_HALFEVEN);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter->formatDouble(value, status).toString(status);
+    if (U_FAILURE(status))
+        return QLocale().toString(value, 'f', int(digits));
+    return toQString(text);
+}
+
+QString abbreviatedDate(const QDateTime &date)
+{
+    return formatDate(&Formatters::date, "yMMMd", date);
+}
+
+QString abbreviatedDateTime(const QDateTime &date)
+{
+    return formatDate(&Formatters::dateTime, "yMMMdjmm", date);
+}
+
+} // namespace orvu::Fmt

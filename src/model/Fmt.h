@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Numbers and dates as the user reads them: in the current default locale (QLocale(), which
+// follows the system's until a test or the settings change it) and the system's time zone,
+// formatted by ICU. Stored and exchanged data is never written with these.
+namespace orvu::Fmt {
+
+// `value` with grouping and 0 to `maxFractionDigits` fraction digits, trailing zeros dropped
+// ("12,345.6", "72.46"; "12.345,6" in German). Rounding starts from the shortest decimal text
+// of the double and breaks ties to even: 0.125 gives 0.12, 2.675 gives 2.68. A negative value
+// that rounds to zero keeps its sign ("-0"); infinities and NaN show as the locale's symbols.
+QString number(double value, int maxFractionDigits = 2);
+
+// The abbreviated date without a time of day: "Mar 2, 2024" in US English, "2. März 2024" in
+// German (ICU's best pattern for the skeleton "yMMMd"). Empty for an invalid date.
+QString abbreviatedDate(const QDateTime &date);
+
+// The abbreviated date followed by the short time of day: "Mar 2, 2024, 3:04 PM" in US English,
+// "2. März 2024, 15:04" in German (skeleton "yMMMdjmm"). Empty for an invalid date.
+QString abbreviatedDateTime(const QDateTime &date);
+
+// The ICU locale identifier these functions use for the current default locale.
+QByteArray icuLocaleName();
+
+} // namespace orvu::Fmt

@@ -1,0 +1,291 @@
+#include "InsightFixtures.h"
+
+#include "insights/HistoryBuilders.h"
+
+#include "ForeignLocale.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace orvu;
+using fixtures::describe;
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double notNumber = std::numeric_limits<double>::quiet_NaN();
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC);
+}
+
+HistoryPoint point(const QString &name, double value, const QString &unit, const QDateTime &date,
+                   const QString &result = QString())
+{
+    HistoryPoint p;
+    p.reportID = QUuid::fromString(QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000001}"));
+    p.reportName = QStringLiteral("r");
+    p.date = date;
+    p.markerName = name;
+    p.value = value;
+    p.resultText = result.isEmpty() ? QString::number(value) : result;
+    p.unit = unit;
+    p.sourceID = QStringLiteral("openai");
+    p.sourcePage = 1;
+    return p;
+}
+
+} // namespace
+
+class HistoryBuildersTest : public QObject
+{
+    Q_OBJECT
+
+    OrvuState library;
+
+    static QString localised(const QString &us, const QString &german)
+    {
+        return orvuGermanPass() ? german : us;
+    }
+
+private Q_SLOTS:
+    void init() { library = fixtures::insightsLibrary(); }
+
+    // Each builder over the fixture library: which records qualify, how each field is filled,
+    // and the order (by date, then records and markers in stored order).
+    void builders_data()
+    {
+        QTest::addColumn<QString>("builder");
+        QTest::addColumn<QStringList>("expected");
+        // Reviewed: report 1 (undated "2024-03-02") and report 3 (unreadable date: nothing).
+        // Not numeric and blank-unit markers are skipped; names and units are cleaned.
+        QTest::newRow("openai analyses") << "openai" << QStringList{
+            "Hba1C|5.4|%|2024-03-02|openai|2|-|5.4|lab.results",
+            "Total Cholesterol|5.2|mmol/L|2024-03-02|openai|1|-|5.2|lab.results"};
+        // Report 1's Claude analysis has an empty report date; report 2's is read from 2024/03/15.
+        QTest::newRow("claude analyses") << "claude" << QStringList{
+            "Glucose|5.3|mmol/L|2024-03-15|claude|1|-|5.3|followup",
+            "Hba1C|5.1|%|2024-03-15|claude|2|-|5.1|followup"};
+        QTest::newRow("provider without analyses") << "gemini" << QStringList{};
+        // Report 2's scan has no report date. An empty unit still makes a point; texts as stored.
+        QTest::newRow("local scans") << "ocr" << QStringList{
+            "Glucose|5||2024-03-01|ocr|1|-|5.0|lab.results", "Hba1C|5.5|%|2024-03-01|ocr|2|-|5.5 %|lab.results"};
+        QTest::newRow("reviewed sheets") << "sheet" << QStringList{
+            "Hba1C|5.3|%|2024-03-10|sheet|2|3|5.3|home-labs", "Glucose|90|mg/dL|2024-03-10|sheet|3|-|90|home-labs"};
+        QTest::newRow("all sheets") << "sheet-all" << QStringList{
+            "Hba1C|5.3|%|2024-03-10|sheet|2|3|5.3|home-labs", "Glucose|90|mg/dL|2024-03-10|sheet|3|-|90|home-labs",
+            "Glucose|99|mg/dL|2024-03-12|sheet|2|-|99|draft"};
+        QTest::newRow("measurements") << "manual" << QStringList{
+            "Blood pressure|120|mmHg|2024-02-01|manual|0|-|120|Manual entry",
+            "Weight|72.456|kg|2024-03-01|manual|0|-|" + localised("72.46", "72,46") + "|Manual entry",
+            "Blood Pressure \u00B7 Systolic|128|mmHg|2024-03-05T07:00:00.000Z|manual|0|-|128|Manual entry",
+            "Blood Pressure \u00B7 Diastolic|82|mmHg|2024-03-05T07:00:00.000Z|manual|0|-|82|Manual entry",
+            "my Score|10000| pts|2024-03-05T07:00:00.000Z|manual|0|-|" + localised("10,000", "10.000")
+                + "|Manual entry"};
+    }
+
+    void builders()
+    {
+        QFETCH(QString, builder);
+        QFETCH(QStringList, expected);
+        QList<HistoryPoint> points;
+        if (builder == QLatin1String("ocr"))
+            points = OCRHistoryBuilder::points(library.reports);
+        else if (builder == QLatin1String("sheet"))
+            points = DataSheetHistoryBuilder::points(library.dataSheets, true);
+        else if (builder == QLatin1String("sheet-all"))
+            points = DataSheetHistoryBuilder::points(library.dataSheets, false);
+        else if (builder == QLatin1String("manual"))
+            points = ManualMeasurementHistoryBuilder::points(library.measurements);
+        else
+            points = HealthHistoryBuilder::points(library.reports, *fromRawValue<AIProvider>(builder));
+        QCOMPARE(describe(points), expected);
+    }
+
+    void reviewingAnAnalysisAddsItsPoints()
+    {
+        const QStringList before = describe(HealthHistoryBuilder::points(library.reports, AIProvider::openAI));
+        library.reports[1].verifiedProviders.insert(AIProvider::openAI);
+        const QStringList after = describe(HealthHistoryBuilder::points(library.reports, AIProvider::openAI));
+        QCOMPARE(after, before + QStringList{"Hba1C|5.2|%|2024-03-15|openai|1|-|5.2|followup"});
+    }
+
+    // Values that are infinite or not a number never become points, whatever the source.
+    void nonFiniteValuesAreSkipped()
+    {
+        library.reports[0].analyses[0].analysis.markers[0].numericValue = infinity;
+        library.reports[0].localScan->markers[1].numericValue = notNumber;
+        library.dataSheets[0].biomarkers[0].numericValue = -infinity;
+        library.measurements[1].value = notNumber;
+        library.measurements[0].secondaryValue = infinity; // blood pressure without a usable second value
+        QCOMPARE(describe(HealthHistoryBuilder::points(library.reports, AIProvider::openAI)),
+                 QStringList{"Total Cholesterol|5.2|mmol/L|2024-03-02|openai|1|-|5.2|lab.results"});
+        QCOMPARE(OCRHistoryBuilder::points(library.reports).size(), 1);
+        QCOMPARE(DataSheetHistoryBuilder::points(library.dataSheets, true).size(), 1);
+        const QList<HistoryPoint> manual = ManualMeasurementHistoryBuilder::points(library.measurements);
+        QCOMPARE(manual.size(), 3);
+        QCOMPARE(manual.at(1).markerName, QStringLiteral("Blood pressure"));
+        QCOMPARE(manual.at(1).value, 128.0);
+    }
+
+    void normalizedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mixed case with digit") << "HbA1c" << "Hba1C";
+        QTest::newRow("capitals") << "HBA1C" << "Hba1C";
+        QTest::newRow("trailing space") << "hba1c " << "Hba1C";
+        QTest::newRow("acronym") << "LDL" << "Ldl";
+        QTest::newRow("inner capitals") << "eGFR" << "Egfr";
+        QTest::newRow("hyphen") << "25-OH vitamin D" << "25-Oh Vitamin D";
+        QTest::newRow("spaces around and doubled") << "  total   cholesterol  " << "Total Cholesterol";
+        QTest::newRow("tab line break no-break space") << "total\t\n\u00A0cholesterol" << "Total Cholesterol";
+        QTest::newRow("brackets slash plus") << "t3 (free)/t4+rt3" << "T3 (Free)/T4+Rt3";
+        QTest::newRow("blank") << " \t " << "";
+    }
+
+    void normalizedName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(HealthHistoryBuilder::normalizedName(name), expected);
+        QCOMPARE(DataSheetHistoryBuilder::normalize(name), expected);
+    }
+
+    void identity_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("with column") << 0 << "44444444-4444-4444-8444-444444444444|sheet|Hba1C|2|3|731721600.0|5.3|%";
+        QTest::newRow("without column") << 1 << "44444444-4444-4444-8444-444444444444|sheet|Glucose|3|0|731721600.0|90|mg/dL";
+    }
+
+    void identity()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, id);
+        QCOMPARE(DataSheetHistoryBuilder::points(library.dataSheets, true).at(index).id(), id);
+    }
+
+    void identityOfFractionalSecondsAndLowerCaseIds()
+    {
+        HistoryPoint p = point(QStringLiteral("Glucose"), 5, QStringLiteral("mmol/L"),
+                               QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 250), Qt::UTC), QStringLiteral("5"));
+        p.reportID = QUuid::fromString(QStringLiteral("abcdef01-2345-4678-9abc-def012345678"));
+        QCOMPARE(p.id(), QStringLiteral("ABCDEF01-2345-4678-9ABC-DEF012345678|openai|Glucose|1|0|1.25|5|mmol/L"));
+        p.date = QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QVERIFY(p.id().contains(QStringLiteral("|-1.0|")));
+        // The value is not part of the identity.
+        HistoryPoint q = p;
+        q.value = 6;
+        QCOMPARE(q.id(), p.id());
+        QVERIFY(!(q == p));
+    }
+
+    void equalityIsCanonical()
+    {
+        const HistoryPoint a = point(QStringLiteral("Caf\u00E9ine"), 1, QStringLiteral("\u00B5g"), day(2024, 1, 1));
+        HistoryPoint b = a;
+        b.markerName = QStringLiteral("Cafe\u0301ine");
+        QVERIFY(a == b);
+        b.unit = QStringLiteral("\u03BCg"); // Greek mu is a different character from the micro sign
+        QVERIFY(!(a == b));
+    }
+
+    void comparableSeries_data()
+    {
+        QTest::addColumn<QList<HistoryPoint>>("points");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<double>>("values");
+        const QList<HistoryPoint> mixed{
+            point("Glucose", 5.1, "mmol/L", day(2024, 1, 1)), point("Glucose", 92, "mg/dL", day(2024, 1, 2)),
+            point("Hdl", 1.4, "mmol/L", day(2024, 1, 3)), point("Glucose", 95, "mg/dL", day(2024, 1, 4)),
+            point("Glucose", 5.4, "MMOL/L", day(2024, 1, 5)), point("glucose", 5.6, "mmol/L", day(2024, 1, 6))};
+        QTest::newRow("first unit wins over the majority") << mixed << "Glucose" << QList<double>{5.1, 5.4};
+        QTest::newRow("other marker") << mixed << "Hdl" << QList<double>{1.4};
+        QTest::newRow("case-sensitive name") << mixed << "glucose" << QList<double>{5.6};
+        QTest::newRow("no trimming") << mixed << "Glucose " << QList<double>{};
+        QTest::newRow("canonically equal name")
+            << QList<HistoryPoint>{point("Caf\u00E9ine", 1, "mg", day(2024, 1, 1)),
+                                   point("Cafe\u0301ine", 2, "MG", day(2024, 1, 2))}
+            << "Caf\u00E9ine" << QList<double>{1, 2};
+        QTest::newRow("empty") << QList<HistoryPoint>{} << "Glucose" << QList<double>{};
+    }
+
+    void comparableSeries()
+    {
+        QFETCH(QList<HistoryPoint>, points);
+        QFETCH(QString, name);
+        QFETCH(QList<double>, values);
+        QList<double> got;
+        for (const HistoryPoint &p : HealthHistoryBuilder::comparableSeries(points, name))
+            got.append(p.value);
+        QCOMPARE(got, values);
+    }
+
+    void latestComparison_data()
+    {
+        QTest::addColumn<QList<HistoryPoint>>("points");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<double>("previous");
+        QTest::addColumn<double>("latest");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<std::optional<double>>("percent");
+        QTest::newRow("rise") << QList<HistoryPoint>{point("G", 4, "u", day(2024, 1, 1)), point("G", 5, "u", day(2024, 2, 1))}
+                              << true << 4.0 << 5.0 << 1.0 << std::optional<double>(25);
+        QTest::newRow("sorted by date first")
+            << QList<HistoryPoint>{point("G", 9, "u", day(2024, 3, 1)), point("G", 4, "u", day(2024, 1, 1)),
+                                   point("G", 6, "u", day(2024, 2, 1))}
+            << true << 6.0 << 9.0 << 3.0 << std::optional<double>(50);
+        QTest::newRow("fall from negative")
+            << QList<HistoryPoint>{point("G", -2, "u", day(2024, 1, 1)), point("G", -3, "u", day(2024, 2, 1))}
+            << true << -2.0 << -3.0 << -1.0 << std::optional<double>(-50);
+        QTest::newRow("previous zero has no percentage")
+            << QList<HistoryPoint>{point("G", 0, "u", day(2024, 1, 1)), point("G", 2, "u", day(2024, 2, 1))}
+            << true << 0.0 << 2.0 << 2.0 << std::optional<double>();
+        QTest::newRow("equal dates keep input order")
+            << QList<HistoryPoint>{point("G", 8, "u", day(2024, 1, 1)), point("G", 10, "u", day(2024, 1, 1))}
+            << true << 8.0 << 10.0 << 2.0 << std::optional<double>(25);
+        QTest::newRow("non-finite dropped")
+            << QList<HistoryPoint>{point("G", 1, "u", day(2024, 1, 1)), point("G", notNumber, "u", day(2024, 2, 1)),
+                                   point("G", 3, "u", day(2024, 3, 1))}
+            << true << 1.0 << 3.0 << 2.0 << std::optional<double>(200);
+        QTest::newRow("one finite point")
+            << QList<HistoryPoint>{point("G", 1, "u", day(2024, 1, 1)), point("G", infinity, "u", day(2024, 2, 1))}
+            << false << 0.0 << 0.0 << 0.0 << std::optional<double>();
+        QTest::newRow("empty") << QList<HistoryPoint>{} << false << 0.0 << 0.0 << 0.0 << std::optional<double>();
+    }
+
+    void latestComparison()
+    {
+        QFETCH(QList<HistoryPoint>, points);
+        QFETCH(bool, exists);
+        QFETCH(double, previous);
+        QFETCH(double, latest);
+        QFETCH(double, change);
+        QFETCH(std::optional<double>, percent);
+        const std::optional<HistoryComparison> comparison = HistoryComparison::latestIn(points);
+        QCOMPARE(comparison.has_value(), exists);
+        if (!comparison)
+            return;
+        QCOMPARE(comparison->previous.value, previous);
+        QCOMPARE(comparison->latest.value, latest);
+        QCOMPARE(comparison->absoluteChange, change);
+        QCOMPARE(comparison->percentageChange, percent);
+    }
+
+    void equalDatesKeepBuilderOrder()
+    {
+        // Sheet rows of one date keep their row order; measurements their stored order.
+        library.dataSheets[0].biomarkers.swapItemsAt(0, 1);
+        const QList<HistoryPoint> sheet = DataSheetHistoryBuilder::points(library.dataSheets, true);
+        QCOMPARE(sheet.at(0).markerName, QStringLiteral("Glucose"));
+        QCOMPARE(sheet.at(1).markerName, QStringLiteral("Hba1C"));
+    }
+};
+
+ORVU_TEST_MAIN_US_THEN_FOREIGN_LOCALE(HistoryBuildersTest)
+#include "tst_historybuilders.moc"
