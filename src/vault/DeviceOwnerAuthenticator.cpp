@@ -125,9 +125,65 @@ bool meansUnavailable(int status)
     }
 }
 
+// Skips the pause some modules ask for after a failure; used only for the empty-token question,
+// which can reveal nothing about a password.
+void noFailDelay(int, unsigned, void *) {}
+
+struct PamAnswer
+{
+    int status = PAM_ABORT;
+    QString message; // a module's own error message, else PAM's text for the status
+};
+
+// One PAM authentication of `user` for `service`, answering hidden prompts with `token`.
+PamAnswer pamAuthenticate(const QByteArray &service, const QByteArray &user, const QByteArray &token, int flags,
+                          bool withoutFailDelay)
+{
+    PamAnswer answer;
+    Conversation conversation;
+    conversation.password = &token;
+    const pam_conv conv{converse, &conversation};
+    pam_handle_t *handle = nullptr;
+    answer.status = pam_start(service.constData(), user.constData(), &conv, &handle);
+    if (answer.status != PAM_SUCCESS) {
+        if (handle)
+            pam_end(handle, answer.status);
+        return answer;
+    }
+    if (withoutFailDelay)
+        pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void *>(&noFailDelay));
+    answer.status = pam_authenticate(handle, flags);
+    answer.message = conversation.lastErrorMessage;
+    if (answer.message.isEmpty() && answer.status != PAM_SUCCESS) {
+        if (const char *text = pam_strerror(handle, answer.status))
+            answer.message = QString::fromUtf8(text);
+    }
+    pam_end(handle, answer.status);
+    return answer;
+}
+
+// Whether the stack lets `user` in without a password: asked with an empty token and without
+// PAM_DISALLOW_NULL_AUTHTOK. pam_unix answers it for an account whose password field is empty
+// (with nullok, through its unprivileged helper), pam_matrix for an empty stored password, and
+// a stack that admits anyone says yes too. Nothing is unlocked by the answer; it only tells
+// that the password of this account confirms nobody.
+enum class EmptyPassword { refused, accepted, unknown };
+
+EmptyPassword emptyPasswordAnswer(const QByteArray &service, const QByteArray &user)
+{
+    const QByteArray empty;
+    const PamAnswer answer = pamAuthenticate(service, user, empty, PAM_SILENT, true);
+    if (answer.status == PAM_SUCCESS)
+        return EmptyPassword::accepted;
+    return meansUnavailable(answer.status) ? EmptyPassword::unknown : EmptyPassword::refused;
+}
+
 Outcome runPam(const QByteArray &service, QByteArray &password)
 {
     Outcome outcome;
+    // An empty field never unlocks, whatever the modules would make of it: PAM is not asked.
+    if (password.isEmpty())
+        return outcome;
     const QByteArray user = currentUserName();
     if (user.isEmpty()) {
         wipe(password);
@@ -135,37 +191,33 @@ Outcome runPam(const QByteArray &service, QByteArray &password)
         return outcome;
     }
 
-    Conversation conversation;
-    conversation.password = &password;
-    const pam_conv conv{converse, &conversation};
-    pam_handle_t *handle = nullptr;
-    int status = pam_start(service.constData(), user.constData(), &conv, &handle);
-    if (status != PAM_SUCCESS) {
-        if (handle)
-            pam_end(handle, status);
-        wipe(password);
+    // The password as typed. A successful unlock costs one PAM transaction, as any login does.
+    const PamAnswer answer = pamAuthenticate(service, user, password, PAM_DISALLOW_NULL_AUTHTOK, false);
+    wipe(password);
+    if (answer.status == PAM_SUCCESS) {
+        outcome.succeeded = true;
+        return outcome;
+    }
+    if (meansUnavailable(answer.status)) {
         outcome.kind = PrivacyUnlockError::Kind::unavailable;
         return outcome;
     }
-
-    // An account without a password must not unlock with an empty one.
-    status = pam_authenticate(handle, PAM_DISALLOW_NULL_AUTHTOK);
-    if (status == PAM_SUCCESS) {
-        outcome.succeeded = true;
-    } else if (meansUnavailable(status)) {
+    // A failure from an account without a password is no wrong guess: nothing typed could
+    // confirm its owner.
+    if (emptyPasswordAnswer(service, user) != EmptyPassword::refused) {
         outcome.kind = PrivacyUnlockError::Kind::unavailable;
-    } else {
-        outcome.kind = PrivacyUnlockError::Kind::denied;
-        // A module's own message says more than the generic one ("Account locked …").
-        outcome.reason = conversation.lastErrorMessage;
-        if (outcome.reason.isEmpty()) {
-            if (const char *text = pam_strerror(handle, status))
-                outcome.reason = QString::fromUtf8(text);
-        }
+        return outcome;
     }
-    pam_end(handle, status);
-    wipe(password);
+    outcome.kind = PrivacyUnlockError::Kind::denied;
+    // A module's own message says more than the generic one ("Account locked …").
+    outcome.reason = answer.message;
     return outcome;
+}
+
+bool ownerCanBeConfirmed(const QByteArray &service)
+{
+    const QByteArray user = currentUserName();
+    return !user.isEmpty() && emptyPasswordAnswer(service, user) == EmptyPassword::refused;
 }
 
 // Kept out of the coroutine: the password moves into the worker's task and nowhere else.
@@ -176,6 +228,13 @@ QFuture<Outcome> runPamOnWorker(QByteArray service, QByteArray password)
     });
 }
 
+// Kept out of the coroutine as well: with the worker's lambda made inside the coroutine, the
+// build with GCC 12 corrupted the heap.
+QFuture<bool> askOnWorker(QByteArray service)
+{
+    return QtConcurrent::run([service = std::move(service)] { return ownerCanBeConfirmed(service); });
+}
+
 [[noreturn]] void throwFor(const Outcome &outcome)
 {
     if (outcome.kind == PrivacyUnlockError::Kind::unavailable)
@@ -184,6 +243,17 @@ QFuture<Outcome> runPamOnWorker(QByteArray service, QByteArray password)
 }
 
 } // namespace
+
+bool DeviceOwnerAuthenticator::canConfirmOwnerBlocking() const
+{
+    return ownerCanBeConfirmed(serviceName().toUtf8());
+}
+
+QCoro::Task<bool> DeviceOwnerAuthenticator::canConfirmOwner() const
+{
+    const bool confirmable = co_await askOnWorker(serviceName().toUtf8());
+    co_return confirmable;
+}
 
 void DeviceOwnerAuthenticator::authenticateBlocking(QByteArray &password) const
 {

@@ -4,12 +4,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <qcoro/qcorotask.h>
 
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -37,7 +39,18 @@ int runProbe(int argc, char **argv)
     const QString password = in.readLine();
     DeviceOwnerAuthenticator authenticator;
     QString outcome;
-    if (qgetenv(probeVariable) == "blocking") {
+    if (qgetenv(probeVariable) == "available-blocking") {
+        outcome = authenticator.canConfirmOwnerBlocking() ? QStringLiteral("yes") : QStringLiteral("no");
+    } else if (qgetenv(probeVariable) == "available") {
+        QEventLoop loop;
+        auto ask = [&]() -> QCoro::Task<void> {
+            outcome = co_await authenticator.canConfirmOwner() ? QStringLiteral("yes") : QStringLiteral("no");
+            loop.quit();
+        };
+        auto task = ask();
+        if (outcome.isEmpty())
+            loop.exec();
+    } else if (qgetenv(probeVariable) == "blocking") {
         QByteArray bytes = password.toUtf8();
         try {
             authenticator.authenticateBlocking(bytes);
@@ -78,6 +91,35 @@ class DeviceOwnerAuthenticatorTest : public QObject
 
 private:
     QString pamMatrix;
+    QStringList accounts; // throw-away accounts this test made
+
+    struct Account
+    {
+        uid_t uid = 0;
+        gid_t gid = 0;
+    };
+
+    // A new local account without a home; `password` empty leaves its password field empty.
+    Account addAccount(const QString &name, const QString &password)
+    {
+        if (QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+                                                          QStringLiteral("/usr/sbin/nologin"), name})
+            != 0)
+            return {};
+        accounts.append(name);
+        QProcess set;
+        if (password.isEmpty()) {
+            set.start(QStringLiteral("passwd"), {QStringLiteral("--delete"), name});
+        } else {
+            set.start(QStringLiteral("chpasswd"), {});
+            set.write((name + QLatin1Char(':') + password + QLatin1Char('\n')).toUtf8());
+            set.closeWriteChannel();
+        }
+        if (!set.waitForFinished(30000) || set.exitCode() != 0)
+            return {};
+        const passwd *entry = getpwnam(name.toUtf8().constData());
+        return entry ? Account{entry->pw_uid, entry->pw_gid} : Account{};
+    }
 
     // Runs the authenticator in a child process; `serviceFiles` maps file names in the PAM
     // service folder to their text, `passdb` is the password file (none: not configured).
@@ -115,9 +157,20 @@ private:
             env.insert(QStringLiteral("PAM_MATRIX_PASSWD"), path);
         }
         env.insert(QString::fromLatin1(probeVariable), QString::fromLatin1(mode));
+        return runChild(env, password);
+    }
 
+    // Runs this test's executable as the probe with `env`, optionally as another account.
+    static QString runChild(const QProcessEnvironment &env, const QString &password, uid_t uid = 0, gid_t gid = 0)
+    {
         QProcess child;
         child.setProcessEnvironment(env);
+        if (uid != 0) {
+            child.setChildProcessModifier([uid, gid] {
+                if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                    _exit(3);
+            });
+        }
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(), {});
         if (!child.waitForStarted(10000))
@@ -173,6 +226,16 @@ private Q_SLOTS:
             << "orvu" << matrix << std::optional<QString>(QStringLiteral("someone-else:guess:orvu\n")) << "guess"
             << "0|Authentication failure|Authentication failure";
         QTest::newRow("no password database") << "orvu" << matrix << std::optional<QString>() << "s3cret" << unavailable;
+        // The stored password is empty: whatever is typed, the account's password confirms nobody.
+        QTest::newRow("account without a password")
+            << "orvu" << matrix << passdb(QString()) << "anything" << unavailable;
+        // An empty field is refused before PAM is asked, even where the module would admit it.
+        QTest::newRow("empty field, account without a password")
+            << "orvu" << matrix << passdb(QString()) << "" << "0||Orvu remains locked.";
+        QTest::newRow("empty field") << "orvu" << matrix << passdb("s3cret") << "" << "0||Orvu remains locked.";
+        QTest::newRow("empty field, stack that admits anyone")
+            << "orvu" << QStringLiteral("auth required pam_permit.so\n") << passdb("s3cret") << ""
+            << "0||Orvu remains locked.";
         QTest::newRow("no service falls back to the default stack")
             << "other" << matrix << passdb("s3cret") << "s3cret" << "success";
         QTest::newRow("no stack at all") << "unrelated" << matrix << passdb("s3cret") << "s3cret" << unavailable;
@@ -186,6 +249,73 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, expected);
         QCOMPARE(authenticate({{serviceName, service}}, passdb, password), expected);
+    }
+
+    // Asked before the privacy lock switches on.
+    void ownerCanBeConfirmed_data()
+    {
+        const QString user = currentUser();
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<std::optional<QString>>("passdb");
+        QTest::addColumn<QString>("expected");
+        const QString matrix = QStringLiteral("auth required MATRIX\n");
+        const auto passdb = [&](const QString &password) {
+            return std::optional<QString>(user + QLatin1Char(':') + password + QStringLiteral(":orvu\n"));
+        };
+        QTest::newRow("account with a password") << matrix << passdb(QStringLiteral("s3cret")) << "yes";
+        QTest::newRow("account without a password") << matrix << passdb(QString()) << "no";
+        QTest::newRow("stack that admits anyone") << QStringLiteral("auth required pam_permit.so\n")
+                                                  << passdb(QStringLiteral("s3cret")) << "no";
+        QTest::newRow("no password database") << matrix << std::optional<QString>() << "no";
+    }
+
+    void ownerCanBeConfirmed()
+    {
+        QFETCH(QString, service);
+        QFETCH(std::optional<QString>, passdb);
+        QFETCH(QString, expected);
+        QCOMPARE(authenticate({{QStringLiteral("orvu"), service}}, passdb, QString(), "available"), expected);
+        QCOMPARE(authenticate({{QStringLiteral("orvu"), service}}, passdb, QString(), "available-blocking"), expected);
+    }
+
+    // The system's own pam_unix, as an unprivileged user checks their own account through it.
+    // Needs root to make throw-away accounts; the PAM service falls back to "other".
+    void systemStackWithThrowAwayAccounts()
+    {
+        if (getuid() != 0)
+            QSKIP("making throw-away accounts needs root");
+        if (QFile::exists(QStringLiteral("/etc/pam.d/orvu")))
+            QSKIP("this machine configures its own \"orvu\" PAM service");
+        if (QStandardPaths::findExecutable(QStringLiteral("useradd"), {QStringLiteral("/usr/sbin")}).isEmpty())
+            QSKIP("useradd is not installed");
+        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        const Account withPassword = addAccount(QStringLiteral("orvu-pw") + suffix, QStringLiteral("s3cret pass"));
+        const Account withoutPassword = addAccount(QStringLiteral("orvu-np") + suffix, QString());
+        QVERIFY(withPassword.uid != 0 && withoutPassword.uid != 0);
+
+        const QString unavailable = QStringLiteral("1||This computer cannot confirm the current device owner.");
+        const QString locked = QStringLiteral("0||Orvu remains locked.");
+        const auto as = [&](const Account &account, const QString &password, const QByteArray &mode = "async") {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            env.insert(QStringLiteral("HOME"), QStringLiteral("/"));
+            env.insert(QString::fromLatin1(probeVariable), QString::fromLatin1(mode));
+            return runChild(env, password, account.uid, account.gid);
+        };
+        QCOMPARE(as(withPassword, QStringLiteral("s3cret pass")), QStringLiteral("success"));
+        QVERIFY(as(withPassword, QStringLiteral("wrong")).startsWith(QStringLiteral("0|")));
+        QCOMPARE(as(withPassword, QString()), locked);
+        QCOMPARE(as(withPassword, QString(), "available"), QStringLiteral("yes"));
+
+        QCOMPARE(as(withoutPassword, QStringLiteral("anything")), unavailable);
+        QCOMPARE(as(withoutPassword, QString()), locked);
+        QCOMPARE(as(withoutPassword, QString(), "available"), QStringLiteral("no"));
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString &name : std::as_const(accounts))
+            QProcess::execute(QStringLiteral("userdel"), {name});
     }
 
     void blockingCallWipesThePassword()
