@@ -62,6 +62,13 @@ struct HistoryComparison
     bool operator==(const HistoryComparison &) const = default;
 };
 
+} // namespace orvu
+
+// Every member moves by a plain memory move, so lists of points grow without copying.
+Q_DECLARE_TYPEINFO(orvu::HistoryPoint, Q_RELOCATABLE_TYPE);
+
+namespace orvu {
+
 namespace history {
 
 // Stable sort by date, oldest first: points of one date keep their order.

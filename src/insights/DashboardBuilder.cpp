@@ -1,0 +1,169 @@
+#include "DashboardBuilder.h"
+
+#include "HistoryBuilders.h"
+
+#include "model/Fmt.h"
+#include "model/TextForms.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvu::DashboardBuilder {
+
+namespace {
+
+const QString higher = QStringLiteral("Higher");
+const QString lower = QStringLiteral("Lower");
+const QString unchanged = QStringLiteral("Unchanged");
+
+int workflowScore(bool hasProfile, const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
+                  const QSet<QString> &completedActionIDs, const QList<ManualMeasurement> &measurements)
+{
+    int score = 0;
+    if (hasProfile)
+        score += 20;
+    if (!reports.isEmpty() || !sheets.isEmpty() || !measurements.isEmpty())
+        score += 20;
+    const bool scanned = std::any_of(reports.begin(), reports.end(),
+                                     [](const HealthReport &r) { return r.localScan.has_value(); });
+    const bool sheetRows = std::any_of(sheets.begin(), sheets.end(),
+                                       [](const HealthDataSheet &s) { return !s.biomarkers.isEmpty(); });
+    if (scanned || sheetRows || !measurements.isEmpty())
+        score += 20;
+    const bool reviewedAnalysis = std::any_of(reports.begin(), reports.end(),
+                                              [](const HealthReport &r) { return !r.verifiedProviders.isEmpty(); });
+    const bool reviewedSheet = std::any_of(sheets.begin(), sheets.end(),
+                                           [](const HealthDataSheet &s) { return s.isReviewed; });
+    if (reviewedAnalysis || reviewedSheet)
+        score += 20;
+    if (!completedActionIDs.isEmpty())
+        score += 20;
+    return score;
+}
+
+QStringList needsAttention(const QList<HealthReport> &reports)
+{
+    // Distinct names as stored (canonically equivalent spellings are one name), the first
+    // spelling met is shown.
+    QHash<QString, QString> names;
+    for (const HealthReport &report : reports) {
+        for (AIProvider provider : report.verifiedProviders) {
+            for (const ProviderAnalysis &entry : report.analyses) {
+                if (entry.provider != provider)
+                    continue;
+                for (const LabMarker &marker : entry.analysis.markers) {
+                    if (marker.interpretedFlag == MarkerFlag::low || marker.interpretedFlag == MarkerFlag::high
+                        || marker.interpretedFlag == MarkerFlag::critical) {
+                        const QString key = text::nfc(marker.name);
+                        if (!names.contains(key))
+                            names.insert(key, marker.name);
+                    }
+                }
+                break; // only the provider's first analysis counts
+            }
+        }
+    }
+    QStringList keys = names.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return text::codePointLess(a, b); });
+    QStringList result;
+    for (qsizetype i = 0; i < keys.size() && i < 4; ++i)
+        result.append(names.value(keys.at(i)));
+    return result;
+}
+
+} // namespace
+
+QList<HistoryPoint> allReviewedPoints(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
+                                      const QList<ManualMeasurement> &measurements)
+{
+    QList<HistoryPoint> points;
+    for (AIProvider provider : allCases<AIProvider>())
+        points.append(HealthHistoryBuilder::points(reports, provider));
+    points.append(DataSheetHistoryBuilder::points(sheets, true));
+    points.append(ManualMeasurementHistoryBuilder::points(measurements));
+    history::sortByDate(points);
+    return points;
+}
+
+QString direction(const HistoryComparison &comparison)
+{
+    const double change = comparison.absoluteChange;
+    const double tolerance = std::max(0.001 * std::fabs(comparison.previous.value), 0.000001);
+    if (std::fabs(change) <= tolerance)
+        return unchanged;
+    return change > 0 ? higher : lower;
+}
+
+QString comparisonDetail(const std::optional<HistoryComparison> &comparison)
+{
+    if (!comparison)
+        return QStringLiteral("Add two reviewed values with the same unit to see change.");
+    QString text = direction(*comparison);
+    text += QStringLiteral(" by ");
+    if (comparison->absoluteChange > 0)
+        text += QLatin1Char('+');
+    text += Fmt::number(comparison->absoluteChange, 2);
+    text += QLatin1Char(' ');
+    text += comparison->latest.unit;
+    text += QStringLiteral(" since ");
+    text += Fmt::abbreviatedDate(comparison->previous.date);
+    text += QLatin1Char('.');
+    return text;
+}
+
+DashboardSnapshot build(bool hasProfile, const QList<HealthReport> &reports,
+                        const QList<HealthDataSheet> &sheets, const QSet<QString> &completedActionIDs,
+                        const QList<HealthAction> &actions, const QList<ManualMeasurement> &measurements,
+                        const std::optional<QString> &actionScopePrefix)
+{
+    DashboardSnapshot snapshot;
+    snapshot.workflowScore = workflowScore(hasProfile, reports, sheets, completedActionIDs, measurements);
+    snapshot.needsAttention = needsAttention(reports);
+
+    // Series: one per source, lower-cased marker name and lower-cased unit.
+    const QList<HistoryPoint> points = allReviewedPoints(reports, sheets, measurements);
+    QHash<QString, QList<HistoryPoint>> series;
+    for (const HistoryPoint &point : points) {
+        const QString key = text::nfc(point.sourceID + QLatin1Char('|') + point.markerName.toLower()
+                                      + QLatin1Char('|') + point.unit.toLower());
+        series[key].append(point);
+    }
+    // Visit the series in key order, so that among latest points of one date the choice is stable.
+    QStringList keys = series.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return text::codePointLess(a, b); });
+    std::optional<HistoryComparison> changed;
+    for (const QString &key : keys) {
+        const std::optional<HistoryComparison> comparison = HistoryComparison::latestIn(series.value(key));
+        if (!comparison)
+            continue;
+        const QString word = direction(*comparison);
+        if (word == higher)
+            ++snapshot.risingCount;
+        else if (word == lower)
+            ++snapshot.fallingCount;
+        else
+            ++snapshot.unchangedCount;
+        if (!changed || comparison->latest.date > changed->latest.date)
+            changed = comparison;
+    }
+    if (changed)
+        snapshot.changedMarker = changed->latest.markerName;
+    snapshot.changeDetail = comparisonDetail(changed);
+
+    for (const HealthAction &action : actions) {
+        if (ActionScope::isCompleted(action.id(), completedActionIDs, actionScopePrefix))
+            continue;
+        if (snapshot.pendingActions.size() < 3)
+            snapshot.pendingActions.append(action);
+        const PlanDomain domain = plandomain::classify(action);
+        if (domain == PlanDomain::nutrition && snapshot.nutritionActions.size() < 2)
+            snapshot.nutritionActions.append(action);
+        else if (domain == PlanDomain::training && snapshot.trainingActions.size() < 2)
+            snapshot.trainingActions.append(action);
+    }
+    return snapshot;
+}
+
+} // namespace orvu::DashboardBuilder
