@@ -1,4 +1,5 @@
 #include "DocumentFixtures.h"
+#include "intake/PdfTypesetter.h"
 #include "intake/ReportDocumentProcessor.h"
 
 #include <QTest>
@@ -318,6 +319,25 @@ private Q_SLOTS:
         // Not even an unreferenced copy: no date of the conversion anywhere in the file.
         QVERIFY(!pdf.contains("CreationDate"));
         QVERIFY(!pdf.contains("Producer"));
+    }
+
+    // The information dictionary is removed only where the file's structure is understood;
+    // otherwise nothing is returned, so the caller fails instead of sending the dates along.
+    void documentInformationRemoval()
+    {
+        const QByteArray written = fixtures::blankPdf(2);
+        QVERIFY(written.contains("/Producer"));
+        const QByteArray stripped = pdf::withoutDocumentInformation(written);
+        QCOMPARE(stripped.size(), written.size()); // blanked in place: every offset still holds
+        QVERIFY(!stripped.contains("/Producer") && !stripped.contains("/CreationDate"));
+        QCOMPARE(fixtures::pdfPageCount(stripped), 2);
+        // Nothing to remove: unchanged.
+        QCOMPARE(pdf::withoutDocumentInformation(stripped), stripped);
+        // A cross-reference offset that points elsewhere: not understood.
+        QByteArray moved = written;
+        const qsizetype startxref = moved.lastIndexOf("startxref");
+        moved.replace(startxref, moved.size() - startxref, "startxref\n12\n%%EOF\n");
+        QVERIFY(pdf::withoutDocumentInformation(moved).isEmpty());
     }
 
     void utf16TextRecord()
