@@ -265,54 +265,18 @@ RowTable jsonRowsWithin(const QByteArray &data, qsizetype maxColumns)
 
 // --- workbook ------------------------------------------------------------------------------------
 
-// Column letters of a cell reference ("AB" of "AB12").
-QStringView referenceLetters(QStringView reference)
-{
-    qsizetype end = 0;
-    while (end < reference.size() && !(reference[end] >= QLatin1Char('0') && reference[end] <= QLatin1Char('9')))
-        ++end;
-    return reference.left(end);
-}
-
-// Column of each cell: from its reference, or the column after the previous cell's when the
-// file leaves the reference out. None when outside what columnIndex can read.
-QList<std::optional<qint64>> cellColumns(const xlsx::Row &row)
-{
-    QList<std::optional<qint64>> columns;
-    columns.reserve(row.cells.size());
-    std::optional<qint64> previous = 0;
-    for (const xlsx::Cell &cell : row.cells) {
-        std::optional<qint64> column;
-        if (!cell.reference.isEmpty())
-            column = columnIndex(referenceLetters(cell.reference));
-        else if (previous && *previous < std::numeric_limits<qint64>::max())
-            column = *previous + 1;
-        columns.append(column);
-        previous = column;
-    }
-    return columns;
-}
-
+// The texts of a row whose cells the reader has limited to columns 1 to 200.
 QStringList rowTexts(const xlsx::Row &row, const std::optional<QStringList> &sharedStrings)
 {
-    const auto columns = cellColumns(row);
-    qint64 width = 0;
-    for (const auto &column : columns) {
-        if (column && *column >= 1)
-            width = std::max(width, std::min<qint64>(*column, maximumCellsPerRow));
-    }
-    QStringList texts(width);
-    for (qsizetype i = 0; i < row.cells.size(); ++i) {
-        const auto &column = columns.at(i);
-        if (!column || *column < 1 || *column > maximumCellsPerRow)
-            continue;
-        const xlsx::Cell &cell = row.cells.at(i);
+    QStringList texts(row.width);
+    for (const xlsx::Cell &cell : row.cells) {
+        QString &slot = texts[qsizetype(cell.column - 1)];
         std::optional<QString> text;
         if (sharedStrings) {
             text = xlsx::WorkbookReader::cellText(cell, *sharedStrings);
-            // The table's texts are cut already (see forEachWorkbookSheet): keep the shared copy.
+            // The table's texts are cut already (see readWorkbook): keep the shared copy.
             if (text && cell.type == QLatin1StringView("s")) {
-                texts[qsizetype(*column - 1)] = *text;
+                slot = *text;
                 continue;
             }
         }
@@ -320,9 +284,50 @@ QStringList rowTexts(const xlsx::Row &row, const std::optional<QStringList> &sha
             text = cell.inlineString;
         if (!text)
             text = cell.value;
-        texts[qsizetype(*column - 1)] = text::prefix(text.value_or(QString()), maximumCellCharacters);
+        slot = text::prefix(text.value_or(QString()), maximumCellCharacters);
     }
     return texts;
+}
+
+// Receives a workbook's sheets row by row, as they are read.
+class WorkbookSink
+{
+public:
+    virtual ~WorkbookSink() = default;
+    virtual void beginSheet(QString name) = 0;
+    // Whether the next row's texts are needed; when not, the row is only counted (skippedRow).
+    virtual bool wantsTexts() const = 0;
+    virtual void row(QStringList &&texts) = 0;
+    virtual void skippedRow() = 0;
+    virtual void endSheet() = 0;
+};
+
+void readWorkbook(const QByteArray &data, WorkbookSink &sink)
+{
+    validateWorkbookArchive(data);
+    try {
+        xlsx::WorkbookReader reader(data, maximumEntryBytes, maximumArchiveBytes);
+        std::optional<QStringList> sharedStrings = reader.sharedStrings();
+        // Any number of cells may refer to one shared text: cut each text once, here, so that a
+        // long one is neither measured again nor copied for every cell that shows it.
+        if (sharedStrings) {
+            for (QString &shared : *sharedStrings)
+                shared = text::prefix(shared, maximumCellCharacters);
+        }
+        const QList<xlsx::WorksheetEntry> worksheets = reader.worksheets(maximumSheets);
+        for (qsizetype n = 0; n < worksheets.size(); ++n) {
+            sink.beginSheet(worksheets.at(n).name.value_or(QStringLiteral("Sheet ") + QString::number(n + 1)));
+            reader.readWorksheet(worksheets.at(n).path, maximumRows, maximumCellsPerRow, [&](const xlsx::Row &row) {
+                if (sink.wantsTexts())
+                    sink.row(rowTexts(row, sharedStrings));
+                else
+                    sink.skippedRow();
+            });
+            sink.endSheet();
+        }
+    } catch (const xlsx::ReadError &error) {
+        fail(error.kind() == xlsx::ReadError::Kind::malformed ? Kind::unreadable : Kind::workbookLimit);
+    }
 }
 
 // --- extraction --------------------------------------------------------------------------------
@@ -408,6 +413,197 @@ QString extensionOf(const QString &fileName)
     return dot < 0 ? QString() : last.mid(dot + 1).toLower();
 }
 
+// Finds the values of one sheet row by row, as its rows come: the layout is decided once the
+// header search rows are known (or the sheet ends before), and later rows are scanned as they
+// arrive and not kept. Takes at most `limit` values; the rows after that are only counted.
+class SheetScanner
+{
+public:
+    enum class Layouts { longThenWide, wideOnly };
+
+    SheetScanner(QString sheet, Layouts layouts, qsizetype limit)
+        : m_sheet(std::move(sheet)), m_layouts(layouts), m_limit(limit) {}
+
+    bool full() const { return m_values.size() >= m_limit; }
+    qsizetype rowCount() const { return m_rows; }
+
+    void addRow(QStringList &&row)
+    {
+        const qsizetype index = m_rows++;
+        if (full() || m_layout == Layout::none)
+            return;
+        if (m_layout == Layout::undecided) {
+            m_pending.append(std::move(row));
+            if (m_pending.size() >= headerSearchRows)
+                decide();
+            return;
+        }
+        scan(row, index);
+    }
+
+    // Counts a row whose texts were not read (only once the scanner is full).
+    void skipRow() { ++m_rows; }
+
+    QList<SheetBiomarker> finish()
+    {
+        if (m_layout == Layout::undecided)
+            decide();
+        return std::move(m_values);
+    }
+
+private:
+    enum class Layout { undecided, none, longLayout, wideLayout };
+
+    void decide()
+    {
+        m_layout = Layout::none;
+        if (m_layouts == Layouts::longThenWide)
+            findLongHeader();
+        if (m_layout == Layout::none)
+            findWideHeader();
+        const RowTable pending = std::move(m_pending);
+        m_pending.clear();
+        if (m_layout == Layout::none)
+            return;
+        for (qsizetype r = m_headerRow + 1; r < pending.size() && !full(); ++r)
+            scan(pending.at(r), r);
+    }
+
+    void findLongHeader()
+    {
+        for (qsizetype r = 0; r < m_pending.size(); ++r) {
+            const QStringList normalised = normalisedRow(m_pending.at(r));
+            const qsizetype marker = firstHeader(normalised, markerHeaders());
+            const qsizetype value = firstHeader(normalised, valueHeaders());
+            if (marker >= 0 && value >= 0) {
+                m_layout = Layout::longLayout;
+                m_headerRow = r;
+                m_markerColumn = marker;
+                m_valueColumn = value;
+                m_unitColumn = firstHeader(normalised, unitHeaders());
+                m_dateColumn = firstHeader(normalised, dateHeaders());
+                return;
+            }
+        }
+    }
+
+    void findWideHeader()
+    {
+        for (qsizetype r = 0; r < m_pending.size(); ++r) {
+            if (m_pending.at(r).size() < 2)
+                continue;
+            const qsizetype date = firstHeader(normalisedRow(m_pending.at(r)), dateHeaders());
+            if (date >= 0) {
+                m_layout = Layout::wideLayout;
+                m_headerRow = r;
+                m_dateColumn = date;
+                break;
+            }
+        }
+        if (m_layout != Layout::wideLayout)
+            return;
+        // Header names and units, split once.
+        m_header = m_pending.at(m_headerRow);
+        m_columns.reserve(m_header.size());
+        for (const QString &cell : std::as_const(m_header)) {
+            const QString trimmed = text::trimmed(cell);
+            if (trimmed.isEmpty()) {
+                m_columns.append(std::nullopt);
+                continue;
+            }
+            auto [name, unit] = splitHeaderAndUnit(trimmed);
+            m_columns.append(std::pair<QString, QString>{collapseWhitespace(name), unit});
+        }
+    }
+
+    void scan(const QStringList &row, qsizetype index)
+    {
+        if (m_layout == Layout::longLayout)
+            scanLong(row, index);
+        else
+            scanWide(row, index);
+    }
+
+    void scanLong(const QStringList &row, qsizetype index)
+    {
+        if (row.size() <= std::max(m_markerColumn, m_valueColumn))
+            return;
+        const QString name = text::trimmed(row.at(m_markerColumn));
+        const QString result = text::trimmed(row.at(m_valueColumn));
+        if (name.isEmpty() || result.isEmpty())
+            return;
+        const auto number = numericValue(result);
+        if (!number)
+            return;
+        SheetBiomarker biomarker;
+        biomarker.name = collapseWhitespace(name);
+        biomarker.resultText = result;
+        biomarker.numericValue = *number;
+        biomarker.hasNumericValue = true;
+        if (m_unitColumn >= 0 && m_unitColumn < row.size())
+            biomarker.unit = text::trimmed(row.at(m_unitColumn));
+        if (m_dateColumn >= 0 && m_dateColumn < row.size())
+            biomarker.observedAt = HealthDateParser::parse(text::trimmed(row.at(m_dateColumn)));
+        biomarker.sourceSheet = m_sheet;
+        biomarker.sourceRow = index + 1;
+        biomarker.sourceColumn = m_valueColumn + 1;
+        m_values.append(std::move(biomarker));
+    }
+
+    void scanWide(const QStringList &row, qsizetype index)
+    {
+        if (row.size() <= m_dateColumn)
+            return;
+        const auto observedAt = HealthDateParser::parse(text::trimmed(row.at(m_dateColumn)));
+        if (!observedAt)
+            return;
+        for (qsizetype c = 0; c < m_header.size() && c < row.size() && !full(); ++c) {
+            if (c == m_dateColumn || !m_columns.at(c))
+                continue;
+            const QString result = text::trimmed(row.at(c));
+            if (result.isEmpty())
+                continue;
+            const auto number = numericValue(result);
+            if (!number)
+                continue;
+            SheetBiomarker biomarker;
+            biomarker.name = m_columns.at(c)->first;
+            biomarker.resultText = result;
+            biomarker.numericValue = *number;
+            biomarker.hasNumericValue = true;
+            biomarker.unit = m_columns.at(c)->second;
+            biomarker.observedAt = observedAt;
+            biomarker.sourceSheet = m_sheet;
+            biomarker.sourceRow = index + 1;
+            biomarker.sourceColumn = c + 1;
+            m_values.append(std::move(biomarker));
+        }
+    }
+
+    QString m_sheet;
+    Layouts m_layouts;
+    qsizetype m_limit;
+    Layout m_layout = Layout::undecided;
+    RowTable m_pending; // the header search rows, until the layout is decided
+    qsizetype m_rows = 0;
+    qsizetype m_headerRow = -1;
+    qsizetype m_markerColumn = -1;
+    qsizetype m_valueColumn = -1;
+    qsizetype m_unitColumn = -1;
+    qsizetype m_dateColumn = -1;
+    QStringList m_header;                                       // wide layout
+    QList<std::optional<std::pair<QString, QString>>> m_columns; // wide layout: name and unit
+    QList<SheetBiomarker> m_values;
+};
+
+QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet, SheetScanner::Layouts layouts)
+{
+    SheetScanner scanner(sourceSheet, layouts, std::numeric_limits<qsizetype>::max());
+    for (const QStringList &row : rows)
+        scanner.addRow(QStringList(row));
+    return scanner.finish();
+}
+
 } // namespace
 
 // --- readers -------------------------------------------------------------------------------------
@@ -464,29 +660,21 @@ void validateWorkbookArchive(const QByteArray &data)
 
 void forEachWorkbookSheet(const QByteArray &data, const std::function<void(Sheet &&)> &visit)
 {
-    validateWorkbookArchive(data);
-    try {
-        xlsx::WorkbookReader reader(data, maximumEntryBytes, maximumArchiveBytes);
-        std::optional<QStringList> sharedStrings = reader.sharedStrings();
-        // Any number of cells may refer to one shared text: cut each text once, here, so that a
-        // long one is neither measured again nor copied for every cell that shows it.
-        if (sharedStrings) {
-            for (QString &shared : *sharedStrings)
-                shared = text::prefix(shared, maximumCellCharacters);
-        }
-        const QList<xlsx::WorksheetEntry> worksheets = reader.worksheets();
-        if (worksheets.size() > maximumSheets)
-            fail(Kind::workbookLimit);
-        for (qsizetype n = 0; n < worksheets.size(); ++n) {
-            Sheet sheet;
-            sheet.name = worksheets.at(n).name.value_or(QStringLiteral("Sheet ") + QString::number(n + 1));
-            reader.readWorksheet(worksheets.at(n).path, maximumRows,
-                                 [&](const xlsx::Row &row) { sheet.rows.append(rowTexts(row, sharedStrings)); });
-            visit(std::move(sheet));
-        }
-    } catch (const xlsx::ReadError &error) {
-        fail(error.kind() == xlsx::ReadError::Kind::malformed ? Kind::unreadable : Kind::workbookLimit);
-    }
+    class Collector : public WorkbookSink
+    {
+    public:
+        explicit Collector(const std::function<void(Sheet &&)> &visit) : m_visit(visit) {}
+        void beginSheet(QString name) override { m_sheet = Sheet{std::move(name), {}}; }
+        bool wantsTexts() const override { return true; }
+        void row(QStringList &&texts) override { m_sheet.rows.append(std::move(texts)); }
+        void skippedRow() override {}
+        void endSheet() override { m_visit(std::move(m_sheet)); }
+
+    private:
+        const std::function<void(Sheet &&)> &m_visit;
+        Sheet m_sheet;
+    } collector(visit);
+    readWorkbook(data, collector);
 }
 
 QList<Sheet> workbookRows(const QByteArray &data)
@@ -498,141 +686,19 @@ QList<Sheet> workbookRows(const QByteArray &data)
 
 std::optional<qint64> columnIndex(QStringView letters)
 {
-    qint64 value = 0;
-    for (QChar c : letters) {
-        const char32_t code = c.toUpper().unicode();
-        if (code < 64)
-            return std::nullopt;
-        const qint64 digit = qint64(code) - 64;
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 26)
-            return std::nullopt;
-        value = value * 26 + digit;
-    }
-    return value;
+    return xlsx::columnNumber(letters);
 }
 
 // --- extraction ------------------------------------------------------------------------------------
 
 QList<SheetBiomarker> extractBiomarkers(const RowTable &rows, const QString &sourceSheet)
 {
-    if (rows.isEmpty())
-        return extractWideBiomarkers(rows, sourceSheet);
-
-    qsizetype headerRow = -1;
-    qsizetype markerColumn = -1;
-    qsizetype valueColumn = -1;
-    qsizetype unitColumn = -1;
-    qsizetype dateColumn = -1;
-    for (qsizetype r = 0; r < std::min<qsizetype>(rows.size(), headerSearchRows); ++r) {
-        const QStringList normalised = normalisedRow(rows.at(r));
-        const qsizetype marker = firstHeader(normalised, markerHeaders());
-        const qsizetype value = firstHeader(normalised, valueHeaders());
-        if (marker >= 0 && value >= 0) {
-            headerRow = r;
-            markerColumn = marker;
-            valueColumn = value;
-            unitColumn = firstHeader(normalised, unitHeaders());
-            dateColumn = firstHeader(normalised, dateHeaders());
-            break;
-        }
-    }
-    if (headerRow < 0)
-        return extractWideBiomarkers(rows, sourceSheet);
-
-    QList<SheetBiomarker> values;
-    for (qsizetype r = headerRow + 1; r < rows.size(); ++r) {
-        const QStringList &row = rows.at(r);
-        if (row.size() <= std::max(markerColumn, valueColumn))
-            continue;
-        const QString name = text::trimmed(row.at(markerColumn));
-        const QString result = text::trimmed(row.at(valueColumn));
-        if (name.isEmpty() || result.isEmpty())
-            continue;
-        const auto number = numericValue(result);
-        if (!number)
-            continue;
-
-        SheetBiomarker biomarker;
-        biomarker.name = collapseWhitespace(name);
-        biomarker.resultText = result;
-        biomarker.numericValue = *number;
-        biomarker.hasNumericValue = true;
-        if (unitColumn >= 0 && unitColumn < row.size())
-            biomarker.unit = text::trimmed(row.at(unitColumn));
-        if (dateColumn >= 0 && dateColumn < row.size())
-            biomarker.observedAt = HealthDateParser::parse(text::trimmed(row.at(dateColumn)));
-        biomarker.sourceSheet = sourceSheet;
-        biomarker.sourceRow = r + 1;
-        biomarker.sourceColumn = valueColumn + 1;
-        values.append(biomarker);
-    }
-    return values;
+    return scanTable(rows, sourceSheet, SheetScanner::Layouts::longThenWide);
 }
 
 QList<SheetBiomarker> extractWideBiomarkers(const RowTable &rows, const QString &sourceSheet)
 {
-    if (rows.isEmpty())
-        return {};
-    qsizetype headerRow = -1;
-    qsizetype dateColumn = -1;
-    for (qsizetype r = 0; r < std::min<qsizetype>(rows.size(), headerSearchRows); ++r) {
-        if (rows.at(r).size() < 2)
-            continue;
-        const qsizetype date = firstHeader(normalisedRow(rows.at(r)), dateHeaders());
-        if (date >= 0) {
-            headerRow = r;
-            dateColumn = date;
-            break;
-        }
-    }
-    if (headerRow < 0)
-        return {};
-
-    const QStringList &header = rows.at(headerRow);
-    // Header names and units, split once.
-    QList<std::pair<QString, QString>> columns;
-    columns.reserve(header.size());
-    for (const QString &cell : header) {
-        const QString trimmed = text::trimmed(cell);
-        if (trimmed.isEmpty()) {
-            columns.append(std::pair<QString, QString>());
-            continue;
-        }
-        auto [name, unit] = splitHeaderAndUnit(trimmed);
-        columns.append({collapseWhitespace(name), unit});
-    }
-
-    QList<SheetBiomarker> values;
-    for (qsizetype r = headerRow + 1; r < rows.size(); ++r) {
-        const QStringList &row = rows.at(r);
-        if (row.size() <= dateColumn)
-            continue;
-        const auto observedAt = HealthDateParser::parse(text::trimmed(row.at(dateColumn)));
-        if (!observedAt)
-            continue;
-        for (qsizetype c = 0; c < header.size() && c < row.size(); ++c) {
-            if (c == dateColumn || text::trimmed(header.at(c)).isEmpty())
-                continue;
-            const QString result = text::trimmed(row.at(c));
-            if (result.isEmpty())
-                continue;
-            const auto number = numericValue(result);
-            if (!number)
-                continue;
-            SheetBiomarker biomarker;
-            biomarker.name = columns.at(c).first;
-            biomarker.resultText = result;
-            biomarker.numericValue = *number;
-            biomarker.hasNumericValue = true;
-            biomarker.unit = columns.at(c).second;
-            biomarker.observedAt = observedAt;
-            biomarker.sourceSheet = sourceSheet;
-            biomarker.sourceRow = r + 1;
-            biomarker.sourceColumn = c + 1;
-            values.append(biomarker);
-        }
-    }
-    return values;
+    return scanTable(rows, sourceSheet, SheetScanner::Layouts::wideOnly);
 }
 
 std::optional<double> numericValue(const QString &input)
@@ -699,6 +765,15 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
     bool capped = false;
     qsizetype scannedSheets = 0;
 
+    // Scanning stops taking values at the cap: what it keeps is the first 20000 values in sheet,
+    // row and column order, as if all were found and the rest dropped.
+    auto remainingValues = [&] { return maximumValues - parsed.biomarkers.size(); };
+    auto finishSheet = [&](SheetScanner &scanner) {
+        parsed.rowCount += scanner.rowCount();
+        parsed.biomarkers += scanner.finish();
+        if (parsed.biomarkers.size() >= maximumValues)
+            capped = true;
+    };
     auto scan = [&](const Sheet &sheet) {
         if (!sheet.rows.isEmpty())
             anyRows = true;
@@ -711,12 +786,58 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
             if (row.size() > maximumCellsPerRow)
                 fail(Kind::workbookLimit);
         }
-        parsed.rowCount += sheet.rows.size();
-        parsed.biomarkers += extractBiomarkers(sheet.rows, sheet.name);
-        if (parsed.biomarkers.size() > maximumValues) {
-            parsed.biomarkers.resize(maximumValues);
-            capped = true;
+        SheetScanner scanner(sheet.name, SheetScanner::Layouts::longThenWide, remainingValues());
+        for (const QStringList &row : sheet.rows) {
+            if (scanner.full())
+                scanner.skipRow();
+            else
+                scanner.addRow(QStringList(row));
         }
+        finishSheet(scanner);
+    };
+
+    // A workbook is scanned as it is read; only the rows still needed for the header search are
+    // kept. Every sheet is still read to its end, so a fault in a later one fails the import.
+    class Scanning : public WorkbookSink
+    {
+    public:
+        Scanning(const std::function<qsizetype()> &remaining, const std::function<void(SheetScanner &)> &finish,
+                 bool &capped, bool &anyRows, qsizetype &scannedSheets)
+            : m_remaining(remaining), m_finish(finish), m_capped(capped), m_anyRows(anyRows), m_scannedSheets(scannedSheets) {}
+        void beginSheet(QString name) override
+        {
+            m_scanner.reset();
+            if (!m_capped && m_scannedSheets < maximumSheets) {
+                ++m_scannedSheets;
+                m_scanner.emplace(std::move(name), SheetScanner::Layouts::longThenWide, m_remaining());
+            }
+        }
+        bool wantsTexts() const override { return m_scanner && !m_scanner->full(); }
+        void row(QStringList &&texts) override
+        {
+            m_anyRows = true;
+            m_scanner->addRow(std::move(texts));
+        }
+        void skippedRow() override
+        {
+            m_anyRows = true;
+            if (m_scanner)
+                m_scanner->skipRow();
+        }
+        void endSheet() override
+        {
+            if (m_scanner)
+                m_finish(*m_scanner);
+            m_scanner.reset();
+        }
+
+    private:
+        const std::function<qsizetype()> &m_remaining;
+        const std::function<void(SheetScanner &)> &m_finish;
+        bool &m_capped;
+        bool &m_anyRows;
+        qsizetype &m_scannedSheets;
+        std::optional<SheetScanner> m_scanner;
     };
 
     const QString extension = extensionOf(fileName);
@@ -734,8 +855,10 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
         scan(Sheet{QStringLiteral("JSON"), jsonRowsWithin(data, maximumCellsPerRow)});
     } else if (extension == QLatin1StringView("xlsx")) {
         parsed.kind = DataSheetKind::xlsx;
-        // Sheets are scanned as they are read; a failure in a later sheet still fails the import.
-        forEachWorkbookSheet(data, [&](Sheet &&sheet) { scan(sheet); });
+        const std::function<qsizetype()> remaining = remainingValues;
+        const std::function<void(SheetScanner &)> finish = finishSheet;
+        Scanning sink(remaining, finish, capped, anyRows, scannedSheets);
+        readWorkbook(data, sink);
     } else {
         throw Error::unsupportedFormat(extension);
     }

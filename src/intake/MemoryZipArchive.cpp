@@ -77,7 +77,7 @@ MemoryZipArchive::ReadStatus MemoryZipArchive::read(qint64 index, quint64 limit,
         if (got == 0)
             break;
         if (quint64(out.size()) + quint64(got) > allowed) {
-            status = ReadStatus::tooLarge;
+            status = ReadStatus::longerThanDeclared;
             break;
         }
         out.append(buffer, qsizetype(got));

@@ -18,7 +18,12 @@ public:
         quint64 size = 0;      // uncompressed size as the archive declares it
     };
 
-    enum class ReadStatus { ok, failed, tooLarge };
+    enum class ReadStatus {
+        ok,
+        failed,             // damaged data, unknown compression, encryption, CRC errors
+        tooLarge,           // the declared size is beyond the caller's limit
+        longerThanDeclared, // the data inflates past the declared size: a damaged or lying archive
+    };
 
     // Opens the archive; check isOpen() afterwards.
     explicit MemoryZipArchive(const QByteArray &data);
@@ -34,10 +39,9 @@ public:
     // or -1.
     qint64 indexOf(const QString &path) const;
 
-    // Inflates one entry into `out`, refusing to produce more than its declared size or
-    // `limit` bytes, whichever is smaller: an archive whose directory understates an entry's
-    // size gets tooLarge rather than inflating on. `failed` covers damaged data, unknown
-    // compression, encryption and CRC errors.
+    // Inflates one entry into `out`. An entry declared larger than `limit` is not inflated
+    // (tooLarge); one whose data runs past its declared size stops there (longerThanDeclared),
+    // so that no more than min(declared size, limit) bytes are ever produced.
     ReadStatus read(qint64 index, quint64 limit, QByteArray &out) const;
 
 private:

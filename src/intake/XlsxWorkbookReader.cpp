@@ -1,7 +1,11 @@
 #include "XlsxWorkbookReader.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <limits>
 
 namespace orvu::xlsx {
 
@@ -43,6 +47,37 @@ void checkXml(const QXmlStreamReader &xml)
         fail();
 }
 
+// Reads the next token. A document type is refused: package parts never declare one, and its
+// entities would let a small part expand to gigabytes of text.
+void next(QXmlStreamReader &xml)
+{
+    xml.readNext();
+    if (xml.tokenType() == QXmlStreamReader::DTD || xml.tokenType() == QXmlStreamReader::EntityReference)
+        fail();
+}
+
+// The text of a text-only element whose start tag was just read (a cell value, a text run),
+// up to its end tag. Markup inside it is refused rather than walked.
+QString readPlainText(QXmlStreamReader &xml)
+{
+    QString text;
+    for (;;) {
+        next(xml);
+        switch (xml.tokenType()) {
+        case QXmlStreamReader::Characters:
+            text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        default: // a child element, the end of the data or an error
+            fail();
+        }
+    }
+}
+
 QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -66,7 +101,7 @@ QList<Relationship> parseRelationships(const QByteArray &data)
     PartXml part(data);
     QXmlStreamReader &xml = part.reader;
     while (!xml.atEnd()) {
-        xml.readNext();
+        next(xml);
         if (xml.isStartElement() && xml.name() == QLatin1StringView("Relationship")) {
             const auto attributes = xml.attributes();
             Relationship relationship;
@@ -89,10 +124,10 @@ QString readStringItem(QXmlStreamReader &xml)
     QString text;
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
+        next(xml);
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1StringView("t")) {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                text += readPlainText(xml);
             } else if (xml.name() == QLatin1StringView("rPh") || xml.name() == QLatin1StringView("phoneticPr")) {
                 xml.skipCurrentElement();
             } else {
@@ -120,24 +155,49 @@ QString relationshipIdOf(const QXmlStreamAttributes &attributes)
     return QString();
 }
 
-void readCell(QXmlStreamReader &xml, Cell &cell)
+// The letters of a cell reference: everything before its first digit.
+QStringView referenceLetters(QStringView reference)
+{
+    qsizetype end = 0;
+    while (end < reference.size() && !(reference[end] >= QLatin1Char('0') && reference[end] <= QLatin1Char('9')))
+        ++end;
+    return reference.left(end);
+}
+
+// Reads the cell whose start tag was just read. `previousColumn` is the column of the cell
+// before it in the row (0 before the first; none when that cell's reference was unreadable).
+// Returns false when the cell lies outside columns 1 to maxColumns; its content is then skipped.
+bool readCell(QXmlStreamReader &xml, std::optional<qint64> &previousColumn, qint64 maxColumns, Row &row, Cell &cell)
 {
     const auto attributes = xml.attributes();
-    cell.reference = attributes.value(QLatin1StringView("r")).toString();
+    std::optional<qint64> column;
+    if (attributes.hasAttribute(QLatin1StringView("r")) && !attributes.value(QLatin1StringView("r")).isEmpty())
+        column = columnNumber(referenceLetters(attributes.value(QLatin1StringView("r"))));
+    else if (previousColumn && *previousColumn < std::numeric_limits<qint64>::max())
+        column = *previousColumn + 1;
+    previousColumn = column;
+    if (column && *column >= 1)
+        row.width = std::max(row.width, std::min(*column, maxColumns));
+    if (!column || *column < 1 || *column > maxColumns) {
+        xml.skipCurrentElement();
+        return false;
+    }
+    cell.column = *column;
     cell.type = attributes.value(QLatin1StringView("t")).toString();
     while (!xml.atEnd()) {
-        xml.readNext();
+        next(xml);
         if (xml.isEndElement())
             break; // </c>
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1StringView("v"))
-            cell.value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            cell.value = readPlainText(xml);
         else if (xml.name() == QLatin1StringView("is"))
             cell.inlineString = readStringItem(xml);
         else
             xml.skipCurrentElement();
     }
+    return true;
 }
 
 } // namespace
@@ -151,8 +211,25 @@ const char *ReadError::what() const noexcept
         return "The workbook unpacks to more data than allowed.";
     case Kind::tooManyRows:
         return "A worksheet has more rows than allowed.";
+    case Kind::tooManySheets:
+        return "The workbook lists more worksheets than allowed.";
     }
     return "";
+}
+
+std::optional<qint64> columnNumber(QStringView letters)
+{
+    qint64 value = 0;
+    for (QChar c : letters) {
+        const char32_t code = c.toUpper().unicode();
+        if (code < 64)
+            return std::nullopt;
+        const qint64 digit = qint64(code) - 64;
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 26)
+            return std::nullopt;
+        value = value * 26 + digit;
+    }
+    return value;
 }
 
 std::optional<QString> resolveTarget(const QString &sourcePath, const QString &target)
@@ -200,6 +277,7 @@ QByteArray WorkbookReader::readPart(const QString &path, bool required)
     case MemoryZipArchive::ReadStatus::tooLarge:
         fail(ReadError::Kind::tooLarge);
     case MemoryZipArchive::ReadStatus::failed:
+    case MemoryZipArchive::ReadStatus::longerThanDeclared:
         fail();
     }
     m_inflated += quint64(data.size());
@@ -250,7 +328,7 @@ std::optional<QStringList> WorkbookReader::sharedStrings()
     PartXml part(data);
     QXmlStreamReader &xml = part.reader;
     while (!xml.atEnd()) {
-        xml.readNext();
+        next(xml);
         if (xml.isStartElement() && xml.name() == QLatin1StringView("si"))
             strings.append(readStringItem(xml));
     }
@@ -258,18 +336,23 @@ std::optional<QStringList> WorkbookReader::sharedStrings()
     return strings;
 }
 
-QList<WorksheetEntry> WorkbookReader::worksheets()
+QList<WorksheetEntry> WorkbookReader::worksheets(qsizetype maxSheets)
 {
     const QString workbook = workbookPath();
     const QByteArray workbookData = readPart(workbook, true);
-    const QList<Relationship> relationships = parseRelationships(readPart(relationshipsPathOf(workbook), true));
+    // By id; when ids repeat, the first relationship counts.
+    QHash<QString, Relationship> relationships;
+    for (Relationship &relationship : parseRelationships(readPart(relationshipsPathOf(workbook), true))) {
+        if (!relationships.contains(relationship.id))
+            relationships.insert(relationship.id, std::move(relationship));
+    }
 
     QList<WorksheetEntry> result;
     PartXml part(workbookData);
     QXmlStreamReader &xml = part.reader;
     bool sawWorkbook = false;
     while (!xml.atEnd()) {
-        xml.readNext();
+        next(xml);
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1StringView("workbook"))
@@ -277,18 +360,13 @@ QList<WorksheetEntry> WorkbookReader::worksheets()
         if (xml.name() != QLatin1StringView("sheet"))
             continue;
         const auto attributes = xml.attributes();
-        const QString id = relationshipIdOf(attributes);
-        const Relationship *found = nullptr;
-        for (const Relationship &relationship : relationships) {
-            if (relationship.id == id) {
-                found = &relationship;
-                break;
-            }
-        }
-        if (!found || found->external)
+        const auto found = relationships.constFind(relationshipIdOf(attributes));
+        if (found == relationships.constEnd() || found->external)
             fail();
         if (!typeIs(*found, QLatin1StringView("worksheet")))
             continue; // a chart or dialog sheet
+        if (result.size() >= maxSheets)
+            fail(ReadError::Kind::tooManySheets);
         const auto path = resolveTarget(workbook, found->target);
         if (!path)
             fail();
@@ -304,7 +382,7 @@ QList<WorksheetEntry> WorkbookReader::worksheets()
     return result;
 }
 
-void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows,
+void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows, qint64 maxColumns,
                                    const std::function<void(const Row &)> &visit)
 {
     const QByteArray data = readPart(path, true);
@@ -313,7 +391,7 @@ void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows,
     bool sawWorksheet = false;
     qsizetype rows = 0;
     while (!xml.atEnd()) {
-        xml.readNext();
+        next(xml);
         if (xml.isEndElement() && xml.name() == QLatin1StringView("worksheet"))
             break; // nothing but comments and white space can follow the root
         if (!xml.isStartElement())
@@ -338,6 +416,7 @@ void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows,
             if (++rows > maxRows)
                 fail(ReadError::Kind::tooManyRows);
             Row row;
+            std::optional<qint64> previousColumn = 0;
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (xml.isEndElement())
@@ -349,8 +428,8 @@ void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows,
                     continue;
                 }
                 Cell cell;
-                readCell(xml, cell);
-                row.cells.append(std::move(cell));
+                if (readCell(xml, previousColumn, maxColumns, row, cell))
+                    row.cells.append(std::move(cell));
             }
             checkXml(xml);
             visit(row);

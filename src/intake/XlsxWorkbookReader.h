@@ -16,18 +16,22 @@
 // stores them (numbers and dates as their stored text); styles, formulas and everything else
 // are ignored. Nothing is written to disk.
 //
-// Every part is inflated under two bounds: no entry beyond its declared size or the entry
-// limit, and no more than the inflate budget across the reader's whole life (parts read twice
-// count twice).
+// Every part is inflated under two bounds: no entry beyond the entry limit, and no more than the
+// inflate budget across the reader's whole life (parts read twice count twice). An entry that
+// inflates past the size its archive declares is damaged, not large.
+//
+// Parts must be plain XML: a part that declares a document type (and with it entities) is
+// refused, and so is markup inside a cell value or a text run.
 namespace orvu::xlsx {
 
 class ReadError : public std::exception
 {
 public:
     enum class Kind {
-        malformed,   // not a ZIP, a missing or damaged part, malformed XML
-        tooLarge,    // an entry or the workbook inflates beyond its bounds
-        tooManyRows, // a worksheet has more rows than the caller allows
+        malformed,     // not a ZIP, a missing or damaged part, malformed XML, a document type
+        tooLarge,      // an entry or the workbook inflates beyond its bounds
+        tooManyRows,   // a worksheet has more rows than the caller allows
+        tooManySheets, // the workbook lists more worksheets than the caller allows
     };
 
     explicit ReadError(Kind kind) : m_kind(kind) {}
@@ -40,7 +44,9 @@ private:
 
 struct Cell
 {
-    QString reference;                   // "B7"; empty when the file leaves it out
+    // 1-based column: from the reference's letters ("B7" gives 2), or the column after the
+    // previous cell's when the file leaves the reference out.
+    qint64 column = 0;
     QString type;                        // the t attribute: "s", "inlineStr", "str", "b", "n", ...
     std::optional<QString> inlineString; // text of an <is> element
     std::optional<QString> value;        // text of the <v> element
@@ -48,7 +54,10 @@ struct Cell
 
 struct Row
 {
-    QList<Cell> cells;
+    QList<Cell> cells; // those in the columns the caller asked for
+    // Highest column of any cell in the row, dropped ones included, capped at the caller's
+    // maximum column; 0 for a row without cells.
+    qint64 width = 0;
 };
 
 struct WorksheetEntry
@@ -71,12 +80,15 @@ public:
     // text of their runs joined; phonetic hints are left out.
     std::optional<QStringList> sharedStrings();
 
-    // The worksheets in workbook order. Chart and dialog sheets are not listed.
-    QList<WorksheetEntry> worksheets();
+    // The worksheets in workbook order. Chart and dialog sheets are not listed. Throws
+    // ReadError(tooManySheets) on reaching worksheet maxSheets + 1, before reading further.
+    QList<WorksheetEntry> worksheets(qsizetype maxSheets);
 
-    // Calls `visit` for each row element of the worksheet at `path`, in file order. Throws
+    // Calls `visit` for each row element of the worksheet at `path`, in file order, with the
+    // row's cells in columns 1 to maxColumns (others are read and dropped). Throws
     // ReadError(tooManyRows) on reaching row maxRows + 1.
-    void readWorksheet(const QString &path, qsizetype maxRows, const std::function<void(const Row &)> &visit);
+    void readWorksheet(const QString &path, qsizetype maxRows, qint64 maxColumns,
+                       const std::function<void(const Row &)> &visit);
 
     // The text the reader gives for a cell: the shared string at the cell's index for a
     // shared-string cell, else the stored value text. None when there is neither (also for an
@@ -95,6 +107,11 @@ private:
     quint64 m_inflated = 0;
     std::optional<QString> m_workbookPath;
 };
+
+// 1-based column number of spreadsheet column letters, read as a bijective base-26 number ("A" 1,
+// "Z" 26, "AA" 27, "GR" 200; letter case does not matter). None when a character lies below '@'
+// or the number overflows 64 bits.
+std::optional<qint64> columnNumber(QStringView letters);
 
 // The part path a relationship target points at, seen from the part at `sourcePath`: relative
 // to the source's folder, or from the package root when it starts with "/". None when it

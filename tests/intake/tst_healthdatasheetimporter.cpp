@@ -652,6 +652,17 @@ private Q_SLOTS:
         COMPARE_VALUES(parsed.biomarkers, (Values{value("Glucose", "95", 95, "", std::nullopt, "Sparse", 2, 4)}));
     }
 
+    void cellsBeyondColumn200AreDropped()
+    {
+        // The third row holds 16 million empty cells: it is as wide as the column limit.
+        const auto sheets = HealthDataSheetImporter::workbookRows(fixture(QStringLiteral("wide_empty_row.xlsx")));
+        QCOMPARE(sheets.size(), 1);
+        const RowTable &rows = sheets.first().rows;
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1), QStringList({"Glucose", "95"}));
+        QCOMPARE(rows.at(2), QStringList(200));
+    }
+
     void longSharedTextIsCutOnce()
     {
         // All 300 Note cells refer to one shared string of 6000 characters. Each gets its first
@@ -686,6 +697,34 @@ private Q_SLOTS:
         QCOMPARE(parsed.rowCount, 1501 + 1001); // the third sheet is not scanned
     }
 
+    void valuesStopAtTheCapWithinASheet()
+    {
+        // A wide sheet of a date and 199 numbers per row: the cap falls inside data row 101,
+        // after 100 of its values (199 * 100 + 100 = 20000). Every row is still counted.
+        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("values_20000x200.xlsx")),
+                                                           QStringLiteral("wide.xlsx"));
+        QCOMPARE(parsed.biomarkers.size(), 20000);
+        QCOMPARE(parsed.rowCount, 20000);
+        QCOMPARE(parsed.biomarkers.last().sourceRow, 1 + 101);
+        QCOMPARE(parsed.biomarkers.last().sourceColumn, 1 + 100);
+        QCOMPARE(parsed.biomarkers.last().name, QStringLiteral("M101"));
+    }
+
+    void cappedValuesAreTheFirstOnes()
+    {
+        // 7000 rows of three values: the first 20000 of the 21000 are kept, the same as cutting
+        // the full extraction.
+        QByteArray csv = "Date,A,B,C\n";
+        for (int r = 0; r < 7000; ++r)
+            csv += "2024-01-05," + QByteArray::number(r) + ",1." + QByteArray::number(r) + ",2\n";
+        const auto parsed = HealthDataSheetImporter::parse(csv, QStringLiteral("wide.csv"));
+        const auto all = HealthDataSheetImporter::extractBiomarkers(
+            HealthDataSheetImporter::parseDelimitedText(QString::fromLatin1(csv), QLatin1Char(',')), QStringLiteral("CSV"));
+        QCOMPARE(all.size(), 21000);
+        COMPARE_VALUES(parsed.biomarkers, all.mid(0, 20000));
+        QCOMPARE(parsed.rowCount, 7001);
+    }
+
     // --- workbook limits and bad archives ---------------------------------------------------------
 
     void workbookFiles_data()
@@ -702,13 +741,22 @@ private Q_SLOTS:
         QTest::newRow("parent folder in a path") << QStringLiteral("path_parent.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("absolute path") << QStringLiteral("path_absolute.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("leading backslash") << QStringLiteral("path_backslash.xlsx") << int(ErrorKind::unreadable);
-        QTest::newRow("understated entry size") << QStringLiteral("bomb_understated.xlsx") << int(ErrorKind::workbookLimit);
+        QTest::newRow("understated entry size") << QStringLiteral("bomb_understated.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("one part read by many sheets") << QStringLiteral("bomb_shared_part.xlsx")
                                                       << int(ErrorKind::workbookLimit);
         QTest::newRow("no entries") << QStringLiteral("no_entries.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("missing workbook part") << QStringLiteral("missing_workbook.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("malformed worksheet") << QStringLiteral("malformed_sheet.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("entity expansion") << QStringLiteral("entity_expansion.xlsx") << int(ErrorKind::unreadable);
+        QTest::newRow("many references to one entity") << QStringLiteral("entity_references.xlsx")
+                                                       << int(ErrorKind::unreadable);
+        QTest::newRow("markup nested in a value") << QStringLiteral("nested_value.xlsx") << int(ErrorKind::unreadable);
+        QTest::newRow("markup nested in a shared text") << QStringLiteral("nested_shared_text.xlsx")
+                                                        << int(ErrorKind::unreadable);
+        QTest::newRow("markup nested in an inline text") << QStringLiteral("nested_inline_text.xlsx")
+                                                         << int(ErrorKind::unreadable);
+        QTest::newRow("50000 worksheets") << QStringLiteral("sheets_50000.xlsx") << int(ErrorKind::workbookLimit);
+        QTest::newRow("a row of 16 million empty cells") << QStringLiteral("wide_empty_row.xlsx") << -1;
     }
 
     void workbookFiles()
