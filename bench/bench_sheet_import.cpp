@@ -1,15 +1,27 @@
 // Importing a lab-results sheet of 20000 rows and 10 columns, as an XLSX workbook and as CSV.
 // Reports rows per second. The workbook is written in memory with libzip in the shape that
 // spreadsheet programs save: shared strings for texts, numbers as stored values.
+//
+// Also: a wide CSV of 20000 rows and 50 columns, and the small hostile workbooks of
+// tests/fixtures/sheets (deep nesting, entity references, 50000 worksheets, a row of 16 million
+// empty cells, 20000 x 200 numbers, an understated entry, one part read by many sheets). Each of
+// these reports the outcome and the peak resident memory of one import, measured in a child
+// process (peak_rss_MB for the child, import_MB for what the import added to it).
+// Run on one core: taskset -c 2 build/default/bench/bench_sheet_import
 #include "intake/HealthDataSheetImporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <zip.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -159,6 +171,100 @@ QByteArray xlsxSheet()
     return bytes;
 }
 
+QByteArray wideCsvSheet()
+{
+    QByteArray text = "Date";
+    for (int c = 1; c < 50; ++c)
+        text += ",Marker " + QByteArray::number(c) + " (mg/dL)";
+    text += "\r\n";
+    for (int r = 1; r < rowCount; ++r) {
+        text += "2024-" + QByteArray::number(1 + r % 12) + "-" + QByteArray::number(1 + r % 28);
+        for (int c = 1; c < 50; ++c)
+            text += "," + QByteArray::number(50 + (r * c) % 900 / 10.0, 'f', 1);
+        text += "\r\n";
+    }
+    return text;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("missing fixture ") + name);
+    return file.readAll();
+}
+
+long maxRssKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Peak resident memory of one import, from a child process so that each figure stands alone:
+// the child's peak and how much the import added to what the child held before it.
+std::pair<double, double> importMemory(const QByteArray &data, const QString &fileName)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const long before = maxRssKilobytes();
+        try {
+            orvu::HealthDataSheetImporter::parse(data, fileName);
+        } catch (const orvu::HealthDataSheetImportError &) {
+        }
+        const long figures[2] = {maxRssKilobytes(), maxRssKilobytes() - before};
+        [[maybe_unused]] const auto written = write(fds[1], figures, sizeof figures);
+        _exit(0);
+    }
+    close(fds[1]);
+    long figures[2] = {0, 0};
+    [[maybe_unused]] const auto got = read(fds[0], figures, sizeof figures);
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return {figures[0] / 1024.0, figures[1] / 1024.0};
+}
+
+const char *outcome(const QByteArray &data, const QString &fileName)
+{
+    using Kind = orvu::HealthDataSheetImportError::Kind;
+    try {
+        orvu::HealthDataSheetImporter::parse(data, fileName);
+        return "imported";
+    } catch (const orvu::HealthDataSheetImportError &error) {
+        switch (error.kind()) {
+        case Kind::unreadable:
+            return "unreadable";
+        case Kind::workbookLimit:
+            return "workbookLimit";
+        case Kind::noBiomarkerRows:
+            return "noBiomarkerRows";
+        case Kind::empty:
+            return "empty";
+        default:
+            return "other error";
+        }
+    }
+}
+
+void runOnce(benchmark::State &state, const QByteArray &data, const QString &fileName)
+{
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(orvu::HealthDataSheetImporter::parse(data, fileName));
+        } catch (const orvu::HealthDataSheetImportError &) {
+        }
+    }
+    const auto [peak, added] = importMemory(data, fileName);
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["import_MB"] = added;
+    state.counters["file_bytes"] = double(data.size());
+    state.SetLabel(outcome(data, fileName));
+}
+
 void run(benchmark::State &state, const QByteArray &data, const QString &fileName)
 {
     qsizetype values = 0;
@@ -184,8 +290,38 @@ void BM_ImportCsv(benchmark::State &state)
     run(state, data, QStringLiteral("labs.csv"));
 }
 
+void BM_ImportWideCsv(benchmark::State &state)
+{
+    static const QByteArray data = wideCsvSheet();
+    runOnce(state, data, QStringLiteral("wide.csv"));
+}
+
+void BM_HostileWorkbook(benchmark::State &state, const char *name)
+{
+    const QByteArray data = fixture(name);
+    runOnce(state, data, QString::fromLatin1(name));
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_ImportWideCsv)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    for (const char *name : {"nested_value.xlsx", "nested_shared_text.xlsx", "nested_inline_text.xlsx",
+                             "entity_references.xlsx", "entity_expansion.xlsx", "sheets_50000.xlsx",
+                             "wide_empty_row.xlsx", "values_20000x200.xlsx", "bomb_understated.xlsx",
+                             "bomb_shared_part.xlsx"}) {
+        benchmark::RegisterBenchmark((std::string("BM_HostileWorkbook/") + name).c_str(), BM_HostileWorkbook, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

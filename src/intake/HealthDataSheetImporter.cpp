@@ -317,12 +317,15 @@ void readWorkbook(const QByteArray &data, WorkbookSink &sink)
         const QList<xlsx::WorksheetEntry> worksheets = reader.worksheets(maximumSheets);
         for (qsizetype n = 0; n < worksheets.size(); ++n) {
             sink.beginSheet(worksheets.at(n).name.value_or(QStringLiteral("Sheet ") + QString::number(n + 1)));
-            reader.readWorksheet(worksheets.at(n).path, maximumRows, maximumCellsPerRow, [&](const xlsx::Row &row) {
-                if (sink.wantsTexts())
-                    sink.row(rowTexts(row, sharedStrings));
-                else
-                    sink.skippedRow();
-            });
+            bool wanted = false;
+            reader.readWorksheet(
+                worksheets.at(n).path, maximumRows, maximumCellsPerRow, [&] { return wanted = sink.wantsTexts(); },
+                [&](const xlsx::Row &row) {
+                    if (wanted)
+                        sink.row(rowTexts(row, sharedStrings));
+                    else
+                        sink.skippedRow();
+                });
             sink.endSheet();
         }
     } catch (const xlsx::ReadError &error) {

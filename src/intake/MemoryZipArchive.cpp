@@ -65,23 +65,30 @@ MemoryZipArchive::ReadStatus MemoryZipArchive::read(qint64 index, quint64 limit,
     zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
     if (!file)
         return ReadStatus::failed;
-    out.reserve(qsizetype(std::min<quint64>(allowed, 16u << 20)));
+    // Inflates straight into the result, sized by the declaration; one byte more than declared
+    // is tried for, to catch an entry that runs on.
+    out.resize(qsizetype(allowed));
     ReadStatus status = ReadStatus::ok;
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
+    quint64 filled = 0;
+    while (filled < allowed) {
+        const zip_int64_t got = zip_fread(file, out.data() + filled, allowed - filled);
         if (got < 0) {
             status = ReadStatus::failed;
             break;
         }
         if (got == 0)
             break;
-        if (quint64(out.size()) + quint64(got) > allowed) {
-            status = ReadStatus::longerThanDeclared;
-            break;
-        }
-        out.append(buffer, qsizetype(got));
+        filled += quint64(got);
     }
+    if (status == ReadStatus::ok && filled == allowed) {
+        char extra;
+        const zip_int64_t got = zip_fread(file, &extra, 1);
+        if (got < 0)
+            status = ReadStatus::failed;
+        else if (got > 0)
+            status = ReadStatus::longerThanDeclared;
+    }
+    out.resize(qsizetype(filled));
     zip_fclose(file);
     if (status != ReadStatus::ok)
         out.clear();

@@ -1,8 +1,8 @@
 #include "XlsxWorkbookReader.h"
 
-#include <QBuffer>
+#include "XlsxXmlScanner.h"
+
 #include <QHash>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <limits>
@@ -24,60 +24,6 @@ struct Relationship
     throw ReadError(kind);
 }
 
-// Parses from a device over the bytes: the reader then decodes the text a piece at a time
-// instead of converting the whole part up front.
-class PartXml
-{
-public:
-    explicit PartXml(const QByteArray &data) : m_data(data), m_buffer(&m_data)
-    {
-        m_buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&m_buffer);
-    }
-    QXmlStreamReader reader;
-
-private:
-    QByteArray m_data;
-    QBuffer m_buffer;
-};
-
-void checkXml(const QXmlStreamReader &xml)
-{
-    if (xml.hasError())
-        fail();
-}
-
-// Reads the next token. A document type is refused: package parts never declare one, and its
-// entities would let a small part expand to gigabytes of text.
-void next(QXmlStreamReader &xml)
-{
-    xml.readNext();
-    if (xml.tokenType() == QXmlStreamReader::DTD || xml.tokenType() == QXmlStreamReader::EntityReference)
-        fail();
-}
-
-// The text of a text-only element whose start tag was just read (a cell value, a text run),
-// up to its end tag. Markup inside it is refused rather than walked.
-QString readPlainText(QXmlStreamReader &xml)
-{
-    QString text;
-    for (;;) {
-        next(xml);
-        switch (xml.tokenType()) {
-        case QXmlStreamReader::Characters:
-            text += xml.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            return text;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-            break;
-        default: // a child element, the end of the data or an error
-            fail();
-        }
-    }
-}
-
 QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -95,109 +41,136 @@ bool typeIs(const Relationship &relationship, QLatin1StringView kind)
     return relationship.type.endsWith(QLatin1Char('/') + QString(kind));
 }
 
+// Reads a part to its end (so that it is checked whole), calling `element` for each start tag.
+template<typename Element>
+void scanPart(const QByteArray &data, Element element)
+{
+    XmlScanner xml(data);
+    while (xml.next() != XmlScanner::Token::endOfDocument) {
+        if (xml.token() == XmlScanner::Token::startElement)
+            element(xml);
+    }
+}
+
 QList<Relationship> parseRelationships(const QByteArray &data)
 {
     QList<Relationship> result;
-    PartXml part(data);
-    QXmlStreamReader &xml = part.reader;
-    while (!xml.atEnd()) {
-        next(xml);
-        if (xml.isStartElement() && xml.name() == QLatin1StringView("Relationship")) {
-            const auto attributes = xml.attributes();
-            Relationship relationship;
-            relationship.id = attributes.value(QLatin1StringView("Id")).toString();
-            relationship.type = attributes.value(QLatin1StringView("Type")).toString();
-            relationship.target = attributes.value(QLatin1StringView("Target")).toString();
-            relationship.external =
-                attributes.value(QLatin1StringView("TargetMode")).compare(QLatin1StringView("External"), Qt::CaseInsensitive) == 0;
-            result.append(relationship);
-        }
-    }
-    checkXml(xml);
+    scanPart(data, [&](XmlScanner &xml) {
+        if (xml.name() != "Relationship")
+            return;
+        Relationship relationship;
+        relationship.id = xml.attribute("Id").value_or(QString());
+        relationship.type = xml.attribute("Type").value_or(QString());
+        relationship.target = xml.attribute("Target").value_or(QString());
+        relationship.external =
+            xml.attribute("TargetMode").value_or(QString()).compare(QLatin1StringView("External"), Qt::CaseInsensitive) == 0;
+        result.append(relationship);
+    });
     return result;
 }
 
 // Reads the text of an <si> or <is> element whose start tag was just read: plain <t> text, or
 // the <t> of each rich-text run; phonetic runs are skipped.
-QString readStringItem(QXmlStreamReader &xml)
+QString readStringItem(XmlScanner &xml)
 {
     QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        next(xml);
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1StringView("t")) {
-                text += readPlainText(xml);
-            } else if (xml.name() == QLatin1StringView("rPh") || xml.name() == QLatin1StringView("phoneticPr")) {
-                xml.skipCurrentElement();
-            } else {
-                ++depth;
-            }
-        } else if (xml.isEndElement()) {
-            --depth;
+    const int depth = xml.depth();
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::startElement:
+            if (xml.name() == "t")
+                text += xml.readPlainText();
+            else if (xml.name() == "rPh" || xml.name() == "phoneticPr")
+                xml.skipElement();
+            break;
+        case XmlScanner::Token::endElement:
+            if (xml.depth() < depth)
+                return text;
+            break;
+        case XmlScanner::Token::text:
+            break;
+        case XmlScanner::Token::endOfDocument:
+            fail();
         }
     }
-    checkXml(xml);
-    return text;
-}
-
-// The r:id attribute of a <sheet> element, whatever prefix the relationships namespace has.
-QString relationshipIdOf(const QXmlStreamAttributes &attributes)
-{
-    for (const auto &attribute : attributes) {
-        if (attribute.name() == QLatin1StringView("id") && !attribute.namespaceUri().isEmpty())
-            return attribute.value().toString();
-    }
-    for (const auto &attribute : attributes) {
-        if (attribute.qualifiedName().endsWith(QLatin1StringView(":id")))
-            return attribute.value().toString();
-    }
-    return QString();
 }
 
 // The letters of a cell reference: everything before its first digit.
-QStringView referenceLetters(QStringView reference)
+QByteArrayView referenceLetters(QByteArrayView reference)
 {
     qsizetype end = 0;
-    while (end < reference.size() && !(reference[end] >= QLatin1Char('0') && reference[end] <= QLatin1Char('9')))
+    while (end < reference.size() && !(reference[end] >= '0' && reference[end] <= '9'))
         ++end;
-    return reference.left(end);
+    return reference.first(end);
+}
+
+// Reads letters as a bijective base-26 number, `upper` giving each unit's upper-case code.
+template<typename Letters, typename Upper>
+std::optional<qint64> base26(const Letters &letters, Upper upper)
+{
+    qint64 value = 0;
+    for (auto unit : letters) {
+        const char32_t code = upper(unit);
+        if (code < 64)
+            return std::nullopt;
+        const qint64 digit = qint64(code) - 64;
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 26)
+            return std::nullopt;
+        value = value * 26 + digit;
+    }
+    return value;
+}
+
+std::optional<qint64> columnOfReference(QByteArrayView reference)
+{
+    const QByteArrayView letters = referenceLetters(reference);
+    // Letters are ASCII in any reference a program writes; other text takes the general way.
+    for (char c : letters) {
+        if (uchar(c) >= 0x80)
+            return columnNumber(QString::fromUtf8(letters));
+    }
+    return base26(letters, [](char c) { return char32_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
 }
 
 // Reads the cell whose start tag was just read. `previousColumn` is the column of the cell
 // before it in the row (0 before the first; none when that cell's reference was unreadable).
 // Returns false when the cell lies outside columns 1 to maxColumns; its content is then skipped.
-bool readCell(QXmlStreamReader &xml, std::optional<qint64> &previousColumn, qint64 maxColumns, Row &row, Cell &cell)
+bool readCell(XmlScanner &xml, std::optional<qint64> &previousColumn, qint64 maxColumns, Row &row, Cell &cell)
 {
-    const auto attributes = xml.attributes();
     std::optional<qint64> column;
-    if (attributes.hasAttribute(QLatin1StringView("r")) && !attributes.value(QLatin1StringView("r")).isEmpty())
-        column = columnNumber(referenceLetters(attributes.value(QLatin1StringView("r"))));
+    const auto reference = xml.rawAttribute("r");
+    if (reference && !reference->isEmpty())
+        column = columnOfReference(*reference);
     else if (previousColumn && *previousColumn < std::numeric_limits<qint64>::max())
         column = *previousColumn + 1;
     previousColumn = column;
     if (column && *column >= 1)
         row.width = std::max(row.width, std::min(*column, maxColumns));
     if (!column || *column < 1 || *column > maxColumns) {
-        xml.skipCurrentElement();
+        xml.skipElement();
         return false;
     }
     cell.column = *column;
-    cell.type = attributes.value(QLatin1StringView("t")).toString();
-    while (!xml.atEnd()) {
-        next(xml);
-        if (xml.isEndElement())
-            break; // </c>
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1StringView("v"))
-            cell.value = readPlainText(xml);
-        else if (xml.name() == QLatin1StringView("is"))
-            cell.inlineString = readStringItem(xml);
-        else
-            xml.skipCurrentElement();
+    if (const auto type = xml.rawAttribute("t"))
+        cell.type = QString::fromUtf8(*type);
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Token::endElement:
+            return true; // </c>
+        case XmlScanner::Token::startElement:
+            if (xml.name() == "v")
+                cell.value = xml.readPlainText();
+            else if (xml.name() == "is")
+                cell.inlineString = readStringItem(xml);
+            else
+                xml.skipElement();
+            break;
+        case XmlScanner::Token::text:
+            break;
+        case XmlScanner::Token::endOfDocument:
+            fail();
+        }
     }
-    return true;
 }
 
 } // namespace
@@ -219,17 +192,7 @@ const char *ReadError::what() const noexcept
 
 std::optional<qint64> columnNumber(QStringView letters)
 {
-    qint64 value = 0;
-    for (QChar c : letters) {
-        const char32_t code = c.toUpper().unicode();
-        if (code < 64)
-            return std::nullopt;
-        const qint64 digit = qint64(code) - 64;
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 26)
-            return std::nullopt;
-        value = value * 26 + digit;
-    }
-    return value;
+    return base26(letters, [](QChar c) { return char32_t(c.toUpper().unicode()); });
 }
 
 std::optional<QString> resolveTarget(const QString &sourcePath, const QString &target)
@@ -255,23 +218,42 @@ std::optional<QString> resolveTarget(const QString &sourcePath, const QString &t
 }
 
 WorkbookReader::WorkbookReader(const QByteArray &data, quint64 entryLimit, quint64 inflateBudget)
-    : m_archive(data), m_entryLimit(entryLimit), m_inflateBudget(inflateBudget)
+    : m_entryLimit(entryLimit), m_inflateBudget(inflateBudget)
 {
-    if (!m_archive.isOpen())
+    m_archive.emplace(data);
+    if (!m_archive->isOpen())
         fail();
+}
+
+WorkbookReader::WorkbookReader(QHash<QString, QByteArray> parts, quint64 entryLimit, quint64 inflateBudget)
+    : m_parts(std::move(parts)), m_entryLimit(entryLimit), m_inflateBudget(inflateBudget)
+{
 }
 
 QByteArray WorkbookReader::readPart(const QString &path, bool required)
 {
-    const qint64 index = m_archive.indexOf(path);
+    const quint64 remaining = m_inflateBudget > m_inflated ? m_inflateBudget - m_inflated : 0;
+    const quint64 limit = std::min(m_entryLimit, remaining);
+    if (!m_archive) {
+        const auto found = m_parts.constFind(path);
+        if (found == m_parts.constEnd()) {
+            if (required)
+                fail();
+            return QByteArray();
+        }
+        if (quint64(found->size()) > limit)
+            fail(ReadError::Kind::tooLarge);
+        m_inflated += quint64(found->size());
+        return *found;
+    }
+    const qint64 index = m_archive->indexOf(path);
     if (index < 0) {
         if (required)
             fail();
         return QByteArray();
     }
-    const quint64 remaining = m_inflateBudget > m_inflated ? m_inflateBudget - m_inflated : 0;
     QByteArray data;
-    switch (m_archive.read(index, std::min(m_entryLimit, remaining), data)) {
+    switch (m_archive->read(index, limit, data)) {
     case MemoryZipArchive::ReadStatus::ok:
         break;
     case MemoryZipArchive::ReadStatus::tooLarge:
@@ -323,16 +305,11 @@ std::optional<QStringList> WorkbookReader::sharedStrings()
     if (!path)
         return std::nullopt;
 
-    const QByteArray data = readPart(*path, true);
     QStringList strings;
-    PartXml part(data);
-    QXmlStreamReader &xml = part.reader;
-    while (!xml.atEnd()) {
-        next(xml);
-        if (xml.isStartElement() && xml.name() == QLatin1StringView("si"))
+    scanPart(readPart(*path, true), [&](XmlScanner &xml) {
+        if (xml.name() == "si")
             strings.append(readStringItem(xml));
-    }
-    checkXml(xml);
+    });
     return strings;
 }
 
@@ -348,19 +325,13 @@ QList<WorksheetEntry> WorkbookReader::worksheets(qsizetype maxSheets)
     }
 
     QList<WorksheetEntry> result;
-    PartXml part(workbookData);
-    QXmlStreamReader &xml = part.reader;
-    bool sawWorkbook = false;
-    while (!xml.atEnd()) {
-        next(xml);
-        if (!xml.isStartElement())
+    XmlScanner xml(workbookData);
+    if (xml.next() != XmlScanner::Token::startElement || xml.name() != "workbook")
+        fail();
+    while (xml.next() != XmlScanner::Token::endOfDocument) {
+        if (!xml.isStart("sheet"))
             continue;
-        if (xml.name() == QLatin1StringView("workbook"))
-            sawWorkbook = true;
-        if (xml.name() != QLatin1StringView("sheet"))
-            continue;
-        const auto attributes = xml.attributes();
-        const auto found = relationships.constFind(relationshipIdOf(attributes));
+        const auto found = relationships.constFind(xml.prefixedAttribute("id").value_or(QString()));
         if (found == relationships.constEnd() || found->external)
             fail();
         if (!typeIs(*found, QLatin1StringView("worksheet")))
@@ -370,74 +341,60 @@ QList<WorksheetEntry> WorkbookReader::worksheets(qsizetype maxSheets)
         const auto path = resolveTarget(workbook, found->target);
         if (!path)
             fail();
-        WorksheetEntry entry;
-        if (attributes.hasAttribute(QLatin1StringView("name")))
-            entry.name = attributes.value(QLatin1StringView("name")).toString();
-        entry.path = *path;
-        result.append(entry);
+        result.append(WorksheetEntry{xml.attribute("name"), *path});
     }
-    checkXml(xml);
-    if (!sawWorkbook)
-        fail();
     return result;
 }
 
 void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows, qint64 maxColumns,
-                                   const std::function<void(const Row &)> &visit)
+                                   const std::function<bool()> &wantsCells, const std::function<void(const Row &)> &visit)
 {
-    const QByteArray data = readPart(path, true);
-    PartXml part(data);
-    QXmlStreamReader &xml = part.reader;
-    bool sawWorksheet = false;
+    XmlScanner xml(readPart(path, true));
+    if (xml.next() != XmlScanner::Token::startElement || xml.name() != "worksheet")
+        fail();
     qsizetype rows = 0;
-    while (!xml.atEnd()) {
-        next(xml);
-        if (xml.isEndElement() && xml.name() == QLatin1StringView("worksheet"))
-            break; // nothing but comments and white space can follow the root
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1StringView("worksheet")) {
-            sawWorksheet = true;
-            continue;
-        }
-        if (xml.name() != QLatin1StringView("sheetData"))
+    Row row;
+    while (xml.next() != XmlScanner::Token::endOfDocument) {
+        if (!xml.isStart("sheetData"))
             continue;
         // Rows of the sheet data, each with its cells.
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement())
+        for (;;) {
+            const auto token = xml.next();
+            if (token == XmlScanner::Token::endElement)
                 break; // </sheetData>
-            if (!xml.isStartElement())
+            if (token != XmlScanner::Token::startElement)
                 continue;
-            if (xml.name() != QLatin1StringView("row")) {
-                xml.skipCurrentElement();
+            if (xml.name() != "row") {
+                xml.skipElement();
                 continue;
             }
             if (++rows > maxRows)
                 fail(ReadError::Kind::tooManyRows);
-            Row row;
+            row.cells.clear();
+            row.width = 0;
+            if (!wantsCells()) {
+                xml.skipElement();
+                visit(row);
+                continue;
+            }
             std::optional<qint64> previousColumn = 0;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isEndElement())
+            for (;;) {
+                const auto inRow = xml.next();
+                if (inRow == XmlScanner::Token::endElement)
                     break; // </row>
-                if (!xml.isStartElement())
+                if (inRow != XmlScanner::Token::startElement)
                     continue;
-                if (xml.name() != QLatin1StringView("c")) {
-                    xml.skipCurrentElement();
+                if (xml.name() != "c") {
+                    xml.skipElement();
                     continue;
                 }
                 Cell cell;
                 if (readCell(xml, previousColumn, maxColumns, row, cell))
                     row.cells.append(std::move(cell));
             }
-            checkXml(xml);
             visit(row);
         }
     }
-    checkXml(xml);
-    if (!sawWorksheet)
-        fail();
 }
 
 std::optional<QString> WorkbookReader::cellText(const Cell &cell, const QStringList &sharedStrings)

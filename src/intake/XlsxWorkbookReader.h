@@ -3,6 +3,7 @@
 #include "MemoryZipArchive.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,10 @@ public:
     // Opens the package; throws ReadError(malformed) when it is not a ZIP archive.
     explicit WorkbookReader(const QByteArray &data, quint64 entryLimit = defaultEntryLimit,
                             quint64 inflateBudget = defaultInflateBudget);
+    // A package given as its parts, by path, without the ZIP layer: for checking the XML
+    // reading on its own. Parts are matched by exact path and count against the budget as read.
+    explicit WorkbookReader(QHash<QString, QByteArray> parts, quint64 entryLimit = defaultEntryLimit,
+                            quint64 inflateBudget = defaultInflateBudget);
 
     // The shared-string table, or none when the workbook has none. Rich-text entries give the
     // text of their runs joined; phonetic hints are left out.
@@ -85,10 +90,11 @@ public:
     QList<WorksheetEntry> worksheets(qsizetype maxSheets);
 
     // Calls `visit` for each row element of the worksheet at `path`, in file order, with the
-    // row's cells in columns 1 to maxColumns (others are read and dropped). Throws
-    // ReadError(tooManyRows) on reaching row maxRows + 1.
+    // row's cells in columns 1 to maxColumns (others are read and dropped). Before each row,
+    // `wantsCells` says whether its cells are needed; when not, they are checked as XML only and
+    // the row comes without cells. Throws ReadError(tooManyRows) on reaching row maxRows + 1.
     void readWorksheet(const QString &path, qsizetype maxRows, qint64 maxColumns,
-                       const std::function<void(const Row &)> &visit);
+                       const std::function<bool()> &wantsCells, const std::function<void(const Row &)> &visit);
 
     // The text the reader gives for a cell: the shared string at the cell's index for a
     // shared-string cell, else the stored value text. None when there is neither (also for an
@@ -101,7 +107,8 @@ private:
     QByteArray readPart(const QString &path, bool required);
     QString workbookPath();
 
-    MemoryZipArchive m_archive;
+    std::optional<MemoryZipArchive> m_archive;
+    QHash<QString, QByteArray> m_parts; // when there is no archive
     quint64 m_entryLimit;
     quint64 m_inflateBudget;
     quint64 m_inflated = 0;
