@@ -252,13 +252,14 @@ const char *outcome(const QByteArray &data, const QString &fileName)
 
 void runOnce(benchmark::State &state, const QByteArray &data, const QString &fileName)
 {
+    // Memory first, from a child of this process as it is before any import.
+    const auto [peak, added] = importMemory(data, fileName);
     for (auto _ : state) {
         try {
             benchmark::DoNotOptimize(orvu::HealthDataSheetImporter::parse(data, fileName));
         } catch (const orvu::HealthDataSheetImportError &) {
         }
     }
-    const auto [peak, added] = importMemory(data, fileName);
     state.counters["peak_rss_MB"] = peak;
     state.counters["import_MB"] = added;
     state.counters["file_bytes"] = double(data.size());

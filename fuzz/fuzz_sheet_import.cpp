@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the data-sheet readers: delimited text, JSON and XLSX workbooks.
-// The first byte picks the format; the rest is the file. A good seed corpus is the folder
-// tests/fixtures/sheets (prefix each file with the byte of its format, or let the fuzzer find
-// them):
-//   build-fuzz/fuzz/fuzz_sheet_import -max_total_time=60 -rss_limit_mb=4096 corpus/
+// The first byte picks the format; the rest is the file. Seeds: the small sheets of
+// tests/fixtures/sheets, each behind its format byte (fuzz/make_seeds.py); dictionary:
+// fuzz/sheet_import.dict. Workbooks are ZIP archives, which mutation rarely keeps intact: the
+// XML inside them is fuzzed by fuzz_xlsx_parts.
+//   build/fuzz/fuzz/fuzz_sheet_import -max_total_time=60 -rss_limit_mb=4096 -dict=fuzz/sheet_import.dict <work dir> <seed dir>
 #include "intake/HealthDataSheetImporter.h"
 
 #include "model/TextRules.h"

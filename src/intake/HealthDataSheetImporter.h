@@ -86,7 +86,8 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName);
 // --- readers ---------------------------------------------------------------------------------
 
 // Text of a comma- or tab-separated sheet: UTF-8, else UTF-16 (byte order from a leading
-// byte-order mark, little-endian without one); every U+FEFF removed. Throws unreadable.
+// byte-order mark; without one, little-endian when more zero bytes stand at odd offsets than at
+// even ones, else big-endian); every U+FEFF removed. Throws unreadable.
 QString decodeText(const QByteArray &data);
 
 // Splits delimited text into rows: double quotes group a field (two in a row inside quotes give
