@@ -179,8 +179,6 @@ QByteArray ReportDocumentProcessor::textPDF(const QString &source)
     const QFont font = textFont();
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    option.setAlignment(Qt::AlignLeading);
 
     pdf::PdfTypesetter typesetter(kPageSize, kTextPointSize);
     qsizetype position = 0;
@@ -207,6 +205,11 @@ QByteArray ReportDocumentProcessor::textPDF(const QString &source)
             break;
         const QString paragraphText = text.mid(paragraph.start, paragraph.length);
         QTextLayout layout(paragraphText, font, &device);
+        // Natural alignment: a paragraph that starts in a right-to-left script is set flush right
+        // (QTextLayout does not mirror a leading alignment itself).
+        const bool rightToLeft = paragraphText.isRightToLeft();
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
         layout.beginLayout();

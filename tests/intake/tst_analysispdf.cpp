@@ -279,6 +279,14 @@ private Q_SLOTS:
                 lineBoxes.append(word.box);
         }
         QCOMPARE(lineBoxes.size(), lines.size());
+        // Natural alignment: right-to-left lines end at the frame's right edge, the others start
+        // at its left edge.
+        for (qsizetype i = 0; i < lineBoxes.size(); ++i) {
+            if (lines.at(i).isRightToLeft())
+                QVERIFY2(qAbs(lineBoxes.at(i).right() - 564) < 1.5, qPrintable(lines.at(i)));
+            else
+                QVERIFY2(qAbs(lineBoxes.at(i).left() - 48) < 1.5, qPrintable(lines.at(i)));
+        }
         const int dpi = 144;
         const QImage page = fixtures::renderPage(pdf, 1, dpi);
         for (qsizetype i = 0; i < lineBoxes.size(); ++i) {
