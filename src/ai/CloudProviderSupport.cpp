@@ -103,8 +103,9 @@ std::optional<QByteArray> writeBody(const QJsonObject &body, const SplicedText &
     const qsizetype at = written->indexOf(quoted);
     if (at >= 0 && written->indexOf(quoted, at + 1) < 0) {
         QByteArray result;
-        result.reserve(written->size() - quoted.size() + spliced.text.size() + 2);
+        result.reserve(written->size() - quoted.size() + spliced.lead.size() + spliced.text.size() + 2);
         result.append(QByteArrayView(*written).first(at + 1));
+        result.append(spliced.lead);
         result.append(spliced.text);
         result.append(QByteArrayView(*written).sliced(at + quoted.size() - 1));
         return result;

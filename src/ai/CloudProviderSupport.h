@@ -52,6 +52,9 @@ struct SplicedText
 {
     QString placeholder;
     QByteArray text;
+    // Written just before `text`, under the same rule (the head of a data URL, say), so that
+    // `text` is not copied to join it.
+    QByteArray lead = {};
 
     // A placeholder no other content of a request can hold.
     static QString makePlaceholder();

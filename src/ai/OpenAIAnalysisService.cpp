@@ -123,8 +123,8 @@ QByteArray OpenAIAnalysisService::makeRequestData(const QByteArray &pdfData, con
                                                   const QString &model) const
 {
     // The document goes into the body text directly, not through the JSON writer.
-    const cloud::SplicedText pdf{cloud::SplicedText::makePlaceholder(),
-                                 "data:application/pdf;base64," + pdfData.toBase64()};
+    const cloud::SplicedText pdf{cloud::SplicedText::makePlaceholder(), pdfData.toBase64(),
+                                 QByteArrayLiteral("data:application/pdf;base64,")};
     const QString name = fileName.isEmpty() ? QStringLiteral("medical-report.pdf") : text::prefix(fileName, 160);
     const QJsonObject document{
         {QStringLiteral("type"), QStringLiteral("input_file")},
