@@ -1,0 +1,646 @@
+// Construction, the published properties, the saved state with persist() and its rollback, and
+// the bookkeeping every operation family shares.
+
+#include "app/AppModel.h"
+
+#include "app/ViewValues.h"
+#include "model/Json.h"
+#include "model/RawEnum.h"
+
+namespace orvu::app {
+
+static_assert(int(AppModel::Section::Privacy) + 1 == int(RawValues<OrvuSection>::cases.size()));
+static_assert(int(AppModel::Appearance::Dark) + 1 == int(RawValues<AppearancePreference>::cases.size()));
+static_assert(int(AppModel::Skin::Notion) + 1 == int(RawValues<AppSkin>::cases.size()));
+static_assert(int(AppModel::OCRMode::PaddleOCR) + 1 == int(RawValues<OCRProcessingMode>::cases.size()));
+static_assert(int(AppModel::Provider::LMStudio) + 1 == int(RawValues<AIProvider>::cases.size()));
+static_assert(int(AppModel::SourceKind::Text) + 1 == int(RawValues<HealthReportSourceKind>::cases.size()));
+static_assert(int(AppModel::ChatScope::VerifiedHistory) + 1 == int(RawValues<ChatContextScope>::cases.size()));
+static_assert(int(AppModel::Measurement::Custom) + 1 == int(RawValues<MeasurementKind>::cases.size()));
+static_assert(int(AppModel::UseCase::Symptoms) + 1 == int(RawValues<HealthUseCase>::cases.size()));
+
+namespace {
+
+const QString saveFailureToast = QStringLiteral("Orvu could not save the encrypted library.");
+
+// Providers in provider order, as view values.
+QVariantList providerList(const QSet<AIProvider> &providers)
+{
+    QVariantList list;
+    for (AIProvider provider : allCases<AIProvider>())
+        if (providers.contains(provider))
+            list.append(QVariant::fromValue(AppModel::toView(provider)));
+    return list;
+}
+
+template<typename T, typename Convert>
+QVariantList listValue(const QList<T> &items, Convert convert)
+{
+    QVariantList list;
+    list.reserve(items.size());
+    for (const T &item : items)
+        list.append(convert(item));
+    return list;
+}
+
+} // namespace
+
+AppModel::AppModel(Ports ports, QObject *parent)
+    : QObject(parent)
+    , m_ports(std::move(ports))
+{
+    m_ports.requireAll();
+    readSettings();
+    beginWorkspaceLoad();
+}
+
+AppModel::~AppModel()
+{
+    // Tasks still waiting find the coordinator gone when they resume and end without touching it.
+    m_alive.reset();
+}
+
+// --- the saved state -----------------------------------------------------------------------------
+
+OrvuState AppModel::currentState() const
+{
+    OrvuState state;
+    state.profileName = m_clientName;
+    state.reports = m_reports;
+    state.dataSheets = m_dataSheets;
+    state.measurements = m_measurements;
+    state.completedActionIDs = m_completedActionIDs;
+    state.completedActionDates = m_completedActionDates;
+    return state;
+}
+
+void AppModel::applyState(const OrvuState &state)
+{
+    setClientName(state.profileName);
+    setReportList(state.reports);
+    setDataSheetList(state.dataSheets);
+    setMeasurementList(state.measurements);
+    setCompletedActionIDSet(state.completedActionIDs);
+    setCompletedActionDateMap(state.completedActionDates);
+
+    std::optional<QUuid> selected;
+    for (const HealthReport &report : m_reports) {
+        if (!report.analyses.isEmpty()) {
+            selected = report.id;
+            break;
+        }
+    }
+    if (!selected && !m_reports.isEmpty())
+        selected = m_reports.constFirst().id;
+    setSelectedReportUuid(selected);
+}
+
+bool AppModel::persist()
+{
+    // Nothing loaded: the six values are not the stored library, so saving them would replace it
+    // (and could create a second vault key). Write nothing; what is published stays as it is.
+    if (!m_workspaceLoaded)
+        return false;
+
+    const OrvuState state = currentState();
+    QString failure;
+    try {
+        m_ports.vault->saveState(state);
+        m_persistedState = state;
+        setIsLocalVaultReady(true);
+        return true;
+    } catch (const OrvuError &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+
+    applyState(m_persistedState);
+    bool hasKey = false;
+    try {
+        hasKey = m_ports.keyring->hasExistingVaultKey();
+    } catch (...) {
+        hasKey = false; // a keyring failure counts as no key
+    }
+    setIsLocalVaultReady(!m_ports.vault->hasStoredData() || hasKey);
+    setVaultStatusText(failure);
+    // Set directly, not through showToast(): this banner stays until another toast replaces it.
+    setToastText(saveFailureToast);
+    return false;
+}
+
+bool AppModel::requireLoadedWorkspace()
+{
+    if (m_workspaceLoaded)
+        return true;
+    showToast(m_vaultStatusMessage.value_or(saveFailureToast));
+    return false;
+}
+
+void AppModel::cancelInFlightOperations()
+{
+    m_scheduledPrivacyLock.cancel();
+
+    m_chatOperation.cancel();
+    setIsSendingChat(false);
+
+    m_scanOperation.cancel();
+    setScanningReportUuid(std::nullopt);
+    setScanProgress(QString());
+    m_queuedScans.clear();
+
+    m_analysisOperations.cancelAll();
+    m_analysisPresentationOperation.cancel();
+
+    m_privacyAuthenticationOperation.cancel();
+    setIsConfiguringPrivacyLock(false);
+
+    m_connectionOperations.cancelAll();
+    m_modelDiscoveryOperations.cancelAll();
+    setDiscoveringLocalProviderSet({});
+    setIsConnectingProviderValue(std::nullopt);
+
+    m_clipboardClearOperation.cancel();
+    m_workspaceLoadOperation.cancel();
+    invalidateCredentialRefresh();
+    m_credentialRefreshOperation.cancel();
+
+    // Sensitive text still on the clipboard goes at once; anything copied since stays.
+    if (m_sensitiveClipboardChangeCount && *m_sensitiveClipboardChangeCount == m_ports.clipboard->changeCount())
+        m_ports.clipboard->clear();
+    m_sensitiveClipboardChangeCount.reset();
+}
+
+std::optional<qsizetype> AppModel::reportIndex(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_reports.size(); ++i)
+        if (m_reports.at(i).id == id)
+            return i;
+    return std::nullopt;
+}
+
+std::optional<qsizetype> AppModel::dataSheetIndex(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_dataSheets.size(); ++i)
+        if (m_dataSheets.at(i).id == id)
+            return i;
+    return std::nullopt;
+}
+
+// --- readers for QML -------------------------------------------------------------------------------
+
+AppModel::Section AppModel::selection() const { return toView(m_selection); }
+QVariantList AppModel::reports() const { return listValue(m_reports, view::reportValue); }
+QVariantList AppModel::dataSheets() const { return listValue(m_dataSheets, view::dataSheetValue); }
+QVariantList AppModel::measurements() const { return listValue(m_measurements, view::measurementValue); }
+
+QStringList AppModel::completedActionIDs() const
+{
+    QStringList ids(m_completedActionIDs.cbegin(), m_completedActionIDs.cend());
+    ids.sort();
+    return ids;
+}
+
+QVariantMap AppModel::completedActionDates() const
+{
+    QVariantMap map;
+    for (auto it = m_completedActionDates.cbegin(); it != m_completedActionDates.cend(); ++it)
+        map.insert(it.key(), json::formatDate(it.value()));
+    return map;
+}
+
+QVariant AppModel::selectedReportID() const { return view::idValue(m_selectedReportID); }
+AppModel::Appearance AppModel::appearance() const { return toView(m_appearance); }
+AppModel::Skin AppModel::skin() const { return toView(m_skin); }
+AppModel::OCRMode AppModel::ocrMode() const { return toView(m_ocrMode); }
+QVariantList AppModel::connectedProviders() const { return providerList(m_connectedProviders); }
+QVariant AppModel::profilePhotoData() const { return view::bytesValue(m_profilePhotoData); }
+QVariant AppModel::profilePhotoError() const { return view::textValue(m_profilePhotoError); }
+QVariant AppModel::privacyUnlockError() const { return view::textValue(m_privacyUnlockError); }
+QVariant AppModel::vaultStatusMessage() const { return view::textValue(m_vaultStatusMessage); }
+
+QVariant AppModel::providerPickerReport() const
+{
+    return m_providerPickerReport ? QVariant(view::reportValue(*m_providerPickerReport)) : view::null();
+}
+
+QVariant AppModel::connectionProvider() const
+{
+    return m_connectionProvider ? QVariant::fromValue(toView(*m_connectionProvider)) : view::null();
+}
+
+QVariant AppModel::consentRequest() const
+{
+    return m_consentRequest ? QVariant(view::analysisRequestValue(*m_consentRequest)) : view::null();
+}
+
+QVariant AppModel::previewData() const { return view::bytesValue(m_previewData); }
+AppModel::SourceKind AppModel::previewKind() const { return toView(m_previewKind); }
+
+QVariant AppModel::reviewingDataSheet() const
+{
+    return m_reviewingDataSheet ? QVariant(view::dataSheetValue(*m_reviewingDataSheet)) : view::null();
+}
+
+QVariant AppModel::toast() const { return view::textValue(m_toast); }
+QVariant AppModel::scanningReportID() const { return view::idValue(m_scanningReportID); }
+
+QVariant AppModel::isConnectingProvider() const
+{
+    return m_isConnectingProvider ? QVariant::fromValue(toView(*m_isConnectingProvider)) : view::null();
+}
+
+QVariant AppModel::connectionError() const { return view::textValue(m_connectionError); }
+
+QVariant AppModel::connectionIssue() const
+{
+    return m_connectionIssue ? QVariant(view::providerIssueValue(*m_connectionIssue)) : view::null();
+}
+
+QVariantMap AppModel::discoveredLocalModels() const
+{
+    QVariantMap map;
+    for (auto it = m_discoveredLocalModels.cbegin(); it != m_discoveredLocalModels.cend(); ++it) {
+        QVariantList models;
+        for (const LocalModelOption &option : it.value())
+            models.append(QVariantMap{{QStringLiteral("name"), option.name},
+                                      {QStringLiteral("isRemote"), option.isRemote}});
+        map.insert(rawValue(it.key()), models);
+    }
+    return map;
+}
+
+QVariantList AppModel::discoveringLocalProviders() const { return providerList(m_discoveringLocalProviders); }
+QVariantList AppModel::savedCredentialProviders() const { return providerList(m_savedCredentialProviders); }
+AppModel::Provider AppModel::selectedChatProvider() const { return toView(m_selectedChatProvider); }
+AppModel::ChatScope AppModel::chatContextScope() const { return toView(m_chatContextScope); }
+QVariantList AppModel::chatMessages() const { return listValue(m_chatMessages, view::chatMessageValue); }
+QVariant AppModel::chatError() const { return view::textValue(m_chatError); }
+
+// --- writers for QML (presentation state) ------------------------------------------------------------
+
+void AppModel::setSelection(Section section)
+{
+    m_selection = fromView(section);
+    Q_EMIT selectionChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setSelectedReportID(const QVariant &id)
+{
+    setSelectedReportUuid(id.isNull() ? std::nullopt : view::parseID(id.toString()));
+}
+
+void AppModel::setShowingAddReport(bool showing)
+{
+    m_showingAddReport = showing;
+    Q_EMIT showingAddReportChanged();
+}
+
+void AppModel::setShowingAddDataSheet(bool showing)
+{
+    m_showingAddDataSheet = showing;
+    Q_EMIT showingAddDataSheetChanged();
+}
+
+void AppModel::setShowingQuickEntry(bool showing)
+{
+    m_showingQuickEntry = showing;
+    Q_EMIT showingQuickEntryChanged();
+}
+
+void AppModel::setShowingQuickChat(bool showing)
+{
+    m_showingQuickChat = showing;
+    Q_EMIT showingQuickChatChanged();
+}
+
+void AppModel::setShowingCommandPalette(bool showing)
+{
+    m_showingCommandPalette = showing;
+    Q_EMIT showingCommandPaletteChanged();
+}
+
+// The views close these sheets by writing null; anything else is ignored (the coordinator
+// decides what they show).
+void AppModel::setProviderPickerReport(const QVariant &report)
+{
+    if (report.isNull())
+        setProviderPickerReportValue(std::nullopt);
+}
+
+void AppModel::setConnectionProvider(const QVariant &provider)
+{
+    if (provider.isNull())
+        setConnectionProviderValue(std::nullopt);
+}
+
+void AppModel::setShowingProfileSetup(bool showing)
+{
+    m_showingProfileSetup = showing;
+    Q_EMIT showingProfileSetupChanged();
+}
+
+void AppModel::setConsentRequest(const QVariant &request)
+{
+    if (request.isNull())
+        setConsentRequestValue(std::nullopt);
+}
+
+void AppModel::setShowingPreview(bool showing)
+{
+    m_showingPreview = showing;
+    Q_EMIT showingPreviewChanged();
+}
+
+void AppModel::setReviewingDataSheet(const QVariant &sheet)
+{
+    if (sheet.isNull())
+        setReviewingDataSheetValue(std::nullopt);
+}
+
+void AppModel::setSearchQuery(const QString &query)
+{
+    m_searchQuery = query;
+    Q_EMIT searchQueryChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setSelectedChatProvider(Provider provider)
+{
+    setSelectedChatProviderValue(fromView(provider));
+}
+
+void AppModel::setChatDraft(const QString &draft)
+{
+    m_chatDraft = draft;
+    Q_EMIT chatDraftChanged();
+}
+
+// --- setters that announce the change -------------------------------------------------------------------
+// Every assignment announces itself, also when the value is unchanged.
+
+void AppModel::setReportList(QList<HealthReport> reports)
+{
+    m_reports = std::move(reports);
+    Q_EMIT reportsChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setDataSheetList(QList<HealthDataSheet> sheets)
+{
+    m_dataSheets = std::move(sheets);
+    Q_EMIT dataSheetsChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setMeasurementList(QList<ManualMeasurement> measurements)
+{
+    m_measurements = std::move(measurements);
+    Q_EMIT measurementsChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setCompletedActionIDSet(QSet<QString> ids)
+{
+    m_completedActionIDs = std::move(ids);
+    Q_EMIT completedActionIDsChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setCompletedActionDateMap(QMap<QString, QDateTime> dates)
+{
+    m_completedActionDates = std::move(dates);
+    Q_EMIT completedActionDatesChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setSelectedReportUuid(std::optional<QUuid> id)
+{
+    m_selectedReportID = id;
+    Q_EMIT selectedReportIDChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setClientName(const QString &name)
+{
+    m_clientName = name;
+    Q_EMIT clientNameChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setAppearanceValue(AppearancePreference appearance)
+{
+    m_appearance = appearance;
+    Q_EMIT appearanceChanged();
+}
+
+void AppModel::setSkinValue(AppSkin skin)
+{
+    m_skin = skin;
+    Q_EMIT skinChanged();
+}
+
+void AppModel::setOCRModeValue(OCRProcessingMode mode)
+{
+    m_ocrMode = mode;
+    Q_EMIT ocrModeChanged();
+}
+
+void AppModel::setConnectedProviderSet(QSet<AIProvider> providers)
+{
+    m_connectedProviders = std::move(providers);
+    Q_EMIT connectedProvidersChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setProfilePhotoBytes(std::optional<QByteArray> data)
+{
+    m_profilePhotoData = std::move(data);
+    Q_EMIT profilePhotoDataChanged();
+}
+
+void AppModel::setProfilePhotoErrorText(std::optional<QString> error)
+{
+    m_profilePhotoError = std::move(error);
+    Q_EMIT profilePhotoErrorChanged();
+}
+
+void AppModel::setIsLocalVaultReady(bool ready)
+{
+    m_isLocalVaultReady = ready;
+    Q_EMIT isLocalVaultReadyChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setIsLoadingWorkspace(bool loading)
+{
+    m_isLoadingWorkspace = loading;
+    Q_EMIT isLoadingWorkspaceChanged();
+}
+
+void AppModel::setPrivacyLockEnabledValue(bool enabled)
+{
+    m_privacyLockEnabled = enabled;
+    Q_EMIT privacyLockEnabledChanged();
+}
+
+void AppModel::setIsPrivacyLocked(bool locked)
+{
+    m_isPrivacyLocked = locked;
+    Q_EMIT isPrivacyLockedChanged();
+}
+
+void AppModel::setPrivacyUnlockErrorText(std::optional<QString> error)
+{
+    m_privacyUnlockError = std::move(error);
+    Q_EMIT privacyUnlockErrorChanged();
+}
+
+void AppModel::setIsConfiguringPrivacyLock(bool configuring)
+{
+    m_isConfiguringPrivacyLock = configuring;
+    Q_EMIT isConfiguringPrivacyLockChanged();
+}
+
+void AppModel::setVaultStatusText(std::optional<QString> message)
+{
+    m_vaultStatusMessage = std::move(message);
+    Q_EMIT vaultStatusMessageChanged();
+}
+
+void AppModel::setProviderPickerReportValue(std::optional<HealthReport> report)
+{
+    m_providerPickerReport = std::move(report);
+    Q_EMIT providerPickerReportChanged();
+}
+
+void AppModel::setConnectionProviderValue(std::optional<AIProvider> provider)
+{
+    m_connectionProvider = provider;
+    Q_EMIT connectionProviderChanged();
+}
+
+void AppModel::setConsentRequestValue(std::optional<AnalysisRequest> request)
+{
+    m_consentRequest = std::move(request);
+    Q_EMIT consentRequestChanged();
+}
+
+void AppModel::setPreviewBytes(std::optional<QByteArray> data)
+{
+    m_previewData = std::move(data);
+    Q_EMIT previewDataChanged();
+}
+
+void AppModel::setPreviewTitle(const QString &title)
+{
+    m_previewTitle = title;
+    Q_EMIT previewTitleChanged();
+}
+
+void AppModel::setPreviewKindValue(HealthReportSourceKind kind)
+{
+    m_previewKind = kind;
+    Q_EMIT previewKindChanged();
+}
+
+void AppModel::setReviewingDataSheetValue(std::optional<HealthDataSheet> sheet)
+{
+    m_reviewingDataSheet = std::move(sheet);
+    Q_EMIT reviewingDataSheetChanged();
+}
+
+void AppModel::setToastText(std::optional<QString> toast)
+{
+    m_toast = std::move(toast);
+    Q_EMIT toastChanged();
+}
+
+void AppModel::setAnalysisProgress(const QString &progress)
+{
+    m_analysisProgress = progress;
+    Q_EMIT analysisProgressChanged();
+}
+
+void AppModel::setScanningReportUuid(std::optional<QUuid> id)
+{
+    m_scanningReportID = id;
+    Q_EMIT scanningReportIDChanged();
+}
+
+void AppModel::setScanProgress(const QString &progress)
+{
+    m_scanProgress = progress;
+    Q_EMIT scanProgressChanged();
+}
+
+void AppModel::setIsConnectingProviderValue(std::optional<AIProvider> provider)
+{
+    m_isConnectingProvider = provider;
+    Q_EMIT isConnectingProviderChanged();
+}
+
+void AppModel::setConnectionErrorText(std::optional<QString> error)
+{
+    m_connectionError = std::move(error);
+    Q_EMIT connectionErrorChanged();
+}
+
+void AppModel::setConnectionIssueValue(std::optional<ProviderAPIError> issue)
+{
+    m_connectionIssue = std::move(issue);
+    Q_EMIT connectionIssueChanged();
+}
+
+void AppModel::setDiscoveredLocalModelMap(QHash<AIProvider, QList<LocalModelOption>> models)
+{
+    m_discoveredLocalModels = std::move(models);
+    Q_EMIT discoveredLocalModelsChanged();
+}
+
+void AppModel::setDiscoveringLocalProviderSet(QSet<AIProvider> providers)
+{
+    m_discoveringLocalProviders = std::move(providers);
+    Q_EMIT discoveringLocalProvidersChanged();
+}
+
+void AppModel::setSavedCredentialProviderSet(QSet<AIProvider> providers)
+{
+    m_savedCredentialProviders = std::move(providers);
+    Q_EMIT savedCredentialProvidersChanged();
+}
+
+void AppModel::setSelectedChatProviderValue(AIProvider provider)
+{
+    m_selectedChatProvider = provider;
+    Q_EMIT selectedChatProviderChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setChatContextScopeValue(ChatContextScope scope)
+{
+    m_chatContextScope = scope;
+    Q_EMIT chatContextScopeChanged();
+    Q_EMIT derivedChanged();
+}
+
+void AppModel::setChatMessageList(QList<ChatMessage> messages)
+{
+    m_chatMessages = std::move(messages);
+    Q_EMIT chatMessagesChanged();
+}
+
+void AppModel::setIsSendingChat(bool sending)
+{
+    m_isSendingChat = sending;
+    Q_EMIT isSendingChatChanged();
+}
+
+void AppModel::setChatErrorText(std::optional<QString> error)
+{
+    m_chatError = std::move(error);
+    Q_EMIT chatErrorChanged();
+}
+
+} // namespace orvu::app

@@ -1,0 +1,735 @@
+#pragma once
+
+// AppModel: the one coordinator of the workspace. Every view reads its properties and calls its
+// methods; nothing else in the application changes the workspace.
+//
+// How the class is laid out (for whoever adds behaviour):
+// - This header declares the whole surface the views see: every property (with the signal that
+//   announces its change) and every method. A view-facing method that tells a sheet whether it
+//   worked returns bool.
+// - The behaviour lives in one source file per concern: AppModel.cpp (construction, the saved
+//   state, persist() and its rollback, the operation bookkeeping, cancelInFlightOperations()),
+//   AppModel_Toasts.cpp (toasts and the sensitive clipboard), and AppModel_Startup.cpp,
+//   _Settings, _Lock, _Import, _Extraction, _Sheets, _Derived, _Actions, _Providers,
+//   _LocalModels, _Analysis, _Review, _Chat, _Summary, _CredentialProbe, _ProviderChoice. A file
+//   whose concern is not built yet holds empty bodies; filling one in touches that file (and,
+//   for new private helpers, the private section below) only.
+// - Everything outside the process comes in through `Ports` (Ports.h): the vault, the keyring,
+//   the owner check, intake, the provider clients, settings, the clock, the clipboard, the
+//   browser, the save panel and the executor for blocking work. Never reach the platform
+//   directly from here: tests run the coordinator on fakes (tests/app/support).
+// - Long-running work follows one pattern (Operations.h). Starting: `Operation op =
+//   m_<family>.start(m_generation);` (this cancels the family's previous task), then run a
+//   coroutine that takes `op` by value. After every co_await: `if (!op.isStillCurrent()) { finish
+//   quietly; co_return; }` — the check also covers a coordinator that is gone, so it comes before
+//   any use of `this`. At the end: `if (op.finish()) <clear the family's busy flag>;`.
+//   Coroutines are started and left running (QCoro tasks run on their own); they catch every
+//   exception themselves.
+// - Timers go through `m_ports.clock->sleep(duration, token)`; blocking work through
+//   `runDetached(*m_ports.executor, …)` with copies of what it needs.
+// - A method that changes one of the six saved properties calls persist() before returning and
+//   looks at its result. While no library has been loaded (start-up blocked, still opening, or
+//   locked) `requireLoadedWorkspace()` refuses writing operations; persist() itself then writes
+//   nothing.
+// - Values reach QML as plain values: records as QVariantMap (their stored JSON form plus a few
+//   derived fields, ViewValues.h), identifiers as upper-case UUID text, optionals as null, our
+//   enumerations as the capitalised view enumerations below. C++ callers and tests use the
+//   typed accessors (`reportList()`, …).
+
+#include "ai/ProviderAPIError.h"
+#include "app/Operations.h"
+#include "app/Ports.h"
+#include "model/ChatValues.h"
+#include "model/Enumerations.h"
+#include "model/OrvuState.h"
+#include "model/RequestValues.h"
+#include "model/WorkspaceValues.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+
+#include <optional>
+
+namespace orvu::app {
+
+struct AppModelTestAccess;
+
+class AppModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // --- enumerations as the views see them (same cases and order as the model's) ------------
+    enum class Section {
+        Today, Records, Review, Biomarkers, Trends, History, Timeline, Plan, Coach, Progress, CareTeam,
+        ModelSettings, Privacy
+    };
+    Q_ENUM(Section)
+    enum class Appearance { System, Light, Dark };
+    Q_ENUM(Appearance)
+    enum class Skin { Glass, Terminal, MacOS9, Windows95, Notion };
+    Q_ENUM(Skin)
+    enum class OCRMode { Automatic, AppleVision, Tesseract, PythonTesseract, PaddleOCR };
+    Q_ENUM(OCRMode)
+    enum class Provider { OpenAI, Claude, Gemini, Ollama, LlamaCpp, LMStudio };
+    Q_ENUM(Provider)
+    enum class SourceKind { PDF, Image, Markdown, Text };
+    Q_ENUM(SourceKind)
+    enum class ChatScope { None, CurrentReport, VerifiedHistory };
+    Q_ENUM(ChatScope)
+    enum class Measurement {
+        BloodPressure, Weight, Waist, RestingHeartRate, FastingGlucose, SleepDuration, Steps, Custom
+    };
+    Q_ENUM(Measurement)
+    enum class UseCase { Explain, Compare, Doctor, Nutrition, Training, Supplements, Symptoms };
+    Q_ENUM(UseCase)
+
+    // --- navigation and the saved workspace ----------------------------------------------------
+    // The section the window shows. Set by the views and by navigation methods.
+    Q_PROPERTY(Section selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    // The records, newest import first (maps: the stored form plus "sourceSummary",
+    // "shownProvider", "isReviewed"). Changes with every load, save, rollback and unload.
+    Q_PROPERTY(QVariantList reports READ reports NOTIFY reportsChanged)
+    // Imported data sheets, newest first.
+    Q_PROPERTY(QVariantList dataSheets READ dataSheets NOTIFY dataSheetsChanged)
+    // Hand-entered measurements (maps with "displayName" and "resultText" added).
+    Q_PROPERTY(QVariantList measurements READ measurements NOTIFY measurementsChanged)
+    // Completion keys of plan actions.
+    Q_PROPERTY(QStringList completedActionIDs READ completedActionIDs NOTIFY completedActionIDsChanged)
+    // Completion key → ISO 8601 date text.
+    Q_PROPERTY(QVariantMap completedActionDates READ completedActionDates NOTIFY completedActionDatesChanged)
+    // The report of the report page: its identifier text, or null. Every load and rollback moves
+    // it to the first report with an analysis, else the first report.
+    Q_PROPERTY(QVariant selectedReportID READ selectedReportID WRITE setSelectedReportID NOTIFY selectedReportIDChanged)
+    // The profile name.
+    Q_PROPERTY(QString clientName READ clientName NOTIFY clientNameChanged)
+
+    // --- settings --------------------------------------------------------------------------------
+    Q_PROPERTY(Appearance appearance READ appearance NOTIFY appearanceChanged)
+    Q_PROPERTY(Skin skin READ skin NOTIFY skinChanged)
+    Q_PROPERTY(OCRMode ocrMode READ ocrMode NOTIFY ocrModeChanged)
+    // Providers whose connection test passed (Provider values, in provider order).
+    Q_PROPERTY(QVariantList connectedProviders READ connectedProviders NOTIFY connectedProvidersChanged)
+
+    // --- profile photo ---------------------------------------------------------------------------
+    // The decrypted photo bytes, or null.
+    Q_PROPERTY(QVariant profilePhotoData READ profilePhotoData NOTIFY profilePhotoDataChanged)
+    // Why the photo could not be shown or stored, or null.
+    Q_PROPERTY(QVariant profilePhotoError READ profilePhotoError NOTIFY profilePhotoErrorChanged)
+
+    // --- vault and privacy lock ------------------------------------------------------------------
+    // False while the vault is blocked (encrypted data without a usable key).
+    Q_PROPERTY(bool isLocalVaultReady READ isLocalVaultReady NOTIFY isLocalVaultReadyChanged)
+    // A workspace load is running.
+    Q_PROPERTY(bool isLoadingWorkspace READ isLoadingWorkspace NOTIFY isLoadingWorkspaceChanged)
+    Q_PROPERTY(bool privacyLockEnabled READ privacyLockEnabled NOTIFY privacyLockEnabledChanged)
+    // Locked and unloaded.
+    Q_PROPERTY(bool isPrivacyLocked READ isPrivacyLocked NOTIFY isPrivacyLockedChanged)
+    Q_PROPERTY(QVariant privacyUnlockError READ privacyUnlockError NOTIFY privacyUnlockErrorChanged)
+    // An owner check (enabling or unlocking) is running.
+    Q_PROPERTY(bool isConfiguringPrivacyLock READ isConfiguringPrivacyLock NOTIFY isConfiguringPrivacyLockChanged)
+    // Opening, blocked, recovered or save-failure text, or null.
+    Q_PROPERTY(QVariant vaultStatusMessage READ vaultStatusMessage NOTIFY vaultStatusMessageChanged)
+
+    // --- sheets (the views open and close them by writing these) -----------------------------
+    Q_PROPERTY(bool showingAddReport READ showingAddReport WRITE setShowingAddReport NOTIFY showingAddReportChanged)
+    Q_PROPERTY(bool showingAddDataSheet READ showingAddDataSheet WRITE setShowingAddDataSheet NOTIFY showingAddDataSheetChanged)
+    Q_PROPERTY(bool showingQuickEntry READ showingQuickEntry WRITE setShowingQuickEntry NOTIFY showingQuickEntryChanged)
+    Q_PROPERTY(bool showingQuickChat READ showingQuickChat WRITE setShowingQuickChat NOTIFY showingQuickChatChanged)
+    Q_PROPERTY(bool showingCommandPalette READ showingCommandPalette WRITE setShowingCommandPalette NOTIFY showingCommandPaletteChanged)
+    // The report whose provider picker shows (a report map), or null. Views may only write null.
+    Q_PROPERTY(QVariant providerPickerReport READ providerPickerReport WRITE setProviderPickerReport NOTIFY providerPickerReportChanged)
+    // The Provider whose connection sheet shows, or null. Views may only write null.
+    Q_PROPERTY(QVariant connectionProvider READ connectionProvider WRITE setConnectionProvider NOTIFY connectionProviderChanged)
+    Q_PROPERTY(bool showingProfileSetup READ showingProfileSetup WRITE setShowingProfileSetup NOTIFY showingProfileSetupChanged)
+    // The request of the consent sheet ({"id", "reportID", "provider", "providerName", "report"}),
+    // or null. Views may only write null.
+    Q_PROPERTY(QVariant consentRequest READ consentRequest WRITE setConsentRequest NOTIFY consentRequestChanged)
+    // The decrypted original the preview sheet shows, or null.
+    Q_PROPERTY(QVariant previewData READ previewData NOTIFY previewDataChanged)
+    Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY previewTitleChanged)
+    Q_PROPERTY(SourceKind previewKind READ previewKind NOTIFY previewKindChanged)
+    Q_PROPERTY(bool showingPreview READ showingPreview WRITE setShowingPreview NOTIFY showingPreviewChanged)
+    // The data sheet the review sheet shows (a sheet map), or null. Views may only write null.
+    Q_PROPERTY(QVariant reviewingDataSheet READ reviewingDataSheet WRITE setReviewingDataSheet NOTIFY reviewingDataSheetChanged)
+
+    // --- progress and messages -------------------------------------------------------------------
+    // The banner text, or null.
+    Q_PROPERTY(QVariant toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(QString analysisProgress READ analysisProgress NOTIFY analysisProgressChanged)
+    // The report under local extraction (identifier text), or null.
+    Q_PROPERTY(QVariant scanningReportID READ scanningReportID NOTIFY scanningReportIDChanged)
+    Q_PROPERTY(QString scanProgress READ scanProgress NOTIFY scanProgressChanged)
+
+    // --- providers -------------------------------------------------------------------------------
+    // The Provider whose connection test or model start runs, or null.
+    Q_PROPERTY(QVariant isConnectingProvider READ isConnectingProvider NOTIFY isConnectingProviderChanged)
+    Q_PROPERTY(QVariant connectionError READ connectionError NOTIFY connectionErrorChanged)
+    // The last provider failure ({"id", "provider", "providerName", "kind", "title", "message",
+    // "recoveryDetail", "providerMessage", "requestID", "retryAfterSeconds",
+    // "showsBillingControls"}), or null.
+    Q_PROPERTY(QVariant connectionIssue READ connectionIssue NOTIFY connectionIssueChanged)
+    // Provider raw value → list of {"name", "isRemote"}.
+    Q_PROPERTY(QVariantMap discoveredLocalModels READ discoveredLocalModels NOTIFY discoveredLocalModelsChanged)
+    // Provider values whose model listing runs.
+    Q_PROPERTY(QVariantList discoveringLocalProviders READ discoveringLocalProviders NOTIFY discoveringLocalProvidersChanged)
+    // Provider values that have a credential in the keyring.
+    Q_PROPERTY(QVariantList savedCredentialProviders READ savedCredentialProviders NOTIFY savedCredentialProvidersChanged)
+
+    // --- search and chat -------------------------------------------------------------------------
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(Provider selectedChatProvider READ selectedChatProvider WRITE setSelectedChatProvider NOTIFY selectedChatProviderChanged)
+    Q_PROPERTY(ChatScope chatContextScope READ chatContextScope NOTIFY chatContextScopeChanged)
+    Q_PROPERTY(QString chatDraft READ chatDraft WRITE setChatDraft NOTIFY chatDraftChanged)
+    // Every provider's messages, oldest first ({"id", "role", "provider", "text", "createdAt"}).
+    Q_PROPERTY(QVariantList chatMessages READ chatMessages NOTIFY chatMessagesChanged)
+    Q_PROPERTY(bool isSendingChat READ isSendingChat NOTIFY isSendingChatChanged)
+    Q_PROPERTY(QVariant chatError READ chatError NOTIFY chatErrorChanged)
+
+    // --- derived values (recomputed on read; announced by derivedChanged) ----------------------
+    Q_PROPERTY(QString displayName READ displayName NOTIFY derivedChanged)
+    Q_PROPERTY(QString initials READ initials NOTIFY derivedChanged)
+    Q_PROPERTY(QVariant latestReport READ latestReport NOTIFY derivedChanged)
+    Q_PROPERTY(QVariant selectedReport READ selectedReport NOTIFY derivedChanged)
+    Q_PROPERTY(QVariantList analyzedReports READ analyzedReports NOTIFY derivedChanged)
+    Q_PROPERTY(QVariantList selectedActions READ selectedActions NOTIFY derivedChanged)
+    Q_PROPERTY(int analyzedCount READ analyzedCount NOTIFY derivedChanged)
+    Q_PROPERTY(int verifiedCount READ verifiedCount NOTIFY derivedChanged)
+    Q_PROPERTY(int scannedCount READ scannedCount NOTIFY derivedChanged)
+    Q_PROPERTY(int reviewedSheetCount READ reviewedSheetCount NOTIFY derivedChanged)
+    Q_PROPERTY(int sheetBiomarkerCount READ sheetBiomarkerCount NOTIFY derivedChanged)
+    Q_PROPERTY(int sourceLinkedBiomarkerCount READ sourceLinkedBiomarkerCount NOTIFY derivedChanged)
+    Q_PROPERTY(int connectedProviderCount READ connectedProviderCount NOTIFY derivedChanged)
+    Q_PROPERTY(QVariantList reviewItems READ reviewItems NOTIFY derivedChanged)
+    Q_PROPERTY(QVariant nextBestAction READ nextBestAction NOTIFY derivedChanged)
+    Q_PROPERTY(QVariantList workspaceSearchResults READ workspaceSearchResults NOTIFY derivedChanged)
+    Q_PROPERTY(QVariant dashboard READ dashboard NOTIFY derivedChanged)
+    Q_PROPERTY(QVariantList timelineEvents READ timelineEvents NOTIFY derivedChanged)
+    // What a chat question carries; begins with "Reviewed" exactly when it attaches data.
+    Q_PROPERTY(QString chatContextLabel READ chatContextLabel NOTIFY derivedChanged)
+
+public:
+    // Takes the ports (all required; throws std::invalid_argument when one is missing) and reads
+    // the settings. Starting the workspace load is part of construction.
+    explicit AppModel(Ports ports, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // --- start-up ----------------------------------------------------------------------------------
+    // Starts (or restarts) the workspace load.
+    Q_INVOKABLE void beginWorkspaceLoad();
+
+    // --- settings and profile ----------------------------------------------------------------------
+    Q_INVOKABLE void setAppearance(orvu::app::AppModel::Appearance appearance);
+    Q_INVOKABLE void toggleDarkMode();
+    Q_INVOKABLE void setSkin(orvu::app::AppModel::Skin skin);
+    Q_INVOKABLE void setOCRMode(orvu::app::AppModel::OCRMode mode);
+    Q_INVOKABLE void setChatContextScope(orvu::app::AppModel::ChatScope scope);
+    Q_INVOKABLE void saveProfileName(const QString &name);
+    // True when the photo was stored.
+    Q_INVOKABLE bool importProfilePhoto(const QUrl &url);
+    Q_INVOKABLE void removeProfilePhoto();
+    // {"endpoint", "model"} of the provider.
+    Q_INVOKABLE QVariantMap configuration(orvu::app::AppModel::Provider provider) const;
+    Q_INVOKABLE bool isRemoteLocalModel(orvu::app::AppModel::Provider provider) const;
+
+    // --- privacy lock ------------------------------------------------------------------------------
+    // Switching on asks for the owner's password first (typed into our own lock sheet).
+    Q_INVOKABLE void setPrivacyLockEnabled(bool enabled, const QString &password = QString());
+    Q_INVOKABLE void lockPrivacy();
+    Q_INVOKABLE void schedulePrivacyLock();
+    Q_INVOKABLE void cancelScheduledPrivacyLock();
+    Q_INVOKABLE void unlockPrivacy(const QString &password = QString());
+
+    // --- import ------------------------------------------------------------------------------------
+    // True when the record was stored and the library saved.
+    Q_INVOKABLE bool importHealthRecord(const QUrl &url);
+    Q_INVOKABLE bool importDataSheet(const QUrl &url);
+
+    // --- local extraction --------------------------------------------------------------------------
+    Q_INVOKABLE void scanReport(const QString &reportID, orvu::app::AppModel::Section navigateTo);
+
+    // --- data sheets and measurements --------------------------------------------------------------
+    Q_INVOKABLE void reviewDataSheet(const QString &sheetID);
+    Q_INVOKABLE void markDataSheetReviewed(const QString &sheetID);
+    // `observedAt`: a date or null. True when the row was changed and saved.
+    Q_INVOKABLE bool updateDataSheetMarker(const QString &sheetID, const QString &markerID, const QString &name,
+                                           const QString &resultText, const QString &unit,
+                                           const QVariant &observedAt);
+    Q_INVOKABLE void deleteDataSheet(const QString &sheetID);
+    // True when the measurement was stored and saved.
+    Q_INVOKABLE bool addMeasurement(orvu::app::AppModel::Measurement kind, const QString &name,
+                                    const QString &valueText, const QString &secondaryValueText,
+                                    const QString &unit, const QDateTime &observedAt, const QString &note);
+    Q_INVOKABLE void deleteMeasurement(const QString &measurementID);
+
+    // --- navigation --------------------------------------------------------------------------------
+    // Runs a review item (a map from reviewItems).
+    Q_INVOKABLE void perform(const QVariantMap &reviewItem);
+    Q_INVOKABLE void performNextBestAction();
+    // Opens a search hit (a map from workspaceSearchResults).
+    Q_INVOKABLE void openSearchResult(const QVariantMap &result);
+    Q_INVOKABLE void startUseCase(orvu::app::AppModel::UseCase useCase);
+    Q_INVOKABLE void viewInsights(const QString &reportID);
+
+    // --- plan actions, exports, preview, deletion ----------------------------------------------------
+    Q_INVOKABLE bool isActionComplete(const QString &actionID) const;
+    Q_INVOKABLE void toggleAction(const QString &actionID);
+    // `series`/`points`: history points as the views hold them.
+    Q_INVOKABLE void exportTrendPNG(const QVariantList &series, const QString &title);
+    Q_INVOKABLE void exportBiomarkersExcel(const QVariantList &points, const QString &title);
+    Q_INVOKABLE void previewReport(const QString &reportID);
+    Q_INVOKABLE void deleteReport(const QString &reportID);
+    Q_INVOKABLE void deleteAllData();
+
+    // --- toasts --------------------------------------------------------------------------------------
+    // Shows `message`; it clears itself 2.6 seconds later if it is still the text shown.
+    Q_INVOKABLE void showToast(const QString &message);
+
+    // --- providers -----------------------------------------------------------------------------------
+    Q_INVOKABLE void showConnection(orvu::app::AppModel::Provider provider);
+    // Starts a connection test (`endpoint` and `model`: text or null). Named apart from
+    // QObject::connect, which it would hide.
+    Q_INVOKABLE void connectProvider(orvu::app::AppModel::Provider provider, const QString &key,
+                                     const QVariant &endpoint = QVariant(), const QVariant &model = QVariant());
+    Q_INVOKABLE void retrySavedConnection(orvu::app::AppModel::Provider provider);
+    // Deletes the provider's credential and connected state. Named apart from QObject::disconnect.
+    Q_INVOKABLE void disconnectProvider(orvu::app::AppModel::Provider provider);
+
+    // --- local models --------------------------------------------------------------------------------
+    Q_INVOKABLE void chooseLocalModel(const QString &model, orvu::app::AppModel::Provider provider);
+    // Starts a model listing and returns at once (the views' form of discoverModels).
+    Q_INVOKABLE void startModelDiscovery(orvu::app::AppModel::Provider provider, const QString &endpoint,
+                                         const QString &token);
+    // Lists the runtime's models; ends when the listing finished, failed or was dropped.
+    QCoro::Task<void> discoverModels(AIProvider provider, QString endpoint, QString token);
+
+    // --- analysis ------------------------------------------------------------------------------------
+    // Confirms the consent request (a map as consentRequest gives it).
+    Q_INVOKABLE void confirmAnalysis(const QVariantMap &request);
+    void confirmAnalysis(const AnalysisRequest &request);
+    Q_INVOKABLE void cancelAnalysis(const QString &reportID);
+
+    // --- review and correction -----------------------------------------------------------------------
+    // `provider`: a Provider value, or null for the report's selected provider.
+    Q_INVOKABLE void verifyAnalysis(const QString &reportID, const QVariant &provider = QVariant());
+    Q_INVOKABLE void updateMarker(const QString &reportID, orvu::app::AppModel::Provider provider,
+                                  const QString &markerID, const QString &name, const QString &resultText,
+                                  const QString &numericText, const QString &unit, const QString &referenceText,
+                                  const QString &laboratoryFlag, const QString &explanation,
+                                  const QString &sourcePageText);
+
+    // --- chat ------------------------------------------------------------------------------------------
+    Q_INVOKABLE void sendChat(const QString &question);
+    Q_INVOKABLE void cancelChat();
+    Q_INVOKABLE void clearChat();
+
+    // --- clinician summary and account hand-off ---------------------------------------------------------
+    Q_INVOKABLE void copyClinicianSummary();
+    Q_INVOKABLE void openAccountHandoff(orvu::app::AppModel::Provider provider);
+
+    // --- provider choice ---------------------------------------------------------------------------------
+    Q_INVOKABLE void requestAnalysis(const QString &reportID);
+    Q_INVOKABLE void chooseAnalysisProvider(orvu::app::AppModel::Provider provider, const QString &reportID);
+    Q_INVOKABLE void selectAnalysisProvider(orvu::app::AppModel::Provider provider, const QString &reportID);
+
+    // --- property readers for QML ----------------------------------------------------------------------
+    Section selection() const;
+    QVariantList reports() const;
+    QVariantList dataSheets() const;
+    QVariantList measurements() const;
+    QStringList completedActionIDs() const;
+    QVariantMap completedActionDates() const;
+    QVariant selectedReportID() const;
+    QString clientName() const { return m_clientName; }
+    Appearance appearance() const;
+    Skin skin() const;
+    OCRMode ocrMode() const;
+    QVariantList connectedProviders() const;
+    QVariant profilePhotoData() const;
+    QVariant profilePhotoError() const;
+    bool isLocalVaultReady() const { return m_isLocalVaultReady; }
+    bool isLoadingWorkspace() const { return m_isLoadingWorkspace; }
+    bool privacyLockEnabled() const { return m_privacyLockEnabled; }
+    bool isPrivacyLocked() const { return m_isPrivacyLocked; }
+    QVariant privacyUnlockError() const;
+    bool isConfiguringPrivacyLock() const { return m_isConfiguringPrivacyLock; }
+    QVariant vaultStatusMessage() const;
+    bool showingAddReport() const { return m_showingAddReport; }
+    bool showingAddDataSheet() const { return m_showingAddDataSheet; }
+    bool showingQuickEntry() const { return m_showingQuickEntry; }
+    bool showingQuickChat() const { return m_showingQuickChat; }
+    bool showingCommandPalette() const { return m_showingCommandPalette; }
+    QVariant providerPickerReport() const;
+    QVariant connectionProvider() const;
+    bool showingProfileSetup() const { return m_showingProfileSetup; }
+    QVariant consentRequest() const;
+    QVariant previewData() const;
+    QString previewTitle() const { return m_previewTitle; }
+    SourceKind previewKind() const;
+    bool showingPreview() const { return m_showingPreview; }
+    QVariant reviewingDataSheet() const;
+    QVariant toast() const;
+    QString analysisProgress() const { return m_analysisProgress; }
+    QVariant scanningReportID() const;
+    QString scanProgress() const { return m_scanProgress; }
+    QVariant isConnectingProvider() const;
+    QVariant connectionError() const;
+    QVariant connectionIssue() const;
+    QVariantMap discoveredLocalModels() const;
+    QVariantList discoveringLocalProviders() const;
+    QVariantList savedCredentialProviders() const;
+    QString searchQuery() const { return m_searchQuery; }
+    Provider selectedChatProvider() const;
+    ChatScope chatContextScope() const;
+    QString chatDraft() const { return m_chatDraft; }
+    QVariantList chatMessages() const;
+    bool isSendingChat() const { return m_isSendingChat; }
+    QVariant chatError() const;
+
+    QString displayName() const;
+    QString initials() const;
+    QVariant latestReport() const;
+    QVariant selectedReport() const;
+    QVariantList analyzedReports() const;
+    QVariantList selectedActions() const;
+    int analyzedCount() const;
+    int verifiedCount() const;
+    int scannedCount() const;
+    int reviewedSheetCount() const;
+    int sheetBiomarkerCount() const;
+    int sourceLinkedBiomarkerCount() const;
+    int connectedProviderCount() const;
+    QVariantList reviewItems() const;
+    QVariant nextBestAction() const;
+    QVariantList workspaceSearchResults() const;
+    QVariant dashboard() const;
+    QVariantList timelineEvents() const;
+    QString chatContextLabel() const;
+
+    // --- property writers for QML (presentation state) ----------------------------------------------
+    void setSelection(Section section);
+    void setSelectedReportID(const QVariant &id);
+    void setShowingAddReport(bool showing);
+    void setShowingAddDataSheet(bool showing);
+    void setShowingQuickEntry(bool showing);
+    void setShowingQuickChat(bool showing);
+    void setShowingCommandPalette(bool showing);
+    void setProviderPickerReport(const QVariant &report);
+    void setConnectionProvider(const QVariant &provider);
+    void setShowingProfileSetup(bool showing);
+    void setConsentRequest(const QVariant &request);
+    void setShowingPreview(bool showing);
+    void setReviewingDataSheet(const QVariant &sheet);
+    void setSearchQuery(const QString &query);
+    void setSelectedChatProvider(Provider provider);
+    void setChatDraft(const QString &draft);
+
+    // --- typed readers for C++ callers and tests --------------------------------------------------------
+    OrvuSection selectionValue() const { return m_selection; }
+    const QList<HealthReport> &reportList() const { return m_reports; }
+    const QList<HealthDataSheet> &dataSheetList() const { return m_dataSheets; }
+    const QList<ManualMeasurement> &measurementList() const { return m_measurements; }
+    const QSet<QString> &completedActionIDSet() const { return m_completedActionIDs; }
+    const QMap<QString, QDateTime> &completedActionDateMap() const { return m_completedActionDates; }
+    std::optional<QUuid> selectedReportUuid() const { return m_selectedReportID; }
+    AppearancePreference appearanceValue() const { return m_appearance; }
+    AppSkin skinValue() const { return m_skin; }
+    OCRProcessingMode ocrModeValue() const { return m_ocrMode; }
+    const QSet<AIProvider> &connectedProviderSet() const { return m_connectedProviders; }
+    const QSet<AIProvider> &savedCredentialProviderSet() const { return m_savedCredentialProviders; }
+    const std::optional<QString> &toastText() const { return m_toast; }
+    const std::optional<QString> &vaultStatusText() const { return m_vaultStatusMessage; }
+    AIProvider selectedChatProviderValue() const { return m_selectedChatProvider; }
+    ChatContextScope chatContextScopeValue() const { return m_chatContextScope; }
+    const QList<ChatMessage> &chatMessageList() const { return m_chatMessages; }
+    const std::optional<AnalysisRequest> &consentRequestValue() const { return m_consentRequest; }
+    const std::optional<HealthReport> &providerPickerReportValue() const { return m_providerPickerReport; }
+    std::optional<AIProvider> connectionProviderValue() const { return m_connectionProvider; }
+    std::optional<AIProvider> isConnectingProviderValue() const { return m_isConnectingProvider; }
+    const std::optional<ProviderAPIError> &connectionIssueValue() const { return m_connectionIssue; }
+    std::optional<QUuid> scanningReportUuid() const { return m_scanningReportID; }
+    const std::optional<HealthDataSheet> &reviewingDataSheetValue() const { return m_reviewingDataSheet; }
+    const std::optional<QByteArray> &previewBytes() const { return m_previewData; }
+    const std::optional<QByteArray> &profilePhotoBytes() const { return m_profilePhotoData; }
+    const QHash<AIProvider, QList<LocalModelOption>> &discoveredLocalModelMap() const { return m_discoveredLocalModels; }
+    const QSet<AIProvider> &discoveringLocalProviderSet() const { return m_discoveringLocalProviders; }
+    // The generation counter (moved on only by a lock and by deleting all data).
+    qint64 workspaceGeneration() const { return m_generation.value(); }
+
+    // --- enumeration mapping between the model's and the views' forms -------------------------------------
+    static Section toView(OrvuSection value) { return Section(int(value)); }
+    static Appearance toView(AppearancePreference value) { return Appearance(int(value)); }
+    static Skin toView(AppSkin value) { return Skin(int(value)); }
+    static OCRMode toView(OCRProcessingMode value) { return OCRMode(int(value)); }
+    static Provider toView(AIProvider value) { return Provider(int(value)); }
+    static SourceKind toView(HealthReportSourceKind value) { return SourceKind(int(value)); }
+    static ChatScope toView(ChatContextScope value) { return ChatScope(int(value)); }
+    static OrvuSection fromView(Section value) { return OrvuSection(int(value)); }
+    static AppearancePreference fromView(Appearance value) { return AppearancePreference(int(value)); }
+    static AppSkin fromView(Skin value) { return AppSkin(int(value)); }
+    static OCRProcessingMode fromView(OCRMode value) { return OCRProcessingMode(int(value)); }
+    static AIProvider fromView(Provider value) { return AIProvider(int(value)); }
+    static HealthReportSourceKind fromView(SourceKind value) { return HealthReportSourceKind(int(value)); }
+    static ChatContextScope fromView(ChatScope value) { return ChatContextScope(int(value)); }
+    static MeasurementKind fromView(Measurement value) { return MeasurementKind(int(value)); }
+    static HealthUseCase fromView(UseCase value) { return HealthUseCase(int(value)); }
+
+Q_SIGNALS:
+    void selectionChanged();
+    void reportsChanged();
+    void dataSheetsChanged();
+    void measurementsChanged();
+    void completedActionIDsChanged();
+    void completedActionDatesChanged();
+    void selectedReportIDChanged();
+    void clientNameChanged();
+    void appearanceChanged();
+    void skinChanged();
+    void ocrModeChanged();
+    void connectedProvidersChanged();
+    void profilePhotoDataChanged();
+    void profilePhotoErrorChanged();
+    void isLocalVaultReadyChanged();
+    void isLoadingWorkspaceChanged();
+    void privacyLockEnabledChanged();
+    void isPrivacyLockedChanged();
+    void privacyUnlockErrorChanged();
+    void isConfiguringPrivacyLockChanged();
+    void vaultStatusMessageChanged();
+    void showingAddReportChanged();
+    void showingAddDataSheetChanged();
+    void showingQuickEntryChanged();
+    void showingQuickChatChanged();
+    void showingCommandPaletteChanged();
+    void providerPickerReportChanged();
+    void connectionProviderChanged();
+    void showingProfileSetupChanged();
+    void consentRequestChanged();
+    void previewDataChanged();
+    void previewTitleChanged();
+    void previewKindChanged();
+    void showingPreviewChanged();
+    void reviewingDataSheetChanged();
+    void toastChanged();
+    void analysisProgressChanged();
+    void scanningReportIDChanged();
+    void scanProgressChanged();
+    void isConnectingProviderChanged();
+    void connectionErrorChanged();
+    void connectionIssueChanged();
+    void discoveredLocalModelsChanged();
+    void discoveringLocalProvidersChanged();
+    void savedCredentialProvidersChanged();
+    void searchQueryChanged();
+    void selectedChatProviderChanged();
+    void chatContextScopeChanged();
+    void chatDraftChanged();
+    void chatMessagesChanged();
+    void isSendingChatChanged();
+    void chatErrorChanged();
+    // Any input of the derived values changed (the workspace, the selection, the vault state,
+    // the connected providers, the search text, the chat provider or scope).
+    void derivedChanged();
+
+private:
+    friend struct AppModelTestAccess;
+
+    // --- the saved state and its save (AppModel.cpp) ------------------------------------------------
+    // The six saved values as they are published now. Copies; never saves.
+    OrvuState currentState() const;
+    // Publishes `state` and moves the selection to the first report with an analysis, else the
+    // first report, else none.
+    void applyState(const OrvuState &state);
+    // Saves the current state. On failure it rolls the six saved values back to the last saved
+    // state, sets the vault status and the save-failure toast, and returns false. While no
+    // library has been loaded it writes nothing and returns false without rolling back.
+    bool persist();
+    // Whether a library has been loaded (or deliberately started empty) since the last unload.
+    bool isWorkspaceLoaded() const { return m_workspaceLoaded; }
+    // Set by a successful load, the empty start and the reset after deleting all data; cleared
+    // by an unload and by every blocked outcome of a load.
+    void setWorkspaceLoaded(bool loaded) { m_workspaceLoaded = loaded; }
+    // For writing entry points: true when a library is loaded; otherwise shows the vault status
+    // (or the save-failure sentence when there is none) as a toast and returns false.
+    bool requireLoadedWorkspace();
+    // Cancels every running operation and clears the sensitive clipboard text that is still ours.
+    void cancelInFlightOperations();
+
+    // --- toasts and the clipboard (AppModel_Toasts.cpp) ----------------------------------------------
+    void copySensitiveTextToClipboard(const QString &text);
+    QCoro::Task<void> clearToastLater(QString message, std::weak_ptr<const bool> alive);
+    QCoro::Task<void> clearClipboardLater(Operation operation, qint64 changeCount, QString text,
+                                          std::weak_ptr<const bool> alive);
+
+    // --- start-up (AppModel_Startup.cpp) ----------------------------------------------------------------
+    void loadWorkspace();
+
+    // --- settings (AppModel_Settings.cpp) ----------------------------------------------------------------
+    void readSettings();
+    static QString connectionStateKey(AIProvider provider);
+    LocalProviderConfiguration configurationFor(AIProvider provider) const;
+    static QString sanitizedProfileName(const QString &name);
+    QString cleanOrFallback(const QString &text, const QString &fallback) const;
+
+    // --- lock (AppModel_Lock.cpp) ------------------------------------------------------------------------
+    void unloadWorkspace();
+
+    // --- extraction (AppModel_Extraction.cpp) -------------------------------------------------------------
+    void scanReport(const QUuid &reportID, OrvuSection navigateTo);
+    void finishScan(const QUuid &reportID);
+    void runNextQueuedScan();
+
+    // --- plan actions (AppModel_Actions.cpp) ---------------------------------------------------------------
+    QString scopedActionID(const QString &actionID) const;
+
+    // --- credential probe (AppModel_CredentialProbe.cpp) ------------------------------------------------------
+    void refreshSavedCredentialProviders();
+    void invalidateCredentialRefresh();
+
+    // --- clinician summary (AppModel_Summary.cpp) ---------------------------------------------------------------
+    QString clinicianSummary(const HealthReport &report, const MedicalAnalysis &analysis) const;
+
+    // --- chat (AppModel_Chat.cpp) --------------------------------------------------------------------------------
+    std::optional<QString> verifiedChatContext() const;
+
+    // --- setters that announce the change (AppModel.cpp) ---------------------------------------------------------
+    void setReportList(QList<HealthReport> reports);
+    void setDataSheetList(QList<HealthDataSheet> sheets);
+    void setMeasurementList(QList<ManualMeasurement> measurements);
+    void setCompletedActionIDSet(QSet<QString> ids);
+    void setCompletedActionDateMap(QMap<QString, QDateTime> dates);
+    void setSelectedReportUuid(std::optional<QUuid> id);
+    void setClientName(const QString &name);
+    void setAppearanceValue(AppearancePreference appearance);
+    void setSkinValue(AppSkin skin);
+    void setOCRModeValue(OCRProcessingMode mode);
+    void setConnectedProviderSet(QSet<AIProvider> providers);
+    void setProfilePhotoBytes(std::optional<QByteArray> data);
+    void setProfilePhotoErrorText(std::optional<QString> error);
+    void setIsLocalVaultReady(bool ready);
+    void setIsLoadingWorkspace(bool loading);
+    void setPrivacyLockEnabledValue(bool enabled);
+    void setIsPrivacyLocked(bool locked);
+    void setPrivacyUnlockErrorText(std::optional<QString> error);
+    void setIsConfiguringPrivacyLock(bool configuring);
+    void setVaultStatusText(std::optional<QString> message);
+    void setProviderPickerReportValue(std::optional<HealthReport> report);
+    void setConnectionProviderValue(std::optional<AIProvider> provider);
+    void setConsentRequestValue(std::optional<AnalysisRequest> request);
+    void setPreviewBytes(std::optional<QByteArray> data);
+    void setPreviewTitle(const QString &title);
+    void setPreviewKindValue(HealthReportSourceKind kind);
+    void setReviewingDataSheetValue(std::optional<HealthDataSheet> sheet);
+    void setToastText(std::optional<QString> toast);
+    void setAnalysisProgress(const QString &progress);
+    void setScanningReportUuid(std::optional<QUuid> id);
+    void setScanProgress(const QString &progress);
+    void setIsConnectingProviderValue(std::optional<AIProvider> provider);
+    void setConnectionErrorText(std::optional<QString> error);
+    void setConnectionIssueValue(std::optional<ProviderAPIError> issue);
+    void setDiscoveredLocalModelMap(QHash<AIProvider, QList<LocalModelOption>> models);
+    void setDiscoveringLocalProviderSet(QSet<AIProvider> providers);
+    void setSavedCredentialProviderSet(QSet<AIProvider> providers);
+    void setSelectedChatProviderValue(AIProvider provider);
+    void setChatContextScopeValue(ChatContextScope scope);
+    void setChatMessageList(QList<ChatMessage> messages);
+    void setIsSendingChat(bool sending);
+    void setChatErrorText(std::optional<QString> error);
+
+    // The report with this identifier in `reports`, or none.
+    std::optional<qsizetype> reportIndex(const QUuid &id) const;
+    std::optional<qsizetype> dataSheetIndex(const QUuid &id) const;
+
+    // --- services -----------------------------------------------------------------------------------------------
+    Ports m_ports;
+    // Alive while the coordinator is; timers and tasks that capture it as a weak pointer stop
+    // when it is gone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+
+    // --- published state ------------------------------------------------------------------------------------------
+    OrvuSection m_selection = OrvuSection::today;
+    QList<HealthReport> m_reports;
+    QList<HealthDataSheet> m_dataSheets;
+    QList<ManualMeasurement> m_measurements;
+    QSet<QString> m_completedActionIDs;
+    QMap<QString, QDateTime> m_completedActionDates;
+    std::optional<QUuid> m_selectedReportID;
+    QString m_clientName;
+    AppearancePreference m_appearance = AppearancePreference::system;
+    AppSkin m_skin = AppSkin::glass;
+    OCRProcessingMode m_ocrMode = OCRProcessingMode::automatic;
+    QSet<AIProvider> m_connectedProviders;
+    std::optional<QByteArray> m_profilePhotoData;
+    std::optional<QString> m_profilePhotoError;
+    bool m_isLocalVaultReady = true;
+    bool m_isLoadingWorkspace = false;
+    bool m_privacyLockEnabled = false;
+    bool m_isPrivacyLocked = false;
+    std::optional<QString> m_privacyUnlockError;
+    bool m_isConfiguringPrivacyLock = false;
+    std::optional<QString> m_vaultStatusMessage;
+    bool m_showingAddReport = false;
+    bool m_showingAddDataSheet = false;
+    bool m_showingQuickEntry = false;
+    bool m_showingQuickChat = false;
+    bool m_showingCommandPalette = false;
+    std::optional<HealthReport> m_providerPickerReport;
+    std::optional<AIProvider> m_connectionProvider;
+    bool m_showingProfileSetup = false;
+    std::optional<AnalysisRequest> m_consentRequest;
+    std::optional<QByteArray> m_previewData;
+    QString m_previewTitle = QStringLiteral("Medical report");
+    HealthReportSourceKind m_previewKind = HealthReportSourceKind::pdf;
+    bool m_showingPreview = false;
+    std::optional<QString> m_toast;
+    QString m_analysisProgress;
+    std::optional<QUuid> m_scanningReportID;
+    QString m_scanProgress;
+    std::optional<AIProvider> m_isConnectingProvider;
+    std::optional<QString> m_connectionError;
+    std::optional<ProviderAPIError> m_connectionIssue;
+    QHash<AIProvider, QList<LocalModelOption>> m_discoveredLocalModels;
+    QSet<AIProvider> m_discoveringLocalProviders;
+    QString m_searchQuery;
+    std::optional<HealthDataSheet> m_reviewingDataSheet;
+    QSet<AIProvider> m_savedCredentialProviders;
+    AIProvider m_selectedChatProvider = AIProvider::openAI;
+    ChatContextScope m_chatContextScope = ChatContextScope::currentReport;
+    QString m_chatDraft;
+    QList<ChatMessage> m_chatMessages;
+    bool m_isSendingChat = false;
+    std::optional<QString> m_chatError;
+
+    // --- private bookkeeping --------------------------------------------------------------------------------------
+    WorkspaceGeneration m_generation;
+    OrvuState m_persistedState;
+    bool m_workspaceLoaded = false;
+    std::optional<AnalysisRequest> m_pendingAnalysisRequest;
+    QList<std::pair<QUuid, OrvuSection>> m_queuedScans;
+
+    // Operation families (handle = the slot's running task, identifier = the slot's current id).
+    OperationSlot m_chatOperation;            // identifier: activeChatRequestID
+    OperationSlot m_scanOperation;            // identifier: the scanning report
+    KeyedOperations<AIProvider> m_connectionOperations;     // connection tests and model starts
+    KeyedOperations<AIProvider> m_modelDiscoveryOperations; // model listings
+    KeyedOperations<QUuid> m_analysisOperations;            // per report
+    OperationSlot m_analysisPresentationOperation;          // hand-over after the provider picker
+    OperationSlot m_privacyAuthenticationOperation;
+    OperationSlot m_scheduledPrivacyLock;
+    OperationSlot m_workspaceLoadOperation;                 // checked by generation only
+    OperationSlot m_credentialRefreshOperation;
+    // The pending clear of sensitive clipboard text and the change count it waits on.
+    OperationSlot m_clipboardClearOperation;
+    std::optional<qint64> m_sensitiveClipboardChangeCount;
+};
+
+} // namespace orvu::app

@@ -1,0 +1,498 @@
+#include "app/RealPorts.h"
+
+#include "ai/ClaudeAnalysisService.h"
+#include "ai/GeminiAnalysisService.h"
+#include "ai/LocalModelService.h"
+#include "ai/OpenAIAnalysisService.h"
+#include "app/Suspension.h"
+#include "intake/HealthDataSheetImporter.h"
+#include "intake/ReportDocumentProcessor.h"
+#include "vault/DeviceOwnerAuthenticator.h"
+#include "vault/KeychainStore.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace orvu::app {
+
+void Ports::requireAll() const
+{
+    const std::pair<const void *, const char *> ports[] = {
+        {vault.get(), "vault"}, {keyring.get(), "keyring"}, {ownerCheck.get(), "ownerCheck"},
+        {intake.get(), "intake"}, {providers.get(), "providers"}, {settings.get(), "settings"},
+        {clock.get(), "clock"}, {clipboard.get(), "clipboard"}, {urlOpener.get(), "urlOpener"},
+        {saveLocation.get(), "saveLocation"}, {executor.get(), "executor"},
+    };
+    for (const auto &[port, name] : ports)
+        if (!port)
+            throw std::invalid_argument(std::string("missing port: ") + name);
+}
+
+QString defaultSettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Orvu/Orvu.conf");
+}
+
+namespace {
+
+// --- vault and keyring -------------------------------------------------------------------------
+
+class RealVault final : public VaultPort
+{
+public:
+    explicit RealVault(const QString &dataFolder)
+        : m_store(dataFolder.isEmpty() ? LocalEncryptedStore() : LocalEncryptedStore(dataFolder)) {}
+    bool hasStoredData() override { return m_store.hasStoredData(); }
+    LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_store.loadStateWithRecovery(); }
+    void saveState(const OrvuState &state) override { m_store.saveState(state); }
+    QString storeReport(const QByteArray &document, const QUuid &id) override { return m_store.storeReport(document, id); }
+    void deleteReport(const QString &path) override { m_store.deleteReport(path); }
+    QString validatedVaultFilePath(const QString &path) override { return m_store.validatedVaultFilePath(path); }
+    QByteArray decrypt(const QByteArray &box) override { return m_store.decrypt(box); }
+    QByteArray loadReport(const QString &path) override { return m_store.loadReport(path); }
+    void storeProfilePhoto(const QByteArray &photo) override { m_store.storeProfilePhoto(photo); }
+    std::optional<QByteArray> loadProfilePhoto() override { return m_store.loadProfilePhoto(); }
+    void deleteProfilePhoto() override { m_store.deleteProfilePhoto(); }
+    void deleteAllLocalData() override { m_store.deleteAllLocalData(); }
+    QString rootDirectory() override { return m_store.rootDirectory(); }
+
+private:
+    const LocalEncryptedStore m_store;
+};
+
+class RealKeyring final : public KeyringPort
+{
+public:
+    bool hasExistingVaultKey() override { return KeychainStore::existingVaultKey().has_value(); }
+    void ensureVaultKey() override { (void)KeychainStore::vaultKey(); }
+    void deleteVaultKey() override { KeychainStore::deleteVaultKey(); }
+    std::optional<QString> credential(AIProvider provider) override { return KeychainStore::credential(provider); }
+    void saveCredential(const QString &credential, AIProvider provider) override
+    {
+        KeychainStore::saveCredential(credential, provider);
+    }
+    void deleteCredential(AIProvider provider) override { KeychainStore::deleteCredential(provider); }
+    std::optional<QByteArray> read(const QString &service, const QString &account) override
+    {
+        const auto result = KeychainStore::backend()->read(service, account);
+        if (result.status == keychainstatus::itemNotFound)
+            return std::nullopt;
+        if (result.status != keychainstatus::success || !result.data)
+            throw SecureStoreError::keychain(result.status == keychainstatus::success
+                                                 ? keychainstatus::internalComponent
+                                                 : result.status);
+        return result.data;
+    }
+};
+
+class RealOwnerCheck final : public OwnerCheckPort
+{
+public:
+    bool canEvaluate() override
+    {
+        // PAM asks the "orvu" service's stack, or the system's default one ("other").
+        return QFileInfo::exists(QStringLiteral("/etc/pam.d/") + DeviceOwnerAuthenticator::serviceName())
+               || QFileInfo::exists(QStringLiteral("/etc/pam.d/other"));
+    }
+    QCoro::Task<void> authenticate(QString password, CancellationToken) override
+    {
+        co_await m_authenticator.authenticate(std::move(password));
+    }
+
+private:
+    DeviceOwnerAuthenticator m_authenticator;
+};
+
+// --- intake and providers ----------------------------------------------------------------------
+
+class RealIntake final : public IntakePort
+{
+public:
+    int validate(const QByteArray &data, HealthReportSourceKind kind) override
+    {
+        return ReportDocumentProcessor::validate(data, kind);
+    }
+    ExtractedPDFText extract(const QByteArray &data, HealthReportSourceKind kind, OCRProcessingMode mode,
+                             CancellationToken cancellation) override
+    {
+        RecognitionOptions options;
+        options.cancellation = cancellation;
+        return ReportDocumentProcessor::extract(data, kind, mode, options);
+    }
+    QByteArray analysisPDF(const QByteArray &data, HealthReportSourceKind kind) override
+    {
+        return ReportDocumentProcessor::analysisPDF(data, kind);
+    }
+    ParsedHealthDataSheet parseDataSheet(const QByteArray &data, const QString &fileName) override
+    {
+        return HealthDataSheetImporter::parse(data, fileName);
+    }
+};
+
+class RealProviders final : public ProvidersPort
+{
+public:
+    explicit RealProviders(const RealPortsOptions &options)
+        : m_openAI(options.openAIBaseURL.isEmpty() ? OpenAIAnalysisService::defaultBaseURL() : options.openAIBaseURL)
+        , m_claude(options.claudeBaseURL.isEmpty() ? ClaudeAnalysisService::defaultBaseURL() : options.claudeBaseURL)
+        , m_gemini(options.geminiBaseURL.isEmpty() ? GeminiAnalysisService::defaultBaseURL() : options.geminiBaseURL)
+    {
+    }
+
+    QCoro::Task<void> testConnection(AIProvider provider, QString key, LocalProviderConfiguration configuration,
+                                     CancellationToken cancellation) override
+    {
+        switch (provider) {
+        case AIProvider::openAI:
+            co_await m_openAI.perform(m_openAI.makeConnectionTestData(configuration.model), key,
+                                      OpenAIAnalysisService::connectionTestTimeout, cancellation);
+            co_return;
+        case AIProvider::claude:
+            co_await m_claude.perform(m_claude.makeConnectionTestData(configuration.model), key,
+                                      ClaudeAnalysisService::connectionTestTimeout, cancellation);
+            co_return;
+        case AIProvider::gemini:
+            co_await m_gemini.testConnection(key, configuration.model, cancellation);
+            co_return;
+        case AIProvider::ollama:
+        case AIProvider::llamaCpp:
+        case AIProvider::lmStudio:
+            co_await m_local.testConnection(provider, configuration,
+                                            key.isEmpty() ? std::nullopt : std::optional<QString>(key),
+                                            cancellation);
+            co_return;
+        }
+    }
+
+    QCoro::Task<QList<LocalModelOption>> availableModels(AIProvider provider, QString endpoint,
+                                                         std::optional<QString> token,
+                                                         CancellationToken cancellation) override
+    {
+        co_return co_await m_local.availableModels(provider, endpoint, token, cancellation);
+    }
+
+    QCoro::Task<MedicalAnalysis> analyze(AIProvider provider, AnalysisInput input,
+                                         LocalProviderConfiguration configuration, std::optional<QString> key,
+                                         CancellationToken cancellation) override
+    {
+        const QString apiKey = key.value_or(QString());
+        switch (provider) {
+        case AIProvider::openAI: {
+            const QByteArray reply = co_await m_openAI.perform(
+                m_openAI.makeRequestData(input.analysisPDF, input.fileName, configuration.model), apiKey,
+                OpenAIAnalysisService::analysisTimeout, cancellation);
+            co_return OpenAIAnalysisService::decodeAnalysisPayload(
+                OpenAIAnalysisService::extractOutputText(reply).toUtf8(), configuration.model);
+        }
+        case AIProvider::claude: {
+            const QByteArray reply = co_await m_claude.perform(
+                m_claude.makeRequestData(input.analysisPDF, input.fileName, configuration.model), apiKey,
+                ClaudeAnalysisService::analysisTimeout, cancellation);
+            co_return ClaudeAnalysisService::decodeAnalysisPayload(
+                ClaudeAnalysisService::extractOutputText(reply).toUtf8(), configuration.model);
+        }
+        case AIProvider::gemini: {
+            const QByteArray reply = co_await m_gemini.perform(m_gemini.makeAnalysisRequest(input.analysisPDF),
+                                                               apiKey, GeminiAnalysisService::analysisTimeout,
+                                                               configuration.model, cancellation);
+            co_return GeminiAnalysisService::decodeAnalysisPayload(
+                GeminiAnalysisService::extractText(reply).toUtf8(), configuration.model);
+        }
+        case AIProvider::ollama:
+        case AIProvider::llamaCpp:
+        case AIProvider::lmStudio:
+            co_return co_await m_local.analyze(provider, input.extracted.value_or(ExtractedPDFText()),
+                                               configuration, key, cancellation);
+        }
+        throw CancellationError();
+    }
+
+    QCoro::Task<QString> answer(AIProvider provider, QString question, std::optional<QString> verifiedContext,
+                                QList<ChatMessage> history, LocalProviderConfiguration configuration,
+                                std::optional<QString> key, CancellationToken cancellation) override
+    {
+        const QString apiKey = key.value_or(QString());
+        switch (provider) {
+        case AIProvider::openAI: {
+            const QByteArray reply = co_await m_openAI.perform(
+                m_openAI.makeChatRequestData(question, verifiedContext, history, configuration.model), apiKey,
+                OpenAIAnalysisService::chatTimeout, cancellation);
+            co_return OpenAIAnalysisService::extractOutputText(reply);
+        }
+        case AIProvider::claude: {
+            const QByteArray reply = co_await m_claude.perform(
+                m_claude.makeChatRequestData(question, verifiedContext, history, configuration.model), apiKey,
+                ClaudeAnalysisService::chatTimeout, cancellation);
+            co_return ClaudeAnalysisService::extractOutputText(reply);
+        }
+        case AIProvider::gemini:
+            co_return co_await m_gemini.answer(question, verifiedContext, history, apiKey, configuration.model,
+                                               cancellation);
+        case AIProvider::ollama:
+        case AIProvider::llamaCpp:
+        case AIProvider::lmStudio:
+            co_return co_await m_local.answer(provider, question, verifiedContext, history, configuration, key,
+                                              cancellation);
+        }
+        throw CancellationError();
+    }
+
+private:
+    OpenAIAnalysisService m_openAI;
+    ClaudeAnalysisService m_claude;
+    GeminiAnalysisService m_gemini;
+    LocalModelService m_local;
+};
+
+// --- settings, clock, clipboard, browser, save panel, executor ---------------------------------
+
+class RealSettings final : public SettingsPort
+{
+public:
+    explicit RealSettings(const QString &path) : m_settings(path, QSettings::IniFormat) {}
+    std::optional<QVariant> value(const QString &key) override
+    {
+        if (!m_settings.contains(key))
+            return std::nullopt;
+        return m_settings.value(key);
+    }
+    void setValue(const QString &key, const QVariant &value) override
+    {
+        m_settings.setValue(key, value);
+        m_settings.sync();
+    }
+    void remove(const QString &key) override
+    {
+        m_settings.remove(key);
+        m_settings.sync();
+    }
+
+private:
+    QSettings m_settings;
+};
+
+// One wait on a timer descriptor of CLOCK_BOOTTIME, which keeps counting while the computer is
+// suspended (a monotonic QTimer would not).
+class BootTimeWait : public QObject
+{
+public:
+    BootTimeWait(std::chrono::milliseconds duration, std::shared_ptr<Suspension> done)
+        : m_done(std::move(done))
+    {
+        m_fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_fd < 0) {
+            // No boot-time timer on this system: fall back to the monotonic one.
+            QTimer::singleShot(std::max(duration, std::chrono::milliseconds(0)), this, [this] { finish(true); });
+            return;
+        }
+        const auto total = std::chrono::nanoseconds(std::max(duration, std::chrono::milliseconds(0)));
+        itimerspec spec{};
+        const auto nanos = std::max<qint64>(total.count(), 1); // a zero time would disarm the timer
+        spec.it_value.tv_sec = time_t(nanos / 1'000'000'000);
+        spec.it_value.tv_nsec = long(nanos % 1'000'000'000);
+        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { finish(true); });
+    }
+    ~BootTimeWait() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    void finish(bool elapsed)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_elapsed = elapsed;
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+        m_done->resume();
+    }
+    bool elapsed() const { return m_elapsed; }
+
+private:
+    int m_fd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    std::shared_ptr<Suspension> m_done;
+    bool m_finished = false;
+    bool m_elapsed = false;
+};
+
+class RealClock final : public ClockPort
+{
+public:
+    QDateTime now() override { return QDateTime::currentDateTimeUtc(); }
+    std::chrono::milliseconds sinceBoot() override
+    {
+        timespec ts{};
+        ::clock_gettime(CLOCK_BOOTTIME, &ts);
+        return std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000);
+    }
+    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, CancellationToken cancellation) override
+    {
+        if (cancellation.isCancelled())
+            co_return false;
+        auto done = Suspension::make();
+        auto *wait = new BootTimeWait(duration, done);
+        QPointer<BootTimeWait> guard(wait);
+        const int callback = cancellation.onCancel([guard] {
+            // Cancellation is asked on the GUI thread; the wait ends from the event loop.
+            QMetaObject::invokeMethod(
+                qApp, [guard] { if (guard) guard->finish(false); }, Qt::QueuedConnection);
+        });
+        co_await *done;
+        cancellation.removeCallback(callback);
+        const bool elapsed = wait->elapsed();
+        wait->deleteLater();
+        co_return elapsed;
+    }
+};
+
+class RealClipboard final : public ClipboardPort
+{
+public:
+    RealClipboard()
+    {
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &m_context, [this] {
+            // Our own writes are counted when we make them; a platform that announces them late
+            // finds the clipboard still holding our data, and that is no change.
+            if (m_writing)
+                return;
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            if (m_ownData && clipboard->ownsClipboard() && clipboard->mimeData() == m_ownData)
+                return;
+            m_ownData = nullptr;
+            ++m_changeCount;
+        });
+    }
+    qint64 changeCount() override { return m_changeCount; }
+    std::optional<QString> text() override
+    {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        if (!data || !data->hasText())
+            return std::nullopt;
+        return data->text();
+    }
+    void clear() override { write(nullptr); }
+    void setText(const QString &text, bool sensitive) override
+    {
+        clear();
+        auto *data = new QMimeData;
+        data->setText(text);
+        if (sensitive)
+            data->setData(QString::fromLatin1(passwordManagerHintFormat), QByteArrayLiteral("secret"));
+        write(data);
+    }
+
+private:
+    void write(QMimeData *data)
+    {
+        ++m_changeCount;
+        m_writing = true;
+        m_ownData = data;
+        if (data)
+            QGuiApplication::clipboard()->setMimeData(data);
+        else
+            QGuiApplication::clipboard()->clear();
+        m_writing = false;
+    }
+
+    QObject m_context;
+    qint64 m_changeCount = 0;
+    bool m_writing = false;
+    const QMimeData *m_ownData = nullptr;
+};
+
+class RealUrlOpener final : public UrlOpenerPort
+{
+public:
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+class RealSaveLocation final : public SaveLocationPort
+{
+public:
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedFileName,
+                                                           QString nameFilter) override
+    {
+        QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(nameFilter);
+        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        dialog->selectFile(suggestedFileName);
+        dialog->open();
+        const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
+        std::optional<QString> chosen;
+        if (dialog) {
+            if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+                chosen = dialog->selectedFiles().constFirst();
+            dialog->deleteLater();
+        }
+        co_return chosen;
+    }
+};
+
+class RealExecutor final : public ExecutorPort
+{
+public:
+    QCoro::Task<void> run(std::function<void()> work) override
+    {
+        co_await QtConcurrent::run(std::move(work));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<VaultPort> makeRealVault(const QString &dataFolder) { return std::make_shared<RealVault>(dataFolder); }
+std::shared_ptr<KeyringPort> makeRealKeyring() { return std::make_shared<RealKeyring>(); }
+std::shared_ptr<SettingsPort> makeRealSettings(const QString &path) { return std::make_shared<RealSettings>(path); }
+std::shared_ptr<ClockPort> makeRealClock() { return std::make_shared<RealClock>(); }
+std::shared_ptr<ClipboardPort> makeRealClipboard() { return std::make_shared<RealClipboard>(); }
+std::shared_ptr<IntakePort> makeRealIntake() { return std::make_shared<RealIntake>(); }
+std::shared_ptr<ProvidersPort> makeRealProviders(const RealPortsOptions &options)
+{
+    return std::make_shared<RealProviders>(options);
+}
+std::shared_ptr<ExecutorPort> makeRealExecutor() { return std::make_shared<RealExecutor>(); }
+
+Ports makeRealPorts(const RealPortsOptions &options)
+{
+    Ports ports;
+    ports.vault = makeRealVault(options.dataFolder);
+    ports.keyring = makeRealKeyring();
+    ports.ownerCheck = std::make_shared<RealOwnerCheck>();
+    ports.intake = makeRealIntake();
+    ports.providers = makeRealProviders(options);
+    ports.settings = makeRealSettings(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath);
+    ports.clock = makeRealClock();
+    ports.clipboard = makeRealClipboard();
+    ports.urlOpener = std::make_shared<RealUrlOpener>();
+    ports.saveLocation = std::make_shared<RealSaveLocation>();
+    ports.executor = makeRealExecutor();
+    return ports;
+}
+
+} // namespace orvu::app

@@ -1,0 +1,195 @@
+#pragma once
+
+// Test doubles for the coordinator's ports. Each records what it was asked; the asynchronous
+// ones answer through gates the test releases (Gate.h).
+
+#include "Gate.h"
+#include "app/Ports.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace orvu::test {
+
+// Runs detached work inline (at once, on the calling thread) or holds it until the test runs it.
+class TestExecutor : public app::ExecutorPort
+{
+public:
+    enum class Mode { inlineWork, holdWork };
+    explicit TestExecutor(Mode mode = Mode::inlineWork) : m_mode(mode) {}
+    ~TestExecutor() override;
+
+    void setMode(Mode mode) { m_mode = mode; }
+    QCoro::Task<void> run(std::function<void()> work) override;
+
+    // Held work not yet run.
+    qsizetype heldCount() const { return m_held.size(); }
+    // Runs the oldest held work and resumes its caller.
+    void runNext();
+    void runAll();
+
+private:
+    struct Held
+    {
+        std::function<void()> work;
+        std::shared_ptr<app::Suspension> done;
+    };
+    Mode m_mode;
+    QList<Held> m_held;
+};
+
+// A vault that passes every call to another one, except that it can make the Nth call from now
+// of save, store or delete fail (as a full disk would), leaving the files as they were.
+class FailingVault : public app::VaultPort
+{
+public:
+    enum class Operation { saveState, storeReport, deleteReport, storeProfilePhoto, deleteProfilePhoto, deleteAll };
+    explicit FailingVault(std::shared_ptr<app::VaultPort> inner) : m_inner(std::move(inner)) {}
+
+    // The `nth` call (1 = the next one) of `operation` throws `error` instead of running.
+    void failNth(Operation operation, int nth, std::function<void()> error = {});
+    void clearFailures() { m_failures.clear(); }
+    int calls(Operation operation) const { return m_calls.value(int(operation)); }
+
+    bool hasStoredData() override { return m_inner->hasStoredData(); }
+    LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_inner->loadStateWithRecovery(); }
+    void saveState(const OrvuState &state) override;
+    QString storeReport(const QByteArray &document, const QUuid &id) override;
+    void deleteReport(const QString &path) override;
+    QString validatedVaultFilePath(const QString &path) override { return m_inner->validatedVaultFilePath(path); }
+    QByteArray decrypt(const QByteArray &box) override { return m_inner->decrypt(box); }
+    QByteArray loadReport(const QString &path) override { return m_inner->loadReport(path); }
+    void storeProfilePhoto(const QByteArray &photo) override;
+    std::optional<QByteArray> loadProfilePhoto() override { return m_inner->loadProfilePhoto(); }
+    void deleteProfilePhoto() override;
+    void deleteAllLocalData() override;
+    QString rootDirectory() override { return m_inner->rootDirectory(); }
+
+private:
+    void count(Operation operation);
+    std::shared_ptr<app::VaultPort> m_inner;
+    QHash<int, int> m_calls;
+    struct Failure
+    {
+        int atCall;
+        std::function<void()> raise;
+    };
+    QHash<int, Failure> m_failures;
+};
+
+// A keyring that passes every call to another one, except that its key check can be made to
+// fail (as a locked or absent keyring service does).
+class FailingKeyring : public app::KeyringPort
+{
+public:
+    explicit FailingKeyring(std::shared_ptr<app::KeyringPort> inner) : m_inner(std::move(inner)) {}
+    void setKeyCheckFails(bool fails) { m_keyCheckFails = fails; }
+    int keyCreations() const { return m_keyCreations; }
+
+    bool hasExistingVaultKey() override;
+    void ensureVaultKey() override;
+    void deleteVaultKey() override { m_inner->deleteVaultKey(); }
+    std::optional<QString> credential(AIProvider provider) override { return m_inner->credential(provider); }
+    void saveCredential(const QString &credential, AIProvider provider) override
+    {
+        m_inner->saveCredential(credential, provider);
+    }
+    void deleteCredential(AIProvider provider) override { m_inner->deleteCredential(provider); }
+    std::optional<QByteArray> read(const QString &service, const QString &account) override
+    {
+        return m_inner->read(service, account);
+    }
+
+private:
+    std::shared_ptr<app::KeyringPort> m_inner;
+    bool m_keyCheckFails = false;
+    int m_keyCreations = 0;
+};
+
+// A clipboard in memory with the change counter of a real one; another program's copy is
+// `copyFromElsewhere`.
+class FakeClipboard : public app::ClipboardPort
+{
+public:
+    qint64 changeCount() override { return m_changeCount; }
+    std::optional<QString> text() override { return m_text; }
+    void clear() override;
+    void setText(const QString &text, bool sensitive) override;
+
+    void copyFromElsewhere(const QString &text);
+    bool holdsSensitiveText() const { return m_text && m_sensitive; }
+    int clears() const { return m_clears; }
+
+private:
+    qint64 m_changeCount = 0;
+    std::optional<QString> m_text;
+    bool m_sensitive = false;
+    int m_clears = 0;
+};
+
+class FakeOwnerCheck : public app::OwnerCheckPort
+{
+public:
+    bool canEvaluate() override { return m_available; }
+    QCoro::Task<void> authenticate(QString password, CancellationToken cancellation) override;
+
+    void setAvailable(bool available) { m_available = available; }
+    // One gate per authentication; ignores cancellation like the real check.
+    GateList<Done> checks;
+    QStringList passwords;
+
+private:
+    bool m_available = true;
+};
+
+class FakeProviders : public app::ProvidersPort
+{
+public:
+    QCoro::Task<void> testConnection(AIProvider provider, QString key, LocalProviderConfiguration configuration,
+                                     CancellationToken cancellation) override;
+    QCoro::Task<QList<LocalModelOption>> availableModels(AIProvider provider, QString endpoint,
+                                                         std::optional<QString> token,
+                                                         CancellationToken cancellation) override;
+    QCoro::Task<MedicalAnalysis> analyze(AIProvider provider, app::AnalysisInput input,
+                                         LocalProviderConfiguration configuration, std::optional<QString> key,
+                                         CancellationToken cancellation) override;
+    QCoro::Task<QString> answer(AIProvider provider, QString question, std::optional<QString> verifiedContext,
+                                QList<ChatMessage> history, LocalProviderConfiguration configuration,
+                                std::optional<QString> key, CancellationToken cancellation) override;
+
+    // Gates in call order; each call's text is "<kind> <provider raw value>".
+    GateList<Done> connectionTests;
+    GateList<QList<LocalModelOption>> modelListings;
+    GateList<MedicalAnalysis> analyses;
+    GateList<QString> answers;
+    // What each analysis and chat turn was given, in call order.
+    QList<app::AnalysisInput> analysisInputs;
+    QList<std::optional<QString>> chatContexts;
+    QList<QList<ChatMessage>> chatHistories;
+    QStringList keys;
+};
+
+class FakeUrlOpener : public app::UrlOpenerPort
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+class FakeSaveLocation : public app::SaveLocationPort
+{
+public:
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedFileName,
+                                                           QString nameFilter) override;
+    GateList<std::optional<QString>> choices;
+    QStringList suggestedNames;
+};
+
+} // namespace orvu::test

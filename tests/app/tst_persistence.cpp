@@ -1,0 +1,314 @@
+// Saving the workspace after a change, and the rollback when a save fails: against the real
+// vault on disk and the test session's keyring.
+
+#include "Records.h"
+#include "TestPorts.h"
+#include "model/Json.h"
+#include "vault/KeychainStore.h"
+#include "vault/SecureStoreError.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace orvu;
+using namespace orvu::app;
+using namespace orvu::test;
+using Access = AppModelTestAccess;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QUuid firstAnalysedOrFirst(const OrvuState &state)
+{
+    for (const HealthReport &report : state.reports)
+        if (!report.analyses.isEmpty())
+            return report.id;
+    return state.reports.isEmpty() ? QUuid() : state.reports.constFirst().id;
+}
+
+} // namespace
+
+class TestPersistence : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPorts> m_ports;
+    std::unique_ptr<AppModel> m_model;
+
+    AppModel &model() { return *m_model; }
+
+    // A coordinator whose library `state` was loaded (and is on disk).
+    void startWith(const OrvuState &state)
+    {
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        m_ports->vault->saveState(state);
+        Access::load(model(), state);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        KeychainStore::deleteVaultKey();
+        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(m_ports->folder.isValid());
+    }
+
+    void cleanup()
+    {
+        m_model.reset();
+        m_ports.reset();
+        KeychainStore::deleteVaultKey();
+    }
+
+    void aSaveWritesTheCurrentStateAndRemembersIt()
+    {
+        startWith(sampleLibrary());
+        Access::setClientName(model(), QStringLiteral("Grace"));
+        QVERIFY(Access::persist(model()));
+
+        const OrvuState saved = Access::currentState(model());
+        QCOMPARE(Access::persistedState(model()), saved);
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.profileName, QStringLiteral("Grace"));
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().toastText(), std::nullopt);
+    }
+
+    void aFailedSaveRollsEverySavedValueBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("an imported record") << "report";
+        QTest::newRow("a corrected marker") << "marker";
+        QTest::newRow("a new measurement") << "measurement";
+        QTest::newRow("a profile name") << "name";
+        QTest::newRow("everything at once") << "all";
+    }
+
+    void aFailedSaveRollsEverySavedValueBack()
+    {
+        QFETCH(QString, change);
+        const OrvuState library = sampleLibrary();
+        startWith(library);
+        const QByteArray onDisk = fileBytes(m_ports->libraryPath());
+
+        QList<HealthReport> reports = model().reportList();
+        if (change == QLatin1String("report") || change == QLatin1String("all"))
+            reports.prepend(report(QStringLiteral("new.pdf"), true));
+        if (change == QLatin1String("marker") || change == QLatin1String("all"))
+            reports.last().analyses.first().analysis.markers.first().resultText = QStringLiteral("9.9");
+        Access::setReports(model(), reports);
+        if (change == QLatin1String("measurement") || change == QLatin1String("all"))
+            Access::setMeasurements(model(), model().measurementList() + QList{measurement(80)});
+        if (change == QLatin1String("name") || change == QLatin1String("all"))
+            Access::setClientName(model(), QStringLiteral("Someone else"));
+        // The user looks at another report than the one the rollback selects.
+        model().setSelectedReportID(json::uuidText(library.reports.first().id));
+
+        QSignalSpy toastSpy(&model(), &AppModel::toastChanged);
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+        QVERIFY(!Access::persist(model()));
+
+        QCOMPARE(Access::currentState(model()), library);
+        QCOMPARE(Access::persistedState(model()), library);
+        QCOMPARE(model().selectedReportUuid(), firstAnalysedOrFirst(library));
+        QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
+        QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
+        QCOMPARE(toastSpy.count(), 1);
+        QVERIFY(model().vaultStatusText().has_value());
+        QVERIFY(model().vaultStatusText()->contains(QStringLiteral("No space left on device")));
+        QVERIFY(model().isLocalVaultReady());
+    }
+
+    void theVaultStaysReadyUnlessDataIsLockedAwayWithoutAKey_data()
+    {
+        QTest::addColumn<bool>("storedData");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("no stored data, no key") << false << "none" << true;
+        QTest::newRow("no stored data, keyring failing") << false << "failing" << true;
+        QTest::newRow("stored data with its key") << true << "present" << true;
+        QTest::newRow("stored data, key gone") << true << "none" << false;
+        QTest::newRow("stored data, keyring failing") << true << "failing" << false;
+    }
+
+    void theVaultStaysReadyUnlessDataIsLockedAwayWithoutAKey()
+    {
+        QFETCH(bool, storedData);
+        QFETCH(QString, key);
+        QFETCH(bool, ready);
+
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        if (storedData)
+            m_ports->vault->saveState(sampleLibrary());
+        if (key != QLatin1String("present"))
+            KeychainStore::deleteVaultKey();
+        m_ports->keyring->setKeyCheckFails(key == QLatin1String("failing"));
+        Access::load(model(), OrvuState::empty());
+        Access::setClientName(model(), QStringLiteral("Ada"));
+
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+        QVERIFY(!Access::persist(model()));
+        QCOMPARE(model().isLocalVaultReady(), ready);
+        QCOMPARE(model().clientName(), QString());
+        QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
+        QVERIFY(model().vaultStatusText().has_value());
+        // The check never creates a key.
+        QCOMPARE(m_ports->keyring->keyCreations(), 0);
+    }
+
+    void aVaultFailureShowsItsOwnSentence()
+    {
+        startWith(sampleLibrary());
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1,
+                                [] { throw SecureStoreError::keychain(keychainstatus::interactionNotAllowed); });
+        QVERIFY(!Access::persist(model()));
+        QCOMPARE(model().vaultStatusText(), SecureStoreError::keychain(0).message());
+    }
+
+    void aNonFiniteNumberIsAFailedSaveNeverANull_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+
+    void aNonFiniteNumberIsAFailedSaveNeverANull()
+    {
+        QFETCH(double, value);
+        const OrvuState library = sampleLibrary();
+        startWith(library);
+        const QByteArray onDisk = fileBytes(m_ports->libraryPath());
+
+        Access::setMeasurements(model(), {measurement(value)});
+        QVERIFY(!Access::persist(model()));
+
+        QCOMPARE(Access::currentState(model()), library);
+        QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
+        const OrvuState reread = m_ports->vault->loadStateWithRecovery().state;
+        QCOMPARE(reread.measurements.size(), 1);
+        QVERIFY(std::isfinite(reread.measurements.first().value));
+        QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
+        QVERIFY(model().isLocalVaultReady());
+    }
+
+    void theSaveFailureToastStaysUntilAnotherReplacesIt()
+    {
+        startWith(sampleLibrary());
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+        QVERIFY(!Access::persist(model()));
+        m_ports->clock->advance(10min);
+        QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
+
+        model().showToast(QStringLiteral("Measurement saved."));
+        QCOMPARE(model().toastText(), QStringLiteral("Measurement saved."));
+        m_ports->clock->advance(2600ms);
+        QCOMPARE(model().toastText(), std::nullopt);
+    }
+
+    void aSuccessfulSaveAfterAFailureMarksTheVaultReadyAgain()
+    {
+        startWith(sampleLibrary());
+        KeychainStore::deleteVaultKey();
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+        QVERIFY(!Access::persist(model()));
+        QVERIFY(!model().isLocalVaultReady());
+        // The key is back (another process restored it).
+        KeychainStore::vaultKey();
+        Access::setClientName(model(), QStringLiteral("Grace"));
+        // The library on disk was sealed under the deleted key: the next save seals under the
+        // new one, replacing it, and the vault counts as ready again.
+        QVERIFY(Access::persist(model()));
+        QVERIFY(model().isLocalVaultReady());
+    }
+
+    void everyRestoreMovesTheSelection_data()
+    {
+        QTest::addColumn<QList<bool>>("analysed");
+        QTest::addColumn<int>("expected"); // index, -1 for none
+        QTest::newRow("no reports") << QList<bool>{} << -1;
+        QTest::newRow("none analysed: the first") << QList<bool>{false, false} << 0;
+        QTest::newRow("the first analysed one") << QList<bool>{false, true, true} << 1;
+        QTest::newRow("the newest analysed") << QList<bool>{true, false} << 0;
+    }
+
+    void everyRestoreMovesTheSelection()
+    {
+        QFETCH(QList<bool>, analysed);
+        QFETCH(int, expected);
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        OrvuState state;
+        for (qsizetype i = 0; i < analysed.size(); ++i)
+            state.reports.append(report(QStringLiteral("r%1.pdf").arg(i), analysed.at(i)));
+        model().setSelectedReportID(json::uuidText(QUuid::createUuid()));
+        QSignalSpy selectionSpy(&model(), &AppModel::selectedReportIDChanged);
+        Access::applyState(model(), state);
+        QCOMPARE(selectionSpy.count(), 1);
+        if (expected < 0)
+            QCOMPARE(model().selectedReportUuid(), std::nullopt);
+        else
+            QCOMPARE(model().selectedReportUuid(), state.reports.at(expected).id);
+    }
+
+    void applyingAStateAnnouncesEachSavedValue()
+    {
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        QSignalSpy name(&model(), &AppModel::clientNameChanged);
+        QSignalSpy reports(&model(), &AppModel::reportsChanged);
+        QSignalSpy sheets(&model(), &AppModel::dataSheetsChanged);
+        QSignalSpy measurements(&model(), &AppModel::measurementsChanged);
+        QSignalSpy ids(&model(), &AppModel::completedActionIDsChanged);
+        QSignalSpy dates(&model(), &AppModel::completedActionDatesChanged);
+        Access::applyState(model(), OrvuState::empty()); // equal values still announce
+        for (QSignalSpy *spy : {&name, &reports, &sheets, &measurements, &ids, &dates})
+            QCOMPARE(spy->count(), 1);
+    }
+
+    // --- a library that was never loaded is never replaced ------------------------------------------
+
+    void nothingIsWrittenWhileNoLibraryIsLoaded()
+    {
+        // A library sealed under a key that has since gone: the vault is blocked.
+        m_ports->vault->saveState(sampleLibrary());
+        KeychainStore::deleteVaultKey();
+        const QByteArray onDisk = fileBytes(m_ports->libraryPath());
+        QVERIFY(!onDisk.isEmpty());
+
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        Access::setWorkspaceLoaded(model(), false);
+        Access::setClientName(model(), QStringLiteral("Typed while blocked"));
+        Access::setMeasurements(model(), {measurement(70)});
+        const OrvuState typed = Access::currentState(model());
+
+        QVERIFY(!Access::persist(model()));
+        // Nothing written, no key created, and no rollback either: nothing was saved to roll
+        // back to.
+        QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), 1);
+        QVERIFY(!KeychainStore::existingVaultKey().has_value());
+        QCOMPARE(Access::currentState(model()), typed);
+
+        // Writing entry points refuse with the vault's status.
+        QVERIFY(!Access::requireLoadedWorkspace(model()));
+        QVERIFY(model().toastText().has_value());
+    }
+};
+
+QTEST_MAIN(TestPersistence)
+#include "tst_persistence.moc"
