@@ -80,6 +80,7 @@ SymmetricKey LocalEncryptedStore::vaultKey() const
     if (std::optional<SymmetricKey> key = KeychainStore::existingVaultKey())
         return *key;
     // Another process may be creating the key right now; whoever gets the lock second finds it.
+    rootDirectory(); // makes the data folder that holds the lock file
     const privatefiles::FileLock creation(child(dataFolder(), vaultKeyLockFileName));
     return KeychainStore::vaultKey();
 }

@@ -503,6 +503,21 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_previous));
     }
 
+    // The first key of a new installation, before anything is stored: the data folder is made
+    // for the owner-only lock file beside the vault, and the key is the one in the keyring.
+    void vaultKeyOnANewDataFolder()
+    {
+        QVERIFY(!QFileInfo::exists(m_data));
+        QVERIFY(!KeychainStore::existingVaultKey());
+        const SymmetricKey key = store().vaultKey();
+        QCOMPARE(secrettool::lookup(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount),
+                 key.bytes().toByteArray());
+        const QString lock = m_data + QLatin1Char('/') + LocalEncryptedStore::vaultKeyLockFileName;
+        QCOMPARE(modeOf(lock), 0600u);
+        QVERIFY(!QFileInfo::exists(m_root));
+        QCOMPARE(store().vaultKey(), key);
+    }
+
     // --- temporary files of interrupted writes -------------------------------------------------
 
     // A save killed part-way leaves its temporary file behind; the next load removes it and
