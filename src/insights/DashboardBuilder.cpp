@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orvu::DashboardBuilder {
 
@@ -78,13 +79,7 @@ QStringList needsAttention(const QList<HealthReport> &reports)
 QList<HistoryPoint> allReviewedPoints(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
                                       const QList<ManualMeasurement> &measurements)
 {
-    QList<HistoryPoint> points;
-    for (AIProvider provider : allCases<AIProvider>())
-        points.append(HealthHistoryBuilder::points(reports, provider));
-    points.append(DataSheetHistoryBuilder::points(sheets, true));
-    points.append(ManualMeasurementHistoryBuilder::points(measurements));
-    history::sortByDate(points);
-    return points;
+    return history::reviewedPoints(reports, sheets, measurements);
 }
 
 QString direction(const HistoryComparison &comparison)
@@ -122,30 +117,56 @@ DashboardSnapshot build(bool hasProfile, const QList<HealthReport> &reports,
     snapshot.workflowScore = workflowScore(hasProfile, reports, sheets, completedActionIDs, measurements);
     snapshot.needsAttention = needsAttention(reports);
 
-    // Series: one per source, lower-cased marker name and lower-cased unit.
+    // Series: one per source, lower-cased marker name and lower-cased unit. Points are grouped
+    // by position; the folded key is made once per distinct spelling.
     const QList<HistoryPoint> points = allReviewedPoints(reports, sheets, measurements);
-    QHash<QString, QList<HistoryPoint>> series;
-    for (const HistoryPoint &point : points) {
-        const QString key = text::nfc(point.sourceID + QLatin1Char('|') + point.markerName.toLower()
-                                      + QLatin1Char('|') + point.unit.toLower());
-        series[key].append(point);
+    QHash<QString, qsizetype> groupOfSpelling;
+    QHash<QString, qsizetype> groupOfKey;
+    QStringList groupKeys;
+    std::vector<std::vector<qsizetype>> groups;
+    const QChar separator = QLatin1Char('|');
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const HistoryPoint &point = points.at(i);
+        const QString spelling = point.sourceID + separator + point.markerName + separator + point.unit;
+        auto found = groupOfSpelling.constFind(spelling);
+        if (found == groupOfSpelling.constEnd()) {
+            const QString key = text::nfc(point.sourceID + separator + point.markerName.toLower() + separator
+                                          + point.unit.toLower());
+            auto group = groupOfKey.constFind(key);
+            if (group == groupOfKey.constEnd()) {
+                group = groupOfKey.insert(key, qsizetype(groups.size()));
+                groupKeys.append(key);
+                groups.emplace_back();
+            }
+            found = groupOfSpelling.insert(spelling, group.value());
+        }
+        groups[std::size_t(found.value())].push_back(i);
     }
     // Visit the series in key order, so that among latest points of one date the choice is stable.
-    QStringList keys = series.keys();
-    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return text::codePointLess(a, b); });
+    std::vector<qsizetype> visit(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        visit[g] = qsizetype(g);
+    std::sort(visit.begin(), visit.end(), [&](qsizetype a, qsizetype b) {
+        return text::codePointLess(groupKeys.at(a), groupKeys.at(b));
+    });
     std::optional<HistoryComparison> changed;
-    for (const QString &key : keys) {
-        const std::optional<HistoryComparison> comparison = HistoryComparison::latestIn(series.value(key));
-        if (!comparison)
+    for (qsizetype g : visit) {
+        const std::vector<qsizetype> &members = groups[std::size_t(g)];
+        const auto lastTwo = history::lastTwoByDate(
+            qsizetype(members.size()), [&](qsizetype i) -> const HistoryPoint & { return points.at(members[std::size_t(i)]); });
+        if (!lastTwo)
             continue;
-        const QString word = direction(*comparison);
+        const HistoryPoint &previous = points.at(members[std::size_t(lastTwo->first)]);
+        const HistoryPoint &latest = points.at(members[std::size_t(lastTwo->second)]);
+        const HistoryComparison comparison = HistoryComparison::between(previous, latest);
+        const QString word = direction(comparison);
         if (word == higher)
             ++snapshot.risingCount;
         else if (word == lower)
             ++snapshot.fallingCount;
         else
             ++snapshot.unchangedCount;
-        if (!changed || comparison->latest.date > changed->latest.date)
+        if (!changed || comparison.latest.date > changed->latest.date)
             changed = comparison;
     }
     if (changed)

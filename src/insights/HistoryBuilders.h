@@ -55,4 +55,12 @@ namespace ManualMeasurementHistoryBuilder {
 QList<HistoryPoint> points(const QList<ManualMeasurement> &measurements);
 } // namespace ManualMeasurementHistoryBuilder
 
+namespace history {
+// The points of every reviewed analysis (providers in case order), every reviewed sheet and
+// every measurement, stable-sorted by date as one list: what DashboardBuilder::allReviewedPoints
+// returns, made in one pass.
+QList<HistoryPoint> reviewedPoints(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
+                                   const QList<ManualMeasurement> &measurements);
+} // namespace history
+
 } // namespace orvu

@@ -83,21 +83,21 @@ void sortByDate(QList<HistoryPoint> &points)
 
 std::optional<HistoryComparison> HistoryComparison::latestIn(const QList<HistoryPoint> &points)
 {
-    QList<HistoryPoint> finite;
-    finite.reserve(points.size());
-    for (const HistoryPoint &point : points) {
-        if (std::isfinite(point.value))
-            finite.append(point);
-    }
-    history::sortByDate(finite);
-    if (finite.size() < 2)
+    const std::optional<std::pair<qsizetype, qsizetype>> lastTwo =
+        history::lastTwoByDate(points.size(), [&](qsizetype i) -> const HistoryPoint & { return points.at(i); });
+    if (!lastTwo)
         return std::nullopt;
+    return between(points.at(lastTwo->first), points.at(lastTwo->second));
+}
+
+HistoryComparison HistoryComparison::between(const HistoryPoint &previous, const HistoryPoint &latest)
+{
     HistoryComparison comparison;
-    comparison.previous = finite.at(finite.size() - 2);
-    comparison.latest = finite.at(finite.size() - 1);
-    comparison.absoluteChange = comparison.latest.value - comparison.previous.value;
-    if (comparison.previous.value != 0)
-        comparison.percentageChange = comparison.absoluteChange / std::fabs(comparison.previous.value) * 100.0;
+    comparison.previous = previous;
+    comparison.latest = latest;
+    comparison.absoluteChange = latest.value - previous.value;
+    if (previous.value != 0)
+        comparison.percentageChange = comparison.absoluteChange / std::fabs(previous.value) * 100.0;
     return comparison;
 }
 

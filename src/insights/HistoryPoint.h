@@ -5,7 +5,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <cmath>
 #include <optional>
+#include <utility>
 
 namespace orvu {
 
@@ -59,6 +61,9 @@ struct HistoryComparison
     // None with fewer than two such points.
     static std::optional<HistoryComparison> latestIn(const QList<HistoryPoint> &points);
 
+    // The comparison of two points, the older first.
+    static HistoryComparison between(const HistoryPoint &previous, const HistoryPoint &latest);
+
     bool operator==(const HistoryComparison &) const = default;
 };
 
@@ -73,6 +78,36 @@ namespace history {
 
 // Stable sort by date, oldest first: points of one date keep their order.
 void sortByDate(QList<HistoryPoint> &points);
+
+// Of the points at(0) … at(count − 1) with a finite value, the positions of the second-last and
+// the last after a stable sort by date (what HistoryComparison::latestIn compares), found in one
+// pass without sorting or copying; none with fewer than two such points.
+template<typename At>
+std::optional<std::pair<qsizetype, qsizetype>> lastTwoByDate(qsizetype count, At at)
+{
+    qsizetype latest = -1;
+    qsizetype previous = -1;
+    qint64 latestDate = 0;
+    qint64 previousDate = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const HistoryPoint &point = at(i);
+        if (!std::isfinite(point.value))
+            continue;
+        const qint64 date = point.date.toMSecsSinceEpoch();
+        if (latest < 0 || date >= latestDate) {
+            previous = latest;
+            previousDate = latestDate;
+            latest = i;
+            latestDate = date;
+        } else if (previous < 0 || date >= previousDate) {
+            previous = i;
+            previousDate = date;
+        }
+    }
+    if (previous < 0)
+        return std::nullopt;
+    return std::make_pair(previous, latest);
+}
 
 } // namespace history
 

@@ -1,6 +1,7 @@
 #include "TextForms.h"
 
 #include <QChar>
+#include <QStringView>
 
 namespace orvu::text {
 
@@ -8,11 +9,7 @@ namespace {
 
 bool isAscii(QStringView text)
 {
-    for (QChar c : text) {
-        if (c.unicode() > 0x7F)
-            return false;
-    }
-    return true;
+    return QtPrivate::isAscii(text);
 }
 
 bool isCombiningMark(char32_t ch)
