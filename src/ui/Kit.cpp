@@ -1,0 +1,59 @@
+#include "Kit.h"
+
+#include "ShadowImageProvider.h"
+#include "Theme.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+namespace orvu::ui {
+
+bool prepareApplication()
+{
+    static const char *const fonts[] = {
+        "Inter-Regular.otf",         "Inter-Medium.otf",          "Inter-SemiBold.otf",
+        "Inter-Bold.otf",            "JetBrainsMono-Regular.ttf", "JetBrainsMono-Medium.ttf",
+        "JetBrainsMono-SemiBold.ttf", "JetBrainsMono-Bold.ttf",   "MaterialIcons-Regular.ttf",
+    };
+    bool loaded = true;
+    for (const char *font : fonts) {
+        if (QFontDatabase::addApplicationFont(QStringLiteral(":/orvu/fonts/") + QLatin1String(font)) < 0)
+            loaded = false;
+    }
+    QFont font(Theme::instance()->fontFamily());
+    font.setPixelSize(13);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Theme::instance()->watchSystemScheme();
+    return loaded;
+}
+
+void prepareEngine(QQmlEngine &engine)
+{
+    // Qt 6.4 does not search the module's resource prefix by default.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (!engine.imageProvider(QStringLiteral("orvu-shadow")))
+        engine.addImageProvider(QStringLiteral("orvu-shadow"), new ShadowImageProvider);
+}
+
+QStringList applyAccessibilityArguments(const QStringList &arguments)
+{
+    QStringList rest;
+    Theme *theme = Theme::instance();
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--reduce-transparency"))
+            theme->setReduceTransparency(true);
+        else if (argument == QLatin1String("--reduce-motion"))
+            theme->setReduceMotion(true);
+        else if (argument == QLatin1String("--increase-contrast"))
+            theme->setIncreaseContrast(true);
+        else
+            rest.append(argument);
+    }
+    return rest;
+}
+
+} // namespace orvu::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+class QQmlEngine;
+
+namespace orvu::ui {
+
+// Once per process, after the application object exists and before any QML is loaded: loads the
+// bundled fonts, makes Inter the application font, pins the Basic Quick Controls style (so no
+// platform style brings its own hover, focus or disabled look) and starts following the desktop's
+// colour scheme. Returns false when a bundled font could not be loaded.
+bool prepareApplication();
+
+// For every engine that loads the module "Orvu": adds the module's import path and the image
+// providers the kit needs.
+void prepareEngine(QQmlEngine &engine);
+
+// Applies the accessibility switches given on a command line ("--reduce-transparency",
+// "--reduce-motion", "--increase-contrast") to the theme; returns the other arguments.
+QStringList applyAccessibilityArguments(const QStringList &arguments);
+
+} // namespace orvu::ui

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ViewRules.h"
+
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+
+namespace orvu::ui {
+
+// The views' environment: colour scheme, accessibility switches, the skin the cards follow, and
+// the system colours, materials and fonts derived from them. One instance per process, shared by
+// C++ and QML (the singleton "Theme").
+//
+// Inputs: `appearance` ("system", "light", "dark"; the shell binds it to the appearance setting),
+// `skin` (a skin title; the shell binds it to the coordinator's published skin, which the cards
+// follow), and the three accessibility switches (off by default; tests, settings and the command
+// line set them). While the appearance is "system" the scheme follows the desktop's portal
+// setting, or the application palette's lightness where no portal answers.
+class Theme : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY changed)
+    Q_PROPERTY(bool systemDark READ systemDark WRITE setSystemDark NOTIFY changed)
+    Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY changed)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY changed)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY changed)
+    Q_PROPERTY(bool increaseContrast READ increaseContrast WRITE setIncreaseContrast NOTIFY changed)
+
+    // The colour scheme in effect: the appearance, or the desktop's while it is "system". The
+    // window's ambient canvas follows it.
+    Q_PROPERTY(bool schemeDark READ schemeDark NOTIFY changed)
+    // Whether the views draw their text, materials, borders and shadows for the dark scheme: the
+    // scheme in effect, and always in the terminal skin, whose canvas is dark in both schemes.
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY changed)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
+    Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY changed)
+    Q_PROPERTY(QColor textBackground READ textBackground NOTIFY changed)
+    Q_PROPERTY(QColor ultraThinMaterial READ ultraThinMaterial NOTIFY changed)
+    Q_PROPERTY(QColor thinMaterial READ thinMaterial NOTIFY changed)
+    Q_PROPERTY(QColor sheetFill READ sheetFill NOTIFY changed)
+    Q_PROPERTY(QColor dimColor READ dimColor NOTIFY changed)
+
+    // The glass card's skin- and environment-dependent drawing.
+    Q_PROPERTY(qreal cardRadius READ cardRadius NOTIFY changed)
+    Q_PROPERTY(QColor cardFill READ cardFill NOTIFY changed)
+    Q_PROPERTY(QVariantList cardBorderStops READ cardBorderStops NOTIFY changed)
+    Q_PROPERTY(qreal cardBorderWidth READ cardBorderWidth NOTIFY changed)
+    Q_PROPERTY(QColor cardShadowColor READ cardShadowColor NOTIFY changed)
+
+    // Animation length for short transitions: 0 under reduced motion.
+    Q_PROPERTY(int shortDuration READ shortDuration NOTIFY changed)
+
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
+    Q_PROPERTY(QString symbolFamily READ symbolFamily CONSTANT)
+
+public:
+    static Theme *instance();
+    static Theme *create(QQmlEngine *, QJSEngine *);
+
+    QString appearance() const { return m_appearance; }
+    void setAppearance(const QString &appearance);
+    bool systemDark() const { return m_systemDark; }
+    void setSystemDark(bool dark);
+    QString skin() const { return m_skin; }
+    void setSkin(const QString &skin);
+    bool reduceTransparency() const { return m_reduceTransparency; }
+    void setReduceTransparency(bool on);
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool on);
+    bool increaseContrast() const { return m_increaseContrast; }
+    void setIncreaseContrast(bool on);
+
+    bool schemeDark() const;
+    bool dark() const { return rules::drawsDark(skinCase(), schemeDark()); }
+    AppSkin skinCase() const { return rules::skinFromSetting(m_skin); }
+
+    QColor primaryText() const { return colours().primaryText; }
+    QColor secondaryText() const { return colours().secondaryText; }
+    QColor tertiaryText() const { return colours().tertiaryText; }
+    QColor textBackground() const { return colours().textBackground; }
+    QColor ultraThinMaterial() const { return colours().ultraThinMaterial; }
+    QColor thinMaterial() const { return colours().thinMaterial; }
+    QColor sheetFill() const { return colours().sheetFill; }
+    QColor dimColor() const { return colours().dim; }
+
+    qreal cardRadius() const { return rules::cardCornerRadius(skinCase()); }
+    QColor cardFill() const;
+    QVariantList cardBorderStops() const;
+    qreal cardBorderWidth() const { return rules::cardBorderWidth(m_increaseContrast); }
+    QColor cardShadowColor() const;
+    int shortDuration() const { return m_reduceMotion ? 0 : 160; }
+
+    QString fontFamily() const;
+    QString monoFamily() const;
+    QString symbolFamily() const;
+
+    // Asks the desktop portal for its colour scheme and follows its changes; without an answer
+    // the application palette's lightness decides. Does not block.
+    void watchSystemScheme();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    explicit Theme(QObject *parent = nullptr);
+    rules::SystemColours colours() const { return rules::systemColours(dark(), m_increaseContrast); }
+
+    QString m_appearance = QStringLiteral("system");
+    bool m_systemDark = false;
+    QString m_skin = QStringLiteral("Liquid Glass");
+    bool m_reduceTransparency = false;
+    bool m_reduceMotion = false;
+    bool m_increaseContrast = false;
+};
+
+} // namespace orvu::ui

@@ -1,0 +1,244 @@
+#include "ViewRules.h"
+
+#include <QtMath>
+
+#include <cmath>
+
+namespace orvu::ui::rules {
+
+namespace {
+
+QColor rgb(double r, double g, double b, double a = 1.0)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QString num(qreal value)
+{
+    return QString::number(value, 'g', 8);
+}
+
+double linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+} // namespace
+
+AppSkin skinFromSetting(const QString &stored)
+{
+    return fromRawValue<AppSkin>(stored).value_or(AppSkin::glass);
+}
+
+SkinColours skinColours(AppSkin skin)
+{
+    const QColor deepBlue = rgb(0.01, 0.16, 0.42);
+    const QColor ink = rgb(0.025, 0.035, 0.055);
+    switch (skin) {
+    case AppSkin::glass:
+        return {rgb(0.02, 0.45, 0.98), deepBlue, ink};
+    case AppSkin::terminal:
+        return {rgb(0.20, 0.90, 0.48), QColor(Qt::black), ink};
+    case AppSkin::macOS9:
+        return {rgb(0.18, 0.36, 0.78), deepBlue, ink};
+    case AppSkin::windows95:
+        return {rgb(0.0, 0.47, 0.47), deepBlue, ink};
+    case AppSkin::notion:
+        return {rgb(0.14, 0.13, 0.12), deepBlue, rgb(0.12, 0.11, 0.10)};
+    }
+    return {rgb(0.02, 0.45, 0.98), deepBlue, ink};
+}
+
+QColor urgentColour()
+{
+    static const QColor urgent = rgb(0.78, 0.12, 0.14);
+    return urgent;
+}
+
+qreal cardCornerRadius(AppSkin skin)
+{
+    switch (skin) {
+    case AppSkin::glass: return 20;
+    case AppSkin::terminal: return 4;
+    case AppSkin::macOS9: return 7;
+    case AppSkin::windows95: return 7;
+    case AppSkin::notion: return 9;
+    }
+    return 20;
+}
+
+CardFill cardFill(AppSkin skin, bool reduceTransparency)
+{
+    if (reduceTransparency)
+        return {CardFillKind::textBackground, 1.0};
+    if (skin == AppSkin::notion)
+        return {CardFillKind::textBackground, 0.92};
+    return {CardFillKind::ultraThinMaterial, 1.0};
+}
+
+QList<QColor> cardBorderStops(bool dark, const QColor &blue)
+{
+    const QColor white(Qt::white);
+    return {withAlpha(white, dark ? 0.22 : 0.95), withAlpha(blue, 0.16), withAlpha(white, dark ? 0.04 : 0.48)};
+}
+
+qreal cardBorderWidth(bool increasedContrast)
+{
+    return increasedContrast ? 1.5 : 1.0;
+}
+
+QColor cardShadowColour(bool dark, const QColor &deepBlue)
+{
+    return withAlpha(deepBlue, dark ? 0.12 : 0.07);
+}
+
+QList<QColor> ambientColours(AppSkin skin, bool dark)
+{
+    if (dark) {
+        if (skin == AppSkin::terminal)
+            return {QColor(Qt::black), rgb(0.02, 0.08, 0.05)};
+        return {rgb(0.025, 0.035, 0.06), rgb(0.07, 0.09, 0.14)};
+    }
+    switch (skin) {
+    case AppSkin::glass: return {rgb(0.91, 0.95, 1.0), QColor(Qt::white)};
+    case AppSkin::terminal: return {rgb(0.015, 0.04, 0.025), QColor(Qt::black)};
+    case AppSkin::macOS9: return {rgb(0.78, 0.78, 0.76), rgb(0.93, 0.93, 0.91)};
+    case AppSkin::windows95: return {rgb(0.78, 0.8, 0.77), rgb(0.93, 0.94, 0.91)};
+    case AppSkin::notion: return {rgb(0.96, 0.95, 0.92), QColor(Qt::white)};
+    }
+    return {rgb(0.91, 0.95, 1.0), QColor(Qt::white)};
+}
+
+bool drawsDark(AppSkin skin, bool schemeDark)
+{
+    return schemeDark || skin == AppSkin::terminal;
+}
+
+SystemColours systemColours(bool dark, bool increasedContrast)
+{
+    if (dark) {
+        return {
+            rgb(1, 1, 1, increasedContrast ? 1.0 : 0.88),
+            rgb(1, 1, 1, increasedContrast ? 0.78 : 0.6),
+            rgb(1, 1, 1, increasedContrast ? 0.55 : 0.32),
+            rgb(0.118, 0.118, 0.118),
+            rgb(0.10, 0.11, 0.14, 0.6),
+            rgb(0.14, 0.15, 0.19, 0.72),
+            rgb(0.11, 0.12, 0.15, 0.97),
+            rgb(0, 0, 0, 0.32),
+        };
+    }
+    return {
+        rgb(0, 0, 0, increasedContrast ? 1.0 : 0.85),
+        rgb(0, 0, 0, increasedContrast ? 0.75 : 0.6),
+        rgb(0, 0, 0, increasedContrast ? 0.5 : 0.3),
+        QColor(Qt::white),
+        rgb(1, 1, 1, 0.6),
+        rgb(1, 1, 1, 0.72),
+        rgb(0.97, 0.975, 0.985, 0.97),
+        rgb(0, 0, 0, 0.16),
+    };
+}
+
+qreal logoOutlineWidth(qreal size)
+{
+    return std::max(0.025 * size, 0.8);
+}
+
+QString countText(qint64 count, const QString &noun)
+{
+    QString text = QString::number(count) + QLatin1Char(' ') + noun;
+    if (count != 1) {
+        const bool capitals = !noun.isEmpty() && noun == noun.toUpper() && noun != noun.toLower();
+        text += capitals ? QLatin1Char('S') : QLatin1Char('s');
+    }
+    return text;
+}
+
+QString joinParts(const QStringList &parts)
+{
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString confidencePercent(double confidence)
+{
+    if (!std::isfinite(confidence))
+        return QStringLiteral("0%");
+    // Truncate the scaled value toward zero; a tiny epsilon keeps 0.29 * 100 = 28.999… at 29.
+    const double scaled = confidence * 100.0;
+    const double truncated = std::trunc(scaled + (scaled >= 0 ? 1e-9 : -1e-9));
+    return QString::number(qint64(truncated)) + QLatin1Char('%');
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor composite(const QColor &top, const QColor &bottom)
+{
+    const double a = top.alphaF();
+    return rgb(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+               top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+QString roundedRectPath(qreal x, qreal y, qreal w, qreal h, qreal r)
+{
+    r = std::clamp(r, qreal(0), std::min(w, h) / 2);
+    if (r <= 0) {
+        return QStringLiteral("M %1 %2 H %3 V %4 H %1 Z").arg(num(x), num(y), num(x + w), num(y + h));
+    }
+    const QString arc = QStringLiteral(" A %1 %1 0 0 1 ").arg(num(r));
+    return QStringLiteral("M ") + num(x + r) + QLatin1Char(' ') + num(y)
+        + QStringLiteral(" H ") + num(x + w - r) + arc + num(x + w) + QLatin1Char(' ') + num(y + r)
+        + QStringLiteral(" V ") + num(y + h - r) + arc + num(x + w - r) + QLatin1Char(' ') + num(y + h)
+        + QStringLiteral(" H ") + num(x + r) + arc + num(x) + QLatin1Char(' ') + num(y + h - r)
+        + QStringLiteral(" V ") + num(y + r) + arc + num(x + r) + QLatin1Char(' ') + num(y)
+        + QStringLiteral(" Z");
+}
+
+QString outlinePath(qreal w, qreal h, qreal r, qreal line)
+{
+    const qreal half = line / 2;
+    const QString outer = roundedRectPath(-half, -half, w + line, h + line, r + half);
+    if (w <= line || h <= line)
+        return outer;
+    return outer + QLatin1Char(' ') + roundedRectPath(half, half, w - line, h - line, std::max(r - half, qreal(0)));
+}
+
+int shadowMargin(qreal blur)
+{
+    return int(std::ceil(std::max(blur, qreal(0)) * 1.5));
+}
+
+} // namespace orvu::ui::rules
+
+namespace orvu::ui {
+
+QVariantList ViewRules::ambientColours(const QString &skin, bool dark)
+{
+    QVariantList result;
+    for (const QColor &colour : rules::ambientColours(rules::skinFromSetting(skin), dark))
+        result.append(colour);
+    return result;
+}
+
+QString ViewRules::argbHex(const QColor &colour)
+{
+    return QStringLiteral("%1").arg(colour.rgba(), 8, 16, QLatin1Char('0'));
+}
+
+} // namespace orvu::ui

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "model/Enumerations.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+
+// Pure rules of the views: which colour, radius, fill or text a view shows for a given state.
+// QML places and wires them; these functions decide, and the tests check them with tables.
+namespace orvu::ui::rules {
+
+// The skin a stored "orvu.skin" value names; glass for no value, an empty or unknown text, or a
+// title in other letter case.
+AppSkin skinFromSetting(const QString &stored);
+
+// The three skin-dependent palette colours; all opaque sRGB.
+struct SkinColours
+{
+    QColor blue;
+    QColor deepBlue;
+    QColor ink;
+};
+SkinColours skinColours(AppSkin skin);
+
+// The alarm colour, the same in every skin.
+QColor urgentColour();
+
+// The card's corner radius in points: 20, 4, 7, 7, 9 in skin order.
+qreal cardCornerRadius(AppSkin skin);
+
+// What fills a card: the ultra-thin material, or the text-background colour at some opacity.
+enum class CardFillKind { ultraThinMaterial, textBackground };
+struct CardFill
+{
+    CardFillKind kind;
+    qreal opacity; // of the text-background colour; 1 for the material
+};
+// Reduced transparency gives the opaque text background in every skin; otherwise notion takes the
+// text background at 0.92 and every other skin the material.
+CardFill cardFill(AppSkin skin, bool reduceTransparency);
+
+// The card border's three evenly spaced stops, top-leading to bottom-trailing.
+QList<QColor> cardBorderStops(bool dark, const QColor &blue);
+// 1.5 pt under increased contrast, else 1 pt.
+qreal cardBorderWidth(bool increasedContrast);
+// The card shadow: the skin's deep accent at 0.12 in the dark scheme, 0.07 in the light one.
+QColor cardShadowColour(bool dark, const QColor &deepBlue);
+
+// The two colours of the window's ambient gradient (top-leading, bottom-trailing).
+QList<QColor> ambientColours(AppSkin skin, bool dark);
+
+// Whether text, materials, borders and shadows are drawn for the dark scheme. The terminal skin's
+// canvas is near-black in both schemes (dark green to black in the light one), so its views draw
+// as in the dark scheme whatever the appearance; dark text there would be unreadable.
+bool drawsDark(AppSkin skin, bool schemeDark);
+
+// The system text and surface colours the views use besides the palette.
+struct SystemColours
+{
+    QColor primaryText;
+    QColor secondaryText;
+    QColor tertiaryText;
+    QColor textBackground;    // the opaque background of text areas
+    QColor ultraThinMaterial; // translucent fills standing in for the blurred materials
+    QColor thinMaterial;
+    QColor sheetFill;         // sheets are near-opaque: nothing blurs what is behind them
+    QColor dim;               // the faint dim behind a modal sheet
+};
+SystemColours systemColours(bool dark, bool increasedContrast);
+
+// The logo tile's outline: 0.025 × size, never under 0.8 pt.
+qreal logoOutlineWidth(qreal size);
+
+// "1 item", "2 items", "0 items"; a noun in capitals takes "S" ("3 ITEMS"). Plain decimal digits,
+// no grouping; a negative count is written as it is.
+QString countText(qint64 count, const QString &noun);
+// Parts of one line joined by " · ".
+QString joinParts(const QStringList &parts);
+// A confidence from 0 to 1 as a whole percentage truncated toward zero: 0.879 → "87%".
+// Non-finite values give "0%".
+QString confidencePercent(double confidence);
+
+// WCAG contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
+// `top` painted with its alpha over the opaque `bottom`.
+QColor composite(const QColor &top, const QColor &bottom);
+
+// SVG path of a rounded rectangle at (x, y) of size w × h with corner radius r (clamped to half
+// the shorter side).
+QString roundedRectPath(qreal x, qreal y, qreal w, qreal h, qreal r);
+// SVG path of a rounded-rectangle outline of line width `line` centred on the outline of the
+// w × h rectangle with radius r, as two subpaths to be filled with the odd-even rule.
+QString outlinePath(qreal w, qreal h, qreal r, qreal line);
+
+// How far a shadow of blur radius `blur` reaches beyond its shape, in whole points.
+int shadowMargin(qreal blur);
+
+} // namespace orvu::ui::rules
+
+namespace orvu::ui {
+
+// The rules above, for QML (the singleton "ViewRules").
+class ViewRules : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static QString countText(qint64 count, const QString &noun) { return rules::countText(count, noun); }
+    Q_INVOKABLE static QString joinParts(const QStringList &parts) { return rules::joinParts(parts); }
+    Q_INVOKABLE static QString confidencePercent(double confidence) { return rules::confidencePercent(confidence); }
+    Q_INVOKABLE static qreal logoOutlineWidth(qreal size) { return rules::logoOutlineWidth(size); }
+    Q_INVOKABLE static QString roundedRectPath(qreal x, qreal y, qreal w, qreal h, qreal r)
+    {
+        return rules::roundedRectPath(x, y, w, h, r);
+    }
+    Q_INVOKABLE static QString outlinePath(qreal w, qreal h, qreal r, qreal line)
+    {
+        return rules::outlinePath(w, h, r, line);
+    }
+    Q_INVOKABLE static int shadowMargin(qreal blur) { return rules::shadowMargin(blur); }
+    // The two ambient gradient colours for a skin title and scheme.
+    Q_INVOKABLE static QVariantList ambientColours(const QString &skin, bool dark);
+    // The colour with its alpha multiplied by `opacity` (a colour "at opacity" 0 to 1).
+    Q_INVOKABLE static QColor withAlpha(const QColor &colour, qreal opacity)
+    {
+        QColor result = colour;
+        result.setAlphaF(float(colour.alphaF() * opacity));
+        return result;
+    }
+    // "AARRGGBB", as the shadow image provider reads colours.
+    Q_INVOKABLE static QString argbHex(const QColor &colour);
+};
+
+} // namespace orvu::ui

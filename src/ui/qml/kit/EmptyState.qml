@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+
+// What a screen shows instead of its content when there is nothing to show: a card with a
+// headline, an explanation at most 520 wide and one primary action, centred in at least 230.
+GlassCard {
+    id: root
+
+    property string title
+    property string detail
+    property string buttonTitle
+    property var action: null
+
+    padding: 20
+
+    Item {
+        implicitWidth: column.implicitWidth
+        implicitHeight: Math.max(230, column.implicitHeight)
+
+        ColumnLayout {
+            id: column
+            anchors.centerIn: parent
+            width: parent.width
+            spacing: 13
+
+            KitText {
+                objectName: "emptyState.title"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: column.width
+                text: root.title
+                size: 24
+                weight: Font.DemiBold
+                tracking: -0.8
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            KitText {
+                objectName: "emptyState.detail"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                Layout.maximumWidth: 520
+                text: root.detail
+                size: 11
+                color: Theme.secondaryText
+                extraLineSpacing: 3
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            StyledButton {
+                objectName: "emptyState.action"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 4
+                buttonStyle: "primary"
+                text: root.buttonTitle
+                onClicked: if (typeof root.action === "function") root.action()
+            }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import Orvu
+
+// Text in the kit's fonts. Plain text only: what a file, a provider or the user wrote is never
+// read as markup. `extraLineSpacing` adds points between wrapped lines.
+Text {
+    id: root
+
+    property real size: 11
+    property int weight: Font.Normal
+    property bool mono: false
+    property real tracking: 0
+    property real extraLineSpacing: 0
+
+    color: Theme.primaryText
+    textFormat: Text.PlainText
+    font.family: mono ? Theme.monoFamily : Theme.fontFamily
+    font.pixelSize: size
+    font.weight: weight
+    font.letterSpacing: tracking
+    lineHeightMode: extraLineSpacing > 0 ? Text.FixedHeight : Text.ProportionalHeight
+    lineHeight: extraLineSpacing > 0 ? Math.ceil(metrics.height + extraLineSpacing) : 1.0
+
+    FontMetrics {
+        id: metrics
+        font: root.font
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvu
+
+// A modal sheet: a SheetSurface centred over the window above a faint dim, closed by Escape.
+// Create a fresh instance for every presentation (the sheet host does), so no state survives.
+T.Popup {
+    id: root
+
+    property real sheetWidth: 520
+    default property alias content: surface.content
+
+    parent: T.Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: T.Popup.CloseOnEscape
+    padding: 0
+    background: null
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+
+    contentItem: SheetSurface {
+        id: surface
+        sheetWidth: root.sheetWidth
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Theme.dimColor
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.shortDuration }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Theme.shortDuration }
+    }
+}

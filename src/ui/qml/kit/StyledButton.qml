@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvu
+
+// The one button of the views, drawn in one of six styles chosen by the button's role:
+// "primary" (the main action), "secondary" (the ordinary button), "light" and "darkSecondary"
+// (main and secondary action on dark panels), "danger" (filled destructive) and "plainDanger"
+// (destructive as coloured text). Fixed height, width from the caption; pressed, the whole button
+// shrinks to 98 % (the primary one also fades to 90 %). No hover or disabled look; keyboard focus
+// shows an outline.
+T.Button {
+    id: control
+
+    property string buttonStyle: "secondary"
+
+    readonly property var _look: _lookFor(buttonStyle)
+
+    function _lookFor(style: string): var {
+        const white = Qt.rgba(1, 1, 1, 1)
+        const none = "transparent"
+        switch (style) {
+        case "primary":
+            return { label: white, side: 15, height: 38, fill: OrvuPalette.blue, gradient: true, radius: 10,
+                     border: Qt.rgba(1, 1, 1, 0.24), shadow: ViewRules.withAlpha(OrvuPalette.blue, 0.22), blur: 8, offset: 4 }
+        case "light":
+            return { label: OrvuPalette.ink, side: 16, height: 39, fill: white, gradient: false, radius: 10,
+                     border: none, shadow: Qt.rgba(0, 0, 0, 0.16), blur: 8, offset: 5 }
+        case "darkSecondary":
+            return { label: Qt.rgba(1, 1, 1, 0.82), side: 14, height: 35, fill: Qt.rgba(1, 1, 1, 0.10), gradient: false,
+                     radius: 9, border: Qt.rgba(1, 1, 1, 0.15), shadow: none, blur: 0, offset: 0 }
+        case "danger":
+            return { label: white, side: 14, height: 35, fill: OrvuPalette.urgent, gradient: false, radius: 9,
+                     border: none, shadow: none, blur: 0, offset: 0 }
+        case "plainDanger":
+            return { label: OrvuPalette.urgent, side: 10, height: 34, fill: none, gradient: false, radius: 9,
+                     border: none, shadow: none, blur: 0, offset: 0 }
+        default:
+            return { label: Theme.primaryText, side: 13, height: 34, fill: Theme.thinMaterial, gradient: false, radius: 9,
+                     border: ViewRules.withAlpha(Theme.primaryText, 0.09), shadow: none, blur: 0, offset: 0 }
+        }
+    }
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: _look.height
+
+    leftPadding: _look.side
+    rightPadding: _look.side
+    topPadding: 0
+    bottomPadding: 0
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    scale: down ? 0.98 : 1
+    opacity: buttonStyle === "primary" && down ? 0.9 : 1
+
+    Accessible.name: text
+
+    contentItem: KitText {
+        text: control.text
+        size: 11
+        weight: Font.DemiBold
+        color: control._look.label
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
+    }
+
+    background: Item {
+        implicitHeight: control._look.height
+
+        Shadow {
+            anchors.fill: parent
+            radius: control._look.radius
+            blur: control._look.blur
+            offsetY: control._look.offset
+            color: control._look.shadow
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: control._look.radius
+            color: control._look.fill
+            gradient: control._look.gradient ? primaryGradient : null
+            border.width: Qt.colorEqual(control._look.border, "transparent") ? 0 : 1
+            border.color: control._look.border
+        }
+
+        Rectangle {
+            objectName: "button.focusOutline"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: control._look.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: ViewRules.withAlpha(control.buttonStyle === "light" || control.buttonStyle === "darkSecondary"
+                                              ? Qt.rgba(1, 1, 1, 1) : OrvuPalette.blue, 0.85)
+            visible: control.visualFocus
+        }
+    }
+
+    Gradient {
+        id: primaryGradient
+        GradientStop { position: 0; color: OrvuPalette.blue }
+        GradientStop { position: 1; color: ViewRules.withAlpha(OrvuPalette.blue, 0.78) }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtTest
+import Orvu
+
+TestCase {
+    id: testCase
+    name: "Sheet"
+    width: 900
+    height: 700
+    visible: true
+    when: windowShown
+
+    Component {
+        id: sheetComponent
+        Sheet {
+            id: sheet
+            sheetWidth: 520
+            property alias header: header
+            property alias field: field
+            Column {
+                spacing: 12
+                SheetHeader { id: header; width: parent.width; kicker: "MARKER"; title: "Correct a marker"; dismiss: function () { sheet.close() } }
+                TextInput { id: field; objectName: "sheet.field"; width: parent.width; height: 24 }
+            }
+        }
+    }
+
+    // Every presentation builds a fresh sheet: what was typed before is gone.
+    function test_freshStateEachTime() {
+        const first = createTemporaryObject(sheetComponent, testCase)
+        first.open()
+        tryCompare(first, "opened", true)
+        first.field.forceActiveFocus()
+        keyClick(Qt.Key_A)
+        compare(first.field.text, "a")
+        first.close()
+        tryCompare(first, "visible", false)
+        first.destroy()
+
+        const second = createTemporaryObject(sheetComponent, testCase)
+        second.open()
+        tryCompare(second, "opened", true)
+        compare(second.field.text, "")
+        second.close()
+    }
+
+    // The frame is exactly its width and offers the content that width minus the margins.
+    function test_widthAndMargins() {
+        const sheet = createTemporaryObject(sheetComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        compare(sheet.width, 520)
+        compare(sheet.header.width, 520 - 56)
+        sheet.close()
+    }
+
+    function test_closeButtonAndEscapeDismiss_data() {
+        return [{ tag: "close button", escape: false }, { tag: "escape", escape: true }]
+    }
+
+    function test_closeButtonAndEscapeDismiss(data) {
+        const sheet = createTemporaryObject(sheetComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        if (data.escape)
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(findChild(sheet.header, "sheet.close"))
+        tryCompare(sheet, "visible", false)
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtTest
+import Orvu
+
+TestCase {
+    id: testCase
+    name: "StyledButton"
+    width: 600
+    height: 200
+    visible: true
+    when: windowShown
+
+    Component {
+        id: buttonComponent
+        StyledButton { x: 40; y: 40 }
+    }
+
+    SignalSpy { id: clicks; signalName: "clicked" }
+
+    function styles() {
+        return ["primary", "secondary", "light", "darkSecondary", "danger", "plainDanger"]
+    }
+
+    function test_pressShrinks_data() {
+        return styles().map(style => ({ tag: style, style: style }))
+    }
+
+    // Pressing shrinks the whole button around its centre; only the primary one also fades.
+    function test_pressShrinks(data) {
+        const button = createTemporaryObject(buttonComponent, testCase, { buttonStyle: data.style, text: "Save" })
+        clicks.target = button
+        clicks.clear()
+        mousePress(button)
+        compare(button.scale, 0.98)
+        compare(button.opacity, data.style === "primary" ? 0.9 : 1)
+        compare(button.transformOrigin, Item.Center)
+        mouseRelease(button)
+        compare(button.scale, 1)
+        compare(button.opacity, 1)
+        compare(clicks.count, 1)
+    }
+
+    // A long caption widens the button and never changes its height.
+    function test_longCaptionGrowsInWidthOnly_data() {
+        return styles().map(style => ({ tag: style, style: style }))
+    }
+
+    function test_longCaptionGrowsInWidthOnly(data) {
+        const brief = createTemporaryObject(buttonComponent, testCase, { buttonStyle: data.style, text: "Go" })
+        const wide = createTemporaryObject(buttonComponent, testCase,
+                                           { buttonStyle: data.style, text: "Compare these values with the original record" })
+        verify(wide.width > brief.width)
+        compare(wide.height, brief.height)
+        compare(wide.implicitHeight, brief.implicitHeight)
+    }
+
+    // No disabled look: a disabled button draws exactly like an enabled one.
+    function test_disabledLooksTheSame() {
+        const enabled = createTemporaryObject(buttonComponent, testCase, { buttonStyle: "primary", text: "Save" })
+        const disabled = createTemporaryObject(buttonComponent, testCase,
+                                               { buttonStyle: "primary", text: "Save", enabled: false, x: 300 })
+        waitForRendering(disabled)
+        verify(grabImage(enabled).equals(grabImage(disabled)))
+    }
+
+    // Keyboard focus is the one addition: an outline shows for tab focus, not for a click.
+    function test_focusOutlineOnlyForKeyboard() {
+        const clicked = createTemporaryObject(buttonComponent, testCase, { text: "Clicked" })
+        const button = createTemporaryObject(buttonComponent, testCase, { text: "Save", x: 300 })
+        mouseClick(clicked)
+        verify(clicked.activeFocus)
+        verify(!findChild(clicked, "button.focusOutline").visible)
+        const outline = findChild(button, "button.focusOutline")
+        verify(!outline.visible)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(outline.visible)
+        clicks.target = button
+        clicks.clear()
+        keyClick(Qt.Key_Space)
+        compare(clicks.count, 1)
+    }
+}
