@@ -47,6 +47,12 @@ QString Palette::settingsFile()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Orvu/Orvu.conf");
 }
 
+QColor Palette::accentForeground() const
+{
+    const AppSkin skin = currentSkin();
+    return rules::accentForeground(skin, rules::drawsDark(skin, Theme::instance()->schemeDark()));
+}
+
 AppSkin Palette::currentSkin()
 {
     // QSettings keeps parsed files in a process-wide cache and re-reads one only when it changed

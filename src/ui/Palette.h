@@ -26,6 +26,10 @@ class Palette : public QObject
     Q_PROPERTY(QColor deepBlue READ deepBlue NOTIFY changed)
     Q_PROPERTY(QColor ink READ ink NOTIFY changed)
     Q_PROPERTY(QColor urgent READ urgent CONSTANT)
+    // The accent for icons, dots, kickers and strokes on the views' surfaces, and on the always
+    // dark toast: `blue`, except where that would vanish on a dark ground (the notion skin).
+    Q_PROPERTY(QColor accentForeground READ accentForeground NOTIFY changed)
+    Q_PROPERTY(QColor accentOnDark READ accentOnDark NOTIFY changed)
 
 public:
     static Palette *instance();
@@ -47,6 +51,8 @@ public:
     QColor deepBlue() const { return currentDeepBlue(); }
     QColor ink() const { return currentInk(); }
     QColor urgent() const { return rules::urgentColour(); }
+    QColor accentForeground() const;
+    QColor accentOnDark() const { return rules::accentOnDark(currentSkin()); }
 
     // Tells the views to read the colours again.
     Q_INVOKABLE void refresh() { Q_EMIT changed(); }

@@ -60,6 +60,18 @@ SkinColours skinColours(AppSkin skin)
     return {rgb(0.02, 0.45, 0.98), deepBlue, ink};
 }
 
+QColor accentOnDark(AppSkin skin)
+{
+    if (skin == AppSkin::notion)
+        return rgb(0.90, 0.88, 0.85);
+    return skinColours(skin).blue;
+}
+
+QColor accentForeground(AppSkin skin, bool drawnDark)
+{
+    return drawnDark ? accentOnDark(skin) : skinColours(skin).blue;
+}
+
 QColor urgentColour()
 {
     static const QColor urgent = rgb(0.78, 0.12, 0.14);

@@ -26,6 +26,14 @@ struct SkinColours
 };
 SkinColours skinColours(AppSkin skin);
 
+// The accent for marks drawn on a dark ground (icons, dots, kickers, strokes): the skin's accent,
+// except in the notion skin, whose near-black accent would vanish on dark surfaces and takes a
+// warm light grey there. Fills behind white labels keep the skin's accent.
+QColor accentOnDark(AppSkin skin);
+// The accent for marks on the views' surfaces: the skin's accent when they are drawn light,
+// accentOnDark() when they are drawn dark.
+QColor accentForeground(AppSkin skin, bool drawnDark);
+
 // The alarm colour, the same in every skin.
 QColor urgentColour();
 

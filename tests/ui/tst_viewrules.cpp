@@ -215,8 +215,14 @@ private Q_SLOTS:
                 QVERIFY2(primary >= 7.0, qPrintable(QStringLiteral("primary %1 on %2").arg(primary).arg(ground.name())));
                 QVERIFY2(secondary >= 4.5,
                          qPrintable(QStringLiteral("secondary %1 on %2").arg(secondary).arg(ground.name())));
+                // Accent icons, dots and kickers stay visible too.
+                const double accent = rules::contrastRatio(rules::accentForeground(appSkin, dark), ground);
+                QVERIFY2(accent >= 2.5, qPrintable(QStringLiteral("accent %1 on %2").arg(accent).arg(ground.name())));
             }
         }
+        // The toast is always dark: its dot must show on the ink.
+        const QColor toast = rules::composite(rules::skinColours(appSkin).ink, QColor(Qt::white));
+        QVERIFY(rules::contrastRatio(rules::accentOnDark(appSkin), toast) >= 2.5);
     }
 
     void countText_data()

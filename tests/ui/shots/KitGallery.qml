@@ -219,8 +219,8 @@ Item {
                                     width: 26
                                     height: 26
                                     radius: 7
-                                    color: ViewRules.withAlpha(OrvuPalette.blue, 0.08)
-                                    Symbol { anchors.centerIn: parent; name: parent.modelData; size: 12; color: OrvuPalette.blue }
+                                    color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.08)
+                                    Symbol { anchors.centerIn: parent; name: parent.modelData; size: 12; color: OrvuPalette.accentForeground }
                                 }
                             }
                         }

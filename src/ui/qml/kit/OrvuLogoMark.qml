@@ -54,7 +54,7 @@ Item {
         layer.samples: 4
 
         ShapePath {
-            strokeColor: root.showsBackground ? "white" : OrvuPalette.blue
+            strokeColor: root.showsBackground ? "white" : OrvuPalette.accentForeground
             strokeWidth: 0.095 * root._s
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

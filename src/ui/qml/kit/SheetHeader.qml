@@ -26,7 +26,7 @@ RowLayout {
             weight: Font.DemiBold
             mono: true
             tracking: 1
-            color: OrvuPalette.blue
+            color: OrvuPalette.accentForeground
         }
         KitText {
             objectName: "sheetHeader.title"

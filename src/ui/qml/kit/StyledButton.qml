@@ -93,7 +93,7 @@ T.Button {
             color: "transparent"
             border.width: 2
             border.color: ViewRules.withAlpha(control.buttonStyle === "light" || control.buttonStyle === "darkSecondary"
-                                              ? Qt.rgba(1, 1, 1, 1) : OrvuPalette.blue, 0.85)
+                                              ? Qt.rgba(1, 1, 1, 1) : OrvuPalette.accentForeground, 0.85)
             visible: control.visualFocus
         }
     }

@@ -19,7 +19,7 @@ RowLayout {
         implicitWidth: 5
         implicitHeight: 5
         radius: 2.5
-        color: root.blue ? OrvuPalette.blue : ViewRules.withAlpha(Theme.secondaryText, 0.55)
+        color: root.blue ? OrvuPalette.accentForeground : ViewRules.withAlpha(Theme.secondaryText, 0.55)
     }
     KitText {
         objectName: "summaryBullet.text"

@@ -42,7 +42,7 @@ Item {
             implicitWidth: 7
             implicitHeight: 7
             radius: 3.5
-            color: OrvuPalette.blue
+            color: OrvuPalette.accentOnDark
         }
         KitText {
             objectName: "toast.message"
