@@ -712,12 +712,17 @@ std::optional<double> numericValue(const QString &input)
     static const QRegularExpression embedded(QStringLiteral("[-+]?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"), unicode);
 
     QString text = text::trimmed(input);
-    const auto mark = comparison.match(text);
-    if (mark.hasMatch())
-        text.remove(0, mark.capturedLength());
+    // The expressions run only where their first character can match.
+    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248");
+    if (!text.isEmpty() && marks.contains(text.front())) {
+        const auto mark = comparison.match(text);
+        if (mark.hasMatch())
+            text.remove(0, mark.capturedLength());
+    }
     text.remove(QLatin1Char(','));
 
-    if (nonFinite.match(text).hasMatch())
+    const qsizetype afterSign = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() > afterSign && QStringLiteral("iInN").contains(text.at(afterSign)) && nonFinite.match(text).hasMatch())
         return std::nullopt;
     if (const auto whole = decimal::read(text))
         return std::isfinite(*whole) ? whole : std::nullopt;

@@ -132,6 +132,19 @@ std::optional<qint64> columnOfReference(QByteArrayView reference)
     return base26(letters, [](char c) { return char32_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
 }
 
+// The t attribute of a cell as text; the usual types share one copy each.
+QString cellType(QByteArrayView raw)
+{
+    static const QString known[] = {QStringLiteral("s"), QStringLiteral("n"), QStringLiteral("str"),
+                                    QStringLiteral("inlineStr"), QStringLiteral("b"), QStringLiteral("e"),
+                                    QStringLiteral("d")};
+    for (const QString &type : known) {
+        if (QLatin1StringView(raw) == type)
+            return type;
+    }
+    return QString::fromUtf8(raw);
+}
+
 // Reads the cell whose start tag was just read. `previousColumn` is the column of the cell
 // before it in the row (0 before the first; none when that cell's reference was unreadable).
 // Returns false when the cell lies outside columns 1 to maxColumns; its content is then skipped.
@@ -152,7 +165,7 @@ bool readCell(XmlScanner &xml, std::optional<qint64> &previousColumn, qint64 max
     }
     cell.column = *column;
     if (const auto type = xml.rawAttribute("t"))
-        cell.type = QString::fromUtf8(*type);
+        cell.type = cellType(*type);
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::Token::endElement:
@@ -403,7 +416,7 @@ std::optional<QString> WorkbookReader::cellText(const Cell &cell, const QStringL
         if (!cell.value)
             return std::nullopt;
         bool ok = false;
-        const qlonglong index = cell.value->trimmed().toLongLong(&ok);
+        const qlonglong index = QStringView(*cell.value).trimmed().toLongLong(&ok);
         if (!ok || index < 0 || index >= sharedStrings.size())
             return std::nullopt;
         return sharedStrings.at(qsizetype(index));

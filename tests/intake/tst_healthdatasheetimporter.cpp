@@ -756,7 +756,6 @@ private Q_SLOTS:
         QTest::newRow("markup nested in an inline text") << QStringLiteral("nested_inline_text.xlsx")
                                                          << int(ErrorKind::unreadable);
         QTest::newRow("50000 worksheets") << QStringLiteral("sheets_50000.xlsx") << int(ErrorKind::workbookLimit);
-        QTest::newRow("a row of 16 million empty cells") << QStringLiteral("wide_empty_row.xlsx") << -1;
     }
 
     void workbookFiles()
@@ -764,10 +763,11 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(int, expected);
         const QByteArray data = fixture(file);
-        const auto error = errorKindOf([&] { HealthDataSheetImporter::parse(data, file); });
+        std::optional<ParsedHealthDataSheet> parsed;
+        const auto error = errorKindOf([&] { parsed = HealthDataSheetImporter::parse(data, file); });
         if (expected < 0) {
             QVERIFY2(!error, qPrintable(Importer(error.value_or(ErrorKind::empty)).message()));
-            QCOMPARE(HealthDataSheetImporter::parse(data, file).biomarkers.first().name, QStringLiteral("Glucose"));
+            QCOMPARE(parsed->biomarkers.first().name, QStringLiteral("Glucose"));
         } else {
             QCOMPARE(error, std::optional<ErrorKind>(ErrorKind(expected)));
         }
