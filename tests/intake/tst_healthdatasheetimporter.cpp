@@ -654,13 +654,12 @@ private Q_SLOTS:
 
     void cellsBeyondColumn200AreDropped()
     {
-        // The third row holds 16 million empty cells: it is as wide as the column limit.
-        const auto sheets = HealthDataSheetImporter::workbookRows(fixture(QStringLiteral("wide_empty_row.xlsx")));
-        QCOMPARE(sheets.size(), 1);
-        const RowTable &rows = sheets.first().rows;
-        QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.at(1), QStringList({"Glucose", "95"}));
-        QCOMPARE(rows.at(2), QStringList(200));
+        // The third row holds 16 million empty cells without references. Its cells past column
+        // 200 are dropped, so it is no wider than the row limit and the import goes through.
+        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("wide_empty_row.xlsx")),
+                                                           QStringLiteral("wide.xlsx"));
+        QCOMPARE(parsed.rowCount, 3);
+        COMPARE_VALUES(parsed.biomarkers, (Values{value("Glucose", "95", 95, "", std::nullopt, "Labs", 2, 2)}));
     }
 
     void longSharedTextIsCutOnce()
