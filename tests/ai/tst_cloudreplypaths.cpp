@@ -241,7 +241,9 @@ private Q_SLOTS:
         addProviderRows("exactly 8 MiB", [](QTestData &r) { r << 200 << limit << false << true; });
         addProviderRows("one byte more", [](QTestData &r) { r << 200 << limit + 1 << false << false; });
         addProviderRows("one byte more with 500", [](QTestData &r) { r << 500 << limit + 1 << false << false; });
-        addProviderRows("streamed without length", [](QTestData &r) { r << 200 << 4 * limit << true << false; });
+        // Far more than the kernel's socket buffers on loopback can hold (their ceiling may be
+        // 32 MiB or more), so a stream read to its end shows.
+        addProviderRows("streamed without length", [](QTestData &r) { r << 200 << 32 * limit << true << false; });
     }
 
     void replySizeLimit()
