@@ -80,7 +80,8 @@ QString encodedModelSegment(const QString &model)
         segment = GeminiAnalysisService::defaultModel();
     QString encoded;
     for (char32_t codePoint : segment.toUcs4()) {
-        const QString character = QString::fromUcs4(&codePoint, 1);
+        // QString::fromUcs4 would take a U+FEFF for a byte-order mark and drop it.
+        const QString character = QStringView(QChar::fromUcs4(codePoint)).toString();
         if (leftUnencoded(codePoint)) {
             encoded += character;
             continue;

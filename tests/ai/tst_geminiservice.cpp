@@ -49,6 +49,9 @@ private Q_SLOTS:
         QTest::newRow("inner space") << "my model" << QByteArray("/v1beta/models/my%20model:generateContent");
         QTest::newRow("path tricks encoded") << "../x?y#z:w%41" << QByteArray("/v1beta/models/..%2Fx%3Fy%23z%3Aw%2541:generateContent");
         QTest::newRow("letters beyond ASCII") << "modèle" << QByteArray("/v1beta/models/mod%C3%A8le:generateContent");
+        QTest::newRow("byte order mark encoded, not dropped")
+            << QStringLiteral("\uFEFFgemini\uFEFF") << QByteArray("/v1beta/models/%EF%BB%BFgemini%EF%BB%BF:generateContent");
+        QTest::newRow("emoji encoded") << "\U0001F52C" << QByteArray("/v1beta/models/%F0%9F%94%AC:generateContent");
         QTest::newRow("250 characters cut to 200")
             << QString(250, QLatin1Char('m')) << QByteArray("/v1beta/models/") + QByteArray(200, 'm') + ":generateContent";
     }
