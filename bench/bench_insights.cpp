@@ -109,17 +109,8 @@ QList<HistoryPoint> reviewedPoints()
 // biomarker list shows them.
 int allSeries(const QList<HistoryPoint> &points)
 {
-    QStringList names;
-    QSet<QString> seen;
-    for (const HistoryPoint &p : points) {
-        if (!seen.contains(p.markerName)) {
-            seen.insert(p.markerName);
-            names.append(p.markerName);
-        }
-    }
     int comparisons = 0;
-    for (const QString &name : names) {
-        const QList<HistoryPoint> series = HealthHistoryBuilder::comparableSeries(points, name);
+    for (const QList<HistoryPoint> &series : HealthHistoryBuilder::allComparableSeries(points)) {
         if (HistoryComparison::latestIn(series))
             ++comparisons;
     }

@@ -15,6 +15,25 @@ namespace orvu::DashboardBuilder {
 
 namespace {
 
+// The storage of the three texts that make a series key. Points made by one build share the
+// storage of equal names, units and sources, so most points find their series by storage.
+struct Spelling
+{
+    const QChar *source;
+    const QChar *name;
+    const QChar *unit;
+    qsizetype sourceSize;
+    qsizetype nameSize;
+    qsizetype unitSize;
+
+    bool operator==(const Spelling &) const = default;
+};
+
+size_t qHash(const Spelling &s, size_t seed = 0)
+{
+    return qHashMulti(seed, s.source, s.name, s.unit, s.sourceSize, s.nameSize, s.unitSize);
+}
+
 const QString higher = QStringLiteral("Higher");
 const QString lower = QStringLiteral("Lower");
 const QString unchanged = QStringLiteral("Unchanged");
@@ -120,14 +139,15 @@ DashboardSnapshot build(bool hasProfile, const QList<HealthReport> &reports,
     // Series: one per source, lower-cased marker name and lower-cased unit. Points are grouped
     // by position; the folded key is made once per distinct spelling.
     const QList<HistoryPoint> points = allReviewedPoints(reports, sheets, measurements);
-    QHash<QString, qsizetype> groupOfSpelling;
+    QHash<Spelling, qsizetype> groupOfSpelling;
     QHash<QString, qsizetype> groupOfKey;
     QStringList groupKeys;
     std::vector<std::vector<qsizetype>> groups;
     const QChar separator = QLatin1Char('|');
     for (qsizetype i = 0; i < points.size(); ++i) {
         const HistoryPoint &point = points.at(i);
-        const QString spelling = point.sourceID + separator + point.markerName + separator + point.unit;
+        const Spelling spelling{point.sourceID.constData(), point.markerName.constData(), point.unit.constData(),
+                                point.sourceID.size(), point.markerName.size(), point.unit.size()};
         auto found = groupOfSpelling.constFind(spelling);
         if (found == groupOfSpelling.constEnd()) {
             const QString key = text::nfc(point.sourceID + separator + point.markerName.toLower() + separator

@@ -183,8 +183,18 @@ public:
         return found.value();
     }
 
+    // One shared copy of each distinct unit (and source) text of the build.
+    const QString &intern(const QString &text)
+    {
+        auto found = interned.constFind(text);
+        if (found == interned.constEnd())
+            found = interned.insert(text, text);
+        return found.value();
+    }
+
 private:
     QHash<QString, QString> names;
+    QHash<QString, QString> interned;
 };
 
 void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &normalized)
@@ -192,11 +202,11 @@ void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &no
     switch (source.kind) {
     case Source::analysis: {
         const QString name = recordtext::fileStem(source.report->fileName);
-        const QString sourceID = rawValue(source.provider);
+        const QString &sourceID = normalized.intern(rawValue(source.provider));
         for (const LabMarker &marker : source.medical->markers) {
             if (!marker.hasNumericValue || !std::isfinite(marker.numericValue))
                 continue;
-            QString unit = text::trimmed(marker.unit);
+            const QString unit = text::trimmed(marker.unit);
             if (unit.isEmpty())
                 continue;
             HistoryPoint &point = result.emplace_back();
@@ -206,7 +216,7 @@ void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &no
             point.markerName = normalized(marker.name);
             point.value = marker.numericValue;
             point.resultText = marker.resultText;
-            point.unit = std::move(unit);
+            point.unit = normalized.intern(unit);
             point.sourceID = sourceID;
             point.sourcePage = marker.sourcePage;
         }
@@ -225,7 +235,7 @@ void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &no
             point.markerName = normalized(candidate.name);
             point.value = candidate.numericValue;
             point.resultText = candidate.resultText;
-            point.unit = candidate.unit;
+            point.unit = normalized.intern(candidate.unit);
             point.sourceID = QStringLiteral("ocr");
             point.sourcePage = candidate.sourcePage;
         }
@@ -245,7 +255,7 @@ void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &no
         point.markerName = normalized(row.name);
         point.value = row.numericValue;
         point.resultText = row.resultText;
-        point.unit = source.unit;
+        point.unit = normalized.intern(source.unit);
         point.sourceID = QStringLiteral("sheet");
         point.sourcePage = row.sourceRow;
         point.sourceColumn = row.sourceColumn;
@@ -343,6 +353,41 @@ QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QS
             result.append(point);
         }
     }
+    return result;
+}
+
+QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points)
+{
+    struct Series
+    {
+        QString unit; // NFC form of the first point's unit
+        QList<HistoryPoint> points;
+    };
+    std::vector<Series> series;
+    QHash<std::pair<const QChar *, qsizetype>, qsizetype> byStorage;
+    QHash<QString, qsizetype> byName;
+    for (const HistoryPoint &point : points) {
+        const std::pair<const QChar *, qsizetype> storage(point.markerName.constData(), point.markerName.size());
+        auto found = byStorage.constFind(storage);
+        if (found == byStorage.constEnd()) {
+            const QString key = text::nfc(point.markerName);
+            auto named = byName.constFind(key);
+            if (named == byName.constEnd()) {
+                named = byName.insert(key, qsizetype(series.size()));
+                series.push_back({text::nfc(point.unit), {}});
+            }
+            found = byStorage.insert(storage, named.value());
+        }
+        Series &into = series[std::size_t(found.value())];
+        if (point.unit.compare(into.unit, Qt::CaseInsensitive) == 0
+            || text::nfc(point.unit).compare(into.unit, Qt::CaseInsensitive) == 0) {
+            into.points.append(point);
+        }
+    }
+    QList<QList<HistoryPoint>> result;
+    result.reserve(qsizetype(series.size()));
+    for (Series &one : series)
+        result.append(std::move(one.points));
     return result;
 }
 

@@ -33,6 +33,10 @@ QList<HistoryPoint> points(const QList<HealthReport> &reports, AIProvider provid
 // equals, ignoring case, the unit of the first such point; in the order given.
 QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QString &markerName);
 
+// comparableSeries() of every distinct marker name of `points` (canonically equal names are one),
+// in the order the names first appear, made in one pass.
+QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points);
+
 // Trimmed, inner white space runs made one space, then capitalised word by word
 // ("  total   cholesterol " -> "Total Cholesterol", "HbA1c" -> "Hba1C").
 QString normalizedName(const QString &name);

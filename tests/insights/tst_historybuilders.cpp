@@ -1,6 +1,8 @@
 #include "InsightFixtures.h"
 
+#include "insights/DashboardBuilder.h"
 #include "insights/HistoryBuilders.h"
+#include "model/TextForms.h"
 
 #include "ForeignLocale.h"
 
@@ -224,6 +226,31 @@ private Q_SLOTS:
         for (const HistoryPoint &p : HealthHistoryBuilder::comparableSeries(points, name))
             got.append(p.value);
         QCOMPARE(got, values);
+    }
+
+    // The one-pass form gives, for each distinct name in order of first appearance, exactly what
+    // comparableSeries gives for that name.
+    void allComparableSeries()
+    {
+        QList<HistoryPoint> points = DashboardBuilder::allReviewedPoints(library.reports, library.dataSheets,
+                                                                         library.measurements);
+        points += OCRHistoryBuilder::points(library.reports);
+        points.append(point("Caf\u00E9ine", 1, "mg", day(2024, 1, 1)));
+        points.append(point("Cafe\u0301ine", 2, "MG", day(2024, 1, 2)));
+        points.append(point("Caf\u00E9ine", 3, "g", day(2024, 1, 3)));
+        QStringList names;
+        for (const HistoryPoint &p : points) {
+            bool seen = false;
+            for (const QString &n : names)
+                seen = seen || text::canonicallyEqual(n, p.markerName);
+            if (!seen)
+                names.append(p.markerName);
+        }
+        const QList<QList<HistoryPoint>> all = HealthHistoryBuilder::allComparableSeries(points);
+        QCOMPARE(all.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QCOMPARE(describe(all.at(i)), describe(HealthHistoryBuilder::comparableSeries(points, names.at(i))));
+        QCOMPARE(all.last().size(), 2);
     }
 
     void latestComparison_data()
