@@ -607,6 +607,83 @@ QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet
     return scanner.finish();
 }
 
+// Collects the values of a file's sheets in order, up to the value cap: what it keeps is the
+// first 20000 values in sheet, row and column order, as if all were found and the rest dropped.
+// Only the first 50 sheets are scanned. A workbook's sheets come row by row as they are read, and
+// only the header-search rows are kept; each is still read to its end, so that a fault in a later
+// sheet fails the import.
+class ValueCollector : public WorkbookSink
+{
+public:
+    explicit ValueCollector(ParsedHealthDataSheet &parsed) : m_parsed(parsed) {}
+
+    bool anyRows() const { return m_anyRows; }
+
+    // A sheet read whole (delimited text, JSON).
+    void scanSheet(const Sheet &sheet)
+    {
+        beginSheet(sheet.name);
+        if (m_scanner) {
+            if (sheet.rows.size() > maximumRows)
+                fail(Kind::workbookLimit);
+            for (const QStringList &row : sheet.rows) {
+                if (row.size() > maximumCellsPerRow)
+                    fail(Kind::workbookLimit);
+            }
+        }
+        for (const QStringList &texts : sheet.rows) {
+            if (wantsTexts())
+                row(QStringList(texts));
+            else
+                skippedRow();
+        }
+        endSheet();
+    }
+
+    void beginSheet(QString name) override
+    {
+        m_scanner.reset();
+        if (!m_capped && m_scannedSheets < maximumSheets) {
+            ++m_scannedSheets;
+            m_scanner.emplace(std::move(name), SheetScanner::Layouts::longThenWide,
+                              maximumValues - m_parsed.biomarkers.size());
+        }
+    }
+
+    bool wantsTexts() const override { return m_scanner && !m_scanner->full(); }
+
+    void row(QStringList &&texts) override
+    {
+        m_anyRows = true;
+        m_scanner->addRow(std::move(texts));
+    }
+
+    void skippedRow() override
+    {
+        m_anyRows = true;
+        if (m_scanner)
+            m_scanner->skipRow();
+    }
+
+    void endSheet() override
+    {
+        if (!m_scanner)
+            return;
+        m_parsed.rowCount += m_scanner->rowCount();
+        m_parsed.biomarkers += m_scanner->finish();
+        if (m_parsed.biomarkers.size() >= maximumValues)
+            m_capped = true;
+        m_scanner.reset();
+    }
+
+private:
+    ParsedHealthDataSheet &m_parsed;
+    std::optional<SheetScanner> m_scanner; // the sheet being scanned, if it is
+    bool m_anyRows = false;
+    bool m_capped = false;
+    qsizetype m_scannedSheets = 0;
+};
+
 } // namespace
 
 // --- readers -------------------------------------------------------------------------------------
@@ -769,84 +846,7 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
         fail(Kind::tooLarge);
 
     ParsedHealthDataSheet parsed;
-    bool anyRows = false;
-    bool capped = false;
-    qsizetype scannedSheets = 0;
-
-    // Scanning stops taking values at the cap: what it keeps is the first 20000 values in sheet,
-    // row and column order, as if all were found and the rest dropped.
-    auto remainingValues = [&] { return maximumValues - parsed.biomarkers.size(); };
-    auto finishSheet = [&](SheetScanner &scanner) {
-        parsed.rowCount += scanner.rowCount();
-        parsed.biomarkers += scanner.finish();
-        if (parsed.biomarkers.size() >= maximumValues)
-            capped = true;
-    };
-    auto scan = [&](const Sheet &sheet) {
-        if (!sheet.rows.isEmpty())
-            anyRows = true;
-        if (capped || scannedSheets >= maximumSheets)
-            return;
-        ++scannedSheets;
-        if (sheet.rows.size() > maximumRows)
-            fail(Kind::workbookLimit);
-        for (const QStringList &row : sheet.rows) {
-            if (row.size() > maximumCellsPerRow)
-                fail(Kind::workbookLimit);
-        }
-        SheetScanner scanner(sheet.name, SheetScanner::Layouts::longThenWide, remainingValues());
-        for (const QStringList &row : sheet.rows) {
-            if (scanner.full())
-                scanner.skipRow();
-            else
-                scanner.addRow(QStringList(row));
-        }
-        finishSheet(scanner);
-    };
-
-    // A workbook is scanned as it is read; only the rows still needed for the header search are
-    // kept. Every sheet is still read to its end, so a fault in a later one fails the import.
-    class Scanning : public WorkbookSink
-    {
-    public:
-        Scanning(const std::function<qsizetype()> &remaining, const std::function<void(SheetScanner &)> &finish,
-                 bool &capped, bool &anyRows, qsizetype &scannedSheets)
-            : m_remaining(remaining), m_finish(finish), m_capped(capped), m_anyRows(anyRows), m_scannedSheets(scannedSheets) {}
-        void beginSheet(QString name) override
-        {
-            m_scanner.reset();
-            if (!m_capped && m_scannedSheets < maximumSheets) {
-                ++m_scannedSheets;
-                m_scanner.emplace(std::move(name), SheetScanner::Layouts::longThenWide, m_remaining());
-            }
-        }
-        bool wantsTexts() const override { return m_scanner && !m_scanner->full(); }
-        void row(QStringList &&texts) override
-        {
-            m_anyRows = true;
-            m_scanner->addRow(std::move(texts));
-        }
-        void skippedRow() override
-        {
-            m_anyRows = true;
-            if (m_scanner)
-                m_scanner->skipRow();
-        }
-        void endSheet() override
-        {
-            if (m_scanner)
-                m_finish(*m_scanner);
-            m_scanner.reset();
-        }
-
-    private:
-        const std::function<qsizetype()> &m_remaining;
-        const std::function<void(SheetScanner &)> &m_finish;
-        bool &m_capped;
-        bool &m_anyRows;
-        qsizetype &m_scannedSheets;
-        std::optional<SheetScanner> m_scanner;
-    };
+    ValueCollector collector(parsed);
 
     const QString extension = extensionOf(fileName);
     if (extension == QLatin1StringView("csv") || extension == QLatin1StringView("tsv")
@@ -857,21 +857,18 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
                                                maximumCellsPerRow);
         if (table.tooWide)
             fail(Kind::workbookLimit);
-        scan(Sheet{comma ? QStringLiteral("CSV") : QStringLiteral("TSV"), std::move(table.rows)});
+        collector.scanSheet(Sheet{comma ? QStringLiteral("CSV") : QStringLiteral("TSV"), std::move(table.rows)});
     } else if (extension == QLatin1StringView("json")) {
         parsed.kind = DataSheetKind::json;
-        scan(Sheet{QStringLiteral("JSON"), jsonRowsWithin(data, maximumCellsPerRow)});
+        collector.scanSheet(Sheet{QStringLiteral("JSON"), jsonRowsWithin(data, maximumCellsPerRow)});
     } else if (extension == QLatin1StringView("xlsx")) {
         parsed.kind = DataSheetKind::xlsx;
-        const std::function<qsizetype()> remaining = remainingValues;
-        const std::function<void(SheetScanner &)> finish = finishSheet;
-        Scanning sink(remaining, finish, capped, anyRows, scannedSheets);
-        readWorkbook(data, sink);
+        readWorkbook(data, collector);
     } else {
         throw Error::unsupportedFormat(extension);
     }
 
-    if (!anyRows)
+    if (!collector.anyRows())
         fail(Kind::empty);
     if (parsed.biomarkers.isEmpty())
         fail(Kind::noBiomarkerRows);
