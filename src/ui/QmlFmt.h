@@ -23,7 +23,7 @@ public:
     Q_INVOKABLE static QString number(double value);
     // The abbreviated date without time in the user's locale ("Mar 2, 2024").
     Q_INVOKABLE static QString date(const QDateTime &when);
-    // The abbreviated date followed by the short time.
+    // The abbreviated date followed by the short time of day.
     Q_INVOKABLE static QString dateTime(const QDateTime &when);
     // "1 item", "3 items", "3 ITEMS".
     Q_INVOKABLE static QString count(qint64 count, const QString &noun);

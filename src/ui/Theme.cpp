@@ -2,6 +2,8 @@
 
 #include "Palette.h"
 
+#include "app/AppModel.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -171,6 +173,17 @@ QString Theme::monoFamily() const
 QString Theme::symbolFamily() const
 {
     return QStringLiteral("Material Icons");
+}
+
+void Theme::followWorkspace(app::AppModel *model)
+{
+    auto follow = [this, model] {
+        setSkin(rawValue(model->skinValue()));
+        setAppearance(rawValue(model->appearanceValue()));
+    };
+    connect(model, &app::AppModel::skinChanged, this, follow);
+    connect(model, &app::AppModel::appearanceChanged, this, follow);
+    follow();
 }
 
 void Theme::watchSystemScheme()

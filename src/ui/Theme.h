@@ -7,6 +7,10 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
+namespace orvu::app {
+class AppModel;
+}
+
 namespace orvu::ui {
 
 // The views' environment: colour scheme, accessibility switches, the skin the cards follow, and
@@ -101,6 +105,11 @@ public:
     QString fontFamily() const;
     QString monoFamily() const;
     QString symbolFamily() const;
+
+    // Follows the coordinator's published skin and appearance from now on (the cards take the
+    // skin from the coordinator; the palette reads the stored setting, which the coordinator
+    // writes in the same step). The model must outlive the connection or be destroyed first.
+    void followWorkspace(app::AppModel *model);
 
     // Asks the desktop portal for its colour scheme and follows its changes; without an answer
     // the application palette's lightness decides. Does not block.

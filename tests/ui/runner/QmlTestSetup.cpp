@@ -1,5 +1,11 @@
 #include "QmlTestSetup.h"
 
+#include "Gate.h"
+#include "Records.h"
+#include "TestPorts.h"
+#include "app/AppModel.h"
+#include "app/AppModelQml.h"
+
 #include "ui/Kit.h"
 #include "ui/Palette.h"
 #include "ui/Theme.h"
@@ -38,15 +44,23 @@ int qmlProblems()
     return problems.load();
 }
 
+QmlTestSetup::QmlTestSetup() = default;
+QmlTestSetup::~QmlTestSetup() = default;
+
 void QmlTestSetup::applicationAvailable()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    orvu::ui::Palette::setSettingsFile(m_home->filePath(QStringLiteral("Orvu/Orvu.conf")));
-    if (!orvu::ui::prepareApplication())
+    using namespace orvu;
+    m_ports = std::make_unique<test::TestPorts>();
+    ui::Palette::setSettingsFile(m_ports->settingsPath());
+    if (!ui::prepareApplication())
         std::fprintf(stderr, "warning: a bundled font did not load\n");
-    orvu::ui::Theme *theme = orvu::ui::Theme::instance();
-    theme->setAppearance(QStringLiteral("light"));
-    theme->setSkin(QStringLiteral("Liquid Glass"));
+
+    m_model = std::make_unique<app::AppModel>(m_ports->ports());
+    test::settle();
+    app::AppModelTestAccess::load(*m_model, test::sampleLibrary());
+    m_model->setAppearance(app::AppModel::Appearance::Light);
+    app::registerAppModelSingleton(m_model.get());
+    ui::Theme::instance()->followWorkspace(m_model.get());
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)

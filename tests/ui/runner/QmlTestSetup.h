@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QObject>
-#include <QTemporaryDir>
 
 #include <memory>
 
 class QQmlEngine;
 
-// Prepares every Quick Test run: the kit's fonts and engine set-up, a throw-away settings file
-// for the palette, and a fixed light, glass environment that each test case may change.
-//
-// Workspace: once the coordinator library is in the build, this is where a real AppModel on
-// the fake services of tests/app/support is built, seeded from a small library fixture, and
-// handed to QML; view tests of later screens read it as the singleton "AppModel".
+namespace orvu::app {
+class AppModel;
+}
+namespace orvu::test {
+struct TestPorts;
+}
+
+// Prepares every Quick Test run: the kit's fonts and engine set-up, and a real AppModel on the
+// test ports of tests/app/support (a throw-away vault and settings file, fakes for time,
+// clipboard, providers and the rest), loaded with the small sample library and handed to QML as
+// the singleton "AppModel" of `import Orvu.App`. The theme follows the coordinator's skin and
+// appearance, and the palette reads the coordinator's settings file, as in the application.
+// The appearance starts light.
 class QmlTestSetup : public QObject
 {
     Q_OBJECT
@@ -21,8 +27,13 @@ public Q_SLOTS:
     void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine *engine);
 
+public:
+    QmlTestSetup();
+    ~QmlTestSetup() override;
+
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<orvu::test::TestPorts> m_ports;
+    std::unique_ptr<orvu::app::AppModel> m_model;
 };
 
 // Installs a message handler that remembers every QML TypeError, ReferenceError and binding
