@@ -7,6 +7,7 @@
 //   "this Mac"                       -> "this computer"
 //   "Touch ID or your login password" -> "your login password"
 //   "Keychain"                       -> "the system keyring"
+//   "macOS Keychain" (opening a sentence) -> "System keyring"
 //   OCR mode title "Apple Vision"    -> "On-device"
 // Stored raw values never change ("appleVision" stays the setting's value).
 namespace orvu::wording {
@@ -16,6 +17,8 @@ inline QString ownerAuthentication() { return QStringLiteral("your login passwor
 inline QString keyring() { return QStringLiteral("the system keyring"); }
 // The same without its article, for sentences that already have one ("The secure … item").
 inline QString keyringNoun() { return QStringLiteral("system keyring"); }
+// The store's name at the start of a sentence ("System keyring access is required …").
+inline QString keyringSentenceStart() { return QStringLiteral("System keyring"); }
 // "This Mac" at the start of a sentence.
 inline QString thisComputerCapitalised() { return QStringLiteral("This computer"); }
 inline QString onDeviceEngineTitle() { return QStringLiteral("On-device"); }
