@@ -1,4 +1,5 @@
 #include "OrvuState.h"
+#include "LibraryWriter.h"
 
 #include <algorithm>
 
@@ -53,7 +54,8 @@ OrvuState OrvuState::fromJson(const QJsonObject &o)
 
 QByteArray OrvuState::encode() const
 {
-    return writeCompact(toJson());
+    // Written straight from the records: the same document as toJson() gives, without the tree.
+    return writeLibrary(*this);
 }
 
 OrvuState OrvuState::decode(const QByteArray &data)
