@@ -23,6 +23,13 @@ struct Family
     bool busy = false;
     QHash<QString, std::shared_ptr<Gate<QString>>> gates;
 
+    // Whatever is still waiting ends now, so no task outlives the family.
+    ~Family()
+    {
+        for (const auto &gate : std::as_const(gates))
+            gate->abandon();
+    }
+
     QCoro::Task<void> run(QString name, bool ignoresCancellation)
     {
         const Operation operation = slot.start(generation);
