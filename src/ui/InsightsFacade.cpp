@@ -1,0 +1,281 @@
+#include "InsightsFacade.h"
+
+#include "app/ViewValues.h"
+#include "insights/HistoryBuilders.h"
+#include "insights/PlanActions.h"
+#include "model/Json.h"
+#include "model/OrvuError.h"
+#include "model/RawEnum.h"
+
+#include <QJsonObject>
+
+namespace orvu::ui {
+
+namespace insightvalues {
+
+namespace {
+
+const QString kReportID = QStringLiteral("reportID");
+const QString kReportName = QStringLiteral("reportName");
+const QString kDate = QStringLiteral("date");
+const QString kMarkerName = QStringLiteral("markerName");
+const QString kValue = QStringLiteral("value");
+const QString kResultText = QStringLiteral("resultText");
+const QString kUnit = QStringLiteral("unit");
+const QString kSourceID = QStringLiteral("sourceID");
+const QString kSourcePage = QStringLiteral("sourcePage");
+const QString kSourceColumn = QStringLiteral("sourceColumn");
+const QString kPrevious = QStringLiteral("previous");
+const QString kLatest = QStringLiteral("latest");
+
+bool isAbsent(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.typeId() == QMetaType::Nullptr;
+}
+
+// The records of a list that decode; the others are left out.
+template<typename Record>
+QList<Record> decoded(const QVariantList &list)
+{
+    QList<Record> records;
+    records.reserve(list.size());
+    for (const QVariant &item : list) {
+        try {
+            records.append(Record::fromJson(QJsonObject::fromVariantMap(item.toMap())));
+        } catch (const OrvuError &) {
+        }
+    }
+    return records;
+}
+
+QVariantList actionValues(const QList<HealthAction> &actions)
+{
+    QVariantList list;
+    list.reserve(actions.size());
+    for (const HealthAction &action : actions)
+        list.append(app::view::actionValue(action));
+    return list;
+}
+
+std::optional<AIProvider> providerFrom(const QVariant &value)
+{
+    if (isAbsent(value))
+        return std::nullopt;
+    return fromRawValue<AIProvider>(value.toString());
+}
+
+} // namespace
+
+QVariantMap toVariant(const HistoryPoint &point)
+{
+    return {
+        {QStringLiteral("id"), point.id()},
+        {kReportID, json::uuidText(point.reportID)},
+        {kReportName, point.reportName},
+        {kDate, point.date},
+        {kMarkerName, point.markerName},
+        {kValue, point.value},
+        {kResultText, point.resultText},
+        {kUnit, point.unit},
+        {kSourceID, point.sourceID},
+        {kSourcePage, point.sourcePage},
+        {kSourceColumn, point.sourceColumn ? QVariant(*point.sourceColumn) : app::view::null()},
+    };
+}
+
+QVariantList toVariant(const QList<HistoryPoint> &points)
+{
+    QVariantList list;
+    list.reserve(points.size());
+    for (const HistoryPoint &point : points)
+        list.append(toVariant(point));
+    return list;
+}
+
+QVariantMap toVariant(const HistoryComparison &comparison)
+{
+    return {
+        {kPrevious, toVariant(comparison.previous)},
+        {kLatest, toVariant(comparison.latest)},
+        {QStringLiteral("absoluteChange"), comparison.absoluteChange},
+        {QStringLiteral("percentageChange"),
+         comparison.percentageChange ? QVariant(*comparison.percentageChange) : app::view::null()},
+    };
+}
+
+QVariant toVariant(const std::optional<HistoryComparison> &comparison)
+{
+    return comparison ? QVariant(toVariant(*comparison)) : app::view::null();
+}
+
+QVariantMap toVariant(const DashboardSnapshot &snapshot)
+{
+    return {
+        {QStringLiteral("workflowScore"), snapshot.workflowScore},
+        {QStringLiteral("needsAttention"), snapshot.needsAttention},
+        {QStringLiteral("changedMarker"), app::view::textValue(snapshot.changedMarker)},
+        {QStringLiteral("changeDetail"), snapshot.changeDetail},
+        {QStringLiteral("risingCount"), snapshot.risingCount},
+        {QStringLiteral("fallingCount"), snapshot.fallingCount},
+        {QStringLiteral("unchangedCount"), snapshot.unchangedCount},
+        {QStringLiteral("pendingActions"), actionValues(snapshot.pendingActions)},
+        {QStringLiteral("nutritionActions"), actionValues(snapshot.nutritionActions)},
+        {QStringLiteral("trainingActions"), actionValues(snapshot.trainingActions)},
+    };
+}
+
+HistoryPoint pointFrom(const QVariantMap &map)
+{
+    HistoryPoint point;
+    point.reportID = json::parseUuid(map.value(kReportID).toString());
+    point.reportName = map.value(kReportName).toString();
+    const QVariant date = map.value(kDate);
+    point.date = date.typeId() == QMetaType::QDateTime ? date.toDateTime()
+                                                        : QDateTime::fromString(date.toString(), Qt::ISODateWithMs);
+    point.markerName = map.value(kMarkerName).toString();
+    point.value = map.value(kValue).toDouble();
+    point.resultText = map.value(kResultText).toString();
+    point.unit = map.value(kUnit).toString();
+    point.sourceID = map.value(kSourceID).toString();
+    point.sourcePage = map.value(kSourcePage).toLongLong();
+    const QVariant column = map.value(kSourceColumn);
+    if (!isAbsent(column))
+        point.sourceColumn = column.toLongLong();
+    return point;
+}
+
+QList<HistoryPoint> pointsFrom(const QVariantList &list)
+{
+    QList<HistoryPoint> points;
+    points.reserve(list.size());
+    for (const QVariant &item : list)
+        points.append(pointFrom(item.toMap()));
+    return points;
+}
+
+std::optional<HistoryComparison> comparisonFrom(const QVariant &value)
+{
+    const QVariantMap map = value.toMap();
+    if (!map.contains(kPrevious) || !map.contains(kLatest))
+        return std::nullopt;
+    return HistoryComparison::between(pointFrom(map.value(kPrevious).toMap()), pointFrom(map.value(kLatest).toMap()));
+}
+
+QList<HealthReport> reportsFrom(const QVariantList &list)
+{
+    return decoded<HealthReport>(list);
+}
+
+QList<HealthDataSheet> dataSheetsFrom(const QVariantList &list)
+{
+    return decoded<HealthDataSheet>(list);
+}
+
+QList<ManualMeasurement> measurementsFrom(const QVariantList &list)
+{
+    return decoded<ManualMeasurement>(list);
+}
+
+QList<HealthAction> actionsFrom(const QVariantList &list)
+{
+    return decoded<HealthAction>(list);
+}
+
+HealthAction actionFrom(const QVariantMap &map)
+{
+    const QList<HealthAction> actions = decoded<HealthAction>({map});
+    return actions.isEmpty() ? HealthAction() : actions.first();
+}
+
+std::optional<QString> optionalText(const QVariant &value)
+{
+    if (isAbsent(value) || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace insightvalues
+
+using namespace insightvalues;
+
+QVariantList InsightsFacade::scanPoints(const QVariantList &reports)
+{
+    return toVariant(OCRHistoryBuilder::points(reportsFrom(reports)));
+}
+
+QVariantList InsightsFacade::historyPoints(const QVariantList &reports, const QString &provider)
+{
+    const auto known = fromRawValue<AIProvider>(provider);
+    if (!known)
+        return {};
+    return toVariant(HealthHistoryBuilder::points(reportsFrom(reports), *known));
+}
+
+QVariantList InsightsFacade::sheetPoints(const QVariantList &sheets, bool reviewedOnly)
+{
+    return toVariant(DataSheetHistoryBuilder::points(dataSheetsFrom(sheets), reviewedOnly));
+}
+
+QVariantList InsightsFacade::measurementPoints(const QVariantList &measurements)
+{
+    return toVariant(ManualMeasurementHistoryBuilder::points(measurementsFrom(measurements)));
+}
+
+QVariantList InsightsFacade::allReviewedPoints(const QVariantList &reports, const QVariantList &sheets,
+                                               const QVariantList &measurements)
+{
+    return toVariant(DashboardBuilder::allReviewedPoints(reportsFrom(reports), dataSheetsFrom(sheets),
+                                                         measurementsFrom(measurements)));
+}
+
+QVariantList InsightsFacade::comparableSeries(const QVariantList &points, const QString &markerName)
+{
+    return toVariant(HealthHistoryBuilder::comparableSeries(pointsFrom(points), markerName));
+}
+
+QVariant InsightsFacade::latestComparison(const QVariantList &series)
+{
+    return toVariant(HistoryComparison::latestIn(pointsFrom(series)));
+}
+
+QString InsightsFacade::direction(const QVariant &comparison)
+{
+    const auto known = comparisonFrom(comparison);
+    return known ? DashboardBuilder::direction(*known) : QString();
+}
+
+QString InsightsFacade::comparisonDetail(const QVariant &comparison)
+{
+    return DashboardBuilder::comparisonDetail(comparisonFrom(comparison));
+}
+
+QVariantMap InsightsFacade::dashboard(bool hasProfile, const QVariantList &reports, const QVariantList &sheets,
+                                      const QStringList &completedActionIDs, const QVariantList &actions,
+                                      const QVariantList &measurements, const QVariant &actionScopePrefix)
+{
+    return toVariant(DashboardBuilder::build(hasProfile, reportsFrom(reports), dataSheetsFrom(sheets),
+                                             QSet<QString>(completedActionIDs.begin(), completedActionIDs.end()),
+                                             actionsFrom(actions), measurementsFrom(measurements),
+                                             optionalText(actionScopePrefix)));
+}
+
+QString InsightsFacade::planDomain(const QVariantMap &action)
+{
+    return rawValue(plandomain::classify(actionFrom(action)));
+}
+
+QVariant InsightsFacade::actionScopePrefix(const QVariant &reportID, const QVariant &provider)
+{
+    const auto text = optionalText(reportID);
+    const std::optional<QUuid> id = text ? app::view::parseID(*text) : std::nullopt;
+    return app::view::textValue(ActionScope::prefix(id, providerFrom(provider)));
+}
+
+bool InsightsFacade::isActionCompleted(const QString &actionID, const QStringList &completedKeys,
+                                       const QVariant &scopePrefix)
+{
+    return ActionScope::isCompleted(actionID, QSet<QString>(completedKeys.begin(), completedKeys.end()),
+                                    optionalText(scopePrefix));
+}
+
+} // namespace orvu::ui

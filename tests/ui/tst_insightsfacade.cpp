@@ -1,0 +1,294 @@
+// The Insights singleton hands QML the insight builders' own values: records go in as the
+// coordinator gives them out, and every field of every point, comparison and snapshot comes back.
+#include "InsightFixtures.h"
+
+#include "app/ViewValues.h"
+#include "insights/DashboardBuilder.h"
+#include "insights/HistoryBuilders.h"
+#include "insights/PlanActions.h"
+#include "model/Json.h"
+#include "model/RawEnum.h"
+#include "ui/InsightsFacade.h"
+
+#include <QTest>
+
+using namespace orvu;
+using orvu::ui::InsightsFacade;
+namespace values = orvu::ui::insightvalues;
+
+namespace {
+
+template<typename Record>
+QVariantList asViews(const QList<Record> &records, QVariantMap (*convert)(const Record &))
+{
+    QVariantList list;
+    for (const Record &record : records)
+        list.append(convert(record));
+    return list;
+}
+
+// Every field of the point, read from the map as QML reads it.
+void verifyCarries(const QVariantMap &map, const HistoryPoint &point)
+{
+    QCOMPARE(map.value(QStringLiteral("id")).toString(), point.id());
+    QCOMPARE(map.value(QStringLiteral("reportID")).toString(), json::uuidText(point.reportID));
+    QCOMPARE(map.value(QStringLiteral("reportName")).toString(), point.reportName);
+    QCOMPARE(map.value(QStringLiteral("date")).toDateTime(), point.date);
+    QCOMPARE(map.value(QStringLiteral("markerName")).toString(), point.markerName);
+    QCOMPARE(map.value(QStringLiteral("value")).toDouble(), point.value);
+    QCOMPARE(map.value(QStringLiteral("resultText")).toString(), point.resultText);
+    QCOMPARE(map.value(QStringLiteral("unit")).toString(), point.unit);
+    QCOMPARE(map.value(QStringLiteral("sourceID")).toString(), point.sourceID);
+    QCOMPARE(map.value(QStringLiteral("sourcePage")).toLongLong(), point.sourcePage);
+    const QVariant column = map.value(QStringLiteral("sourceColumn"));
+    if (point.sourceColumn)
+        QCOMPARE(column.toLongLong(), *point.sourceColumn);
+    else
+        QCOMPARE(column.typeId(), QMetaType::Nullptr);
+    // And back: the map is the whole point.
+    QCOMPARE(values::pointFrom(map), point);
+}
+
+void verifyCarries(const QVariantList &maps, const QList<HistoryPoint> &points)
+{
+    QCOMPARE(maps.size(), points.size());
+    for (qsizetype i = 0; i < points.size(); ++i)
+        verifyCarries(maps.at(i).toMap(), points.at(i));
+}
+
+} // namespace
+
+class TestInsightsFacade : public QObject
+{
+    Q_OBJECT
+
+    OrvuState m_library;
+    QVariantList m_reports;
+    QVariantList m_sheets;
+    QVariantList m_measurements;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_library = fixtures::insightsLibrary();
+        m_reports = asViews(m_library.reports, &app::view::reportValue);
+        m_sheets = asViews(m_library.dataSheets, &app::view::dataSheetValue);
+        m_measurements = asViews(m_library.measurements, &app::view::measurementValue);
+    }
+
+    void points_data()
+    {
+        QTest::addColumn<QString>("builder");
+        QTest::newRow("local scans") << "scan";
+        for (AIProvider provider : allCases<AIProvider>())
+            QTest::newRow(qPrintable(rawValue(provider))) << rawValue(provider);
+        QTest::newRow("every sheet") << "sheets";
+        QTest::newRow("reviewed sheets") << "reviewed sheets";
+        QTest::newRow("measurements") << "manual";
+        QTest::newRow("all reviewed") << "all";
+    }
+
+    void points()
+    {
+        QFETCH(QString, builder);
+        const OrvuState &s = m_library;
+        QList<HistoryPoint> expected;
+        QVariantList actual;
+        if (builder == QLatin1String("scan")) {
+            expected = OCRHistoryBuilder::points(s.reports);
+            actual = InsightsFacade::scanPoints(m_reports);
+        } else if (const auto provider = fromRawValue<AIProvider>(builder)) {
+            expected = HealthHistoryBuilder::points(s.reports, *provider);
+            actual = InsightsFacade::historyPoints(m_reports, builder);
+        } else if (builder == QLatin1String("sheets") || builder == QLatin1String("reviewed sheets")) {
+            const bool reviewedOnly = builder != QLatin1String("sheets");
+            expected = DataSheetHistoryBuilder::points(s.dataSheets, reviewedOnly);
+            actual = InsightsFacade::sheetPoints(m_sheets, reviewedOnly);
+        } else if (builder == QLatin1String("manual")) {
+            expected = ManualMeasurementHistoryBuilder::points(s.measurements);
+            actual = InsightsFacade::measurementPoints(m_measurements);
+        } else {
+            expected = DashboardBuilder::allReviewedPoints(s.reports, s.dataSheets, s.measurements);
+            actual = InsightsFacade::allReviewedPoints(m_reports, m_sheets, m_measurements);
+        }
+        verifyCarries(actual, expected);
+    }
+
+    // The library exercises every kind of point, so the rows above are not vacuous.
+    void libraryHasEveryKindOfPoint()
+    {
+        const OrvuState &s = m_library;
+        QVERIFY(!OCRHistoryBuilder::points(s.reports).isEmpty());
+        QVERIFY(!DataSheetHistoryBuilder::points(s.dataSheets, true).isEmpty());
+        QVERIFY(!ManualMeasurementHistoryBuilder::points(s.measurements).isEmpty());
+        const auto all = DashboardBuilder::allReviewedPoints(s.reports, s.dataSheets, s.measurements);
+        QVERIFY(std::any_of(all.begin(), all.end(), [](const HistoryPoint &p) { return p.sourceColumn; }));
+        QVERIFY(std::any_of(all.begin(), all.end(), [](const HistoryPoint &p) { return !p.sourceColumn; }));
+    }
+
+    // Every marker's series and its latest change, with the direction and sentence QML shows.
+    void seriesAndComparisons()
+    {
+        const auto all = DashboardBuilder::allReviewedPoints(m_library.reports, m_library.dataSheets,
+                                                             m_library.measurements);
+        const QVariantList allMaps = values::toVariant(all);
+        int compared = 0;
+        for (const QList<HistoryPoint> &series : HealthHistoryBuilder::allComparableSeries(all)) {
+            const QString name = series.first().markerName;
+            const QVariantList seriesMaps = InsightsFacade::comparableSeries(allMaps, name);
+            verifyCarries(seriesMaps, HealthHistoryBuilder::comparableSeries(all, name));
+
+            const auto comparison = HistoryComparison::latestIn(series);
+            const QVariant map = InsightsFacade::latestComparison(seriesMaps);
+            QCOMPARE(InsightsFacade::comparisonDetail(map), DashboardBuilder::comparisonDetail(comparison));
+            if (!comparison) {
+                QCOMPARE(map.typeId(), QMetaType::Nullptr);
+                continue;
+            }
+            ++compared;
+            const QVariantMap fields = map.toMap();
+            verifyCarries(fields.value(QStringLiteral("previous")).toMap(), comparison->previous);
+            verifyCarries(fields.value(QStringLiteral("latest")).toMap(), comparison->latest);
+            QCOMPARE(fields.value(QStringLiteral("absoluteChange")).toDouble(), comparison->absoluteChange);
+            const QVariant percentage = fields.value(QStringLiteral("percentageChange"));
+            if (comparison->percentageChange)
+                QCOMPARE(percentage.toDouble(), *comparison->percentageChange);
+            else
+                QCOMPARE(percentage.typeId(), QMetaType::Nullptr);
+            QCOMPARE(InsightsFacade::direction(map), DashboardBuilder::direction(*comparison));
+        }
+        QVERIFY(compared > 0);
+        QCOMPARE(InsightsFacade::latestComparison(QVariantList{allMaps.first()}).typeId(), QMetaType::Nullptr);
+    }
+
+    void dashboard_data()
+    {
+        QTest::addColumn<bool>("hasProfile");
+        QTest::addColumn<bool>("scoped");
+        QTest::addColumn<bool>("completeFirst");
+        QTest::newRow("fresh, unscoped") << false << false << false;
+        QTest::newRow("profile, scoped") << true << true << false;
+        QTest::newRow("scoped, first action done") << true << true << true;
+        QTest::newRow("unscoped, first action done") << true << false << true;
+    }
+
+    void dashboard()
+    {
+        QFETCH(bool, hasProfile);
+        QFETCH(bool, scoped);
+        QFETCH(bool, completeFirst);
+        const OrvuState &s = m_library;
+        // The plan of the first report that shows an analysis with actions.
+        QList<HealthAction> actions;
+        std::optional<QString> prefix;
+        for (const HealthReport &report : s.reports) {
+            const auto shown = report.selectedAnalysis();
+            if (shown && !shown->actions.isEmpty()) {
+                actions = shown->actions;
+                if (scoped)
+                    prefix = ActionScope::prefix(report.id, report.shownProvider());
+                break;
+            }
+        }
+        QVERIFY(!actions.isEmpty());
+        QSet<QString> completed;
+        if (completeFirst)
+            completed.insert(ActionScope::key(actions.first().id(), prefix));
+        QVariantList actionMaps;
+        for (const HealthAction &action : actions)
+            actionMaps.append(app::view::actionValue(action));
+
+        const DashboardSnapshot expected = DashboardBuilder::build(hasProfile, s.reports, s.dataSheets, completed,
+                                                                   actions, s.measurements, prefix);
+        const QVariantMap actual = InsightsFacade::dashboard(
+            hasProfile, m_reports, m_sheets, QStringList(completed.begin(), completed.end()), actionMaps,
+            m_measurements, app::view::textValue(prefix));
+
+        QCOMPARE(actual.value(QStringLiteral("workflowScore")).toInt(), expected.workflowScore);
+        QCOMPARE(actual.value(QStringLiteral("needsAttention")).toStringList(), expected.needsAttention);
+        QCOMPARE(actual.value(QStringLiteral("changedMarker")), app::view::textValue(expected.changedMarker));
+        QCOMPARE(actual.value(QStringLiteral("changeDetail")).toString(), expected.changeDetail);
+        QCOMPARE(actual.value(QStringLiteral("risingCount")).toInt(), expected.risingCount);
+        QCOMPARE(actual.value(QStringLiteral("fallingCount")).toInt(), expected.fallingCount);
+        QCOMPARE(actual.value(QStringLiteral("unchangedCount")).toInt(), expected.unchangedCount);
+        const std::pair<const char *, const QList<HealthAction> *> lists[] = {
+            {"pendingActions", &expected.pendingActions},
+            {"nutritionActions", &expected.nutritionActions},
+            {"trainingActions", &expected.trainingActions},
+        };
+        for (const auto &[key, list] : lists) {
+            const QVariantList maps = actual.value(QLatin1String(key)).toList();
+            QCOMPARE(maps.size(), list->size());
+            for (qsizetype i = 0; i < maps.size(); ++i) {
+                QCOMPARE(values::actionFrom(maps.at(i).toMap()), list->at(i));
+                QCOMPARE(maps.at(i).toMap().value(QStringLiteral("id")).toString(), list->at(i).id());
+            }
+        }
+    }
+
+    void planDomainOfEveryAction()
+    {
+        int seen = 0;
+        for (const HealthReport &report : m_library.reports) {
+            for (const ProviderAnalysis &entry : report.analyses) {
+                for (const HealthAction &action : entry.analysis.actions) {
+                    ++seen;
+                    QCOMPARE(InsightsFacade::planDomain(app::view::actionValue(action)),
+                             rawValue(plandomain::classify(action)));
+                }
+            }
+        }
+        QVERIFY(seen > 0);
+    }
+
+    void actionScope_data()
+    {
+        QTest::addColumn<QVariant>("reportID");
+        QTest::addColumn<QVariant>("provider");
+        const QUuid id = QUuid::createUuid();
+        const QVariant lower = id.toString(QUuid::WithoutBraces).toLower();
+        const QVariant null = app::view::null();
+        QTest::newRow("both") << lower << QVariant(QStringLiteral("claude"));
+        QTest::newRow("no report") << null << QVariant(QStringLiteral("claude"));
+        QTest::newRow("no provider") << lower << null;
+        QTest::newRow("unknown provider") << lower << QVariant(QStringLiteral("Claude"));
+        QTest::newRow("not an identifier") << QVariant(QStringLiteral("report-1")) << QVariant(QStringLiteral("ollama"));
+    }
+
+    void actionScope()
+    {
+        QFETCH(QVariant, reportID);
+        QFETCH(QVariant, provider);
+        const auto id = app::view::parseID(reportID.toString());
+        const auto known = fromRawValue<AIProvider>(provider.toString());
+        const auto expected = ActionScope::prefix(id, known);
+        const QVariant prefix = InsightsFacade::actionScopePrefix(reportID, provider);
+        QCOMPARE(prefix, app::view::textValue(expected));
+
+        // Completion in that scope, under every stored key form and none.
+        const QString action = QStringLiteral("1|Nutrition|Eat more fibre");
+        QStringList keys = ActionScope::candidateKeys(action, expected);
+        keys.append(QStringLiteral("other|") + action);
+        for (const QString &key : keys) {
+            QCOMPARE(InsightsFacade::isActionCompleted(action, {key}, prefix),
+                     ActionScope::isCompleted(action, {key}, expected));
+        }
+        QVERIFY(InsightsFacade::isActionCompleted(action, {ActionScope::key(action, expected)}, prefix));
+        QVERIFY(!InsightsFacade::isActionCompleted(action, {}, prefix));
+    }
+
+    // A record that does not decode is left out; the others still count.
+    void undecodableRecordsAreLeftOut()
+    {
+        QVariantList reports = m_reports;
+        reports.prepend(QVariantMap{{QStringLiteral("id"), QStringLiteral("not a report")}});
+        QVariantList sheets = m_sheets;
+        sheets.append(QVariant(42));
+        verifyCarries(InsightsFacade::allReviewedPoints(reports, sheets, m_measurements),
+                      DashboardBuilder::allReviewedPoints(m_library.reports, m_library.dataSheets,
+                                                          m_library.measurements));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInsightsFacade)
+#include "tst_insightsfacade.moc"
