@@ -8,10 +8,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QXmlStreamWriter>
 
 #include <zip.h>
@@ -19,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 namespace orvu::HealthExport {
@@ -176,15 +180,14 @@ bool isNumberCell(qsizetype row, int column, const QString &text)
     return ok && std::isfinite(value);
 }
 
+// The worksheet text is assembled as one string and encoded once.
 QByteArray worksheetXML(const QList<std::array<QString, columnCount>> &rows)
 {
-    QByteArray bytes;
-    bytes.reserve(256 + rows.size() * 700);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    buffer.write(worksheetHead, sizeof worksheetHead - 1);
+    QString text;
+    text.reserve(256 + rows.size() * 400);
+    text += QLatin1StringView(worksheetHead);
     {
-        QXmlStreamWriter xml(&buffer);
+        QXmlStreamWriter xml(&text);
         QString columns[columnCount];
         for (int c = 0; c < columnCount; ++c)
             columns[c] = SheetBiomarker::columnName(c + 1);
@@ -193,18 +196,18 @@ QByteArray worksheetXML(const QList<std::array<QString, columnCount>> &rows)
             xml.writeStartElement(QStringLiteral("row"));
             xml.writeAttribute(QStringLiteral("r"), number);
             for (int c = 0; c < columnCount; ++c) {
-                const QString &text = rows[r][c];
+                const QString &cell = rows[r][c];
                 xml.writeStartElement(QStringLiteral("c"));
                 xml.writeAttribute(QStringLiteral("r"), columns[c] + number);
-                if (isNumberCell(r, c, text)) {
+                if (isNumberCell(r, c, cell)) {
                     xml.writeStartElement(QStringLiteral("v"));
-                    writeEscaped(xml, text);
+                    writeEscaped(xml, cell);
                     xml.writeEndElement();
                 } else {
                     xml.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
                     xml.writeStartElement(QStringLiteral("is"));
                     xml.writeStartElement(QStringLiteral("t"));
-                    writeEscaped(xml, text);
+                    writeEscaped(xml, cell);
                     xml.writeEndElement();
                     xml.writeEndElement();
                 }
@@ -213,9 +216,8 @@ QByteArray worksheetXML(const QList<std::array<QString, columnCount>> &rows)
             xml.writeEndElement();
         }
     }
-    buffer.write(worksheetTail, sizeof worksheetTail - 1);
-    buffer.close();
-    return bytes;
+    text += QLatin1StringView(worksheetTail);
+    return text.toUtf8();
 }
 
 // --- the archive ------------------------------------------------------------------------------
@@ -390,6 +392,50 @@ void drawText(QPainter &painter, double x, double y, const QString &text, const 
     painter.drawText(QPointF(x, flipped(y) - metrics.descent()), text);
 }
 
+// Lays out each distinct label once: a long series repeats the same few texts, and shaping is
+// the costly part of drawing one.
+class LabelPainter
+{
+public:
+    explicit LabelPainter(QFont font) : m_font(std::move(font)) {}
+
+    // Draws `text` with its baseline starting at `baseline` (painter coordinates).
+    void draw(QPainter &painter, QPointF baseline, const QString &text)
+    {
+        auto found = m_layouts.constFind(text);
+        if (found == m_layouts.constEnd())
+            found = m_layouts.insert(text, layOut(text));
+        for (const QGlyphRun &run : found->runs)
+            painter.drawGlyphRun(baseline - QPointF(0, found->ascent), run);
+    }
+
+private:
+    struct Layout
+    {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0;
+    };
+
+    Layout layOut(const QString &text) const
+    {
+        QTextLayout layout(text, m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(std::numeric_limits<int>::max() / 4);
+            line.setPosition(QPointF(0, 0));
+        }
+        layout.endLayout();
+        return {layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
+    }
+
+    QFont m_font;
+    QHash<QString, Layout> m_layouts;
+};
+
 } // namespace
 
 QByteArray trendPNG(const QList<HistoryPoint> &series, const QString &title)
@@ -454,23 +500,33 @@ QByteArray trendPNG(const QList<HistoryPoint> &series, const QString &title)
         mapped.append(QPointF(x, y));
     }
 
-    QPainterPath line;
-    line.moveTo(mapped.first().x(), flipped(mapped.first().y()));
-    for (qsizetype i = 1; i < mapped.size(); ++i)
-        line.lineTo(mapped[i].x(), flipped(mapped[i].y()));
-    painter.strokePath(line, QPen(accent, 5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    // The line is stroked in pieces of a few segments: one outline of thousands of crossing
+    // segments makes the rasteriser crawl. Neighbouring pieces share a segment, so every join
+    // is drawn whole in one of them.
+    const QPen linePen(accent, 5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    constexpr qsizetype segmentsPerPiece = 32;
+    for (qsizetype start = 0; start == 0 || start < mapped.size() - 1; start += segmentsPerPiece - 1) {
+        QPainterPath piece;
+        piece.moveTo(mapped[start].x(), flipped(mapped[start].y()));
+        const qsizetype end = std::min(mapped.size() - 1, start + segmentsPerPiece);
+        for (qsizetype i = start + 1; i <= end; ++i)
+            piece.lineTo(mapped[i].x(), flipped(mapped[i].y()));
+        painter.strokePath(piece, linePen);
+        if (end == mapped.size() - 1)
+            break;
+    }
 
     const QFont labelFont = chartFont(family, 13, QFont::Medium);
-    const QFontMetricsF labelMetrics(labelFont);
-    painter.setFont(labelFont);
+    const qreal labelDescent = QFontMetricsF(labelFont).descent();
+    LabelPainter labels(labelFont);
+    painter.setBrush(accent);
     for (qsizetype i = 0; i < sorted.size(); ++i) {
         const QPointF at = mapped[i];
         painter.setPen(Qt::NoPen);
-        painter.setBrush(accent);
         painter.drawEllipse(QRectF(at.x() - 8, flipped(at.y()) - 8, 16, 16));
         painter.setPen(ink);
-        painter.drawText(QPointF(at.x() - 42, flipped(at.y() + 18) - labelMetrics.descent()),
-                         sorted[i].resultText + u' ' + sorted[i].unit);
+        labels.draw(painter, QPointF(at.x() - 42, flipped(at.y() + 18) - labelDescent),
+                    sorted[i].resultText + u' ' + sorted[i].unit);
     }
 
     const QFont valueFont = chartFont(family, 13, QFont::Normal);
