@@ -1,6 +1,7 @@
 #include "InsightsFacade.h"
 
 #include "app/ViewValues.h"
+#include "insights/HealthExportError.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/PlanActions.h"
 #include "model/Json.h"
@@ -121,6 +122,28 @@ QVariantMap toVariant(const DashboardSnapshot &snapshot)
         {QStringLiteral("pendingActions"), actionValues(snapshot.pendingActions)},
         {QStringLiteral("nutritionActions"), actionValues(snapshot.nutritionActions)},
         {QStringLiteral("trainingActions"), actionValues(snapshot.trainingActions)},
+    };
+}
+
+QVariantMap toVariant(const HealthTimelineEvent &event)
+{
+    return {
+        {QStringLiteral("id"), event.id},
+        {kDate, event.date},
+        {QStringLiteral("kind"), rawValue(event.kind)},
+        {QStringLiteral("title"), event.title},
+        {QStringLiteral("detail"), event.detail},
+    };
+}
+
+QVariantMap toVariant(const EvidenceSource &source)
+{
+    return {
+        {QStringLiteral("id"), source.id()},
+        {QStringLiteral("title"), source.title},
+        {QStringLiteral("publisher"), source.publisher},
+        {QStringLiteral("url"), source.url.toString()},
+        {QStringLiteral("relevance"), source.relevance},
     };
 }
 
@@ -269,6 +292,45 @@ QVariant InsightsFacade::actionScopePrefix(const QVariant &reportID, const QVari
     const auto text = optionalText(reportID);
     const std::optional<QUuid> id = text ? app::view::parseID(*text) : std::nullopt;
     return app::view::textValue(ActionScope::prefix(id, providerFrom(provider)));
+}
+
+QVariantList InsightsFacade::timelineEvents(const QVariantList &reports, const QVariantList &sheets,
+                                            const QVariantMap &completedActionDates,
+                                            const QVariantList &measurements)
+{
+    QMap<QString, QDateTime> dates;
+    for (auto it = completedActionDates.begin(); it != completedActionDates.end(); ++it) {
+        const QDateTime date = it.value().typeId() == QMetaType::QDateTime
+            ? it.value().toDateTime()
+            : QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs);
+        if (date.isValid())
+            dates.insert(it.key(), date);
+    }
+    QVariantList list;
+    for (const HealthTimelineEvent &event :
+         HealthTimelineBuilder::events(reportsFrom(reports), dataSheetsFrom(sheets), dates, measurementsFrom(measurements)))
+        list.append(toVariant(event));
+    return list;
+}
+
+QVariantList InsightsFacade::evidenceSources(const QVariantMap &action)
+{
+    QVariantList list;
+    for (const EvidenceSource &source : HealthEvidenceLibrary::sources(actionFrom(action)))
+        list.append(toVariant(source));
+    return list;
+}
+
+QString InsightsFacade::exportErrorText(const QString &kind)
+{
+    using Kind = HealthExportError::Kind;
+    static const std::pair<const char *, Kind> kinds[] = {
+        {"empty", Kind::empty}, {"workbookFailed", Kind::workbookFailed}, {"imageFailed", Kind::imageFailed}};
+    for (const auto &[name, value] : kinds) {
+        if (kind == QLatin1String(name))
+            return HealthExportError::description(value);
+    }
+    return QString();
 }
 
 bool InsightsFacade::isActionCompleted(const QString &actionID, const QStringList &completedKeys,

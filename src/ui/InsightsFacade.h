@@ -1,6 +1,8 @@
 #pragma once
 
 #include "insights/DashboardBuilder.h"
+#include "insights/EvidenceSourceLibrary.h"
+#include "insights/HealthTimelineBuilder.h"
 #include "insights/HistoryPoint.h"
 #include "model/DataSheet.h"
 #include "model/HealthReport.h"
@@ -28,6 +30,10 @@ QVariantList toVariant(const QList<HistoryPoint> &points);
 QVariantMap toVariant(const HistoryComparison &comparison);
 QVariant toVariant(const std::optional<HistoryComparison> &comparison);
 QVariantMap toVariant(const DashboardSnapshot &snapshot);
+// {"id", "date", "kind" (raw value), "title", "detail"}.
+QVariantMap toVariant(const HealthTimelineEvent &event);
+// {"id", "title", "publisher", "url" (text), "relevance"}.
+QVariantMap toVariant(const EvidenceSource &source);
 
 // A point from its map (the form toVariant gives); the date may also be ISO 8601 text.
 HistoryPoint pointFrom(const QVariantMap &map);
@@ -85,6 +91,15 @@ public:
     Q_INVOKABLE static QString planDomain(const QVariantMap &action);
     // "<REPORT-UUID>|<provider>" for a report identifier and a provider raw value, else null.
     Q_INVOKABLE static QVariant actionScopePrefix(const QVariant &reportID, const QVariant &provider);
+    // The health timeline, newest first; `completedActionDates` maps completion keys to dates.
+    Q_INVOKABLE static QVariantList timelineEvents(const QVariantList &reports, const QVariantList &sheets,
+                                                   const QVariantMap &completedActionDates,
+                                                   const QVariantList &measurements);
+    // The public pages an action can be checked against.
+    Q_INVOKABLE static QVariantList evidenceSources(const QVariantMap &action);
+    // The sentence of an export failure by its kind ("empty", "workbookFailed", "imageFailed");
+    // empty text for any other kind.
+    Q_INVOKABLE static QString exportErrorText(const QString &kind);
     // Whether the action counts as completed in that scope (`scopePrefix` text or null).
     Q_INVOKABLE static bool isActionCompleted(const QString &actionID, const QStringList &completedKeys,
                                               const QVariant &scopePrefix);

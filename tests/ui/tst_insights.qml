@@ -68,6 +68,14 @@ TestCase {
         verify(Insights.isActionCompleted(key, [prefix + "|" + key], prefix))
         verify(Insights.isActionCompleted(key, ["unscoped|" + key], null))
         verify(!Insights.isActionCompleted(key, ["unscoped|" + key], prefix))
+
+        const walking = Insights.evidenceSources({ priority: 2, category: "Activity", action: "Walk daily",
+                                                   why: "", safetyNote: "" })
+        compare(walking.length, 3)
+        compare(walking[2].id, walking[2].url)
+        verify(walking[2].url.startsWith("https://"))
+        verify(Insights.exportErrorText("empty").length > 0)
+        compare(Insights.exportErrorText("none"), "")
     }
 
     // The profile is one of the five steps of the workflow score.

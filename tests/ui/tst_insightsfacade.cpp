@@ -4,6 +4,7 @@
 
 #include "app/ViewValues.h"
 #include "insights/DashboardBuilder.h"
+#include "insights/HealthExportError.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/PlanActions.h"
 #include "model/Json.h"
@@ -275,6 +276,69 @@ private Q_SLOTS:
         }
         QVERIFY(InsightsFacade::isActionCompleted(action, {ActionScope::key(action, expected)}, prefix));
         QVERIFY(!InsightsFacade::isActionCompleted(action, {}, prefix));
+    }
+
+    // The coordinator's completion dates as QML holds them: text from its stored form.
+    void timeline()
+    {
+        QMap<QString, QDateTime> dates = m_library.completedActionDates;
+        dates.insert(QStringLiteral("unscoped|1|Nutrition|Eat more fibre"),
+                     QDateTime(QDate(2024, 5, 3), QTime(8, 30), Qt::UTC));
+        QVariantMap dateMaps;
+        for (auto it = dates.begin(); it != dates.end(); ++it)
+            dateMaps.insert(it.key(), json::formatDate(it.value()));
+        const auto expected = HealthTimelineBuilder::events(m_library.reports, m_library.dataSheets, dates,
+                                                            m_library.measurements);
+        const QVariantList actual = InsightsFacade::timelineEvents(m_reports, m_sheets, dateMaps, m_measurements);
+        QCOMPARE(actual.size(), expected.size());
+        QVERIFY(!expected.isEmpty());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QVariantMap map = actual.at(i).toMap();
+            QCOMPARE(map.value(QStringLiteral("id")).toString(), expected.at(i).id);
+            QCOMPARE(map.value(QStringLiteral("date")).toDateTime(), expected.at(i).date);
+            QCOMPARE(map.value(QStringLiteral("kind")).toString(), rawValue(expected.at(i).kind));
+            QCOMPARE(map.value(QStringLiteral("title")).toString(), expected.at(i).title);
+            QCOMPARE(map.value(QStringLiteral("detail")).toString(), expected.at(i).detail);
+        }
+    }
+
+    void evidenceOfEveryAction()
+    {
+        for (const HealthReport &report : m_library.reports) {
+            for (const ProviderAnalysis &entry : report.analyses) {
+                for (const HealthAction &action : entry.analysis.actions) {
+                    const auto expected = HealthEvidenceLibrary::sources(action);
+                    const QVariantList actual = InsightsFacade::evidenceSources(app::view::actionValue(action));
+                    QCOMPARE(actual.size(), expected.size());
+                    for (qsizetype i = 0; i < expected.size(); ++i) {
+                        const QVariantMap map = actual.at(i).toMap();
+                        QCOMPARE(map.value(QStringLiteral("id")).toString(), expected.at(i).id());
+                        QCOMPARE(map.value(QStringLiteral("title")).toString(), expected.at(i).title);
+                        QCOMPARE(map.value(QStringLiteral("publisher")).toString(), expected.at(i).publisher);
+                        QCOMPARE(QUrl(map.value(QStringLiteral("url")).toString()), expected.at(i).url);
+                        QCOMPARE(map.value(QStringLiteral("relevance")).toString(), expected.at(i).relevance);
+                    }
+                }
+            }
+        }
+    }
+
+    void exportErrorText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        using Kind = HealthExportError::Kind;
+        QTest::newRow("empty") << "empty" << HealthExportError(Kind::empty).errorDescription();
+        QTest::newRow("workbook") << "workbookFailed" << HealthExportError(Kind::workbookFailed).errorDescription();
+        QTest::newRow("image") << "imageFailed" << HealthExportError(Kind::imageFailed).errorDescription();
+        QTest::newRow("unknown") << "Empty" << QString();
+    }
+
+    void exportErrorText()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QCOMPARE(InsightsFacade::exportErrorText(kind), expected);
     }
 
     // A record that does not decode is left out; the others still count.
