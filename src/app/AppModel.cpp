@@ -51,7 +51,9 @@ AppModel::AppModel(Ports ports, QObject *parent)
 {
     m_ports.requireAll();
     readSettings();
-    beginWorkspaceLoad();
+    // With the privacy lock on, nothing is read from the vault or the keyring before an unlock.
+    if (!m_privacyLockEnabled)
+        beginWorkspaceLoad();
 }
 
 AppModel::~AppModel()

@@ -63,6 +63,15 @@ namespace orvu::app {
 
 struct AppModelTestAccess;
 
+// How the start-up's question "is the vault key there" was answered.
+struct VaultKeyProbeResult
+{
+    enum class Kind { unavailable, available, missing, timedOut };
+    Kind kind = Kind::timedOut;
+    // The keyring's failure sentence (unavailable only).
+    QString detail;
+};
+
 class AppModel : public QObject
 {
     Q_OBJECT
@@ -571,7 +580,20 @@ private:
                                           std::weak_ptr<const bool> alive);
 
     // --- start-up (AppModel_Startup.cpp) ----------------------------------------------------------------
+    // The whole load: the stored-data check, the keyring probe, then loadWorkspace(). Stops
+    // without publishing anything once `operation` is cancelled or the generation moved on
+    // (it checks isLive(), so the owner check's operation may run it too).
+    QCoro::Task<void> loadWorkspaceAfterKeychainProbe(Operation operation);
+    QCoro::Task<void> runWorkspaceLoad(Operation operation);
+    // Races the keyring against an 8-second timer; the first answer wins, a cancelled wait reads
+    // as timed out. The keyring call runs on the executor and is never waited for past the timer.
+    static QCoro::Task<VaultKeyProbeResult> probeVaultKey(Ports ports, bool createIfMissing,
+                                                          CancellationToken cancellation);
     void loadWorkspace();
+    // Publishes a blocked vault: not ready, `message`, no profile sheet, nothing loaded.
+    void blockVault(const QString &message);
+    // The legacy profile name of older versions, cleaned; empty when none is stored.
+    QString legacyProfileName() const;
 
     // --- settings (AppModel_Settings.cpp) ----------------------------------------------------------------
     void readSettings();
@@ -594,6 +616,7 @@ private:
     // --- credential probe (AppModel_CredentialProbe.cpp) ------------------------------------------------------
     void refreshSavedCredentialProviders();
     void invalidateCredentialRefresh();
+    QCoro::Task<void> runCredentialRefresh(Operation operation);
 
     // --- clinician summary (AppModel_Summary.cpp) ---------------------------------------------------------------
     QString clinicianSummary(const HealthReport &report, const MedicalAnalysis &analysis) const;

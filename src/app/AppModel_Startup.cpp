@@ -2,17 +2,287 @@
 
 #include "app/AppModel.h"
 
+#include "app/Suspension.h"
 #include "app/ViewValues.h"
+#include "model/OrvuError.h"
+#include "model/PlatformWording.h"
 #include "model/RawEnum.h"
+#include "model/TextRules.h"
 
 namespace orvu::app {
 
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto keyringProbeTimeout = 8s;
+
+const QString legacyProfileNameKey = QStringLiteral("orvu.clientName");
+
+QString openingText() { return QStringLiteral("Opening the encrypted local vault\u2026"); }
+
+QString missingKeyText()
+{
+    return QStringLiteral("Encrypted Orvu data exists, but its original %1 key is unavailable. "
+                          "No replacement key was created.")
+        .arg(wording::keyringNoun());
+}
+
+QString timedOutText()
+{
+    return QStringLiteral("%1 did not respond within 8 seconds. Unlock the %2 if needed, then "
+                          "retry. No data was overwritten.")
+        .arg(wording::keyringCapitalised(), wording::loginKeyring());
+}
+
+QString unavailableText(const QString &detail)
+{
+    return QStringLiteral("%1 could not release the existing Orvu %2. ").arg(wording::theSystem(), wording::keyringItem())
+           + detail + QStringLiteral(" No data was overwritten.");
+}
+
+QString loadFailureText(const QString &description)
+{
+    if (description.isEmpty())
+        return QStringLiteral("The encrypted Orvu library could not be opened. No data was overwritten.");
+    return description + QStringLiteral(" No data was overwritten.");
+}
+
+const QString recoveredText =
+    QStringLiteral("Orvu recovered the encrypted library from its last known-good local state.");
+const QString photoErrorText =
+    QStringLiteral("The encrypted profile photo could not be opened. Your health library is still available.");
+
+QString describe(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const OrvuError *>(&error))
+        return own->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+// What the two sides of the probe share: the first answer and the waiting load.
+struct ProbeRace
+{
+    std::optional<VaultKeyProbeResult> result;
+    std::shared_ptr<Suspension> answered = Suspension::make();
+    CancellationToken timer;
+
+    void answer(VaultKeyProbeResult value)
+    {
+        if (result)
+            return; // the loser: its answer is never read
+        result = std::move(value);
+        answered->resume();
+    }
+};
+
+// Both run to their own end; neither is awaited by the load.
+QCoro::Task<void> askKeyring(std::shared_ptr<ProbeRace> race, Ports ports, bool createIfMissing)
+{
+    using Kind = VaultKeyProbeResult::Kind;
+    std::shared_ptr<KeyringPort> keyring = ports.keyring;
+    VaultKeyProbeResult answer;
+    try {
+        const bool found = co_await runDetached(*ports.executor, [keyring, createIfMissing] {
+            if (createIfMissing) {
+                keyring->ensureVaultKey();
+                return true;
+            }
+            return keyring->hasExistingVaultKey();
+        });
+        answer.kind = found ? Kind::available : Kind::missing;
+    } catch (const CancellationError &) {
+        co_return; // the executor shut down: no answer
+    } catch (const std::exception &error) {
+        answer = {Kind::unavailable, describe(error)};
+    }
+    race->answer(std::move(answer));
+    race->timer.cancel(); // nothing left to time
+}
+
+QCoro::Task<void> runTimer(std::shared_ptr<ProbeRace> race, std::shared_ptr<ClockPort> clock)
+{
+    // An interrupted sleep counts as elapsed: a cancelled load reads the probe as timed out.
+    (void)co_await clock->sleep(keyringProbeTimeout, race->timer);
+    race->answer({VaultKeyProbeResult::Kind::timedOut, {}});
+}
+
+} // namespace
+
 void AppModel::beginWorkspaceLoad()
 {
+    // Starting cancels a load that still runs.
+    runWorkspaceLoad(m_workspaceLoadOperation.start(m_generation));
+}
+
+QCoro::Task<void> AppModel::runWorkspaceLoad(Operation operation)
+{
+    co_await loadWorkspaceAfterKeychainProbe(operation);
+    operation.finish();
+}
+
+QString AppModel::legacyProfileName() const
+{
+    const std::optional<QVariant> stored = m_ports.settings->value(legacyProfileNameKey);
+    return sanitizedProfileName(stored ? stored->toString() : QString());
+}
+
+QCoro::Task<VaultKeyProbeResult> AppModel::probeVaultKey(Ports ports, bool createIfMissing,
+                                                           CancellationToken cancellation)
+{
+    auto race = std::make_shared<ProbeRace>();
+    // A cancelled load ends the timer at once, which answers "timed out".
+    const CancellationToken timer = race->timer;
+    const int forward = cancellation.onCancel([timer] { timer.cancel(); });
+
+    askKeyring(race, ports, createIfMissing);
+    if (!race->result)
+        runTimer(race, ports.clock);
+    co_await *race->answered;
+    cancellation.removeCallback(forward);
+    co_return *race->result;
+}
+
+QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
+{
+    const QString legacyName = legacyProfileName();
+    setIsLoadingWorkspace(true);
+    setVaultStatusText(openingText());
+
+    // Anything coming back after the coordinator is gone must not touch it.
+    const std::weak_ptr<const bool> alive = m_alive;
+    std::shared_ptr<VaultPort> vault = m_ports.vault;
+    bool hasData = false;
+    bool checked = true;
+    try {
+        hasData = co_await runDetached(*m_ports.executor, [vault] { return vault->hasStoredData(); });
+    } catch (...) {
+        checked = false; // the executor shut down
+    }
+    if (alive.expired())
+        co_return;
+    if (!checked || !operation.isLive()) {
+        setIsLoadingWorkspace(false);
+        co_return;
+    }
+
+    // A new, empty vault: the keyring is not touched at all.
+    if (!hasData && legacyName.isEmpty()) {
+        loadWorkspace();
+        setIsLoadingWorkspace(false);
+        refreshSavedCredentialProviders();
+        co_return;
+    }
+
+    // With stored data the existing key must be found, never replaced; a legacy name alone must
+    // be saved into a new vault, so its key may be made.
+    const VaultKeyProbeResult probe = co_await probeVaultKey(m_ports, !hasData, operation.cancellation());
+    if (alive.expired())
+        co_return;
+    if (!operation.isLive()) {
+        setIsLoadingWorkspace(false);
+        co_return;
+    }
+
+    switch (probe.kind) {
+    case VaultKeyProbeResult::Kind::available:
+        loadWorkspace();
+        setIsLoadingWorkspace(false);
+        refreshSavedCredentialProviders();
+        break;
+    case VaultKeyProbeResult::Kind::missing:
+        setIsLoadingWorkspace(false);
+        blockVault(missingKeyText());
+        break;
+    case VaultKeyProbeResult::Kind::timedOut:
+        setIsLoadingWorkspace(false);
+        blockVault(timedOutText());
+        break;
+    case VaultKeyProbeResult::Kind::unavailable:
+        setIsLoadingWorkspace(false);
+        blockVault(unavailableText(probe.detail));
+        break;
+    }
+}
+
+void AppModel::blockVault(const QString &message)
+{
+    setWorkspaceLoaded(false);
+    setIsLocalVaultReady(false);
+    setVaultStatusText(message);
+    setShowingProfileSetup(false);
 }
 
 void AppModel::loadWorkspace()
 {
+    const QString legacyName = legacyProfileName();
+
+    if (!m_ports.vault->hasStoredData()) {
+        OrvuState state = OrvuState::empty();
+        state.profileName = legacyName;
+        setWorkspaceLoaded(true);
+        applyState(state);
+        m_persistedState = state;
+        setProfilePhotoBytes(std::nullopt);
+        setProfilePhotoErrorText(std::nullopt);
+        setIsLocalVaultReady(true);
+        setVaultStatusText(std::nullopt);
+        setShowingProfileSetup(legacyName.isEmpty());
+        // The first library: written with the key the probe made.
+        if (!legacyName.isEmpty() && persist())
+            m_ports.settings->remove(legacyProfileNameKey);
+        return;
+    }
+
+    LocalEncryptedStore::StateLoadResult loaded;
+    try {
+        // Normally answered from the copy the probe left in memory.
+        if (!m_ports.keyring->hasExistingVaultKey()) {
+            blockVault(missingKeyText());
+            return;
+        }
+        loaded = m_ports.vault->loadStateWithRecovery();
+    } catch (const std::exception &error) {
+        blockVault(loadFailureText(describe(error)));
+        return;
+    }
+
+    OrvuState &state = loaded.state;
+    state.profileName = sanitizedProfileName(state.profileName);
+
+    // A report that was being analysed when the last run ended is no longer analysing.
+    bool resetReports = false;
+    for (HealthReport &report : state.reports) {
+        if (report.status != ReportStatus::analyzing)
+            continue;
+        report.status = report.analyses.isEmpty() ? ReportStatus::ready : ReportStatus::analyzed;
+        report.errorMessage.reset();
+        resetReports = true;
+    }
+
+    if (state.profileName.isEmpty() && !legacyName.isEmpty())
+        state.profileName = legacyName;
+
+    setWorkspaceLoaded(true);
+    applyState(state);
+    m_persistedState = state;
+
+    // A photo that cannot be opened does not block the library.
+    try {
+        setProfilePhotoBytes(m_ports.vault->loadProfilePhoto());
+        setProfilePhotoErrorText(std::nullopt);
+    } catch (const std::exception &) {
+        setProfilePhotoBytes(std::nullopt);
+        setProfilePhotoErrorText(photoErrorText);
+    }
+
+    setIsLocalVaultReady(true);
+    setVaultStatusText(loaded.recoveredFromBackup ? std::optional<QString>(recoveredText) : std::nullopt);
+    setShowingProfileSetup(text::isBlank(m_clientName));
+
+    const bool adoptsLegacyName = !legacyName.isEmpty() && legacyName == state.profileName;
+    if ((resetReports || adoptsLegacyName) && persist())
+        m_ports.settings->remove(legacyProfileNameKey);
 }
 
 } // namespace orvu::app

@@ -83,8 +83,12 @@ private:
 class RealKeyring final : public KeyringPort
 {
 public:
+    explicit RealKeyring(const QString &dataFolder)
+        : m_store(dataFolder.isEmpty() ? LocalEncryptedStore() : LocalEncryptedStore(dataFolder)) {}
     bool hasExistingVaultKey() override { return KeychainStore::existingVaultKey().has_value(); }
-    void ensureVaultKey() override { (void)KeychainStore::vaultKey(); }
+    // Through the vault, which holds its lock around creating the key, so two processes starting
+    // on an empty keyring end with one key.
+    void ensureVaultKey() override { (void)m_store.vaultKey(); }
     void deleteVaultKey() override { KeychainStore::deleteVaultKey(); }
     std::optional<QString> credential(AIProvider provider) override { return KeychainStore::credential(provider); }
     void saveCredential(const QString &credential, AIProvider provider) override
@@ -103,6 +107,9 @@ public:
                                                  : result.status);
         return result.data;
     }
+
+private:
+    const LocalEncryptedStore m_store;
 };
 
 class RealOwnerCheck final : public OwnerCheckPort
@@ -467,7 +474,10 @@ public:
 } // namespace
 
 std::shared_ptr<VaultPort> makeRealVault(const QString &dataFolder) { return std::make_shared<RealVault>(dataFolder); }
-std::shared_ptr<KeyringPort> makeRealKeyring() { return std::make_shared<RealKeyring>(); }
+std::shared_ptr<KeyringPort> makeRealKeyring(const QString &dataFolder)
+{
+    return std::make_shared<RealKeyring>(dataFolder);
+}
 std::shared_ptr<SettingsPort> makeRealSettings(const QString &path) { return std::make_shared<RealSettings>(path); }
 std::shared_ptr<ClockPort> makeRealClock() { return std::make_shared<RealClock>(); }
 std::shared_ptr<ClipboardPort> makeRealClipboard() { return std::make_shared<RealClipboard>(); }
@@ -482,7 +492,7 @@ Ports makeRealPorts(const RealPortsOptions &options)
 {
     Ports ports;
     ports.vault = makeRealVault(options.dataFolder);
-    ports.keyring = makeRealKeyring();
+    ports.keyring = makeRealKeyring(options.dataFolder);
     ports.ownerCheck = std::make_shared<RealOwnerCheck>();
     ports.intake = makeRealIntake();
     ports.providers = makeRealProviders(options);

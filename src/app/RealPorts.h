@@ -30,7 +30,8 @@ Ports makeRealPorts(const RealPortsOptions &options = {});
 
 // The pieces, for tests that pair a real port with fakes.
 std::shared_ptr<VaultPort> makeRealVault(const QString &dataFolder = {});
-std::shared_ptr<KeyringPort> makeRealKeyring();
+// `dataFolder`: the vault whose lock serialises creating the key (empty for $XDG_DATA_HOME).
+std::shared_ptr<KeyringPort> makeRealKeyring(const QString &dataFolder = {});
 std::shared_ptr<SettingsPort> makeRealSettings(const QString &path);
 std::shared_ptr<ClockPort> makeRealClock();
 std::shared_ptr<ClipboardPort> makeRealClipboard();

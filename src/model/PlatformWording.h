@@ -8,6 +8,8 @@
 //   "Touch ID or your login password" -> "your login password"
 //   "Keychain"                       -> "the system keyring"
 //   "macOS Keychain" (opening a sentence) -> "System keyring"
+//   "login keychain", "Keychain item" -> "login keyring", "keyring item"
+//   "macOS" (the system acting)      -> "The system"
 //   OCR mode title "Apple Vision"    -> "On-device"
 // Stored raw values never change ("appleVision" stays the setting's value).
 namespace orvu::wording {
@@ -22,5 +24,12 @@ inline QString keyringSentenceStart() { return QStringLiteral("System keyring");
 // "This Mac" at the start of a sentence.
 inline QString thisComputerCapitalised() { return QStringLiteral("This computer"); }
 inline QString onDeviceEngineTitle() { return QStringLiteral("On-device"); }
+// The keyring at the start of a sentence ("macOS Keychain did not respond…").
+inline QString keyringCapitalised() { return QStringLiteral("The system keyring"); }
+// "login keychain" and "Keychain item".
+inline QString loginKeyring() { return QStringLiteral("login keyring"); }
+inline QString keyringItem() { return QStringLiteral("keyring item"); }
+// The system acting ("macOS could not release…").
+inline QString theSystem() { return QStringLiteral("The system"); }
 
 } // namespace orvu::wording

@@ -8,7 +8,7 @@ namespace orvu::test {
 TestPorts::TestPorts()
 {
     vault = std::make_shared<FailingVault>(app::makeRealVault(folder.path()));
-    keyring = std::make_shared<FailingKeyring>(app::makeRealKeyring());
+    keyring = std::make_shared<FailingKeyring>(app::makeRealKeyring(folder.path()));
     settings = app::makeRealSettings(settingsPath());
     intake = app::makeRealIntake();
 }

@@ -1,0 +1,47 @@
+#include "app/ProcessGuards.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace orvu::app {
+
+QString VaultProcessLock::lockPathFor(const QString &vaultFolder, const QString &runtimeFolder)
+{
+    QString folder = runtimeFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The same vault reached through another spelling of its path is the same vault.
+    const QString canonical = QDir::cleanPath(QFileInfo(vaultFolder).absoluteFilePath());
+    const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return folder + QStringLiteral("/orvu-") + QString::fromLatin1(digest.left(24)) + QStringLiteral(".lock");
+}
+
+VaultProcessLock::VaultProcessLock(const QString &vaultFolder)
+    : m_path(lockPathFor(vaultFolder))
+{
+}
+
+bool VaultProcessLock::tryLock()
+{
+    if (isLocked())
+        return true;
+    m_file = std::make_unique<QLockFile>(m_path);
+    // Only a lock whose process is gone is stale, however old it is.
+    m_file->setStaleLockTime(0);
+    return m_file->tryLock(0);
+}
+
+namespace {
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+} // namespace
+
+void installQuietMessageHandler()
+{
+    qInstallMessageHandler(dropMessage);
+}
+
+} // namespace orvu::app

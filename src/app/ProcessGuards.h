@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+namespace orvu::app {
+
+// One process per vault: a lock file in the user's runtime folder ($XDG_RUNTIME_DIR) named
+// after the vault folder. A second process on the same vault finds it held and stops before it
+// touches anything. A lock left by a process that died is taken over.
+class VaultProcessLock
+{
+public:
+    explicit VaultProcessLock(const QString &vaultFolder);
+
+    // Takes the lock without waiting; false when another live process holds it.
+    bool tryLock();
+    bool isLocked() const { return m_file && m_file->isLocked(); }
+    // Where the lock file lives.
+    QString path() const { return m_path; }
+
+    // The lock file of `vaultFolder` in `runtimeFolder` (empty: the user's runtime folder).
+    static QString lockPathFor(const QString &vaultFolder, const QString &runtimeFolder = {});
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_file;
+};
+
+// The application writes no log: in a release build every message of Qt and of our code is
+// dropped (messages can name files and records).
+void installQuietMessageHandler();
+
+} // namespace orvu::app
