@@ -27,7 +27,8 @@ QCoro::Task<void> AppModel::runCredentialRefresh(Operation operation)
     std::shared_ptr<KeyringPort> keyring = m_ports.keyring;
     QSet<AIProvider> saved;
     try {
-        saved = co_await runDetached(*m_ports.executor, [keyring] {
+        // Named, not a temporary of the co_await expression (GCC 12 destroys those twice).
+        auto work = [keyring] {
             QSet<AIProvider> found;
             for (AIProvider provider : allCases<AIProvider>()) {
                 const KeychainStore::Item item = KeychainStore::credentialItem(provider);
@@ -38,7 +39,8 @@ QCoro::Task<void> AppModel::runCredentialRefresh(Operation operation)
                 }
             }
             return found;
-        });
+        };
+        saved = co_await runDetached(*m_ports.executor, work);
     } catch (...) {
         co_return; // the executor shut down
     }

@@ -83,13 +83,15 @@ QCoro::Task<void> askKeyring(std::shared_ptr<ProbeRace> race, Ports ports, bool 
     std::shared_ptr<KeyringPort> keyring = ports.keyring;
     VaultKeyProbeResult answer;
     try {
-        const bool found = co_await runDetached(*ports.executor, [keyring, createIfMissing] {
+        // Named, not a temporary of the co_await expression (GCC 12 destroys those twice).
+        auto work = [keyring, createIfMissing] {
             if (createIfMissing) {
                 keyring->ensureVaultKey();
                 return true;
             }
             return keyring->hasExistingVaultKey();
-        });
+        };
+        const bool found = co_await runDetached(*ports.executor, work);
         answer.kind = found ? Kind::available : Kind::missing;
     } catch (const CancellationError &) {
         co_return; // the executor shut down: no answer
@@ -155,7 +157,8 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     bool hasData = false;
     bool checked = true;
     try {
-        hasData = co_await runDetached(*m_ports.executor, [vault] { return vault->hasStoredData(); });
+        auto work = [vault] { return vault->hasStoredData(); };
+        hasData = co_await runDetached(*m_ports.executor, work);
     } catch (...) {
         checked = false; // the executor shut down
     }

@@ -14,6 +14,7 @@
 
 using namespace orvu;
 using namespace orvu::app;
+using orvu::test::sampleLibrary;
 
 namespace {
 
