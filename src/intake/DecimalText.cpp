@@ -129,4 +129,33 @@ std::optional<double> read(QStringView text)
     return value;
 }
 
+std::optional<QString> withoutGroupingCommas(QStringView text)
+{
+    if (!text.contains(QLatin1Char(',')))
+        return text.toString();
+    const auto digitAt = [&](qsizetype i) { return i >= 0 && i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); };
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char(',')) {
+            result.append(text[i]);
+            continue;
+        }
+        if (!digitAt(i - 1) || !digitAt(i + 1) || !digitAt(i + 2) || !digitAt(i + 3) || digitAt(i + 4))
+            return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<double> readTyped(QStringView text)
+{
+    const auto plain = withoutGroupingCommas(text);
+    if (!plain)
+        return std::nullopt;
+    const auto value = read(*plain);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace orvu::decimal

@@ -59,6 +59,47 @@ private Q_SLOTS:
             QCOMPARE(std::signbit(*value), std::signbit(expected));
         }
     }
+
+    void readTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("expected");
+
+        QTest::newRow("plain") << QStringLiteral("5.2") << true << 5.2;
+        QTest::newRow("thousands") << QStringLiteral("1,234.5") << true << 1234.5;
+        QTest::newRow("two groups") << QStringLiteral("-12,345,678") << true << -12345678.0;
+        QTest::newRow("grouped integer") << QStringLiteral("1,250") << true << 1250.0;
+        QTest::newRow("decimal comma") << QStringLiteral("12,5") << false << 0.0;
+        QTest::newRow("decimal comma, one digit") << QStringLiteral("5,2") << false << 0.0;
+        QTest::newRow("four digits after comma") << QStringLiteral("1,2345") << false << 0.0;
+        QTest::newRow("comma after point") << QStringLiteral("1.234,5") << false << 0.0;
+        QTest::newRow("leading comma") << QStringLiteral(",250") << false << 0.0;
+        QTest::newRow("trailing comma") << QStringLiteral("250,") << false << 0.0;
+        QTest::newRow("doubled comma") << QStringLiteral("1,,234") << false << 0.0;
+        QTest::newRow("overflow") << QStringLiteral("1e400") << false << 0.0;
+        QTest::newRow("inf") << QStringLiteral("inf") << false << 0.0;
+        QTest::newRow("nan") << QStringLiteral("nan") << false << 0.0;
+        QTest::newRow("empty") << QString() << false << 0.0;
+    }
+
+    void readTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+        QFETCH(double, expected);
+        const auto value = decimal::readTyped(text);
+        QCOMPARE(value.has_value(), readable);
+        if (value)
+            QCOMPARE(*value, expected);
+    }
+
+    void groupingCommasInLongerText()
+    {
+        QCOMPARE(decimal::withoutGroupingCommas(u"< 1,250 mg/dL"), std::optional<QString>(QStringLiteral("< 1250 mg/dL")));
+        QCOMPARE(decimal::withoutGroupingCommas(u"< 5,2 mmol/L"), std::optional<QString>());
+        QCOMPARE(decimal::withoutGroupingCommas(u"no commas"), std::optional<QString>(QStringLiteral("no commas")));
+    }
 };
 
 ORVU_TEST_MAIN_WITH_FOREIGN_LOCALE(DecimalTextTest)
