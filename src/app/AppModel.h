@@ -617,6 +617,10 @@ private:
     void refreshSavedCredentialProviders();
     void invalidateCredentialRefresh();
     QCoro::Task<void> runCredentialRefresh(Operation operation);
+    // Publishes the saved set and the connected set that follows from it and the flags.
+    void applySavedCredentials(const QSet<AIProvider> &saved);
+    // Whether any provider's connection flag is stored (true or false).
+    bool anyConnectionFlagStored() const;
 
     // --- clinician summary (AppModel_Summary.cpp) ---------------------------------------------------------------
     QString clinicianSummary(const HealthReport &report, const MedicalAnalysis &analysis) const;

@@ -47,6 +47,21 @@ QCoro::Task<void> AppModel::runCredentialRefresh(Operation operation)
     if (!operation.isStillCurrent())
         co_return;
 
+    applySavedCredentials(saved);
+    operation.finish();
+}
+
+bool AppModel::anyConnectionFlagStored() const
+{
+    for (AIProvider provider : allCases<AIProvider>()) {
+        if (m_ports.settings->value(connectionStateKey(provider)))
+            return true;
+    }
+    return false;
+}
+
+void AppModel::applySavedCredentials(const QSet<AIProvider> &saved)
+{
     setSavedCredentialProviderSet(saved);
 
     // Connected: the last test passed (the flag) and, for a cloud provider, its key is still
@@ -66,8 +81,6 @@ QCoro::Task<void> AppModel::runCredentialRefresh(Operation operation)
     setConnectedProviderSet(connected);
     if (!connected.contains(m_selectedChatProvider))
         setSelectedChatProviderValue(firstConnected.value_or(AIProvider::openAI));
-
-    operation.finish();
 }
 
 } // namespace orvu::app

@@ -169,11 +169,16 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
         co_return;
     }
 
-    // A new, empty vault: the keyring is not touched at all.
+    // A new, empty vault: the keyring is not touched at all. Only a provider that passed a
+    // connection test can have left a credential behind, and it also left its flag: without any
+    // flag there is nothing to look for.
     if (!hasData && legacyName.isEmpty()) {
         loadWorkspace();
         setIsLoadingWorkspace(false);
-        refreshSavedCredentialProviders();
+        if (anyConnectionFlagStored())
+            refreshSavedCredentialProviders();
+        else
+            applySavedCredentials({});
         co_return;
     }
 
