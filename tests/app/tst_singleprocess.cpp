@@ -1,0 +1,123 @@
+// The program itself: one process per vault, and the one line it reports while it has no window.
+
+#include "Records.h"
+#include "app/ProcessGuards.h"
+#include "vault/KeychainStore.h"
+#include "vault/LocalEncryptedStore.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::app;
+using orvu::test::sampleLibrary;
+
+namespace {
+
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return files;
+}
+
+} // namespace
+
+class TestSingleProcess : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QString m_data, m_config, m_runtime;
+
+    struct Run
+    {
+        int exitCode = -1;
+        QByteArray out, err;
+    };
+
+    Run runProgram()
+    {
+        QProcess process;
+        process.start(QStringLiteral(ORVU_EXECUTABLE), {});
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        // The program and this test look at the same folders.
+        QVERIFY(m_home.isValid());
+        m_data = m_home.filePath(QStringLiteral("data"));
+        m_config = m_home.filePath(QStringLiteral("config"));
+        m_runtime = m_home.filePath(QStringLiteral("runtime"));
+        QDir(m_home.path()).removeRecursively();
+        for (const QString &folder : {m_data, m_config, m_runtime})
+            QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_DATA_HOME", m_data.toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_config.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.toUtf8());
+        KeychainStore::deleteVaultKey();
+    }
+
+    void cleanup() { KeychainStore::deleteVaultKey(); }
+
+    void aSecondStartOnAnOpenVaultSaysSoAndLeavesIt()
+    {
+        LocalEncryptedStore().saveState(sampleLibrary());
+        VaultProcessLock running(m_data + QStringLiteral("/Orvu"));
+        QVERIFY(running.tryLock());
+        // Everything of the user's, the running process's lock included.
+        const auto before = snapshot(m_home.path());
+
+        const Run run = runProgram();
+
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("Orvu is already open for this vault.\n"));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(snapshot(m_home.path()), before);
+    }
+
+    void theProgramReportsTheVaultInOneLine()
+    {
+        const Run fresh = runProgram();
+        QCOMPARE(fresh.exitCode, 0);
+        QCOMPARE(fresh.out, QByteArray("Vault ready: 0 records, 0 data sheets, 0 measurements.\n"));
+        // Nothing is logged.
+        QCOMPARE(fresh.err, QByteArray());
+
+        LocalEncryptedStore().saveState(sampleLibrary());
+        const Run stored = runProgram();
+        QCOMPARE(stored.exitCode, 0);
+        QCOMPARE(stored.out, QStringLiteral("Vault ready: %1 records, %2 data sheets, %3 measurements.\n")
+                                 .arg(sampleLibrary().reports.size())
+                                 .arg(sampleLibrary().dataSheets.size())
+                                 .arg(sampleLibrary().measurements.size())
+                                 .toUtf8());
+        // The lock went with the process: a next start is not refused.
+        VaultProcessLock next(m_data + QStringLiteral("/Orvu"));
+        QVERIFY(next.tryLock());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleProcess)
+#include "tst_singleprocess.moc"

@@ -1,0 +1,420 @@
+// Opening the vault at start-up, against real vault folders and the test session's keyring, and
+// the saved-credential probe that follows every load.
+
+#include "Records.h"
+#include "SecretTool.h"
+#include "TestPorts.h"
+#include "vault/KeychainStore.h"
+#include "vault/LocalEncryptedStore.h"
+#include "vault/SecretServiceBackend.h"
+#include "vault/SecureStoreError.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::app;
+using namespace orvu::test;
+using Access = AppModelTestAccess;
+
+namespace {
+
+// Counts every call that reaches the keyring.
+class CountingKeyring : public KeyringPort
+{
+public:
+    explicit CountingKeyring(std::shared_ptr<KeyringPort> inner) : m_inner(std::move(inner)) {}
+    int calls = 0;
+    bool hasExistingVaultKey() override { return ++calls, m_inner->hasExistingVaultKey(); }
+    void ensureVaultKey() override { ++calls, m_inner->ensureVaultKey(); }
+    void deleteVaultKey() override { ++calls, m_inner->deleteVaultKey(); }
+    std::optional<QString> credential(AIProvider provider) override { return ++calls, m_inner->credential(provider); }
+    void saveCredential(const QString &credential, AIProvider provider) override
+    {
+        ++calls, m_inner->saveCredential(credential, provider);
+    }
+    void deleteCredential(AIProvider provider) override { ++calls, m_inner->deleteCredential(provider); }
+    std::optional<QByteArray> read(const QString &service, const QString &account) override
+    {
+        return ++calls, m_inner->read(service, account);
+    }
+
+private:
+    std::shared_ptr<KeyringPort> m_inner;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under `folder` with its bytes.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, fileBytes(path));
+    }
+    return files;
+}
+
+void forgetCachedKey()
+{
+    // As a new process would: the key is read from the keyring again.
+    KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
+}
+
+int vaultKeyItems()
+{
+    return secrettool::count(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount);
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+HealthReport analysingReport(bool withAnalysis)
+{
+    HealthReport result = report(QStringLiteral("interrupted.pdf"), withAnalysis);
+    result.status = ReportStatus::analyzing;
+    result.errorMessage = QStringLiteral("OpenAI: stopped");
+    return result;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPorts> m_ports;
+    std::unique_ptr<AppModel> m_model;
+
+    AppModel &model() { return *m_model; }
+    QString vaultFolder() const { return m_ports->dataFolder() + QStringLiteral("/Orvu"); }
+
+    // A library on disk, written by an earlier run; the key is then only in the keyring.
+    void storeLibrary(const OrvuState &state)
+    {
+        LocalEncryptedStore(m_ports->dataFolder()).saveState(state);
+        forgetCachedKey();
+    }
+
+    void start()
+    {
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        KeychainStore::deleteVaultKey();
+        for (AIProvider provider : allCases<AIProvider>())
+            KeychainStore::deleteCredential(provider);
+        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(m_ports->folder.isValid());
+    }
+
+    void cleanup()
+    {
+        m_model.reset();
+        m_ports.reset();
+        KeychainStore::deleteVaultKey();
+        for (AIProvider provider : allCases<AIProvider>())
+            KeychainStore::deleteCredential(provider);
+    }
+
+    void aFreshStartTouchesNeitherKeyringNorDisk()
+    {
+        auto counting = std::make_shared<CountingKeyring>(m_ports->keyring);
+        Ports ports = m_ports->ports();
+        ports.keyring = counting;
+        m_model = std::make_unique<AppModel>(ports);
+        settle();
+
+        QCOMPARE(counting->calls, 0);
+        QVERIFY(model().isLocalVaultReady());
+        QVERIFY(!model().isLoadingWorkspace());
+        QVERIFY(model().showingProfileSetup());
+        QCOMPARE(model().vaultStatusText(), std::nullopt);
+        QVERIFY(snapshot(m_ports->dataFolder()).isEmpty());
+        QVERIFY(!QFile::exists(m_ports->settingsPath()));
+        QCOMPARE(vaultKeyItems(), 0);
+    }
+
+    void aProviderConnectedBeforeAnythingWasSavedIsFound()
+    {
+        // Connected in an earlier run that never saved a library: its key is in the keyring.
+        KeychainStore::saveCredential(QStringLiteral("sk-test"), AIProvider::claude);
+        m_ports->settings->setValue(QStringLiteral("orvu.claude.connectionVerified"), true);
+        start();
+
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().savedCredentialProviderSet(), QSet<AIProvider>{AIProvider::claude});
+        QCOMPARE(model().connectedProviderSet(), QSet<AIProvider>{AIProvider::claude});
+        QCOMPARE(model().selectedChatProviderValue(), AIProvider::claude);
+        QVERIFY(!QFileInfo::exists(vaultFolder()));
+        QCOMPARE(vaultKeyItems(), 0);
+    }
+
+    void aLegacyNameAloneIsSavedIntoANewVault()
+    {
+        m_ports->settings->setValue(QStringLiteral("orvu.clientName"), QStringLiteral("  Ada\nLovelace \n"));
+        start();
+
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().clientName(), QStringLiteral("Ada Lovelace"));
+        QVERIFY(!model().showingProfileSetup());
+        QCOMPARE(m_ports->settings->value(QStringLiteral("orvu.clientName")), std::nullopt);
+        QCOMPARE(vaultKeyItems(), 1);
+        forgetCachedKey();
+        QCOMPARE(LocalEncryptedStore(m_ports->dataFolder()).loadStateWithRecovery().state.profileName,
+                 QStringLiteral("Ada Lovelace"));
+    }
+
+    void aStoredLibraryAndTheLegacyName_data()
+    {
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<bool>("legacyKeyRemoved");
+        QTest::newRow("blank stored name adopts the legacy one") << QStringLiteral("  ") << QStringLiteral("Grace Hopper") << true;
+        QTest::newRow("another stored name keeps both as they are") << QStringLiteral("Ada") << QStringLiteral("Ada") << false;
+    }
+
+    void aStoredLibraryAndTheLegacyName()
+    {
+        QFETCH(QString, storedName);
+        QFETCH(QString, shownName);
+        QFETCH(bool, legacyKeyRemoved);
+        OrvuState state = sampleLibrary();
+        state.profileName = storedName;
+        storeLibrary(state);
+        const QByteArray before = fileBytes(m_ports->libraryPath());
+        m_ports->settings->setValue(QStringLiteral("orvu.clientName"), QStringLiteral("Grace\r\nHopper"));
+
+        start();
+
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().clientName(), shownName);
+        QCOMPARE(model().reportList().size(), state.reports.size());
+        QCOMPARE(m_ports->settings->value(QStringLiteral("orvu.clientName")).has_value(), !legacyKeyRemoved);
+        QCOMPARE(fileBytes(m_ports->libraryPath()) == before, !legacyKeyRemoved);
+        forgetCachedKey();
+        QCOMPARE(LocalEncryptedStore(m_ports->dataFolder()).loadStateWithRecovery().state.profileName,
+                 legacyKeyRemoved ? shownName : storedName);
+    }
+
+    void reportsLeftAnalysingAreResetAndSaved()
+    {
+        OrvuState state = sampleLibrary();
+        state.reports = {analysingReport(false), analysingReport(true)};
+        storeLibrary(state);
+        start();
+
+        QCOMPARE(model().reportList().at(0).status, ReportStatus::ready);
+        QCOMPARE(model().reportList().at(1).status, ReportStatus::analyzed);
+        QCOMPARE(model().reportList().at(0).errorMessage, std::nullopt);
+        QCOMPARE(model().reportList().at(1).errorMessage, std::nullopt);
+        forgetCachedKey();
+        const OrvuState saved = LocalEncryptedStore(m_ports->dataFolder()).loadStateWithRecovery().state;
+        QCOMPARE(saved.reports.at(0).status, ReportStatus::ready);
+        QCOMPARE(saved.reports.at(1).status, ReportStatus::analyzed);
+    }
+
+    void storedDataWithoutItsKeyIsBlockedAndUntouched()
+    {
+        storeLibrary(sampleLibrary());
+        LocalEncryptedStore(m_ports->dataFolder()).storeProfilePhoto(QByteArrayLiteral("photo"));
+        // Removed outside the application, with the desktop's own tool.
+        secrettool::clear(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount);
+        forgetCachedKey();
+        const auto before = snapshot(m_ports->dataFolder());
+
+        start();
+
+        QVERIFY(!model().isLocalVaultReady());
+        QCOMPARE(model().vaultStatusText(),
+                 QStringLiteral("Encrypted Orvu data exists, but its original system keyring key is unavailable. "
+                                "No replacement key was created."));
+        QVERIFY(!model().showingProfileSetup());
+        QVERIFY(model().reportList().isEmpty());
+        QCOMPARE(m_ports->keyring->keyCreations(), 0);
+        QCOMPARE(vaultKeyItems(), 0);
+
+        // Nothing that writes may replace the library that was not loaded.
+        model().saveProfileName(QStringLiteral("Someone"));
+        QVERIFY(!model().importProfilePhoto(QUrl::fromLocalFile(QStringLiteral(ORVU_FIXTURES_DIR "/none.png"))));
+        QCOMPARE(snapshot(m_ports->dataFolder()), before);
+        QCOMPARE(vaultKeyItems(), 0);
+    }
+
+    void aDamagedLibraryRecoversFromItsPreviousCopy()
+    {
+        OrvuState first = sampleLibrary();
+        storeLibrary(first);
+        OrvuState second = first;
+        second.profileName = QStringLiteral("Second");
+        LocalEncryptedStore(m_ports->dataFolder()).saveState(second);
+        forgetCachedKey();
+        QByteArray damaged = fileBytes(m_ports->libraryPath());
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
+        writeBytes(m_ports->libraryPath(), damaged);
+
+        start();
+
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().clientName(), first.profileName);
+        QCOMPARE(model().vaultStatusText(),
+                 QStringLiteral("Orvu recovered the encrypted library from its last known-good local state."));
+    }
+
+    void anUnreadableLibraryWithoutAPreviousCopyBlocks_data()
+    {
+        QTest::addColumn<bool>("sealed");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("not a sealed file") << false << SecureStoreError::invalidCiphertext().message();
+        QTest::newRow("sealed, but no library inside") << true << SecureStoreError::invalidState().message();
+    }
+
+    void anUnreadableLibraryWithoutAPreviousCopyBlocks()
+    {
+        QFETCH(bool, sealed);
+        QFETCH(QString, status);
+        storeLibrary(sampleLibrary());
+        const QByteArray content = QByteArrayLiteral("{\"reports\": \"not a list\"}");
+        writeBytes(m_ports->libraryPath(),
+                   sealed ? LocalEncryptedStore(m_ports->dataFolder()).encrypt(content) : QByteArray(80, 'x'));
+        forgetCachedKey();
+        const auto before = snapshot(m_ports->dataFolder());
+
+        start();
+
+        QVERIFY(!model().isLocalVaultReady());
+        QCOMPARE(model().vaultStatusText().value_or(QString()), status + QStringLiteral(" No data was overwritten."));
+        QVERIFY(!model().showingProfileSetup());
+        QVERIFY(model().reportList().isEmpty());
+        QCOMPARE(snapshot(m_ports->dataFolder()), before);
+        QCOMPARE(vaultKeyItems(), 1);
+    }
+
+    void aDamagedPhotoDoesNotBlockTheVault()
+    {
+        storeLibrary(sampleLibrary());
+        writeBytes(vaultFolder() + QStringLiteral("/profile-photo.orvu"), QByteArray(64, 'p'));
+
+        start();
+
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().reportList().size(), sampleLibrary().reports.size());
+        QCOMPARE(model().profilePhotoBytes(), std::nullopt);
+        QCOMPARE(model().profilePhotoError(),
+                 QVariant(QStringLiteral("The encrypted profile photo could not be opened. Your health library is "
+                                         "still available.")));
+    }
+
+    void thePrivacyLockKeepsTheVaultClosed()
+    {
+        storeLibrary(sampleLibrary());
+        m_ports->settings->setValue(QStringLiteral("orvu.privacyLockEnabled"), true);
+        auto counting = std::make_shared<CountingKeyring>(m_ports->keyring);
+        Ports ports = m_ports->ports();
+        ports.keyring = counting;
+        m_model = std::make_unique<AppModel>(ports);
+        settle();
+
+        QVERIFY(model().isPrivacyLocked());
+        QCOMPARE(counting->calls, 0);
+        QVERIFY(model().reportList().isEmpty());
+        QVERIFY(!model().isLoadingWorkspace());
+    }
+
+    // --- the saved-credential probe after a load ---------------------------------------------------
+
+    void theProbeDecidesSavedAndConnected_data()
+    {
+        QTest::addColumn<QList<AIProvider>>("keys");
+        QTest::addColumn<QList<AIProvider>>("flagsTrue");
+        QTest::addColumn<QList<AIProvider>>("flagsFalse");
+        QTest::addColumn<QList<AIProvider>>("saved");
+        QTest::addColumn<QList<AIProvider>>("connected");
+        using P = AIProvider;
+        QTest::newRow("cloud key with a failed last test: saved, not connected")
+            << QList<P>{P::openAI} << QList<P>{} << QList<P>{P::openAI} << QList<P>{P::openAI} << QList<P>{};
+        QTest::newRow("cloud flag without its key: neither")
+            << QList<P>{} << QList<P>{P::claude} << QList<P>{} << QList<P>{} << QList<P>{};
+        QTest::newRow("cloud key and flag: both")
+            << QList<P>{P::gemini} << QList<P>{P::gemini} << QList<P>{} << QList<P>{P::gemini} << QList<P>{P::gemini};
+        QTest::newRow("local runtime flag without a token: connected, not saved")
+            << QList<P>{} << QList<P>{P::ollama} << QList<P>{} << QList<P>{} << QList<P>{P::ollama};
+        QTest::newRow("local token with a failed test: saved only")
+            << QList<P>{P::lmStudio} << QList<P>{} << QList<P>{P::lmStudio} << QList<P>{P::lmStudio} << QList<P>{};
+    }
+
+    void theProbeDecidesSavedAndConnected()
+    {
+        QFETCH(QList<AIProvider>, keys);
+        QFETCH(QList<AIProvider>, flagsTrue);
+        QFETCH(QList<AIProvider>, flagsFalse);
+        QFETCH(QList<AIProvider>, saved);
+        QFETCH(QList<AIProvider>, connected);
+        for (AIProvider provider : keys)
+            KeychainStore::saveCredential(QStringLiteral("token-") + rawValue(provider), provider);
+        for (AIProvider provider : flagsTrue)
+            m_ports->settings->setValue(QStringLiteral("orvu.%1.connectionVerified").arg(rawValue(provider)), true);
+        for (AIProvider provider : flagsFalse)
+            m_ports->settings->setValue(QStringLiteral("orvu.%1.connectionVerified").arg(rawValue(provider)), false);
+        storeLibrary(sampleLibrary());
+
+        start();
+
+        QCOMPARE(model().savedCredentialProviderSet(), QSet<AIProvider>(saved.cbegin(), saved.cend()));
+        QCOMPARE(model().connectedProviderSet(), QSet<AIProvider>(connected.cbegin(), connected.cend()));
+        QCOMPARE(model().selectedChatProviderValue(), connected.isEmpty() ? AIProvider::openAI : connected.constFirst());
+    }
+
+    void aConnectedChatProviderStaysEvenWhenAnEarlierOneConnects()
+    {
+        KeychainStore::saveCredential(QStringLiteral("sk-test"), AIProvider::openAI);
+        m_ports->settings->setValue(QStringLiteral("orvu.openai.connectionVerified"), true);
+        m_ports->settings->setValue(QStringLiteral("orvu.llama_cpp.connectionVerified"), true);
+        storeLibrary(sampleLibrary());
+        start();
+        QCOMPARE(model().connectedProviderSet(), (QSet<AIProvider>{AIProvider::openAI, AIProvider::llamaCpp}));
+        // Chosen from the settings before the probe ran, and still connected afterwards.
+        QCOMPARE(model().selectedChatProviderValue(), AIProvider::llamaCpp);
+    }
+
+    void aStaleProbeAppliesNothing()
+    {
+        KeychainStore::saveCredential(QStringLiteral("sk-test"), AIProvider::openAI);
+        m_ports->settings->setValue(QStringLiteral("orvu.openai.connectionVerified"), true);
+        storeLibrary(sampleLibrary());
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        start();
+        m_ports->executor->runNext(); // stored-data check
+        settle();
+        m_ports->executor->runNext(); // key probe
+        settle();
+        QCOMPARE(m_ports->executor->heldCount(), 1); // the credential probe waits
+
+        // A lock (or deleting all data) in the meantime moves the generation on.
+        Access::cancelInFlightOperations(model());
+        Access::bumpGeneration(model());
+        m_ports->executor->runAll();
+        settle();
+        QVERIFY(model().savedCredentialProviderSet().isEmpty());
+        QVERIFY(model().connectedProviderSet().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
