@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <glib.h>
+
+#include <mutex>
+
 namespace orvu::app {
 
 QString VaultProcessLock::lockPathFor(const QString &vaultFolder, const QString &runtimeFolder)
@@ -37,11 +41,19 @@ namespace {
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &)
 {
 }
+
+GLogWriterOutput dropGLibMessage(GLogLevelFlags, const GLogField *, gsize, gpointer)
+{
+    return G_LOG_WRITER_HANDLED;
+}
 } // namespace
 
 void installQuietMessageHandler()
 {
     qInstallMessageHandler(dropMessage);
+    // The keyring library reports through GLib; its writer can be set only once a process.
+    static std::once_flag glib;
+    std::call_once(glib, [] { g_log_set_writer_func(dropGLibMessage, nullptr, nullptr); });
 }
 
 } // namespace orvu::app

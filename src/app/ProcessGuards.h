@@ -29,8 +29,8 @@ private:
     std::unique_ptr<QLockFile> m_file;
 };
 
-// The application writes no log: in a release build every message of Qt and of our code is
-// dropped (messages can name files and records).
+// The application writes no log: in a release build every message of Qt, of our code and of the
+// GLib-based libraries (the keyring client) is dropped (messages can name files and records).
 void installQuietMessageHandler();
 
 } // namespace orvu::app

@@ -45,9 +45,13 @@ class TestSingleProcess : public QObject
         QByteArray out, err;
     };
 
-    Run runProgram()
+    Run runProgram(const QStringList &environment = {})
     {
         QProcess process;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString &assignment : environment)
+            variables.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(variables);
         process.start(QStringLiteral(ORVU_EXECUTABLE), {});
         Run run;
         if (!process.waitForFinished(60000)) {
@@ -99,11 +103,15 @@ private Q_SLOTS:
 
     void theProgramReportsTheVaultInOneLine()
     {
+#ifdef NDEBUG
+        // A release build logs nothing, even with every category of Qt's logging switched on.
+        const Run fresh = runProgram({QStringLiteral("QT_LOGGING_RULES=*=true")});
+        QCOMPARE(fresh.err, QByteArray());
+#else
         const Run fresh = runProgram();
+#endif
         QCOMPARE(fresh.exitCode, 0);
         QCOMPARE(fresh.out, QByteArray("Vault ready: 0 records, 0 data sheets, 0 measurements.\n"));
-        // Nothing is logged.
-        QCOMPARE(fresh.err, QByteArray());
 
         LocalEncryptedStore().saveState(sampleLibrary());
         const Run stored = runProgram();
