@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +125,28 @@ private Q_SLOTS:
         // The lock went with the process: a next start is not refused.
         VaultProcessLock next(m_data + QStringLiteral("/Orvu"));
         QVERIFY(next.tryLock());
+    }
+
+    void theProgramKeepsItsSettingsInTheUsersConfigFolder()
+    {
+        const QString file = m_config + QStringLiteral("/Orvu/Orvu.conf");
+        {
+            // As an older version left it.
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("orvu.clientName"), QStringLiteral("Ada\nLovelace"));
+        }
+
+        const Run adopted = runProgram();
+        QCOMPARE(adopted.exitCode, 0);
+        QCOMPARE(adopted.out, QByteArray("Vault ready: 0 records, 0 data sheets, 0 measurements.\n"));
+        // The name moved into the new vault and left the settings.
+        QVERIFY(!QSettings(file, QSettings::IniFormat).contains(QStringLiteral("orvu.clientName")));
+        QCOMPARE(LocalEncryptedStore().loadStateWithRecovery().state.profileName, QStringLiteral("Ada Lovelace"));
+
+        QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("orvu.privacyLockEnabled"), true);
+        const Run locked = runProgram();
+        QCOMPARE(locked.exitCode, 0);
+        QCOMPARE(locked.out, QByteArray("Vault locked: the privacy lock is on.\n"));
     }
 };
 

@@ -213,6 +213,33 @@ private Q_SLOTS:
                  legacyKeyRemoved ? shownName : storedName);
     }
 
+    void aFailedSaveKeepsTheLegacyName_data()
+    {
+        QTest::addColumn<bool>("storedLibrary");
+        QTest::newRow("into a stored library") << true;
+        QTest::newRow("into a new vault") << false;
+    }
+
+    void aFailedSaveKeepsTheLegacyName()
+    {
+        QFETCH(bool, storedLibrary);
+        if (storedLibrary) {
+            OrvuState state = sampleLibrary();
+            state.profileName.clear();
+            storeLibrary(state);
+        }
+        const QByteArray before = fileBytes(m_ports->libraryPath());
+        m_ports->settings->setValue(QStringLiteral("orvu.clientName"), QStringLiteral("Grace Hopper"));
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+
+        start();
+
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), 1);
+        // Looked at again on the next start.
+        QCOMPARE(m_ports->settings->value(QStringLiteral("orvu.clientName")), QVariant(QStringLiteral("Grace Hopper")));
+        QCOMPARE(fileBytes(m_ports->libraryPath()), before);
+    }
+
     void reportsLeftAnalysingAreResetAndSaved()
     {
         OrvuState state = sampleLibrary();
@@ -335,6 +362,41 @@ private Q_SLOTS:
         QCOMPARE(counting->calls, 0);
         QVERIFY(model().reportList().isEmpty());
         QVERIFY(!model().isLoadingWorkspace());
+    }
+
+    void aLockDuringTheKeyProbePublishesNothing_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("work cancelled and generation moved on") << true;
+        QTest::newRow("generation moved on only") << false;
+    }
+
+    void aLockDuringTheKeyProbePublishesNothing()
+    {
+        QFETCH(bool, cancelled);
+        KeychainStore::saveCredential(QStringLiteral("sk-test"), AIProvider::openAI);
+        m_ports->settings->setValue(QStringLiteral("orvu.openai.connectionVerified"), true);
+        storeLibrary(sampleLibrary());
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        start();
+        m_ports->executor->runNext(); // stored-data check
+        settle();
+        QCOMPARE(m_ports->executor->heldCount(), 1); // the key probe waits
+        QVERIFY(model().isLoadingWorkspace());
+
+        if (cancelled)
+            Access::cancelInFlightOperations(model());
+        Access::bumpGeneration(model());
+        m_ports->executor->runAll(); // the keyring answers: the key is there
+        settle();
+        m_ports->executor->runAll();
+        settle();
+
+        QVERIFY(!model().isLoadingWorkspace());
+        QVERIFY(!Access::isWorkspaceLoaded(model()));
+        QVERIFY(model().reportList().isEmpty());
+        QCOMPARE(model().clientName(), QString());
+        QVERIFY(model().savedCredentialProviderSet().isEmpty());
     }
 
     // --- the saved-credential probe after a load ---------------------------------------------------
