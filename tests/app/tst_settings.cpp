@@ -244,6 +244,8 @@ private Q_SLOTS:
         QTest::newRow("a FIFO") << "fifo" << tooLarge;
         QTest::newRow("missing") << "missing" << notSaved;
         QTest::newRow("a PDF named .png") << "pdf" << notSaved;
+        QTest::newRow("a PNG named .jpg") << "pngAsJpg" << "Profile photo encrypted on this computer.";
+        QTest::newRow("over 50 megapixels") << "megapixels" << notSaved;
         QTest::newRow("a PNG cut short") << "truncated" << QStringLiteral("That image could not be read.");
     }
 
@@ -274,6 +276,19 @@ private Q_SLOTS:
             QFile pdf(QStringLiteral(ORVU_FIXTURES_DIR "/intake/text-report.pdf"));
             QVERIFY(pdf.open(QIODevice::ReadOnly));
             writeFile(QStringLiteral("photo.png"), pdf.readAll());
+        } else if (kind == QLatin1String("pngAsJpg")) {
+            // The container is read from the bytes, not from the name.
+            path = writeFile(QStringLiteral("photo.jpg"), png);
+        } else if (kind == QLatin1String("megapixels")) {
+            // 8000 × 7000 pixels in a small file: one bit a pixel, one colour.
+            QImage image(8000, 7000, QImage::Format_Mono);
+            image.fill(0);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(image.save(&buffer, "PNG"));
+            QVERIFY(bytes.size() < 5'242'880);
+            writeFile(QStringLiteral("photo.png"), bytes);
         } else if (kind == QLatin1String("truncated")) {
             writeFile(QStringLiteral("photo.png"), png.left(png.size() - 20));
         }

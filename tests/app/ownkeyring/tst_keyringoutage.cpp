@@ -12,7 +12,6 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -91,27 +90,27 @@ bool unlockLoginCollection()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QStringLiteral("org.freedesktop.secrets");
-    QDBusInterface secrets(service, QStringLiteral("/org/freedesktop/secrets"),
-                           QStringLiteral("org.freedesktop.Secret.Service"), bus);
-    const QDBusMessage opened = secrets.call(QStringLiteral("OpenSession"), QStringLiteral("plain"),
-                                             QVariant::fromValue(QDBusVariant(QString())));
+    const QString root = QStringLiteral("/org/freedesktop/secrets");
+    QDBusMessage open = QDBusMessage::createMethodCall(service, root, QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("OpenSession"));
+    open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+    const QDBusMessage opened = bus.call(open);
     if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
         return false;
     const QDBusObjectPath session = opened.arguments().at(1).value<QDBusObjectPath>();
 
     QDBusMessage unlock = QDBusMessage::createMethodCall(
-        service, QStringLiteral("/org/freedesktop/secrets"),
-        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        service, root, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
         QStringLiteral("UnlockWithMasterPassword"));
     QDBusArgument secret;
     secret.beginStructure();
     secret << session << QByteArray() << QByteArray("orvu-test-password") << QStringLiteral("text/plain");
     secret.endStructure();
-    unlock << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login")))
+    unlock << QVariant::fromValue(QDBusObjectPath(root + QStringLiteral("/collection/login")))
            << QVariant::fromValue(secret);
     const QDBusMessage reply = bus.call(unlock);
-    QDBusInterface(service, session.path(), QStringLiteral("org.freedesktop.Secret.Session"), bus)
-        .call(QStringLiteral("Close"));
+    bus.call(QDBusMessage::createMethodCall(service, session.path(), QStringLiteral("org.freedesktop.Secret.Session"),
+                                            QStringLiteral("Close")));
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
