@@ -604,6 +604,12 @@ private:
 
     // --- lock (AppModel_Lock.cpp) ------------------------------------------------------------------------
     void unloadWorkspace();
+    QCoro::Task<void> runPrivacyLockEnabling(Operation operation, QString password);
+    QCoro::Task<void> runPrivacyUnlock(Operation operation, QString password);
+    QCoro::Task<void> runScheduledPrivacyLock(Operation operation);
+    // Reports left analysing by runs that no longer exist: analysed when they hold an analysis,
+    // else ready, with their error cleared. True when one changed. (Load, lock, deleting all.)
+    static bool settleInterruptedAnalyses(QList<HealthReport> &reports);
 
     // --- extraction (AppModel_Extraction.cpp) -------------------------------------------------------------
     void scanReport(const QUuid &reportID, OrvuSection navigateTo);

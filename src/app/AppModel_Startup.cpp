@@ -259,14 +259,7 @@ void AppModel::loadWorkspace()
     state.profileName = sanitizedProfileName(state.profileName);
 
     // A report that was being analysed when the last run ended is no longer analysing.
-    bool resetReports = false;
-    for (HealthReport &report : state.reports) {
-        if (report.status != ReportStatus::analyzing)
-            continue;
-        report.status = report.analyses.isEmpty() ? ReportStatus::ready : ReportStatus::analyzed;
-        report.errorMessage.reset();
-        resetReports = true;
-    }
+    const bool resetReports = settleInterruptedAnalyses(state.reports);
 
     if (state.profileName.isEmpty() && !legacyName.isEmpty())
         state.profileName = legacyName;

@@ -14,7 +14,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
@@ -117,9 +116,9 @@ class RealOwnerCheck final : public OwnerCheckPort
 public:
     bool canEvaluate() override
     {
-        // PAM asks the "orvu" service's stack, or the system's default one ("other").
-        return QFileInfo::exists(QStringLiteral("/etc/pam.d/") + DeviceOwnerAuthenticator::serviceName())
-               || QFileInfo::exists(QStringLiteral("/etc/pam.d/other"));
+        // PAM starts for the current user and refuses an empty password (a short question that
+        // never waits on a fail delay).
+        return m_authenticator.canConfirmOwnerBlocking();
     }
     QCoro::Task<void> authenticate(QString password, CancellationToken) override
     {
@@ -479,6 +478,7 @@ std::shared_ptr<KeyringPort> makeRealKeyring(const QString &dataFolder)
     return std::make_shared<RealKeyring>(dataFolder);
 }
 std::shared_ptr<SettingsPort> makeRealSettings(const QString &path) { return std::make_shared<RealSettings>(path); }
+std::shared_ptr<OwnerCheckPort> makeRealOwnerCheck() { return std::make_shared<RealOwnerCheck>(); }
 std::shared_ptr<ClockPort> makeRealClock() { return std::make_shared<RealClock>(); }
 std::shared_ptr<ClipboardPort> makeRealClipboard() { return std::make_shared<RealClipboard>(); }
 std::shared_ptr<IntakePort> makeRealIntake() { return std::make_shared<RealIntake>(); }
@@ -493,7 +493,7 @@ Ports makeRealPorts(const RealPortsOptions &options)
     Ports ports;
     ports.vault = makeRealVault(options.dataFolder);
     ports.keyring = makeRealKeyring(options.dataFolder);
-    ports.ownerCheck = std::make_shared<RealOwnerCheck>();
+    ports.ownerCheck = makeRealOwnerCheck();
     ports.intake = makeRealIntake();
     ports.providers = makeRealProviders(options);
     ports.settings = makeRealSettings(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath);

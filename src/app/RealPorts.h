@@ -33,6 +33,7 @@ std::shared_ptr<VaultPort> makeRealVault(const QString &dataFolder = {});
 // `dataFolder`: the vault whose lock serialises creating the key (empty for $XDG_DATA_HOME).
 std::shared_ptr<KeyringPort> makeRealKeyring(const QString &dataFolder = {});
 std::shared_ptr<SettingsPort> makeRealSettings(const QString &path);
+std::shared_ptr<OwnerCheckPort> makeRealOwnerCheck();
 std::shared_ptr<ClockPort> makeRealClock();
 std::shared_ptr<ClipboardPort> makeRealClipboard();
 std::shared_ptr<IntakePort> makeRealIntake();

@@ -104,6 +104,7 @@ void FailingVault::deleteAllLocalData()
 
 bool FailingKeyring::hasExistingVaultKey()
 {
+    ++m_calls;
     if (m_keyCheckFails)
         throw SecureStoreError::keychain(keychainstatus::interactionNotAllowed);
     return m_inner->hasExistingVaultKey();
@@ -111,6 +112,7 @@ bool FailingKeyring::hasExistingVaultKey()
 
 void FailingKeyring::ensureVaultKey()
 {
+    ++m_calls;
     ++m_keyCreations;
     m_inner->ensureVaultKey();
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace orvu::test {
@@ -88,18 +89,34 @@ public:
     explicit FailingKeyring(std::shared_ptr<app::KeyringPort> inner) : m_inner(std::move(inner)) {}
     void setKeyCheckFails(bool fails) { m_keyCheckFails = fails; }
     int keyCreations() const { return m_keyCreations; }
+    // Every call that reached the keyring (or would have, for a failing key check).
+    int calls() const { return m_calls; }
 
     bool hasExistingVaultKey() override;
     void ensureVaultKey() override;
-    void deleteVaultKey() override { m_inner->deleteVaultKey(); }
-    std::optional<QString> credential(AIProvider provider) override { return m_inner->credential(provider); }
+    void deleteVaultKey() override
+    {
+        ++m_calls;
+        m_inner->deleteVaultKey();
+    }
+    std::optional<QString> credential(AIProvider provider) override
+    {
+        ++m_calls;
+        return m_inner->credential(provider);
+    }
     void saveCredential(const QString &credential, AIProvider provider) override
     {
+        ++m_calls;
         m_inner->saveCredential(credential, provider);
     }
-    void deleteCredential(AIProvider provider) override { m_inner->deleteCredential(provider); }
+    void deleteCredential(AIProvider provider) override
+    {
+        ++m_calls;
+        m_inner->deleteCredential(provider);
+    }
     std::optional<QByteArray> read(const QString &service, const QString &account) override
     {
+        ++m_calls;
         return m_inner->read(service, account);
     }
 
@@ -107,6 +124,7 @@ private:
     std::shared_ptr<app::KeyringPort> m_inner;
     bool m_keyCheckFails = false;
     int m_keyCreations = 0;
+    std::atomic<int> m_calls = 0;
 };
 
 // A clipboard in memory with the change counter of a real one; another program's copy is

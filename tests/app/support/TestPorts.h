@@ -74,6 +74,22 @@ struct AppModelTestAccess
     static bool clipboardClearPending(const AppModel &model) { return model.m_clipboardClearOperation.isRunning(); }
     static void cancelInFlightOperations(AppModel &model) { model.cancelInFlightOperations(); }
     static void bumpGeneration(AppModel &model) { model.m_generation.bump(); }
+    // Decrypted data held for presentation: a preview, a data sheet under review, a consent
+    // request and the provider picker.
+    static void presentSensitiveData(AppModel &model, const QByteArray &preview, const HealthDataSheet &sheet,
+                                     const AnalysisRequest &request, const HealthReport &pickerReport)
+    {
+        model.setPreviewBytes(preview);
+        model.setShowingPreview(true);
+        model.setReviewingDataSheetValue(sheet);
+        model.setConsentRequestValue(request);
+        model.setProviderPickerReportValue(pickerReport);
+    }
+    static bool holdsPresentedData(const AppModel &model)
+    {
+        return model.m_previewData || model.m_showingPreview || model.m_reviewingDataSheet || model.m_consentRequest
+               || model.m_providerPickerReport || model.m_pendingAnalysisRequest;
+    }
 };
 
 } // namespace orvu::app
