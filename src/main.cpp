@@ -1,49 +1,43 @@
-// The application entry: builds the real services and the coordinator. The window is not there
-// yet: until it is, Orvu opens the vault without one and reports the vault's state in one line.
+// The application entry: builds the real services and the coordinator, then opens the window.
 
 #include "app/AppModel.h"
 #include "app/ProcessGuards.h"
 #include "app/RealPorts.h"
+#include "ui/Kit.h"
+#include "ui/Shell.h"
 #include "vault/LocalEncryptedStore.h"
 
+#ifdef ORVU_DEV_HARNESS
+#include "harness/DevHarness.h"
+#endif
+
 #include <QApplication>
+#include <QQmlApplicationEngine>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <cstdio>
 
 using namespace orvu;
 using namespace orvu::app;
 
-namespace {
-
-QString vaultStateLine(const AppModel &model)
-{
-    if (model.isPrivacyLocked())
-        return QStringLiteral("Vault locked: the privacy lock is on.");
-    const QString status = model.vaultStatusText().value_or(QString());
-    if (!model.isLocalVaultReady())
-        return QStringLiteral("Vault blocked: ") + status;
-    QString line = QStringLiteral("Vault ready: %1 records, %2 data sheets, %3 measurements.")
-                       .arg(model.reportList().size())
-                       .arg(model.dataSheetList().size())
-                       .arg(model.measurementList().size());
-    if (!status.isEmpty())
-        line += QLatin1Char(' ') + status;
-    return line;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
-#ifdef NDEBUG
+#if defined(NDEBUG) && !defined(ORVU_DEV_HARNESS)
     installQuietMessageHandler();
 #endif
-    // No window yet: run without a display unless a platform was chosen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvu"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVU_VERSION));
+    QStringList arguments = ui::applyAccessibilityArguments(application.arguments().mid(1));
+#ifdef ORVU_DEV_HARNESS
+    harness::DevHarness harness(arguments);
+    if (!harness.error().isEmpty()) {
+        std::fprintf(stderr, "orvu: %s\n", qPrintable(harness.error()));
+        return 2;
+    }
+    harness.installServices();
+#endif
 
     const QString vaultFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                 + QLatin1Char('/') + LocalEncryptedStore::folderName;
@@ -53,15 +47,16 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    ui::prepareApplication();
     AppModel model(makeRealPorts());
-    auto report = [&model] {
-        if (model.isLoadingWorkspace())
-            return;
-        std::fputs((vaultStateLine(model) + QLatin1Char('\n')).toUtf8().constData(), stdout);
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    };
-    QObject::connect(&model, &AppModel::isLoadingWorkspaceChanged, &application, report, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(&application, report, Qt::QueuedConnection);
+    QQmlApplicationEngine engine;
+    ui::prepareEngine(engine);
+    ui::prepareShell(engine, model);
+    engine.load(QUrl(QString::fromLatin1(ui::mainWindowUrl)));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+#ifdef ORVU_DEV_HARNESS
+    harness.start(engine, model);
+#endif
     return QApplication::exec();
 }

@@ -10,6 +10,7 @@
 #include "ui/Palette.h"
 #include "ui/Theme.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
 
@@ -66,4 +67,18 @@ void QmlTestSetup::applicationAvailable()
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     orvu::ui::prepareEngine(*engine);
+    if (!m_control)
+        m_control = std::make_unique<TestServicesControl>(*m_ports);
+    engine->rootContext()->setContextProperty(QStringLiteral("testServices"), m_control.get());
+}
+
+void TestServicesControl::holdWork()
+{
+    m_ports.executor->setMode(orvu::test::TestExecutor::Mode::holdWork);
+}
+
+void TestServicesControl::releaseWork()
+{
+    m_ports.executor->setMode(orvu::test::TestExecutor::Mode::inlineWork);
+    m_ports.executor->runAll();
 }

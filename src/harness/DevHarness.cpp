@@ -1,0 +1,336 @@
+#include "DevHarness.h"
+
+#include "FileKeychainBackend.h"
+#include "app/AppModel.h"
+#include "ui/ShellRules.h"
+#include "vault/KeychainStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace orvu::harness {
+
+namespace {
+
+// Options that take values, with how many.
+int valueCount(const QString &option)
+{
+    static const QHash<QString, int> counts{
+        {QStringLiteral("--secrets-file"), 1},     {QStringLiteral("--keyring-delay-ms"), 1},
+        {QStringLiteral("--settle-ms"), 1},        {QStringLiteral("--section"), 1},
+        {QStringLiteral("--click"), 1},            {QStringLiteral("--type"), 2},
+        {QStringLiteral("--keys"), 1},             {QStringLiteral("--resize"), 1},
+        {QStringLiteral("--screenshot"), 1},       {QStringLiteral("--dump-visible-text"), 1},
+        {QStringLiteral("--quit-after"), 1},       {QStringLiteral("--report-frames"), 0},
+        {QStringLiteral("--wait-workspace"), 0},
+    };
+    return counts.value(option, -1);
+}
+
+void complain(const QString &message)
+{
+    std::fprintf(stderr, "orvu harness: %s\n", qPrintable(message));
+}
+
+QList<QQuickItem *> allItems(QQuickItem *root)
+{
+    QList<QQuickItem *> items;
+    QList<QQuickItem *> pending{root};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        items.append(item);
+        const QList<QQuickItem *> children = item->childItems();
+        pending.append(children);
+    }
+    return items;
+}
+
+// The part of the item the person can see, in window coordinates (empty when none): the item
+// must be visible, not fully transparent anywhere up its chain, and not cut away by a clipping
+// ancestor or the window's edge.
+QRectF visibleRect(QQuickItem *item, const QRectF &windowRect)
+{
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return {};
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) & windowRect;
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->opacity() <= 0.01)
+            return {};
+        if (at != item && at->clip())
+            rect &= at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+        if (rect.isEmpty())
+            return {};
+    }
+    return rect;
+}
+
+bool isSymbolText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_PrivateUse && !c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// Scrolls every list the item sits in so the whole item is in view, as a person would before
+// clicking it.
+void scrollIntoView(QQuickItem *item)
+{
+    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+        if (!at->inherits("QQuickFlickable"))
+            continue;
+        QQuickItem *content = at->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            continue;
+        const QRectF rect = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const qreal top = at->property("contentY").toReal();
+        const qreal maxTop = qMax<qreal>(0, at->property("contentHeight").toReal() - at->height());
+        if (rect.top() < top)
+            at->setProperty("contentY", qBound<qreal>(0, rect.top(), maxTop));
+        else if (rect.bottom() > top + at->height())
+            at->setProperty("contentY", qBound<qreal>(0, rect.bottom() - at->height(), maxTop));
+    }
+}
+
+QQuickItem *findNamed(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *item : allItems(window->contentItem())) {
+        if (item->objectName() == name && item->isVisible())
+            return item;
+    }
+    return nullptr;
+}
+
+QQuickItem *findVisible(QQuickWindow *window, const QString &name)
+{
+    const QRectF windowRect(QPointF(0, 0), window->size());
+    for (QQuickItem *item : allItems(window->contentItem())) {
+        if (item->objectName() == name && !visibleRect(item, windowRect).isEmpty())
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DevHarness::DevHarness(QStringList &arguments)
+{
+    m_clock.start();
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &option = arguments[i];
+        const int count = valueCount(option);
+        if (count < 0) {
+            rest.append(option);
+            continue;
+        }
+        if (i + count >= arguments.size()) {
+            m_error = option + QStringLiteral(" needs %1 value(s)").arg(count);
+            return;
+        }
+        const QStringList values = arguments.mid(i + 1, count);
+        i += count;
+        bool ok = true;
+        if (option == QLatin1String("--secrets-file")) {
+            m_secretsFile = values[0];
+        } else if (option == QLatin1String("--keyring-delay-ms")) {
+            m_keyringDelay = std::chrono::milliseconds(values[0].toInt(&ok));
+        } else if (option == QLatin1String("--report-frames")) {
+            m_reportFrames = true;
+        } else if (option == QLatin1String("--quit-after")) {
+            m_quitAfter = values[0].toInt(&ok);
+        } else {
+            if (option == QLatin1String("--settle-ms"))
+                (void)values[0].toInt(&ok);
+            m_steps.append({option, values});
+        }
+        if (!ok) {
+            m_error = option + QStringLiteral(" takes a number");
+            return;
+        }
+    }
+    arguments = rest;
+}
+
+void DevHarness::installServices()
+{
+    std::shared_ptr<KeychainBackend> backend;
+    if (!m_secretsFile.isEmpty())
+        backend = std::make_shared<FileKeychainBackend>(m_secretsFile);
+    if (m_keyringDelay) {
+        if (!backend)
+            backend = KeychainStore::backend();
+        backend = std::make_shared<DelayedKeychainBackend>(backend, *m_keyringDelay);
+    }
+    if (backend)
+        KeychainStore::setBackend(backend);
+}
+
+void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
+{
+    m_model = &model;
+    const QList<QObject *> roots = engine.rootObjects();
+    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!m_window) {
+        complain(QStringLiteral("the window did not load"));
+        QCoreApplication::exit(3);
+        return;
+    }
+    // Keys and shortcuts reach the active window only (there may be no window manager to do this).
+    m_window->requestActivate();
+    auto firstFrame = std::make_shared<bool>(true);
+    auto readyReported = std::make_shared<bool>(false);
+    connect(m_window, &QQuickWindow::frameSwapped, this, [this, firstFrame, readyReported] {
+        if (*firstFrame) {
+            *firstFrame = false;
+            if (m_reportFrames)
+                std::printf("first-frame-ms %lld\n", static_cast<long long>(m_clock.elapsed()));
+            QTimer::singleShot(m_pause, this, &DevHarness::runNext);
+        }
+        if (!*readyReported && !m_model->isLoadingWorkspace()) {
+            *readyReported = true;
+            if (m_reportFrames)
+                std::printf("workspace-ready-ms %lld\n", static_cast<long long>(m_clock.elapsed()));
+        }
+        std::fflush(stdout);
+    });
+}
+
+void DevHarness::runNext()
+{
+    if (m_next >= m_steps.size()) {
+        finish();
+        return;
+    }
+    const Step step = m_steps[m_next++];
+    if (!run(step))
+        m_failed = true;
+    if (step.option == QLatin1String("--wait-workspace") && m_model->isLoadingWorkspace()) {
+        // Check again shortly; the step ends when the workspace is open.
+        --m_next;
+        QTimer::singleShot(20, this, &DevHarness::runNext);
+        return;
+    }
+    QTimer::singleShot(m_pause, this, &DevHarness::runNext);
+}
+
+bool DevHarness::run(const Step &step)
+{
+    const QString &option = step.option;
+    if (option == QLatin1String("--settle-ms")) {
+        m_pause = step.values[0].toInt();
+        return true;
+    }
+    if (option == QLatin1String("--wait-workspace"))
+        return true;
+    if (option == QLatin1String("--section")) {
+        const int section = ui::ShellRules::sectionNamed(step.values[0]);
+        if (section < 0) {
+            complain(QStringLiteral("no section named ") + step.values[0]);
+            return false;
+        }
+        m_model->setSelection(static_cast<app::AppModel::Section>(section));
+        return true;
+    }
+    if (option == QLatin1String("--click") || option == QLatin1String("--type")) {
+        if (QQuickItem *named = findNamed(m_window, step.values[0])) {
+            scrollIntoView(named);
+            QCoreApplication::processEvents();
+        }
+        QQuickItem *item = findVisible(m_window, step.values[0]);
+        if (!item) {
+            complain(QStringLiteral("nothing visible is named ") + step.values[0]);
+            return false;
+        }
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        if (option == QLatin1String("--type")) {
+            item->forceActiveFocus(Qt::MouseFocusReason);
+            for (const QChar c : step.values[1]) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(m_window, &press);
+                QCoreApplication::sendEvent(m_window, &release);
+            }
+        }
+        return true;
+    }
+    if (option == QLatin1String("--keys")) {
+        const QKeySequence sequence = QKeySequence::fromString(step.values[0]);
+        if (sequence.isEmpty()) {
+            complain(QStringLiteral("not a key sequence: ") + step.values[0]);
+            return false;
+        }
+        QTest::keySequence(m_window, sequence);
+        return true;
+    }
+    if (option == QLatin1String("--resize")) {
+        const QStringList parts = step.values[0].split(QLatin1Char('x'));
+        if (parts.size() != 2) {
+            complain(QStringLiteral("--resize takes WIDTHxHEIGHT"));
+            return false;
+        }
+        m_window->resize(parts[0].toInt(), parts[1].toInt());
+        return true;
+    }
+    if (option == QLatin1String("--screenshot")) {
+        const QImage image = m_window->grabWindow();
+        if (image.isNull() || !image.save(step.values[0])) {
+            complain(QStringLiteral("could not write ") + step.values[0]);
+            return false;
+        }
+        return true;
+    }
+    if (option == QLatin1String("--dump-visible-text")) {
+        QString dump = QStringLiteral("window.size\t%1x%2\nwindow.id\t0x%3\n")
+                           .arg(m_window->width())
+                           .arg(m_window->height())
+                           .arg(m_window->winId(), 0, 16);
+        const QRectF windowRect(QPointF(0, 0), m_window->size());
+        for (QQuickItem *item : allItems(m_window->contentItem())) {
+            if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+                continue;
+            QString text = item->property("text").toString();
+            if (text.isEmpty() || isSymbolText(text) || visibleRect(item, windowRect).isEmpty())
+                continue;
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\n');
+        }
+        if (step.values[0] == QLatin1String("-")) {
+            std::fputs(dump.toUtf8().constData(), stdout);
+            std::fflush(stdout);
+            return true;
+        }
+        QFile file(step.values[0]);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(dump.toUtf8()) < 0) {
+            complain(QStringLiteral("could not write ") + step.values[0]);
+            return false;
+        }
+        return true;
+    }
+    complain(QStringLiteral("unknown step ") + option);
+    return false;
+}
+
+void DevHarness::finish()
+{
+    if (!m_quitAfter) {
+        if (m_failed)
+            complain(QStringLiteral("a step failed"));
+        return;
+    }
+    const int status = m_failed ? 3 : 0;
+    QTimer::singleShot(*m_quitAfter, this, [status] { QCoreApplication::exit(status); });
+}
+
+} // namespace orvu::harness

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "model/Enumerations.h"
+
+#include <QList>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+// What the window's frame shows: the sidebar's groups, badges, status card and version line, the
+// top bar's status texts and appearance button, the skin tiles and the menu commands' enabling.
+// QML places these; the functions decide.
+namespace orvu::ui::rules {
+
+// The sidebar's three groups, in the order they are listed (Review before Records).
+QList<QList<OrvuSection>> navigationGroups();
+
+// The counts the sidebar's badges are made from.
+struct NavCounts
+{
+    qint64 reports = 0;
+    qint64 reviewItems = 0;
+    qint64 sourceLinkedBiomarkers = 0;
+    qint64 analyzed = 0;
+    qint64 scanned = 0;
+    qint64 reviewedSheets = 0;
+};
+// The badge of a section entry: plain decimal digits without grouping, or none. Only Review,
+// Records, Biomarkers, Trends and History carry one, and only while their count is at least 1
+// (Trends counts analysed plus scanned reports, History scanned reports plus reviewed sheets).
+std::optional<QString> navBadge(OrvuSection section, const NavCounts &counts);
+
+// The sidebar's status card.
+struct SidebarStatus
+{
+    bool urgent = false; // the dot takes the alarm colour instead of the accent
+    QString title;
+    QString message;
+};
+// An unusable vault wins over connected providers; with the vault ready, any connected provider
+// gives "<count> AI CONNECTED" (no singular form).
+SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders);
+
+// "ORVU <version> · PRIVATE PILOT"; "DEV" stands in for a missing version. The version is used as
+// it is, untrimmed.
+QString versionLabel(const std::optional<QString> &version);
+
+// The top bar's status line.
+QString vaultStatusText(bool vaultReady);
+QString aiStatusText(qint64 connectedProviders);
+// The appearance button: its symbol name and its help text.
+QString appearanceSymbol(AppearancePreference appearance);
+QString appearanceHelp(AppearancePreference appearance);
+// The keyboard hint of the search pill ("Ctrl+K").
+QString searchShortcutHint();
+
+// The skin tile's one-line description.
+QString skinDescription(AppSkin skin);
+
+// Menu commands: every command is off while the workspace is locked; "Lock Orvu" is also off
+// while the privacy lock is switched off.
+bool workspaceCommandEnabled(bool privacyLocked);
+bool lockCommandEnabled(bool privacyLockEnabled, bool privacyLocked);
+
+} // namespace orvu::ui::rules
+
+namespace orvu::ui {
+
+// The rules above for QML (the singleton "ShellRules"). Sections and skins are passed as the
+// coordinator's view enumerations (their case order is the model's).
+class ShellRules : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // [[{"section", "title", "symbol"}, …], …]: the three groups of entries.
+    Q_INVOKABLE static QVariantList navigationGroups();
+    // The badge text, or "" for none.
+    Q_INVOKABLE static QString navBadge(int section, int reports, int reviewItems, int sourceLinkedBiomarkers,
+                                        int analyzed, int scanned, int reviewedSheets);
+    // {"urgent", "title", "message"}.
+    Q_INVOKABLE static QVariantMap sidebarStatus(bool vaultReady, int connectedProviders);
+    // The version line for the application's version ("" for none).
+    Q_INVOKABLE static QString versionLabel(const QString &version);
+    Q_INVOKABLE static QString vaultStatusText(bool vaultReady) { return rules::vaultStatusText(vaultReady); }
+    Q_INVOKABLE static QString aiStatusText(int connectedProviders) { return rules::aiStatusText(connectedProviders); }
+    Q_INVOKABLE static QString appearanceSymbol(int appearance);
+    Q_INVOKABLE static QString appearanceHelp(int appearance);
+    Q_INVOKABLE static QString searchShortcutHint() { return rules::searchShortcutHint(); }
+    // [{"skin", "title", "description"}, …] in case order.
+    Q_INVOKABLE static QVariantList skins();
+    // The section's title (its raw value).
+    Q_INVOKABLE static QString sectionTitle(int section);
+    // The section's name in object names and on the command line: its case name ("careTeam").
+    Q_INVOKABLE static QString sectionKey(int section);
+    // The section a key or a title names (either spelling, any letter case), or -1.
+    Q_INVOKABLE static int sectionNamed(const QString &name);
+    Q_INVOKABLE static bool workspaceCommandEnabled(bool privacyLocked)
+    {
+        return rules::workspaceCommandEnabled(privacyLocked);
+    }
+    Q_INVOKABLE static bool lockCommandEnabled(bool privacyLockEnabled, bool privacyLocked)
+    {
+        return rules::lockCommandEnabled(privacyLockEnabled, privacyLocked);
+    }
+};
+
+} // namespace orvu::ui

@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// The window's content, back to front: the ambient canvas; the floating glass panel (sidebar,
+// top bar and the scrolling screen area); the toast; and a cover while the workspace opens or is
+// locked. A cover takes the panel away entirely: invisible, without input, focus or accessibility.
+// Every workspace sheet is presented by the sheet host here.
+Item {
+    id: root
+
+    readonly property bool covered: AppModel.isPrivacyLocked || AppModel.isLoadingWorkspace
+    // Which cover shows: the lock wins over the opening screen.
+    readonly property string cover: AppModel.isPrivacyLocked ? "privacyLock"
+                                  : AppModel.isLoadingWorkspace ? "vaultOpening" : ""
+    readonly property int _fade: Theme.reduceMotion ? 0 : 200
+
+    implicitWidth: 1080
+    implicitHeight: 700
+
+    AmbientCanvas {
+        anchors.fill: parent
+    }
+
+    Item {
+        id: panel
+        objectName: "root.panel"
+        anchors.fill: parent
+        anchors.margins: 22
+        opacity: root.covered ? 0 : 1
+        enabled: !root.covered
+        visible: opacity > 0
+        Accessible.ignored: root.covered
+        Behavior on opacity {
+            NumberAnimation { duration: root._fade; easing.type: Easing.OutCubic }
+        }
+
+        Shadow {
+            anchors.fill: parent
+            radius: 28
+            blur: 40
+            offsetY: 22
+            color: ViewRules.withAlpha(OrvuPalette.deepBlue, 0.18)
+        }
+
+        // The sidebar's and the content column's fills, each a rounded rectangle cut to its own
+        // side, so the panel's corners are round without clipping its content.
+        Item {
+            x: 0
+            width: 224
+            height: parent.height
+            clip: true
+            Rectangle {
+                width: parent.width + 40
+                height: parent.height
+                radius: 28
+                color: Theme.thinMaterial
+            }
+        }
+        Item {
+            x: 225
+            width: parent.width - 225
+            height: parent.height
+            clip: true
+            Rectangle {
+                x: -40
+                width: parent.width + 40
+                height: parent.height
+                radius: 28
+                color: Theme.ultraThinMaterial
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            Sidebar {
+                objectName: "root.sidebar"
+                Layout.preferredWidth: 224
+                Layout.fillHeight: true
+                // The fill is the panel's (above), rounded at the corners.
+                filled: false
+            }
+            Rectangle {
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                color: ViewRules.withAlpha(Theme.primaryText, 0.06)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                TopBar {
+                    objectName: "root.topBar"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 57
+                    filled: false
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    color: ViewRules.withAlpha(Theme.primaryText, 0.055)
+                }
+                Flickable {
+                    id: screenArea
+                    objectName: "root.screenArea"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    contentWidth: width
+                    contentHeight: screenFrame.height
+
+                    Item {
+                        id: screenFrame
+                        width: screenArea.width
+                        height: screen.height + 34 + 54
+
+                        ScreenContent {
+                            id: screen
+                            x: 42
+                            y: 34
+                            width: Math.min(1120, Math.max(0, screenFrame.width - 84))
+                        }
+                    }
+
+                    WheelHandler {
+                        // Wheel scrolling of the screen area without scroll bars.
+                        target: null
+                        onWheel: event => {
+                            const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 60
+                            screenArea.contentY = Math.max(0, Math.min(screenArea.contentHeight - screenArea.height,
+                                                                       screenArea.contentY - step))
+                        }
+                    }
+                }
+            }
+        }
+
+        GradientOutline {
+            anchors.fill: parent
+            radius: 28
+            lineWidth: 1
+            stops: [Qt.rgba(1, 1, 1, Theme.dark ? 0.22 : 0.72), ViewRules.withAlpha(OrvuPalette.blue, 0.18),
+                    Qt.rgba(1, 1, 1, 0.08)]
+        }
+    }
+
+    // The toast, bottom centre; it moves in from the bottom edge and fades.
+    Item {
+        id: toastLayer
+        anchors.fill: parent
+        readonly property string message: AppModel.toast === null || AppModel.toast === undefined ? "" : AppModel.toast
+        property string shown: ""
+        onMessageChanged: if (message !== "") shown = message
+
+        ToastView {
+            id: toast
+            objectName: "root.toast"
+            anchors.horizontalCenter: parent.horizontalCenter
+            message: toastLayer.shown
+            maximumWidth: Math.min(560, root.width - 80)
+            readonly property bool showing: toastLayer.message !== ""
+            y: showing ? parent.height - 34 - height : parent.height + 12
+            opacity: showing ? 1 : 0
+            visible: opacity > 0
+            Behavior on y {
+                NumberAnimation { duration: Theme.reduceMotion ? 0 : 220; easing.type: Easing.OutCubic }
+            }
+            Behavior on opacity {
+                NumberAnimation { duration: Theme.reduceMotion ? 0 : 220; easing.type: Easing.OutCubic }
+            }
+        }
+    }
+
+    // The covers, above everything else, each fading in and out.
+    VaultOpeningScreen {
+        // Takes the keyboard from whatever had it in the panel.
+        onVisibleChanged: if (visible) forceActiveFocus()
+        objectName: "cover.vaultOpening"
+        anchors.fill: parent
+        z: 100
+        opacity: root.cover === "vaultOpening" ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: root._fade; easing.type: Easing.OutCubic }
+        }
+    }
+    PrivacyLockScreen {
+        // Takes the keyboard from whatever had it in the panel.
+        onVisibleChanged: if (visible) forceActiveFocus()
+        objectName: "cover.privacyLock"
+        anchors.fill: parent
+        z: 100
+        opacity: root.cover === "privacyLock" ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: root._fade; easing.type: Easing.OutCubic }
+        }
+    }
+
+    SheetHost {
+        objectName: "root.sheets"
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import Orvu
+import Orvu.App
+
+// The screen of the selected section. Selecting another section drops the shown screen with its
+// view state and builds the new one fresh; selecting the shown section again keeps it. Sections
+// whose page is not in the window yet show their title only.
+Loader {
+    id: root
+
+    // The section whose screen is built now.
+    property int shownSection: -1
+
+    objectName: "screen.content"
+
+    function show(section: int) {
+        if (section === shownSection && item !== null)
+            return
+        shownSection = section
+        sourceComponent = null
+        sourceComponent = placeholder
+    }
+
+    Component.onCompleted: show(AppModel.selection)
+
+    Connections {
+        target: AppModel
+        function onSelectionChanged() { root.show(AppModel.selection) }
+    }
+
+    Component {
+        id: placeholder
+        SectionPlaceholder {
+            objectName: "screen." + ShellRules.sectionKey(root.shownSection)
+            title: ShellRules.sectionTitle(root.shownSection)
+        }
+    }
+}

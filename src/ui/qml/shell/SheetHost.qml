@@ -1,0 +1,132 @@
+import QtQuick
+import Orvu
+import Orvu.App
+
+// The one presenter of workspace sheets. Each sheet is tied to one flag or item of the
+// coordinator: it is shown while the flag is true or the item is set (a new item identity
+// replaces it), built fresh every time, and closing it clears its flag or item. Sheets whose
+// content is not in the window yet show their header only.
+Item {
+    id: root
+
+    // Every slot, in the order the sheets are attached.
+    readonly property var slots: [addReport, addDataSheet, quickEntry, quickChat, commandPalette, dataSheetReview,
+        providerPicker, providerConnection, analysisConsent, preview, profileSetup]
+
+    function identity(item: var): string {
+        if (item === null || item === undefined)
+            return ""
+        if (typeof item === "object" && item.id !== undefined)
+            return String(item.id)
+        return String(item)
+    }
+
+    Component {
+        id: pendingSheet
+        PendingSheet {}
+    }
+
+    SheetSlot {
+        id: addReport
+        objectName: "sheets.addReport"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.addReport", kicker: "IMPORT", title: "Add Health Record" })
+        active: AppModel.showingAddReport
+        onDismissed: AppModel.showingAddReport = false
+    }
+    SheetSlot {
+        id: addDataSheet
+        objectName: "sheets.addDataSheet"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.addDataSheet", kicker: "IMPORT", title: "Add Data Sheet" })
+        active: AppModel.showingAddDataSheet
+        onDismissed: AppModel.showingAddDataSheet = false
+    }
+    SheetSlot {
+        id: quickEntry
+        objectName: "sheets.quickEntry"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.quickEntry", kicker: "MEASUREMENT", title: "Add Measurement" })
+        active: AppModel.showingQuickEntry
+        onDismissed: AppModel.showingQuickEntry = false
+    }
+    SheetSlot {
+        id: quickChat
+        objectName: "sheets.quickChat"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.quickChat", kicker: "ORVU CHAT", title: "Ask AI" })
+        active: AppModel.showingQuickChat
+        onDismissed: AppModel.showingQuickChat = false
+    }
+    SheetSlot {
+        id: commandPalette
+        objectName: "sheets.commandPalette"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.commandPalette", kicker: "SEARCH", title: "Search Orvu" })
+        active: AppModel.showingCommandPalette
+        onDismissed: AppModel.showingCommandPalette = false
+    }
+    SheetSlot {
+        id: dataSheetReview
+        objectName: "sheets.dataSheetReview"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.dataSheetReview", kicker: "DATA SHEET", title: "Review Data Sheet" })
+        active: AppModel.reviewingDataSheet !== null
+        key: root.identity(AppModel.reviewingDataSheet)
+        onDismissed: AppModel.reviewingDataSheet = null
+    }
+    SheetSlot {
+        id: providerPicker
+        objectName: "sheets.providerPicker"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.providerPicker", kicker: "ANALYSIS", title: "Choose a Provider" })
+        active: AppModel.providerPickerReport !== null
+        key: root.identity(AppModel.providerPickerReport)
+        onDismissed: AppModel.providerPickerReport = null
+    }
+    SheetSlot {
+        id: providerConnection
+        objectName: "sheets.providerConnection"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.providerConnection", kicker: "AI MODELS", title: "Connect a Provider" })
+        active: AppModel.connectionProvider !== null
+        key: root.identity(AppModel.connectionProvider)
+        onDismissed: AppModel.connectionProvider = null
+    }
+    SheetSlot {
+        id: analysisConsent
+        objectName: "sheets.analysisConsent"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.analysisConsent", kicker: "CONSENT", title: "Analysis Consent" })
+        active: AppModel.consentRequest !== null
+        key: root.identity(AppModel.consentRequest)
+        onDismissed: AppModel.consentRequest = null
+    }
+    SheetSlot {
+        id: preview
+        objectName: "sheets.preview"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.preview", kicker: "ORIGINAL", title: AppModel.previewTitle })
+        active: AppModel.showingPreview
+        onDismissed: AppModel.showingPreview = false
+    }
+    SheetSlot {
+        id: profileSetup
+        objectName: "sheets.profileSetup"
+        host: root
+        component: pendingSheet
+        properties: ({ objectName: "sheet.profileSetup", kicker: "WELCOME", title: "Your Profile" })
+        active: AppModel.showingProfileSetup
+        onDismissed: AppModel.showingProfileSetup = false
+    }
+}

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+import Orvu.App
+
+// One section entry of the sidebar: symbol, title and count badge; filled with the accent while
+// its section is the selected one. A click selects the section at once (again, if it is already
+// selected, which changes nothing).
+T.AbstractButton {
+    id: control
+
+    required property int section
+    required property string title
+    required property string symbol
+
+    readonly property bool selected: AppModel.selection === section
+    readonly property string count: ShellRules.navBadge(section, AppModel.reports.length, AppModel.reviewItems.length,
+                                                        AppModel.sourceLinkedBiomarkerCount, AppModel.analyzedCount,
+                                                        AppModel.scannedCount, AppModel.reviewedSheetCount)
+
+    objectName: "nav." + ShellRules.sectionKey(section)
+    implicitWidth: 200
+    implicitHeight: 37
+    leftInset: 8
+    rightInset: 8
+    leftPadding: 20
+    rightPadding: 20
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.checkable: true
+    Accessible.checked: selected
+
+    // The list this entry scrolls in; a selected entry outside its view is scrolled into it.
+    property Flickable scroller: null
+
+    function revealIfSelected() {
+        if (!selected || scroller === null)
+            return
+        const top = mapToItem(scroller.contentItem, 0, 0).y
+        if (top < scroller.contentY)
+            scroller.contentY = top
+        else if (top + height > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(top + height - scroller.height, scroller.contentHeight - scroller.height)
+    }
+
+    onClicked: AppModel.selection = section
+    onSelectedChanged: revealIfSelected()
+    Component.onCompleted: revealIfSelected()
+
+    contentItem: RowLayout {
+        spacing: 11
+
+        Symbol {
+            Layout.preferredWidth: 17
+            name: control.symbol
+            size: 12
+            color: control.selected ? "white" : Theme.secondaryText
+        }
+        KitText {
+            objectName: control.objectName + ".title"
+            Layout.fillWidth: true
+            text: control.title
+            size: 12
+            weight: control.selected ? Font.DemiBold : Font.Normal
+            color: control.selected ? "white" : Theme.secondaryText
+            elide: Text.ElideRight
+        }
+        KitText {
+            objectName: control.objectName + ".badge"
+            visible: control.count !== ""
+            text: control.count
+            size: 11
+            mono: true
+            color: control.selected ? Qt.rgba(1, 1, 1, 0.75) : Theme.secondaryText
+        }
+    }
+
+    background: Item {
+        Shadow {
+            anchors.fill: parent
+            radius: 10
+            blur: 8
+            offsetY: 4
+            color: control.selected ? ViewRules.withAlpha(OrvuPalette.blue, 0.22) : "transparent"
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            visible: control.selected
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: OrvuPalette.blue }
+                GradientStop { position: 1; color: ViewRules.withAlpha(OrvuPalette.blue, 0.78) }
+            }
+        }
+        // Keyboard focus only: the entry has no hover look.
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: "transparent"
+            visible: control.visualFocus
+            border.width: 2
+            border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.7)
+        }
+    }
+}

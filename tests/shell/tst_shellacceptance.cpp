@@ -1,0 +1,281 @@
+// The application window, started for real (the development program under Xvfb) on a vault made
+// by the real store, with the keyring kept in a file. Each run drives the window by its harness
+// steps and reads back the texts on screen.
+
+#include "Records.h"
+#include "harness/FileKeychainBackend.h"
+#include "model/Enumerations.h"
+#include "vault/KeychainStore.h"
+#include "vault/LocalEncryptedStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvu;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The lines "objectName<TAB>text" of a dump, and its window size.
+struct Dump
+{
+    QSize windowSize;
+    QString windowId;
+    QList<QPair<QString, QString>> lines;
+
+    bool has(const QString &name, const QString &text) const { return lines.contains({name, text}); }
+    bool hasText(const QString &text) const
+    {
+        for (const auto &line : lines) {
+            if (line.second == text)
+                return true;
+        }
+        return false;
+    }
+    QStringList named(const QString &name) const
+    {
+        QStringList texts;
+        for (const auto &line : lines) {
+            if (line.first == name)
+                texts.append(line.second);
+        }
+        return texts;
+    }
+};
+
+Dump readDump(const QString &path)
+{
+    Dump dump;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return dump;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        const QString name = line.left(tab);
+        const QString text = line.mid(tab + 1);
+        if (name == QLatin1String("window.size")) {
+            const QStringList parts = text.split(QLatin1Char('x'));
+            dump.windowSize = QSize(parts.value(0).toInt(), parts.value(1).toInt());
+        } else if (name == QLatin1String("window.id")) {
+            dump.windowId = text;
+        } else {
+            dump.lines.append({name, text});
+        }
+    }
+    return dump;
+}
+
+// The sections by case name and title, in case order.
+const QList<QPair<QString, OrvuSection>> &sections()
+{
+    static const QList<QPair<QString, OrvuSection>> list{
+        {"today", OrvuSection::today},     {"records", OrvuSection::records},
+        {"review", OrvuSection::review},   {"biomarkers", OrvuSection::biomarkers},
+        {"trends", OrvuSection::trends},   {"history", OrvuSection::history},
+        {"timeline", OrvuSection::timeline}, {"plan", OrvuSection::plan},
+        {"coach", OrvuSection::coach},     {"progress", OrvuSection::progress},
+        {"careTeam", OrvuSection::careTeam}, {"modelSettings", OrvuSection::modelSettings},
+        {"privacy", OrvuSection::privacy},
+    };
+    return list;
+}
+
+} // namespace
+
+class ShellAcceptance : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+
+    QString path(const QString &name) const { return m_home->filePath(name); }
+
+    // A vault with the small sample library (which has a profile name, so no first-run sheet).
+    void seedVault()
+    {
+        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(path("secrets.json")));
+        LocalEncryptedStore(path("data")).saveState(test::sampleLibrary());
+        QVERIFY(LocalEncryptedStore(path("data")).hasStoredData());
+    }
+
+    // Runs the program with `arguments` (harness steps) and waits for it to quit by itself. Every
+    // run must end cleanly without a QML warning.
+    void startProgram(QProcess &process, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", path("data"));
+        environment.insert("XDG_CONFIG_HOME", path("config"));
+        environment.insert("XDG_RUNTIME_DIR", path("runtime"));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.remove("QT_QUICK_BACKEND");
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(ORVU_DEV_PROGRAM),
+                      QStringList{"--secrets-file", path("secrets.json")} + arguments);
+    }
+
+    static Run finished(QProcess &process)
+    {
+        Run run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    Run runProgram(const QStringList &arguments)
+    {
+        QProcess process;
+        startProgram(process, arguments);
+        Run run;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            run.err = QStringLiteral("the program did not quit");
+            return run;
+        }
+        return finished(process);
+    }
+
+    void expectClean(const Run &run)
+    {
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("status %1: %2").arg(run.exitCode).arg(run.err)));
+        static const QRegularExpression qmlProblem(
+            QStringLiteral("qrc:/|TypeError|ReferenceError|Binding loop|is not a type|Cannot assign"));
+        QVERIFY2(!qmlProblem.match(run.err).hasMatch(), qPrintable(run.err));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        QVERIFY(QDir().mkpath(path("runtime")));
+        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        seedVault();
+    }
+
+    // Every section is reached by its sidebar entry and by --section; its title is what the
+    // screen area shows, and the entry is the one highlighted.
+    void everySectionIsReachable()
+    {
+        QStringList steps{"--wait-workspace", "--settle-ms", "120"};
+        for (const auto &[key, section] : sections()) {
+            steps << "--click" << "nav." + key << "--dump-visible-text" << path("click-" + key + ".txt");
+            steps << "--section" << "today";
+            steps << "--section" << rawValue(section) << "--dump-visible-text" << path("arg-" + key + ".txt");
+            steps << "--section" << "today";
+        }
+        const Run run = runProgram(steps + QStringList{"--quit-after", "0"});
+        expectClean(run);
+        for (const auto &[key, section] : sections()) {
+            for (const QString &how : {QStringLiteral("click-"), QStringLiteral("arg-")}) {
+                const Dump dump = readDump(path(how + key + ".txt"));
+                QVERIFY2(dump.named("screen.title") == QStringList{rawValue(section)},
+                         qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
+                // The top bar and the sidebar stay in view whichever section is shown.
+                QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
+                QVERIFY(dump.has("nav." + key + ".title", rawValue(section)));
+            }
+        }
+    }
+
+    // The menu commands' shortcuts open their sheets (Escape closes each); "Lock Orvu" does
+    // nothing while the privacy lock is off.
+    void menuShortcuts_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("sheetTitle");
+        QTest::newRow("add health record") << "Ctrl+N" << "Add Health Record";
+        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "Add Data Sheet";
+        QTest::newRow("add measurement") << "Ctrl+Shift+M" << "Add Measurement";
+        QTest::newRow("search") << "Ctrl+K" << "Search Orvu";
+        QTest::newRow("ask AI") << "Ctrl+/" << "Ask AI";
+    }
+    void menuShortcuts()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, sheetTitle);
+        const Run run = runProgram({"--wait-workspace", "--settle-ms", "250", "--keys", keys, "--dump-visible-text",
+                                    path("open.txt"), "--keys", "Escape", "--dump-visible-text", path("closed.txt"),
+                                    "--quit-after", "0"});
+        expectClean(run);
+        const Dump open = readDump(path("open.txt"));
+        QVERIFY2(open.has("sheetHeader.title", sheetTitle), qPrintable(open.named("sheetHeader.title").join(", ")));
+        QCOMPARE(open.named("sheetHeader.title").size(), 1);
+        const Dump closed = readDump(path("closed.txt"));
+        QVERIFY(closed.named("sheetHeader.title").isEmpty());
+        QVERIFY(closed.has("screen.title", "Today"));
+    }
+
+    void lockCommandIsOffWhileTheLockIsOff()
+    {
+        const Run run = runProgram({"--wait-workspace", "--keys", "Ctrl+Shift+L", "--settle-ms", "400",
+                                    "--dump-visible-text", path("after.txt"), "--quit-after", "0"});
+        expectClean(run);
+        const Dump after = readDump(path("after.txt"));
+        QVERIFY(after.named("privacyLock.title").isEmpty());
+        QVERIFY(after.has("screen.title", "Today"));
+    }
+
+    // While the keyring is slow to answer, the opening cover shows and the panel is gone; when it
+    // answers the cover goes and the workspace shows.
+    void openingCoverWhileTheKeyringIsSlow()
+    {
+        const Run run = runProgram({"--keyring-delay-ms", "5000", "--settle-ms", "50", "--dump-visible-text",
+                                    path("opening.txt"), "--wait-workspace", "--settle-ms", "600",
+                                    "--dump-visible-text", path("open.txt"), "--quit-after", "0"});
+        expectClean(run);
+        const Dump opening = readDump(path("opening.txt"));
+        QVERIFY2(opening.has("vaultOpening.title", "Opening Orvu"), qPrintable(run.err));
+        QVERIFY(opening.hasText("Decrypting your private health workspace on this computer."));
+        QVERIFY(opening.named("screen.title").isEmpty());
+        QVERIFY(opening.named("nav.today.title").isEmpty());
+        QVERIFY(opening.named("topbar.vaultStatus").isEmpty());
+
+        const Dump open = readDump(path("open.txt"));
+        QVERIFY(open.named("vaultOpening.title").isEmpty());
+        QVERIFY(open.has("screen.title", "Today"));
+        QVERIFY(open.has("sidebar.displayName", test::sampleLibrary().profileName));
+    }
+
+    // The window opens at its default size and tells the window manager its minimum: 1080 wide
+    // and 700 of content below the menu bar (the X server itself enforces nothing, so the test
+    // reads the hints the window manager would get).
+    void windowSizes()
+    {
+        QProcess process;
+        startProgram(process, {"--wait-workspace", "--dump-visible-text", path("default.txt"), "--settle-ms", "3000",
+                               "--quit-after", "0"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path("default.txt")), 60000);
+        QTest::qWait(100);
+        const Dump dump = readDump(path("default.txt"));
+        QCOMPARE(dump.windowSize, QSize(1320, 860));
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {"-id", dump.windowId, "WM_NORMAL_HINTS"});
+        QVERIFY(xprop.waitForFinished(10000));
+        const QString hints = QString::fromUtf8(xprop.readAllStandardOutput());
+        static const QRegularExpression minimum(QStringLiteral("minimum size: (\\d+) by (\\d+)"));
+        const QRegularExpressionMatch match = minimum.match(hints);
+        QVERIFY2(match.hasMatch(), qPrintable(hints));
+        QCOMPARE(match.captured(1).toInt(), 1080);
+        const int menuBar = match.captured(2).toInt() - 700;
+        QVERIFY2(menuBar >= 20 && menuBar <= 40, qPrintable(hints));
+        QVERIFY(process.waitForFinished(60000));
+        expectClean(finished(process));
+    }
+};
+
+QTEST_GUILESS_MAIN(ShellAcceptance)
+#include "tst_shellacceptance.moc"

@@ -1,0 +1,120 @@
+import QtQuick
+import QtTest
+import Orvu
+import Orvu.App
+
+// The window's frame against the real coordinator: the screen switch, the covers and the
+// appearance toggle.
+TestCase {
+    id: testCase
+    name: "Shell"
+    width: 1320
+    height: 860
+    visible: true
+    when: windowShown
+
+    Component {
+        id: rootComponent
+        RootView { anchors.fill: parent }
+    }
+
+    function init() {
+        AppModel.selection = AppModel.Section.Today
+        AppModel.showingProfileSetup = false
+    }
+
+    function createRoot() {
+        const root = createTemporaryObject(rootComponent, testCase)
+        verify(root)
+        waitForRendering(root)
+        return root
+    }
+
+    // Another section builds a new screen; the shown section selected again keeps its screen.
+    function test_sameSectionTwiceKeepsTheScreen() {
+        const root = createRoot()
+        const content = findChild(root, "screen.content")
+        mouseClick(findChild(root, "nav.records"))
+        compare(AppModel.selection, AppModel.Section.Records)
+        const records = content.item
+        compare(records.objectName, "screen.records")
+        compare(findChild(records, "screen.title").text, "Records")
+
+        mouseClick(findChild(root, "nav.records"))
+        verify(content.item === records, "the records screen was rebuilt")
+
+        mouseClick(findChild(root, "nav.today"))
+        compare(content.item.objectName, "screen.today")
+        mouseClick(findChild(root, "nav.records"))
+        verify(content.item !== records, "coming back must build the screen afresh")
+    }
+
+    // Sections chosen elsewhere (the menus, the coordinator) move the highlight too.
+    function test_highlightFollowsTheSelection() {
+        const root = createRoot()
+        AppModel.selection = AppModel.Section.Privacy
+        verify(findChild(root, "nav.privacy").selected)
+        verify(!findChild(root, "nav.today").selected)
+        mouseClick(findChild(root, "topbar.profile"))
+        compare(AppModel.selection, AppModel.Section.Privacy)
+        compare(findChild(root, "screen.content").item.objectName, "screen.privacy")
+    }
+
+    // While the workspace opens, its cover shows and the panel takes no input; afterwards the
+    // panel is back.
+    function test_openingCoverTakesThePanelAway() {
+        const root = createRoot()
+        const panel = findChild(root, "root.panel")
+        const cover = findChild(root, "cover.vaultOpening")
+        verify(panel.enabled)
+        verify(!cover.visible)
+
+        testServices.holdWork()
+        AppModel.beginWorkspaceLoad()
+        verify(AppModel.isLoadingWorkspace)
+        verify(!panel.enabled)
+        tryCompare(cover, "opacity", 1)
+        tryCompare(panel, "visible", false)
+        const selected = AppModel.selection
+        mouseClick(root, 130, 330) // where the sidebar's entries are
+        compare(AppModel.selection, selected)
+
+        testServices.releaseWork()
+        tryCompare(AppModel, "isLoadingWorkspace", false, 5000)
+        AppModel.showingProfileSetup = false
+        verify(panel.enabled)
+        tryCompare(cover, "visible", false)
+        tryCompare(panel, "opacity", 1)
+    }
+
+    // From system the toggle gives dark, then light, then dark: never system again.
+    function test_appearanceToggleCycle() {
+        const root = createRoot()
+        const button = findChild(root, "topbar.appearance")
+        const symbol = findChild(root, "topbar.appearanceSymbol")
+        AppModel.setAppearance(AppModel.Appearance.System)
+        compare(symbol.name, "circle.lefthalf.filled")
+        const expected = [[AppModel.Appearance.Dark, "moon"], [AppModel.Appearance.Light, "sun.max"],
+                          [AppModel.Appearance.Dark, "moon"]]
+        for (const [appearance, name] of expected) {
+            mouseClick(button)
+            compare(AppModel.appearance, appearance)
+            compare(symbol.name, name)
+            compare(Theme.appearance, appearance === AppModel.Appearance.Dark ? "dark" : "light")
+        }
+        AppModel.setAppearance(AppModel.Appearance.Light)
+    }
+
+    // A sheet flag opens its sheet fresh; closing the sheet clears the flag.
+    function test_sheetFlagOpensAndClosingClearsIt() {
+        const root = createRoot()
+        mouseClick(findChild(root, "topbar.addMeasurement"))
+        compare(AppModel.showingQuickEntry, true)
+        const slot = findChild(root, "sheets.quickEntry")
+        verify(slot.sheet !== null)
+        tryCompare(slot.sheet, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(AppModel, "showingQuickEntry", false)
+        compare(slot.sheet, null)
+    }
+}

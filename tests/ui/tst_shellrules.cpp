@@ -1,0 +1,247 @@
+#include "model/Enumerations.h"
+#include "ui/ProfilePhotoProvider.h"
+#include "ui/ShellRules.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::ui;
+
+namespace {
+
+rules::NavCounts counts(qint64 reports, qint64 reviewItems, qint64 biomarkers, qint64 analyzed, qint64 scanned,
+                        qint64 reviewedSheets)
+{
+    return {reports, reviewItems, biomarkers, analyzed, scanned, reviewedSheets};
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class ShellRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Review comes before Records, and every section is listed exactly once.
+    void navigationGroupsListEverySectionOnce()
+    {
+        const QList<QList<OrvuSection>> groups = rules::navigationGroups();
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups[0].mid(0, 3), (QList<OrvuSection>{OrvuSection::today, OrvuSection::review, OrvuSection::records}));
+        QList<OrvuSection> listed;
+        for (const auto &group : groups)
+            listed += group;
+        QCOMPARE(listed.size(), allCases<OrvuSection>().size());
+        for (OrvuSection section : allCases<OrvuSection>())
+            QCOMPARE(listed.count(section), 1);
+        QCOMPARE(groups[2].last(), OrvuSection::privacy);
+    }
+
+    void navBadge_data()
+    {
+        QTest::addColumn<OrvuSection>("section");
+        QTest::addColumn<rules::NavCounts>("counts");
+        QTest::addColumn<QString>("badge"); // "" for none
+
+        const rules::NavCounts empty = counts(0, 0, 0, 0, 0, 0);
+        for (OrvuSection section : allCases<OrvuSection>())
+            QTest::addRow("empty workspace: %s", qPrintable(rawValue(section))) << section << empty << QString();
+        QTest::newRow("first report: records") << OrvuSection::records << counts(1, 0, 0, 0, 0, 0) << "1";
+        QTest::newRow("no grouping separators") << OrvuSection::records << counts(1024, 0, 0, 0, 0, 0) << "1024";
+        QTest::newRow("review counts inbox items") << OrvuSection::review << counts(0, 3, 0, 0, 0, 0) << "3";
+        QTest::newRow("biomarkers") << OrvuSection::biomarkers << counts(0, 0, 42, 0, 0, 0) << "42";
+        QTest::newRow("trends: analysed and scanned report counts twice")
+            << OrvuSection::trends << counts(1, 0, 0, 1, 1, 0) << "2";
+        QTest::newRow("history: scanned report plus reviewed sheet")
+            << OrvuSection::history << counts(1, 0, 0, 0, 1, 1) << "2";
+        QTest::newRow("history ignores analyses") << OrvuSection::history << counts(1, 0, 0, 5, 0, 0) << QString();
+        QTest::newRow("today never has a badge") << OrvuSection::today << counts(9, 9, 9, 9, 9, 9) << QString();
+        QTest::newRow("plan never has a badge") << OrvuSection::plan << counts(9, 9, 9, 9, 9, 9) << QString();
+        QTest::newRow("a negative count shows nothing") << OrvuSection::records << counts(-1, 0, 0, 0, 0, 0) << QString();
+    }
+    void navBadge()
+    {
+        QFETCH(OrvuSection, section);
+        QFETCH(rules::NavCounts, counts);
+        QFETCH(QString, badge);
+        QCOMPARE(rules::navBadge(section, counts).value_or(QString()), badge);
+    }
+
+    void sidebarStatus_data()
+    {
+        QTest::addColumn<bool>("vaultReady");
+        QTest::addColumn<int>("connected");
+        QTest::addColumn<bool>("urgent");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        const QString keyringMessage =
+            QStringLiteral("Orvu cannot save reports until system keyring access is available.");
+        QTest::newRow("vault unavailable, nothing connected") << false << 0 << true << "VAULT UNAVAILABLE" << keyringMessage;
+        QTest::newRow("vault unavailable wins over providers") << false << 2 << true << "VAULT UNAVAILABLE" << keyringMessage;
+        QTest::newRow("one provider: no singular form")
+            << true << 1 << false << "1 AI CONNECTED" << "Cloud disclosure or local processing is confirmed per report.";
+        QTest::newRow("six providers")
+            << true << 6 << false << "6 AI CONNECTED" << "Cloud disclosure or local processing is confirmed per report.";
+        QTest::newRow("ready, none connected")
+            << true << 0 << false << "LOCAL VAULT READY" << "Reports remain encrypted here until you connect a provider.";
+    }
+    void sidebarStatus()
+    {
+        QFETCH(bool, vaultReady);
+        QFETCH(int, connected);
+        const rules::SidebarStatus status = rules::sidebarStatus(vaultReady, connected);
+        QTEST(status.urgent, "urgent");
+        QTEST(status.title, "title");
+        QTEST(status.message, "message");
+    }
+
+    void topBarTexts_data()
+    {
+        QTest::addColumn<bool>("vaultReady");
+        QTest::addColumn<int>("connected");
+        QTest::addColumn<QString>("vault");
+        QTest::addColumn<QString>("ai");
+        QTest::newRow("ready, none") << true << 0 << "ENCRYPTED LOCAL VAULT" << "AI NOT CONNECTED";
+        QTest::newRow("one provider") << true << 1 << "ENCRYPTED LOCAL VAULT" << QStringLiteral("1 AI READY \u00B7 CONSENT REQUIRED");
+        QTest::newRow("providers count while the vault is unavailable")
+            << false << 3 << "LOCAL VAULT UNAVAILABLE" << QStringLiteral("3 AI READY \u00B7 CONSENT REQUIRED");
+    }
+    void topBarTexts()
+    {
+        QFETCH(bool, vaultReady);
+        QFETCH(int, connected);
+        QTEST(rules::vaultStatusText(vaultReady), "vault");
+        QTEST(rules::aiStatusText(connected), "ai");
+    }
+
+    void appearanceButton_data()
+    {
+        QTest::addColumn<AppearancePreference>("appearance");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("system") << AppearancePreference::system << "circle.lefthalf.filled"
+                                << "Appearance: System. Click to toggle light and dark.";
+        QTest::newRow("light") << AppearancePreference::light << "sun.max"
+                               << "Appearance: Light. Click to toggle light and dark.";
+        QTest::newRow("dark") << AppearancePreference::dark << "moon"
+                              << "Appearance: Dark. Click to toggle light and dark.";
+    }
+    void appearanceButton()
+    {
+        QFETCH(AppearancePreference, appearance);
+        QTEST(rules::appearanceSymbol(appearance), "symbol");
+        QTEST(rules::appearanceHelp(appearance), "help");
+    }
+
+    void versionLabel_data()
+    {
+        QTest::addColumn<QVariant>("version");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a version") << QVariant(QStringLiteral("1.4")) << QStringLiteral("ORVU 1.4 \u00B7 PRIVATE PILOT");
+        QTest::newRow("no version") << QVariant() << QStringLiteral("ORVU DEV \u00B7 PRIVATE PILOT");
+        QTest::newRow("used untrimmed") << QVariant(QStringLiteral(" 2.0 ")) << QStringLiteral("ORVU  2.0  \u00B7 PRIVATE PILOT");
+    }
+    void versionLabel()
+    {
+        QFETCH(QVariant, version);
+        const std::optional<QString> given = version.isValid() ? std::optional<QString>(version.toString()) : std::nullopt;
+        QTEST(rules::versionLabel(given), "label");
+    }
+
+    // Menu commands are all off while locked; "Lock Orvu" also while the lock is switched off.
+    void commandEnabling_data()
+    {
+        QTest::addColumn<bool>("lockEnabled");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("workspace");
+        QTest::addColumn<bool>("lock");
+        QTest::newRow("lock off, unlocked") << false << false << true << false;
+        QTest::newRow("lock on, unlocked") << true << false << true << true;
+        QTest::newRow("lock on, locked") << true << true << false << false;
+        QTest::newRow("lock off, locked") << false << true << false << false;
+    }
+    void commandEnabling()
+    {
+        QFETCH(bool, lockEnabled);
+        QFETCH(bool, locked);
+        QTEST(rules::workspaceCommandEnabled(locked), "workspace");
+        QTEST(rules::lockCommandEnabled(lockEnabled, locked), "lock");
+    }
+
+    // The command line and object names use case names; titles work as well.
+    void sectionNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("section");
+        QTest::newRow("case name") << "careTeam" << int(allCases<OrvuSection>().indexOf(OrvuSection::careTeam));
+        QTest::newRow("title") << "Profile & privacy" << int(allCases<OrvuSection>().indexOf(OrvuSection::privacy));
+        QTest::newRow("any letter case") << "AI MODELS" << int(allCases<OrvuSection>().indexOf(OrvuSection::modelSettings));
+        QTest::newRow("unknown") << "settings" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void sectionNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, section);
+        QCOMPARE(ShellRules::sectionNamed(name), section);
+        if (section >= 0)
+            QCOMPARE(ShellRules::sectionNamed(ShellRules::sectionKey(section)), section);
+    }
+
+    void skinsInCaseOrder()
+    {
+        const QVariantList skins = ShellRules::skins();
+        QCOMPARE(skins.size(), 5);
+        QCOMPARE(skins[0].toMap().value("title").toString(), QStringLiteral("Liquid Glass"));
+        QCOMPARE(skins[4].toMap().value("description").toString(),
+                 QStringLiteral("Warm paper, quiet borders, and content-first rhythm."));
+    }
+
+    // A wide photo fills the round avatar: the centre is kept, the corners are see-through.
+    void profilePhotoIsCutToACircle_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << QByteArray("PNG");
+        QTest::newRow("jpeg") << QByteArray("JPEG");
+    }
+    void profilePhotoIsCutToACircle()
+    {
+        QFETCH(QByteArray, format);
+        QImage photo(300, 100, QImage::Format_RGB32);
+        photo.fill(Qt::blue);
+        QPainter(&photo).fillRect(QRect(100, 0, 100, 100), Qt::red); // the middle third
+        const QImage round = ProfilePhotoProvider::roundPicture(encoded(photo, format.constData()), 50);
+        QCOMPARE(round.size(), QSize(50, 50));
+        QCOMPARE(qAlpha(round.pixel(1, 1)), 0);
+        const QColor centre = round.pixelColor(25, 25);
+        QVERIFY2(centre.red() > 200 && centre.blue() < 60, qPrintable(centre.name()));
+        // The square shows the middle third only: no blue at the left edge of the circle.
+        const QColor left = round.pixelColor(2, 25);
+        QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
+    }
+
+    void undecodablePhotoGivesNoPicture()
+    {
+        QVERIFY(ProfilePhotoProvider::roundPicture(QByteArray("not an image at all"), 50).isNull());
+        QVERIFY(ProfilePhotoProvider::roundPicture(QByteArray(), 50).isNull());
+        QImage photo(10, 10, QImage::Format_RGB32);
+        photo.fill(Qt::green);
+        QVERIFY(ProfilePhotoProvider::roundPicture(encoded(photo, "PNG"), 0).isNull());
+    }
+};
+
+
+QTEST_GUILESS_MAIN(ShellRulesTest)
+#include "tst_shellrules.moc"
