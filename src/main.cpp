@@ -1,4 +1,6 @@
 // The application entry: builds the real services and the coordinator, then opens the window.
+// With --vault-status it opens no window: it opens the vault, reports its state in one line on
+// standard output and quits (for scripts and support).
 
 #include "app/AppModel.h"
 #include "app/ProcessGuards.h"
@@ -17,15 +19,56 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace orvu;
 using namespace orvu::app;
+
+namespace {
+
+QString vaultStateLine(const AppModel &model)
+{
+    if (model.isPrivacyLocked())
+        return QStringLiteral("Vault locked: the privacy lock is on.");
+    const QString status = model.vaultStatusText().value_or(QString());
+    if (!model.isLocalVaultReady())
+        return QStringLiteral("Vault blocked: ") + status;
+    QString line = QStringLiteral("Vault ready: %1 records, %2 data sheets, %3 measurements.")
+                       .arg(model.reportList().size())
+                       .arg(model.dataSheetList().size())
+                       .arg(model.measurementList().size());
+    if (!status.isEmpty())
+        line += QLatin1Char(' ') + status;
+    return line;
+}
+
+// Reports the vault's state once the workspace load is done, then quits.
+void reportVaultStatus(QApplication &application, AppModel &model)
+{
+    auto report = [&model] {
+        if (model.isLoadingWorkspace())
+            return;
+        std::fputs((vaultStateLine(model) + QLatin1Char('\n')).toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    };
+    QObject::connect(&model, &AppModel::isLoadingWorkspaceChanged, &application, report, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&application, report, Qt::QueuedConnection);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
 #if defined(NDEBUG) && !defined(ORVU_DEV_HARNESS)
     installQuietMessageHandler();
 #endif
+    bool statusOnly = false;
+    for (int i = 1; i < argc; ++i)
+        statusOnly = statusOnly || std::strcmp(argv[i], "--vault-status") == 0;
+    // Without a window there is no need for a display.
+    if (statusOnly && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvu"));
     QApplication::setApplicationVersion(QStringLiteral(ORVU_VERSION));
@@ -45,6 +88,12 @@ int main(int argc, char *argv[])
     if (!processLock.tryLock()) {
         std::fputs("Orvu is already open for this vault.\n", stderr);
         return 1;
+    }
+
+    if (statusOnly) {
+        AppModel model(makeRealPorts());
+        reportVaultStatus(application, model);
+        return QApplication::exec();
     }
 
     ui::prepareApplication();

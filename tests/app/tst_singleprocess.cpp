@@ -1,4 +1,4 @@
-// The program itself: one process per vault, and the one line it reports while it has no window.
+// The program itself: one process per vault, and the one line it reports with --vault-status.
 
 #include "Records.h"
 #include "app/ProcessGuards.h"
@@ -53,7 +53,7 @@ class TestSingleProcess : public QObject
         for (const QString &assignment : environment)
             variables.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
         process.setProcessEnvironment(variables);
-        process.start(QStringLiteral(ORVU_EXECUTABLE), {});
+        process.start(QStringLiteral(ORVU_EXECUTABLE), {QStringLiteral("--vault-status")});
         Run run;
         if (!process.waitForFinished(60000)) {
             process.kill();
