@@ -184,33 +184,45 @@ private Q_SLOTS:
     void aStoredLibraryAndTheLegacyName_data()
     {
         QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("legacyName");
         QTest::addColumn<QString>("shownName");
-        QTest::addColumn<bool>("legacyKeyRemoved");
-        QTest::newRow("blank stored name adopts the legacy one") << QStringLiteral("  ") << QStringLiteral("Grace Hopper") << true;
-        QTest::newRow("another stored name keeps both as they are") << QStringLiteral("Ada") << QStringLiteral("Ada") << false;
+        QTest::addColumn<bool>("rewritten"); // the library saved again, the legacy key gone
+        QTest::addColumn<bool>("showsSetup");
+        const QString legacy = QStringLiteral("Grace\r\nHopper");
+        QTest::newRow("blank stored name adopts the legacy one")
+            << QStringLiteral("  ") << legacy << QStringLiteral("Grace Hopper") << true << false;
+        QTest::newRow("another stored name keeps both as they are")
+            << QStringLiteral("Ada") << legacy << QStringLiteral("Ada") << false << false;
+        QTest::newRow("no name anywhere asks for one")
+            << QStringLiteral(" \n ") << QString() << QString() << false << true;
     }
 
     void aStoredLibraryAndTheLegacyName()
     {
         QFETCH(QString, storedName);
+        QFETCH(QString, legacyName);
         QFETCH(QString, shownName);
-        QFETCH(bool, legacyKeyRemoved);
+        QFETCH(bool, rewritten);
+        QFETCH(bool, showsSetup);
         OrvuState state = sampleLibrary();
         state.profileName = storedName;
         storeLibrary(state);
         const QByteArray before = fileBytes(m_ports->libraryPath());
-        m_ports->settings->setValue(QStringLiteral("orvu.clientName"), QStringLiteral("Grace\r\nHopper"));
+        if (!legacyName.isNull())
+            m_ports->settings->setValue(QStringLiteral("orvu.clientName"), legacyName);
 
         start();
 
         QVERIFY(model().isLocalVaultReady());
         QCOMPARE(model().clientName(), shownName);
+        QCOMPARE(model().showingProfileSetup(), showsSetup);
         QCOMPARE(model().reportList().size(), state.reports.size());
-        QCOMPARE(m_ports->settings->value(QStringLiteral("orvu.clientName")).has_value(), !legacyKeyRemoved);
-        QCOMPARE(fileBytes(m_ports->libraryPath()) == before, !legacyKeyRemoved);
+        QCOMPARE(m_ports->settings->value(QStringLiteral("orvu.clientName")).has_value(),
+                 !legacyName.isNull() && !rewritten);
+        QCOMPARE(fileBytes(m_ports->libraryPath()) != before, rewritten);
         forgetCachedKey();
         QCOMPARE(LocalEncryptedStore(m_ports->dataFolder()).loadStateWithRecovery().state.profileName,
-                 legacyKeyRemoved ? shownName : storedName);
+                 rewritten ? shownName : storedName);
     }
 
     void aFailedSaveKeepsTheLegacyName_data()
