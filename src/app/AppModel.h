@@ -57,6 +57,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <exception>
 #include <optional>
 
 namespace orvu::app {
@@ -630,9 +631,18 @@ private:
 
     // --- clinician summary (AppModel_Summary.cpp) ---------------------------------------------------------------
     QString clinicianSummary(const HealthReport &report, const MedicalAnalysis &analysis) const;
+    // The report of the report page as a record: the selected one, else the first with an
+    // analysis, else the first; none without reports.
+    std::optional<HealthReport> selectedReportRecord() const;
 
     // --- chat (AppModel_Chat.cpp) --------------------------------------------------------------------------------
     std::optional<QString> verifiedChatContext() const;
+    // The reports whose `provider` analysis the user reviewed, newest analysis first (a stable
+    // sort of `reports`).
+    QList<HealthReport> chatReviewedReports(AIProvider provider) const;
+    QCoro::Task<void> runChatRequest(Operation operation, AIProvider provider, QString question,
+                                     std::optional<QString> context, QList<ChatMessage> history);
+    void reportChatFailure(AIProvider provider, std::exception_ptr failure);
 
     // --- setters that announce the change (AppModel.cpp) ---------------------------------------------------------
     void setReportList(QList<HealthReport> reports);

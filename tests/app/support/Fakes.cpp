@@ -186,10 +186,12 @@ QCoro::Task<MedicalAnalysis> FakeProviders::analyze(AIProvider provider, app::An
     co_return co_await gate->wait(gate);
 }
 
-QCoro::Task<QString> FakeProviders::answer(AIProvider provider, QString, std::optional<QString> verifiedContext,
-                                           QList<ChatMessage> history, LocalProviderConfiguration,
-                                           std::optional<QString> key, CancellationToken cancellation)
+QCoro::Task<QString> FakeProviders::answer(AIProvider provider, QString question,
+                                           std::optional<QString> verifiedContext, QList<ChatMessage> history,
+                                           LocalProviderConfiguration, std::optional<QString> key,
+                                           CancellationToken cancellation)
 {
+    chatQuestions.append(question);
     chatContexts.append(verifiedContext);
     chatHistories.append(history);
     keys.append(key.value_or(QString()));

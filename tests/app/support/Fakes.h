@@ -185,6 +185,7 @@ public:
     GateList<QString> answers;
     // What each analysis and chat turn was given, in call order.
     QList<app::AnalysisInput> analysisInputs;
+    QStringList chatQuestions;
     QList<std::optional<QString>> chatContexts;
     QList<QList<ChatMessage>> chatHistories;
     QStringList keys;
