@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(secrettool::count(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount), 1);
     }
 
-    void aLockedKeyringBlocksWithoutTouchingAnything()
+    void aLockedKeyringBlocksUntouchedUntilUnlockedAndRetried()
     {
         const auto before = snapshot(m_ports->dataFolder());
         QVERIFY(lockDefaultCollection());
@@ -237,6 +237,16 @@ private Q_SLOTS:
 
         // Still the one key, never replaced.
         QCOMPARE(secrettool::count(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount), 1);
+
+        // Unlocked, then "Retry vault access": the library opens with its own key.
+        QVERIFY(unlockLoginCollection());
+        model.beginWorkspaceLoad();
+        settle();
+        QVERIFY(model.isLocalVaultReady());
+        QCOMPARE(model.vaultStatusText(), std::nullopt);
+        QCOMPARE(model.reportList().size(), sampleLibrary().reports.size());
+        QCOMPARE(m_ports->keyring->keyCreations(), 0);
+        QCOMPARE(snapshot(m_ports->dataFolder()), before);
     }
 };
 
