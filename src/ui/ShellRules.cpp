@@ -1,5 +1,6 @@
 #include "ShellRules.h"
 
+#include "ViewRules.h"
 #include "model/PlatformWording.h"
 
 #include <iterator>
@@ -116,6 +117,13 @@ QString skinDescription(AppSkin skin)
         break;
     }
     return QStringLiteral("Warm paper, quiet borders, and content-first rhythm.");
+}
+
+AccentFill selectionColours(AppSkin skin, bool drawnDark)
+{
+    const QColor fill = drawnDark ? accentOnDark(skin) : skinColours(skin).blue;
+    const QColor white(Qt::white);
+    return {fill, contrastRatio(white, fill) >= 3 ? white : skinColours(skin).ink};
 }
 
 bool workspaceCommandEnabled(bool privacyLocked)
@@ -241,6 +249,12 @@ QVariantList ShellRules::skins()
                                   {QStringLiteral("description"), rules::skinDescription(cases[i])}});
     }
     return result;
+}
+
+QVariantMap ShellRules::selectionColours(const QString &skin, bool drawnDark)
+{
+    const rules::AccentFill colours = rules::selectionColours(rules::skinFromSetting(skin), drawnDark);
+    return {{QStringLiteral("fill"), colours.fill}, {QStringLiteral("label"), colours.label}};
 }
 
 QString ShellRules::sectionTitle(int section)

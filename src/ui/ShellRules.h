@@ -2,6 +2,7 @@
 
 #include "model/Enumerations.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -61,6 +62,17 @@ QString searchShortcutHint();
 // The skin tile's one-line description.
 QString skinDescription(AppSkin skin);
 
+// The fill of a selected sidebar entry and of the avatar's initials, and the label drawn on it: the
+// skin's accent, or on surfaces drawn dark the accent for dark grounds (the notion skin's near-black
+// accent would vanish there). The label is white unless white would be hard to read on the fill
+// (contrast under 3:1); then it takes the skin's ink.
+struct AccentFill
+{
+    QColor fill;
+    QColor label;
+};
+AccentFill selectionColours(AppSkin skin, bool drawnDark);
+
 // Menu commands: every command is off while the workspace is locked; "Lock Orvu" is also off
 // while the privacy lock is switched off.
 bool workspaceCommandEnabled(bool privacyLocked);
@@ -95,6 +107,8 @@ public:
     Q_INVOKABLE static QString appearanceSymbol(int appearance);
     Q_INVOKABLE static QString appearanceHelp(int appearance);
     Q_INVOKABLE static QString searchShortcutHint() { return rules::searchShortcutHint(); }
+    // selectionColours() for a skin title: {"fill", "label"}.
+    Q_INVOKABLE static QVariantMap selectionColours(const QString &skin, bool drawnDark);
     // [{"skin", "title", "description"}, …] in case order.
     Q_INVOKABLE static QVariantList skins();
     // The section's title (its raw value).

@@ -117,4 +117,41 @@ TestCase {
         tryCompare(AppModel, "showingQuickEntry", false)
         compare(slot.sheet, null)
     }
+
+    Component {
+        id: pickerComponent
+        SkinPicker { width: 700 }
+    }
+
+    // A tile switches the skin and carries the checkmark; the current skin's tile keeps it.
+    function test_skinPickerSwitchesTheSkin() {
+        const picker = createTemporaryObject(pickerComponent, testCase)
+        waitForRendering(picker)
+        const before = AppModel.skin
+        mouseClick(findChild(picker, "skinPicker." + AppModel.Skin.Terminal))
+        compare(AppModel.skin, AppModel.Skin.Terminal)
+        compare(Theme.skin, "CLI Terminal")
+        verify(findChild(picker, "skinPicker." + AppModel.Skin.Terminal + ".check").visible)
+        verify(!findChild(picker, "skinPicker." + AppModel.Skin.Glass + ".check").visible)
+        mouseClick(findChild(picker, "skinPicker." + AppModel.Skin.Terminal))
+        compare(AppModel.skin, AppModel.Skin.Terminal)
+        verify(findChild(picker, "skinPicker." + AppModel.Skin.Terminal + ".check").visible)
+        AppModel.setSkin(before)
+    }
+
+    // The grid holds as many 150-point columns as fit, at most five.
+    function test_skinPickerColumnsFollowTheWidth_data() {
+        return [{ tag: "narrow", width: 300, columns: 1 }, { tag: "two", width: 400, columns: 2 },
+                { tag: "wide", width: 1100, columns: 5 }]
+    }
+    function test_skinPickerColumnsFollowTheWidth(data) {
+        const picker = createTemporaryObject(pickerComponent, testCase, { width: data.width })
+        waitForRendering(picker)
+        const first = findChild(picker, "skinPicker.0")
+        const second = findChild(picker, "skinPicker.1")
+        const last = findChild(picker, "skinPicker.4")
+        const sameRow = Math.abs(first.y - second.y) < 1
+        compare(sameRow, data.columns > 1)
+        compare(Math.abs(first.y - last.y) < 1, data.columns === 5)
+    }
 }

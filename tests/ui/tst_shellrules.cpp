@@ -1,6 +1,7 @@
 #include "model/Enumerations.h"
 #include "ui/ProfilePhotoProvider.h"
 #include "ui/ShellRules.h"
+#include "ui/ViewRules.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -198,6 +199,30 @@ private Q_SLOTS:
         QCOMPARE(ShellRules::sectionNamed(name), section);
         if (section >= 0)
             QCOMPARE(ShellRules::sectionNamed(ShellRules::sectionKey(section)), section);
+    }
+
+    // The selected entry's fill stays visible on its surface and its label readable on the fill.
+    void selectionColours_data()
+    {
+        QTest::addColumn<AppSkin>("skin");
+        QTest::addColumn<bool>("drawnDark");
+        for (AppSkin skin : allCases<AppSkin>()) {
+            QTest::addRow("%s, light", qPrintable(rawValue(skin))) << skin << false;
+            QTest::addRow("%s, dark", qPrintable(rawValue(skin))) << skin << true;
+        }
+    }
+    void selectionColours()
+    {
+        QFETCH(AppSkin, skin);
+        QFETCH(bool, drawnDark);
+        const rules::AccentFill colours = rules::selectionColours(skin, drawnDark);
+        QVERIFY(rules::contrastRatio(colours.label, colours.fill) >= 3);
+        // Against the panel's own ground: the dark navy in the dark scheme, white in the light one.
+        const QColor ground = drawnDark ? rules::ambientColours(AppSkin::glass, true).last() : QColor(Qt::white);
+        QVERIFY2(rules::contrastRatio(colours.fill, ground) >= 1.5,
+                 qPrintable(colours.fill.name() + " on " + ground.name()));
+        if (!drawnDark)
+            QCOMPARE(colours.fill, rules::skinColours(skin).blue);
     }
 
     void skinsInCaseOrder()

@@ -35,7 +35,9 @@ Item {
     Glow {
         diameter: 470
         blurRadius: 74
-        colour: Qt.rgba(1, 1, 1, Theme.schemeDark ? 0.06 : 0.8)
+        // Faint wherever the canvas is dark: the terminal skin's is near-black in the light scheme
+        // too, where a bright glow would show as a grey blotch through the panel.
+        colour: Qt.rgba(1, 1, 1, Theme.dark ? 0.06 : 0.8)
         x: root.width / 2 + 500 - reach
         y: root.height / 2 + 350 - reach
     }

@@ -10,6 +10,7 @@ Item {
     required property real size
 
     property int _photoRevision: 0
+    readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.dark)
     readonly property bool _hasPhoto: AppModel.profilePhotoData !== null && AppModel.profilePhotoData !== undefined
     readonly property bool _showsPhoto: _hasPhoto && photo.status === Image.Ready
 
@@ -30,7 +31,7 @@ Item {
         objectName: "avatar.initialsBackground"
         anchors.fill: parent
         radius: width / 2
-        color: OrvuPalette.blue
+        color: root._accent.fill
         visible: !root._showsPhoto
 
         KitText {
@@ -40,7 +41,7 @@ Item {
             size: root.size * 0.28
             weight: Font.DemiBold
             mono: true
-            color: "white"
+            color: root._accent.label
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Layouts
 import Orvu
 import Orvu.App
 
 // The screen of the selected section. Selecting another section drops the shown screen with its
 // view state and builds the new one fresh; selecting the shown section again keeps it. Sections
-// whose page is not in the window yet show their title only.
+// whose page is not in the window yet show their title only; the profile section shows the skin
+// picker under its title.
 Loader {
     id: root
 
@@ -18,7 +20,7 @@ Loader {
             return
         shownSection = section
         sourceComponent = null
-        sourceComponent = placeholder
+        sourceComponent = section === AppModel.Section.Privacy ? profile : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -33,6 +35,21 @@ Loader {
         SectionPlaceholder {
             objectName: "screen." + ShellRules.sectionKey(root.shownSection)
             title: ShellRules.sectionTitle(root.shownSection)
+        }
+    }
+
+    Component {
+        id: profile
+        ColumnLayout {
+            objectName: "screen.privacy"
+            spacing: 26
+            SectionPlaceholder {
+                Layout.fillWidth: true
+                title: ShellRules.sectionTitle(root.shownSection)
+            }
+            SkinPicker {
+                Layout.fillWidth: true
+            }
         }
     }
 }

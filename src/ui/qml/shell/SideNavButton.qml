@@ -15,6 +15,7 @@ T.AbstractButton {
     required property string symbol
 
     readonly property bool selected: AppModel.selection === section
+    readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.dark)
     readonly property string count: ShellRules.navBadge(section, AppModel.reports.length, AppModel.reviewItems.length,
                                                         AppModel.sourceLinkedBiomarkerCount, AppModel.analyzedCount,
                                                         AppModel.scannedCount, AppModel.reviewedSheetCount)
@@ -58,7 +59,7 @@ T.AbstractButton {
             Layout.preferredWidth: 17
             name: control.symbol
             size: 12
-            color: control.selected ? "white" : Theme.secondaryText
+            color: control.selected ? control._accent.label : Theme.secondaryText
         }
         KitText {
             objectName: control.objectName + ".title"
@@ -66,7 +67,7 @@ T.AbstractButton {
             text: control.title
             size: 12
             weight: control.selected ? Font.DemiBold : Font.Normal
-            color: control.selected ? "white" : Theme.secondaryText
+            color: control.selected ? control._accent.label : Theme.secondaryText
             elide: Text.ElideRight
         }
         KitText {
@@ -75,7 +76,7 @@ T.AbstractButton {
             text: control.count
             size: 11
             mono: true
-            color: control.selected ? Qt.rgba(1, 1, 1, 0.75) : Theme.secondaryText
+            color: control.selected ? ViewRules.withAlpha(control._accent.label, 0.75) : Theme.secondaryText
         }
     }
 
@@ -85,7 +86,7 @@ T.AbstractButton {
             radius: 10
             blur: 8
             offsetY: 4
-            color: control.selected ? ViewRules.withAlpha(OrvuPalette.blue, 0.22) : "transparent"
+            color: control.selected ? ViewRules.withAlpha(control._accent.fill, 0.22) : "transparent"
         }
         Rectangle {
             anchors.fill: parent
@@ -93,8 +94,8 @@ T.AbstractButton {
             visible: control.selected
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: OrvuPalette.blue }
-                GradientStop { position: 1; color: ViewRules.withAlpha(OrvuPalette.blue, 0.78) }
+                GradientStop { position: 0; color: control._accent.fill }
+                GradientStop { position: 1; color: ViewRules.withAlpha(control._accent.fill, 0.78) }
             }
         }
         // Keyboard focus only: the entry has no hover look.

@@ -178,7 +178,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 14
-                color: ViewRules.withAlpha(OrvuPalette.blue, Theme.dark ? 0.14 : 0.08)
+                color: ViewRules.withAlpha(OrvuPalette.accentForeground, Theme.dark ? 0.14 : 0.08)
             }
             ColumnLayout {
                 id: statusColumn
