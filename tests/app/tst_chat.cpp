@@ -7,6 +7,8 @@
 
 #include "ai/LocalModelService.h"
 #include "ai/ProviderAPIError.h"
+#include "vault/KeychainBackend.h"
+#include "vault/SecureStoreError.h"
 #include "model/RawEnum.h"
 
 #include <QTest>
@@ -312,6 +314,22 @@ private Q_SLOTS:
         QCOMPARE(model().chatError(), QVariant(description));
         QCOMPARE(model().toastText(), QStringLiteral("Ollama could not answer. ") + description);
         QVERIFY(model().connectedProviderSet().contains(AIProvider::ollama));
+    }
+
+    void keyringFailureIsReportedAndKeepsTheProvider()
+    {
+        start({AIProvider::gemini}, AIProvider::gemini);
+        m_ports->keyring->setCredentialReadFails(true);
+        model().sendChat(QStringLiteral("hello"));
+        settle();
+        m_ports->keyring->setCredentialReadFails(false);
+        QCOMPARE(providers().answers.count(), 0);
+        const QString description = SecureStoreError::keychain(keychainstatus::interactionNotAllowed).message();
+        QVERIFY(!description.isEmpty());
+        QCOMPARE(model().chatError(), QVariant(description));
+        QCOMPARE(model().toastText(), QStringLiteral("Gemini could not answer. ") + description);
+        QVERIFY(model().connectedProviderSet().contains(AIProvider::gemini));
+        QVERIFY(!model().isSendingChat());
     }
 
     // --- cancel, clear, lock ----------------------------------------------------------------------

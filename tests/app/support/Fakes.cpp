@@ -110,6 +110,14 @@ bool FailingKeyring::hasExistingVaultKey()
     return m_inner->hasExistingVaultKey();
 }
 
+std::optional<QString> FailingKeyring::credential(AIProvider provider)
+{
+    ++m_calls;
+    if (m_credentialReadFails)
+        throw SecureStoreError::keychain(keychainstatus::interactionNotAllowed);
+    return m_inner->credential(provider);
+}
+
 void FailingKeyring::ensureVaultKey()
 {
     ++m_calls;

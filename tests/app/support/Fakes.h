@@ -88,6 +88,8 @@ class FailingKeyring : public app::KeyringPort
 public:
     explicit FailingKeyring(std::shared_ptr<app::KeyringPort> inner) : m_inner(std::move(inner)) {}
     void setKeyCheckFails(bool fails) { m_keyCheckFails = fails; }
+    // Credential reads throw the keyring's error (as a keyring that went away does).
+    void setCredentialReadFails(bool fails) { m_credentialReadFails = fails; }
     int keyCreations() const { return m_keyCreations; }
     // Every call that reached the keyring (or would have, for a failing key check).
     int calls() const { return m_calls; }
@@ -99,11 +101,7 @@ public:
         ++m_calls;
         m_inner->deleteVaultKey();
     }
-    std::optional<QString> credential(AIProvider provider) override
-    {
-        ++m_calls;
-        return m_inner->credential(provider);
-    }
+    std::optional<QString> credential(AIProvider provider) override;
     void saveCredential(const QString &credential, AIProvider provider) override
     {
         ++m_calls;
@@ -123,6 +121,7 @@ public:
 private:
     std::shared_ptr<app::KeyringPort> m_inner;
     bool m_keyCheckFails = false;
+    bool m_credentialReadFails = false;
     int m_keyCreations = 0;
     std::atomic<int> m_calls = 0;
 };
