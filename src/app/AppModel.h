@@ -59,6 +59,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace orvu::app {
 
@@ -612,10 +613,33 @@ private:
     // else ready, with their error cleared. True when one changed. (Load, lock, deleting all.)
     static bool settleInterruptedAnalyses(QList<HealthReport> &reports);
 
+    // --- import (AppModel_Import.cpp) ------------------------------------------------------------------------
+    // The checks both imports share: a loaded library, a regular file of 1 to `largest` bytes
+    // that reads whole, not yet in the library. The bytes and the fingerprint, or none after the
+    // refusal's toast.
+    struct ImportTexts;
+    std::optional<std::pair<QByteArray, QString>> readImportFile(const QUrl &url, qint64 largest,
+                                                                 const ImportTexts &texts);
+    // Step F of both imports: the error's sentence (else `fallback`) as the toast; a vault error
+    // marks the vault as not ready.
+    void failImport(std::exception_ptr error, const QString &fallback);
+
     // --- extraction (AppModel_Extraction.cpp) -------------------------------------------------------------
     void scanReport(const QUuid &reportID, OrvuSection navigateTo);
     void finishScan(const QUuid &reportID);
     void runNextQueuedScan();
+    // One report's extraction, from the stored original to the saved scan.
+    QCoro::Task<void> runScan(Operation operation, HealthReport report, OrvuSection navigateTo);
+    // Takes the report off the queue and stops its extraction if it is the one running (no toast,
+    // nothing written). Deleting a report calls this, then runNextQueuedScan() when it is done.
+    void stopScanning(const QUuid &reportID);
+    // Opens a stored original off the GUI thread (validated path, read, decrypt). Throws what the
+    // vault throws, or CancellationError when the executor shuts down first.
+    static QCoro::Task<QByteArray> loadStoredReport(Ports ports, QString encryptedPath);
+    // The page-linked text of a record's bytes, read off the GUI thread; the token stops it
+    // between pages and steps (CancellationError). Throws what intake throws.
+    static QCoro::Task<ExtractedPDFText> extractRecordText(Ports ports, QByteArray data, HealthReportSourceKind kind,
+                                                           OCRProcessingMode mode, CancellationToken cancellation);
 
     // --- plan actions (AppModel_Actions.cpp) ---------------------------------------------------------------
     QString scopedActionID(const QString &actionID) const;

@@ -90,6 +90,12 @@ struct AppModelTestAccess
         return model.m_previewData || model.m_showingPreview || model.m_reviewingDataSheet || model.m_consentRequest
                || model.m_providerPickerReport || model.m_pendingAnalysisRequest;
     }
+    // What deleting a report does to the extraction queue: stop it, then start the next.
+    static void stopScanningForDeletion(AppModel &model, const QUuid &reportID)
+    {
+        model.stopScanning(reportID);
+        model.runNextQueuedScan();
+    }
 };
 
 } // namespace orvu::app

@@ -1,0 +1,551 @@
+// Importing records and data sheets: real files on disk (the intake fixtures, files made here,
+// FIFOs, devices and links), the real intake, the real vault and the test session's keyring.
+
+#include "DocumentFixtures.h"
+#include "Records.h"
+#include "TestPorts.h"
+#include "intake/HealthDataSheetImporter.h"
+#include "intake/ReportDocumentError.h"
+#include "vault/KeychainStore.h"
+#include "vault/SecureStoreError.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orvu;
+using namespace orvu::app;
+using namespace orvu::test;
+using Access = AppModelTestAccess;
+
+namespace {
+
+constexpr qint64 recordLimit = 20'971'520;
+constexpr qint64 sheetLimit = 26'214'400;
+const QString recordNotAFile = QStringLiteral("Choose a supported health-record file.");
+const QString recordTooLarge = QStringLiteral("Choose a health record smaller than 20 MB.");
+const QString sheetTooLarge = QStringLiteral("Choose a data sheet smaller than 25 MB.");
+const QString duplicate = QStringLiteral("This exact file is already in the private library.");
+const QString recordFallback = QStringLiteral("Orvu could not import this health record.");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The digest as another program computes it.
+QString sha256sum(const QString &path)
+{
+    const auto out = fixtures::run(QStringLiteral("sha256sum"), {path});
+    return out ? QString::fromLatin1(out->left(64)) : QString();
+}
+
+// A lab text of exactly `size` bytes: one line of markers, then padding lines.
+QByteArray labTextOfSize(qint64 size)
+{
+    if (size == 0)
+        return QByteArray();
+    QByteArray text = "Glucose 5.4 mmol/L 3.9 - 5.5\n";
+    text.reserve(size);
+    while (size - text.size() >= 64)
+        text.append(QByteArray(63, 'x') + '\n');
+    text.append(QByteArray(size - text.size(), 'y'));
+    return text;
+}
+
+QByteArray sheetFixture()
+{
+    return fileBytes(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/labs_excel.csv"));
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPorts> m_ports;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<QTemporaryDir> m_chosen; // where the user's files lie, away from the vault
+
+    AppModel &model() { return *m_model; }
+
+    // A coordinator with an empty library loaded; extraction work waits for the test.
+    void start()
+    {
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        Access::load(model(), OrvuState());
+    }
+    QString chosen(const QString &name) const { return m_chosen->filePath(name); }
+    QString writeChosen(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(chosen(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return chosen(name);
+    }
+    QString copyFixture(const QString &fixture, const QString &name)
+    {
+        return writeChosen(name, fixtures::read(fixture));
+    }
+    static QUrl url(const QString &path) { return QUrl::fromLocalFile(path); }
+    QStringList vaultFiles() const
+    {
+        const QString folder = m_ports->folder.filePath(QStringLiteral("Orvu/Vault"));
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    }
+    // Nothing under the data folder holds `bytes` in the clear.
+    void verifyNoClearCopy(const QByteArray &bytes)
+    {
+        QDirIterator files(m_ports->folder.path(), QDir::Files | QDir::Hidden | QDir::System,
+                           QDirIterator::Subdirectories);
+        const QByteArray probe = bytes.left(4096);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QVERIFY2(!fileBytes(path).contains(probe), qPrintable(path));
+        }
+    }
+    // What a refused import must leave: the same list, the same library file, nothing sealed.
+    void verifyUnchanged(const QByteArray &libraryBefore, int reportsBefore, int sheetsBefore)
+    {
+        QCOMPARE(model().reportList().size(), reportsBefore);
+        QCOMPARE(model().dataSheetList().size(), sheetsBefore);
+        QCOMPARE(fileBytes(m_ports->libraryPath()), libraryBefore);
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), reportsBefore + sheetsBefore);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        KeychainStore::deleteVaultKey();
+        m_ports = std::make_unique<TestPorts>();
+        m_chosen = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_ports->folder.isValid() && m_chosen->isValid());
+    }
+
+    void cleanup()
+    {
+        m_model.reset();
+        m_ports.reset();
+        m_chosen.reset();
+        KeychainStore::deleteVaultKey();
+    }
+
+    void recordsOfEveryKindAreSealedAndListed_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("text PDF, upper-case extension") << "text-report.pdf" << "REPORT.PDF" << int(HealthReportSourceKind::pdf)
+                                                        << "Pdf encrypted. Local extraction is starting.";
+        QTest::newRow("scanned PDF") << "scanned-report.pdf" << "scan.pdf" << int(HealthReportSourceKind::pdf)
+                                     << "Pdf encrypted. Local extraction is starting.";
+        QTest::newRow("PNG, mixed case") << "lab-small.png" << "Lab Photo.Png" << int(HealthReportSourceKind::image)
+                                         << "Medical-Report Image encrypted. Local extraction is starting.";
+        QTest::newRow("HEIC") << "lab-small.heic" << "phone.heic" << int(HealthReportSourceKind::image)
+                              << "Medical-Report Image encrypted. Local extraction is starting.";
+        QTest::newRow("text, UTF-16") << "lab-utf16le.txt" << "labs.TxT" << int(HealthReportSourceKind::text)
+                                      << "Text Report encrypted. Local extraction is starting.";
+        QTest::newRow("Markdown") << QString() << "notes.Markdown" << int(HealthReportSourceKind::markdown)
+                                  << "Markdown Report encrypted. Local extraction is starting.";
+    }
+
+    void recordsOfEveryKindAreSealedAndListed()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(QString, toast);
+        start();
+        const QString path = fixture.isEmpty()
+                                 ? writeChosen(name, "# Lipids\n\n| Marker | Value |\n|---|---|\n| LDL | 2.9 mmol/L |\n")
+                                 : copyFixture(fixture, name);
+        const QByteArray original = fileBytes(path);
+
+        QVERIFY(model().importHealthRecord(url(path)));
+
+        QCOMPARE(model().reportList().size(), 1);
+        const HealthReport report = model().reportList().constFirst();
+        QCOMPARE(report.fileName, name);
+        QCOMPARE(int(report.sourceKind), kind);
+        QCOMPARE(report.byteCount, qint64(original.size()));
+        QCOMPARE(report.contentFingerprint.value_or(QString()), sha256sum(path));
+        QCOMPARE(report.importedAt, m_ports->clock->now());
+        QCOMPARE(report.status, ReportStatus::ready);
+        QVERIFY(report.analyses.isEmpty() && !report.localScan && !report.localScanError && !report.errorMessage);
+        const int expectedPages = kind == int(HealthReportSourceKind::pdf) ? fixtures::pdfPageCount(original) : 1;
+        QCOMPARE(report.pageCount, qint64(expectedPages));
+
+        // Sealed: nonce and tag around the bytes, opened again it is the original, and no copy of
+        // the original lies anywhere in the clear.
+        QCOMPARE(vaultFiles(), QStringList{QFileInfo(report.encryptedPath).fileName()});
+        QCOMPARE(QFileInfo(report.encryptedPath).size(), qint64(original.size()) + 28);
+        QCOMPARE(m_ports->vault->loadReport(report.encryptedPath), original);
+        verifyNoClearCopy(original);
+
+        // Published, saved, announced, and handed to extraction.
+        QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>(report.id));
+        QCOMPARE(model().selectionValue(), OrvuSection::records);
+        QCOMPARE(model().toastText().value_or(QString()), toast);
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports, model().reportList());
+        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(report.id));
+        QCOMPARE(model().scanProgress().isEmpty(), false);
+    }
+
+    void theSizeBoundsCountBytes_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("record of exactly 20 MB") << false << recordLimit << true;
+        QTest::newRow("record one byte over") << false << recordLimit + 1 << false;
+        QTest::newRow("empty record") << false << qint64(0) << false;
+        QTest::newRow("sheet of exactly 25 MB") << true << sheetLimit << true;
+        QTest::newRow("sheet one byte over") << true << sheetLimit + 1 << false;
+        QTest::newRow("empty sheet") << true << qint64(0) << false;
+    }
+
+    void theSizeBoundsCountBytes()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(qint64, size);
+        QFETCH(bool, imported);
+        start();
+        QByteArray bytes;
+        if (sheet) {
+            // A real lab sheet, padded with blank lines to the size.
+            bytes = sheetFixture();
+            QVERIFY(!bytes.isEmpty());
+            if (size == 0)
+                bytes.clear();
+            else
+                bytes.append(QByteArray(size - bytes.size(), '\n'));
+        } else {
+            bytes = labTextOfSize(size);
+        }
+        QCOMPARE(qint64(bytes.size()), size);
+        const QString path = writeChosen(sheet ? QStringLiteral("labs.csv") : QStringLiteral("labs.txt"), bytes);
+
+        const bool result = sheet ? model().importDataSheet(url(path)) : model().importHealthRecord(url(path));
+        QCOMPARE(result, imported);
+        if (imported) {
+            const qint64 stored = sheet ? model().dataSheetList().constFirst().byteCount
+                                        : model().reportList().constFirst().byteCount;
+            QCOMPARE(stored, size);
+        } else {
+            QCOMPARE(model().toastText().value_or(QString()), sheet ? sheetTooLarge : recordTooLarge);
+            QVERIFY(vaultFiles().isEmpty());
+        }
+    }
+
+    void duplicatesAreFoundByContent_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<bool>("firstAsSheet");
+        QTest::addColumn<QString>("secondName");
+        QTest::addColumn<bool>("secondAsSheet");
+        QTest::newRow("the same PDF twice") << "report.pdf" << false << "report.pdf" << false;
+        QTest::newRow("another name") << "report.pdf" << false << "copy of report.pdf" << false;
+        QTest::newRow("another extension") << "report.pdf" << false << "report.txt" << false;
+        QTest::newRow("a sheet imported as a record") << "labs.csv" << true << "labs.csv" << false;
+        QTest::newRow("a record imported as a sheet") << "report.pdf" << false << "report.csv" << true;
+    }
+
+    void duplicatesAreFoundByContent()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(bool, firstAsSheet);
+        QFETCH(QString, secondName);
+        QFETCH(bool, secondAsSheet);
+        start();
+        const QByteArray content = firstAsSheet ? sheetFixture()
+                                                : fixtures::read(QStringLiteral("text-report.pdf"));
+        QDir(m_chosen->path()).mkdir(QStringLiteral("again"));
+        const QString first = writeChosen(firstName, content);
+        const QString second = writeChosen(QStringLiteral("again/") + secondName, content);
+        QVERIFY(firstAsSheet ? model().importDataSheet(url(first)) : model().importHealthRecord(url(first)));
+        const QByteArray library = fileBytes(m_ports->libraryPath());
+
+        QVERIFY(!(secondAsSheet ? model().importDataSheet(url(second)) : model().importHealthRecord(url(second))));
+        QCOMPARE(model().toastText().value_or(QString()), duplicate);
+        verifyUnchanged(library, firstAsSheet ? 0 : 1, firstAsSheet ? 1 : 0);
+    }
+
+    void aRecordWithoutAFingerprintIsNoDuplicate()
+    {
+        start();
+        const QString path = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
+        HealthReport legacy = report(QStringLiteral("report.pdf"));
+        legacy.contentFingerprint.reset();
+        OrvuState library;
+        library.reports = {legacy};
+        m_ports->vault->saveState(library);
+        Access::load(model(), library);
+        QVERIFY(model().importHealthRecord(url(path)));
+        QCOMPARE(model().reportList().size(), 2);
+    }
+
+    void intakeRefusalsKeepTheirSentence_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("toast");
+        using Kind = ReportDocumentError::Kind;
+        const QByteArray pdf = fixtures::read(QStringLiteral("text-report.pdf"));
+        QTest::newRow("Word document") << "report.docx" << pdf << ReportDocumentError::description(Kind::unsupported);
+        QTest::newRow("no extension") << "report" << pdf << ReportDocumentError::description(Kind::unsupported);
+        QTest::newRow("PDF cut short") << "report.pdf" << pdf.left(400) << ReportDocumentError::description(Kind::unreadablePDF);
+        QTest::newRow("text named PNG") << "scan.png" << QByteArray("Glucose 5.4 mmol/L") << ReportDocumentError::description(Kind::unreadableImage);
+        QTest::newRow("text without words") << "labs.txt" << QByteArray("1 2 3 ... --") << ReportDocumentError::description(Kind::noReadableText);
+        QTest::newRow("bytes that are no text") << "labs.md" << QByteArray("\xff\xfe\xc3") << ReportDocumentError::description(Kind::unreadableText);
+    }
+
+    void intakeRefusalsKeepTheirSentence()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, toast);
+        start();
+        const QByteArray library = fileBytes(m_ports->libraryPath());
+        QVERIFY(!model().importHealthRecord(url(writeChosen(name, bytes))));
+        QCOMPARE(model().toastText().value_or(QString()), toast);
+        verifyUnchanged(library, 0, 0);
+        QVERIFY(vaultFiles().isEmpty());
+    }
+
+    void aSheetThatDoesNotParseKeepsTheImportersSentence()
+    {
+        start();
+        const QByteArray bytes = "name,colour\nsky,blue\n";
+        QString expected;
+        try {
+            (void)HealthDataSheetImporter::parse(bytes, QStringLiteral("colours.csv"));
+        } catch (const HealthDataSheetImportError &error) {
+            expected = error.message();
+        }
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(!model().importDataSheet(url(writeChosen(QStringLiteral("colours.csv"), bytes))));
+        QCOMPARE(model().toastText().value_or(QString()), expected);
+        QVERIFY(vaultFiles().isEmpty());
+    }
+
+    // Files that are not what they seem: refused at once, without waiting on them and without
+    // reading more than the limit, and nothing changes.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("folder") << "folder" << recordNotAFile;
+        QTest::newRow("FIFO without a writer") << "fifo" << recordNotAFile;
+        QTest::newRow("link to a FIFO") << "fifo link" << recordNotAFile;
+        QTest::newRow("endless device") << "device" << recordNotAFile;
+        QTest::newRow("link to a device") << "device link" << recordNotAFile;
+        QTest::newRow("sparse file over the limit") << "sparse" << recordTooLarge;
+        QTest::newRow("file that holds less than it says") << "shrinking" << recordFallback;
+        QTest::newRow("missing file") << "missing"
+                                      << QStringLiteral("The file “gone.pdf” could not be read: No such file or directory.");
+        QTest::newRow("file without read permission") << "unreadable"
+                                                       << QStringLiteral("The file “locked.pdf” could not be read: Permission denied.");
+        QTest::newRow("not a local file") << "remote" << recordNotAFile;
+    }
+
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, toast);
+        start();
+        QUrl target;
+        const QString fifo = chosen(QStringLiteral("pipe.pdf"));
+        if (kind == QLatin1String("folder")) {
+            QDir(m_chosen->path()).mkdir(QStringLiteral("folder.pdf"));
+            target = url(chosen(QStringLiteral("folder.pdf")));
+        } else if (kind.startsWith(QLatin1String("fifo"))) {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            target = url(fifo);
+        } else if (kind.startsWith(QLatin1String("device"))) {
+            target = url(QStringLiteral("/dev/zero"));
+        } else if (kind == QLatin1String("sparse")) {
+            QFile file(chosen(QStringLiteral("huge.pdf")));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(4LL * 1024 * 1024 * 1024));
+            target = url(file.fileName());
+        } else if (kind == QLatin1String("shrinking")) {
+            // The kernel's files say 4096 bytes and hold a few.
+            const QString source = QStringLiteral("/sys/devices/system/cpu/online");
+            if (!QFileInfo(source).isFile())
+                QSKIP("no sysfs here");
+            target = url(source);
+        } else if (kind == QLatin1String("missing")) {
+            target = url(chosen(QStringLiteral("gone.pdf")));
+        } else if (kind == QLatin1String("unreadable")) {
+            QString path = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("locked.pdf"));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+            if (::geteuid() == 0) {
+                // The superuser reads any file; the kernel's write-only files it may not.
+                path = QStringLiteral("/sys/bus/pci/rescan");
+                if (!QFileInfo(path).isFile())
+                    QSKIP("no write-only file that the superuser cannot read");
+                toast.replace(QStringLiteral("locked.pdf"), QStringLiteral("rescan"));
+            }
+            target = url(path);
+        } else if (kind == QLatin1String("remote")) {
+            target = QUrl(QStringLiteral("https://example.org/report.pdf"));
+        }
+        if (kind.endsWith(QLatin1String(" link"))) {
+            const QString link = chosen(QStringLiteral("link.pdf"));
+            QVERIFY(QFile::link(target.toLocalFile(), link));
+            target = url(link);
+        }
+        const QByteArray library = fileBytes(m_ports->libraryPath());
+
+        QVERIFY(!model().importHealthRecord(target));
+        QCOMPARE(model().toastText().value_or(QString()), toast);
+        verifyUnchanged(library, 0, 0);
+        QVERIFY(vaultFiles().isEmpty());
+        QVERIFY(model().isLocalVaultReady());
+    }
+
+    // A file another program keeps appending to while it is imported: whatever the timing, no
+    // more than the limit is read and what is kept is one consistent prefix of the file.
+    void aGrowingFileIsNeverReadPastTheLimit()
+    {
+        start();
+        const QString path = writeChosen(QStringLiteral("growing.txt"), labTextOfSize(recordLimit - 4096));
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            QFile file(path);
+            if (!file.open(QIODevice::Append))
+                return;
+            while (!stop) {
+                file.write("z");
+                file.flush();
+            }
+        });
+        const bool imported = model().importHealthRecord(url(path));
+        stop = true;
+        writer.join();
+
+        if (imported) {
+            const HealthReport report = model().reportList().constFirst();
+            QVERIFY(report.byteCount <= recordLimit);
+            QCOMPARE(m_ports->vault->loadReport(report.encryptedPath), fileBytes(path).left(report.byteCount));
+        } else {
+            QVERIFY(model().toastText() == recordFallback || model().toastText() == recordTooLarge);
+            QVERIFY(model().reportList().isEmpty());
+            QVERIFY(vaultFiles().isEmpty());
+        }
+    }
+
+    void aVaultThatCannotSealBlocksTheVault_data()
+    {
+        QTest::addColumn<bool>("vaultError");
+        QTest::newRow("vault error") << true;
+        QTest::newRow("file error") << false;
+    }
+
+    void aVaultThatCannotSealBlocksTheVault()
+    {
+        QFETCH(bool, vaultError);
+        start();
+        const QString path = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
+        if (vaultError)
+            m_ports->vault->failNth(FailingVault::Operation::storeReport, 1,
+                                    [] { throw SecureStoreError::missingVaultKey(); });
+        else
+            m_ports->vault->failNth(FailingVault::Operation::storeReport, 1);
+        QVERIFY(!model().importHealthRecord(url(path)));
+        QCOMPARE(model().isLocalVaultReady(), !vaultError);
+        QCOMPARE(model().toastText().value_or(QString()), vaultError ? SecureStoreError::missingVaultKey().message()
+                                                 : QStringLiteral("The file “library.orvu” could not be written: No space left on device."));
+        QVERIFY(model().reportList().isEmpty());
+    }
+
+    void aFailedSaveTakesTheSealedCopyAway_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("record") << false;
+        QTest::newRow("data sheet") << true;
+    }
+
+    void aFailedSaveTakesTheSealedCopyAway()
+    {
+        QFETCH(bool, sheet);
+        start();
+        const QString path = sheet ? writeChosen(QStringLiteral("labs.csv"),
+                                                 sheetFixture())
+                                   : copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
+        const QByteArray library = fileBytes(m_ports->libraryPath());
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+
+        QVERIFY(!(sheet ? model().importDataSheet(url(path)) : model().importHealthRecord(url(path))));
+        QVERIFY(model().reportList().isEmpty() && model().dataSheetList().isEmpty());
+        QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().toastText().value_or(QString()), QStringLiteral("Orvu could not save the encrypted library."));
+        QCOMPARE(fileBytes(m_ports->libraryPath()), library);
+        QVERIFY(vaultFiles().isEmpty());
+        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+    }
+
+    void aDataSheetIsSealedForReview()
+    {
+        start();
+        const QString path = writeChosen(QStringLiteral("Labs.CSV"),
+                                         sheetFixture());
+        const QByteArray original = fileBytes(path);
+        const ParsedHealthDataSheet parsed = HealthDataSheetImporter::parse(original, QStringLiteral("Labs.CSV"));
+
+        const qsizetype heldBefore = m_ports->executor->heldCount();
+        QVERIFY(model().importDataSheet(url(path)));
+        QCOMPARE(model().dataSheetList().size(), 1);
+        const HealthDataSheet sheet = model().dataSheetList().constFirst();
+        QCOMPARE(sheet.fileName, QStringLiteral("Labs.CSV"));
+        QCOMPARE(sheet.kind, parsed.kind);
+        QCOMPARE(sheet.biomarkers, parsed.biomarkers);
+        QCOMPARE(sheet.byteCount, qint64(original.size()));
+        QCOMPARE(sheet.contentFingerprint.value_or(QString()), sha256sum(path));
+        QVERIFY(!sheet.isReviewed && !sheet.reviewedAt);
+        QCOMPARE(QFileInfo(sheet.encryptedPath).size(), qint64(original.size()) + 28);
+        QCOMPARE(m_ports->vault->loadReport(sheet.encryptedPath), original);
+        verifyNoClearCopy(original);
+
+        QCOMPARE(model().selectionValue(), OrvuSection::biomarkers);
+        QCOMPARE(model().toastText().value_or(QString()), QStringLiteral("Data sheet encrypted. Review the detected rows before using them in trends."));
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.dataSheets, model().dataSheetList());
+        QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+        QCOMPARE(m_ports->executor->heldCount(), heldBefore); // nothing queued for extraction
+    }
+
+    // With the library not loaded (a blocked vault) nothing is sealed: sealing would make a new
+    // vault key and leave the stored library unreadable.
+    void nothingIsImportedWhileTheLibraryIsNotLoaded()
+    {
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        Access::setWorkspaceLoaded(model(), false);
+        const QString path = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
+        const int keysBefore = m_ports->keyring->keyCreations();
+        QVERIFY(!model().importHealthRecord(url(path)));
+        QVERIFY(!model().importDataSheet(url(path)));
+        QVERIFY(model().toastText().has_value());
+        QCOMPARE(m_ports->keyring->keyCreations(), keysBefore);
+        QVERIFY(!KeychainStore::existingVaultKey());
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), 0);
+    }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
