@@ -1,0 +1,173 @@
+// A record's way through the coordinator on the real ports: the import (read, fingerprint,
+// validation, sealing, save) and the local extraction that follows it, until the scan is saved.
+// Two records: a 10-page PDF with a text layer, and one scanned page that goes through
+// recognition. Besides the time per record, the figure to watch is max_stall_ms: the longest
+// stretch in which the GUI thread's event loop did not run, measured with a 1 ms timer
+// (goal: under 50 ms).
+//
+// Needs the keyring for the vault key:
+//   scripts/with-test-services build/default/bench/bench_import_extraction
+
+#include "app/AppModel.h"
+#include "app/RealPorts.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace orvu;
+using namespace orvu::app;
+
+namespace orvu::app {
+// The benchmark's way to see that the empty library has been opened.
+struct AppModelTestAccess
+{
+    static bool isWorkspaceLoaded(const AppModel &model) { return model.m_workspaceLoaded; }
+};
+} // namespace orvu::app
+
+namespace {
+
+QByteArray tenPageTextPdf()
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    painter.setFont(font);
+    for (int page = 1; page <= 10; ++page) {
+        if (page > 1)
+            writer.newPage();
+        painter.drawText(QPointF(40, 40), QStringLiteral("Laboratory report, page %1").arg(page));
+        for (int line = 0; line < 40; ++line)
+            painter.drawText(QPointF(40, 70 + line * 16),
+                             QStringLiteral("Marker %1-%2 %3 mmol/L 3.9 - 5.5").arg(page).arg(line).arg(4.0 + line * 0.05, 0, 'f', 2));
+    }
+    painter.end();
+    return data;
+}
+
+QByteArray scannedPage()
+{
+    QFile file(QStringLiteral(ORVU_FIXTURES_DIR "/intake/scanned-report.pdf"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Imports `record` into a fresh library and runs the event loop until its extraction is saved.
+// Returns the longest gap between two turns of the event loop, in milliseconds, or -1 when the
+// record was not imported or not extracted.
+double importAndExtract(const QByteArray &record, const QString &fileName)
+{
+    QTemporaryDir folder;
+    RealPortsOptions options;
+    options.dataFolder = folder.path();
+    options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
+    const Ports ports = makeRealPorts(options);
+    AppModel model(ports);
+    QElapsedTimer opening;
+    opening.start();
+    while (!AppModelTestAccess::isWorkspaceLoaded(model) || model.isLoadingWorkspace()) {
+        if (opening.elapsed() > 20'000)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const QString path = folder.filePath(fileName);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size())
+            return -1;
+    }
+
+    QEventLoop loop;
+    QObject::connect(&model, &AppModel::scanningReportIDChanged, &loop, [&] {
+        if (!model.scanningReportUuid())
+            loop.quit();
+    });
+    qint64 longest = 0;
+    QElapsedTimer sinceLastTurn;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceLastTurn.nsecsElapsed());
+        sinceLastTurn.restart();
+    });
+    ticker.start();
+    sinceLastTurn.start();
+    // Queued, so the import runs inside the event loop the ticker measures.
+    bool imported = false;
+    QTimer::singleShot(0, &model, [&] {
+        longest = std::max(longest, sinceLastTurn.nsecsElapsed());
+        sinceLastTurn.restart();
+        imported = model.importHealthRecord(QUrl::fromLocalFile(path));
+        if (!imported)
+            loop.quit();
+    });
+    loop.exec();
+    longest = std::max(longest, sinceLastTurn.nsecsElapsed());
+    ticker.stop();
+    if (!imported || model.reportList().isEmpty() || !model.reportList().constFirst().localScan)
+        return -1;
+    return double(longest) / 1e6;
+}
+
+void run(benchmark::State &state, const QByteArray &record, const QString &fileName)
+{
+    if (record.isEmpty()) {
+        state.SkipWithError("no record");
+        return;
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        const double stall = importAndExtract(record, fileName);
+        if (stall < 0) {
+            state.SkipWithError("the record was not imported and extracted");
+            return;
+        }
+        worst = std::max(worst, stall);
+    }
+    state.counters["max_stall_ms"] = worst;
+}
+
+void tenPageTextPDF(benchmark::State &state)
+{
+    static const QByteArray pdf = tenPageTextPdf();
+    run(state, pdf, QStringLiteral("ten-pages.pdf"));
+}
+
+void oneScannedPage(benchmark::State &state)
+{
+    static const QByteArray pdf = scannedPage();
+    run(state, pdf, QStringLiteral("scanned.pdf"));
+}
+
+} // namespace
+
+BENCHMARK(tenPageTextPDF)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(oneScannedPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
