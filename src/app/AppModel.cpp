@@ -283,6 +283,8 @@ QVariant AppModel::chatError() const { return view::textValue(m_chatError); }
 
 void AppModel::setSelection(Section section)
 {
+    if (m_selection == fromView(section))
+        return;
     m_selection = fromView(section);
     Q_EMIT selectionChanged();
     Q_EMIT derivedChanged();
@@ -295,30 +297,40 @@ void AppModel::setSelectedReportID(const QVariant &id)
 
 void AppModel::setShowingAddReport(bool showing)
 {
+    if (m_showingAddReport == showing)
+        return;
     m_showingAddReport = showing;
     Q_EMIT showingAddReportChanged();
 }
 
 void AppModel::setShowingAddDataSheet(bool showing)
 {
+    if (m_showingAddDataSheet == showing)
+        return;
     m_showingAddDataSheet = showing;
     Q_EMIT showingAddDataSheetChanged();
 }
 
 void AppModel::setShowingQuickEntry(bool showing)
 {
+    if (m_showingQuickEntry == showing)
+        return;
     m_showingQuickEntry = showing;
     Q_EMIT showingQuickEntryChanged();
 }
 
 void AppModel::setShowingQuickChat(bool showing)
 {
+    if (m_showingQuickChat == showing)
+        return;
     m_showingQuickChat = showing;
     Q_EMIT showingQuickChatChanged();
 }
 
 void AppModel::setShowingCommandPalette(bool showing)
 {
+    if (m_showingCommandPalette == showing)
+        return;
     m_showingCommandPalette = showing;
     Q_EMIT showingCommandPaletteChanged();
 }
@@ -339,6 +351,8 @@ void AppModel::setConnectionProvider(const QVariant &provider)
 
 void AppModel::setShowingProfileSetup(bool showing)
 {
+    if (m_showingProfileSetup == showing)
+        return;
     m_showingProfileSetup = showing;
     Q_EMIT showingProfileSetupChanged();
 }
@@ -351,6 +365,8 @@ void AppModel::setConsentRequest(const QVariant &request)
 
 void AppModel::setShowingPreview(bool showing)
 {
+    if (m_showingPreview == showing)
+        return;
     m_showingPreview = showing;
     Q_EMIT showingPreviewChanged();
 }
@@ -363,6 +379,8 @@ void AppModel::setReviewingDataSheet(const QVariant &sheet)
 
 void AppModel::setSearchQuery(const QString &query)
 {
+    if (m_searchQuery == query)
+        return;
     m_searchQuery = query;
     Q_EMIT searchQueryChanged();
     Q_EMIT derivedChanged();
@@ -375,15 +393,21 @@ void AppModel::setSelectedChatProvider(Provider provider)
 
 void AppModel::setChatDraft(const QString &draft)
 {
+    if (m_chatDraft == draft)
+        return;
     m_chatDraft = draft;
     Q_EMIT chatDraftChanged();
 }
 
 // --- setters that announce the change -------------------------------------------------------------------
-// Every assignment announces itself, also when the value is unchanged.
+// The inputs of the derived values (and the sheets the views open) announce only a real change,
+// so nothing derived is recomputed for an assignment of the same value. The other values
+// announce every assignment; a toast shown again with the same text must show again.
 
 void AppModel::setReportList(QList<HealthReport> reports)
 {
+    if (m_reports == reports)
+        return;
     m_reports = std::move(reports);
     Q_EMIT reportsChanged();
     Q_EMIT derivedChanged();
@@ -391,6 +415,8 @@ void AppModel::setReportList(QList<HealthReport> reports)
 
 void AppModel::setDataSheetList(QList<HealthDataSheet> sheets)
 {
+    if (m_dataSheets == sheets)
+        return;
     m_dataSheets = std::move(sheets);
     Q_EMIT dataSheetsChanged();
     Q_EMIT derivedChanged();
@@ -398,6 +424,8 @@ void AppModel::setDataSheetList(QList<HealthDataSheet> sheets)
 
 void AppModel::setMeasurementList(QList<ManualMeasurement> measurements)
 {
+    if (m_measurements == measurements)
+        return;
     m_measurements = std::move(measurements);
     Q_EMIT measurementsChanged();
     Q_EMIT derivedChanged();
@@ -405,6 +433,8 @@ void AppModel::setMeasurementList(QList<ManualMeasurement> measurements)
 
 void AppModel::setCompletedActionIDSet(QSet<QString> ids)
 {
+    if (m_completedActionIDs == ids)
+        return;
     m_completedActionIDs = std::move(ids);
     Q_EMIT completedActionIDsChanged();
     Q_EMIT derivedChanged();
@@ -412,6 +442,8 @@ void AppModel::setCompletedActionIDSet(QSet<QString> ids)
 
 void AppModel::setCompletedActionDateMap(QMap<QString, QDateTime> dates)
 {
+    if (m_completedActionDates == dates)
+        return;
     m_completedActionDates = std::move(dates);
     Q_EMIT completedActionDatesChanged();
     Q_EMIT derivedChanged();
@@ -419,6 +451,8 @@ void AppModel::setCompletedActionDateMap(QMap<QString, QDateTime> dates)
 
 void AppModel::setSelectedReportUuid(std::optional<QUuid> id)
 {
+    if (m_selectedReportID == id)
+        return;
     m_selectedReportID = id;
     Q_EMIT selectedReportIDChanged();
     Q_EMIT derivedChanged();
@@ -426,6 +460,8 @@ void AppModel::setSelectedReportUuid(std::optional<QUuid> id)
 
 void AppModel::setClientName(const QString &name)
 {
+    if (m_clientName == name)
+        return;
     m_clientName = name;
     Q_EMIT clientNameChanged();
     Q_EMIT derivedChanged();
@@ -451,6 +487,8 @@ void AppModel::setOCRModeValue(OCRProcessingMode mode)
 
 void AppModel::setConnectedProviderSet(QSet<AIProvider> providers)
 {
+    if (m_connectedProviders == providers)
+        return;
     m_connectedProviders = std::move(providers);
     Q_EMIT connectedProvidersChanged();
     Q_EMIT derivedChanged();
@@ -470,6 +508,8 @@ void AppModel::setProfilePhotoErrorText(std::optional<QString> error)
 
 void AppModel::setIsLocalVaultReady(bool ready)
 {
+    if (m_isLocalVaultReady == ready)
+        return;
     m_isLocalVaultReady = ready;
     Q_EMIT isLocalVaultReadyChanged();
     Q_EMIT derivedChanged();
@@ -549,6 +589,8 @@ void AppModel::setPreviewKindValue(HealthReportSourceKind kind)
 
 void AppModel::setReviewingDataSheetValue(std::optional<HealthDataSheet> sheet)
 {
+    if (m_reviewingDataSheet == sheet)
+        return;
     m_reviewingDataSheet = std::move(sheet);
     Q_EMIT reviewingDataSheetChanged();
 }
@@ -615,6 +657,8 @@ void AppModel::setSavedCredentialProviderSet(QSet<AIProvider> providers)
 
 void AppModel::setSelectedChatProviderValue(AIProvider provider)
 {
+    if (m_selectedChatProvider == provider)
+        return;
     m_selectedChatProvider = provider;
     Q_EMIT selectedChatProviderChanged();
     Q_EMIT derivedChanged();
@@ -622,6 +666,8 @@ void AppModel::setSelectedChatProviderValue(AIProvider provider)
 
 void AppModel::setChatContextScopeValue(ChatContextScope scope)
 {
+    if (m_chatContextScope == scope)
+        return;
     m_chatContextScope = scope;
     Q_EMIT chatContextScopeChanged();
     Q_EMIT derivedChanged();

@@ -38,6 +38,8 @@
 
 #include "ai/ProviderAPIError.h"
 #include "app/Operations.h"
+#include "insights/DashboardBuilder.h"
+#include "insights/HealthTimelineBuilder.h"
 #include "app/Ports.h"
 #include "model/ChatValues.h"
 #include "model/Enumerations.h"
@@ -475,6 +477,19 @@ public:
     const QSet<AIProvider> &discoveringLocalProviderSet() const { return m_discoveringLocalProviders; }
     // The generation counter (moved on only by a lock and by deleting all data).
     qint64 workspaceGeneration() const { return m_generation.value(); }
+
+    // --- derived values and navigation in typed form (AppModel_Derived.cpp) -----------------------------
+    std::optional<HealthReport> selectedReportValue() const;
+    QList<HealthAction> selectedActionList() const;
+    QList<ReviewItem> reviewItemList() const;
+    NextBestAction nextBestActionValue() const;
+    QList<WorkspaceSearchResult> workspaceSearchResultList() const;
+    DashboardSnapshot dashboardSnapshot() const;
+    QList<HealthTimelineEvent> timelineEventList() const;
+    void perform(const ReviewItem &item);
+    void openSearchResult(const WorkspaceSearchResult &result);
+    void startUseCase(HealthUseCase useCase);
+    void viewInsights(const QUuid &reportID);
 
     // --- enumeration mapping between the model's and the views' forms -------------------------------------
     static Section toView(OrvuSection value) { return Section(int(value)); }

@@ -3,36 +3,268 @@
 #include "app/AppModel.h"
 
 #include "app/ViewValues.h"
+#include "intake/DecimalText.h"
+#include "model/PlatformWording.h"
 #include "model/RawEnum.h"
+#include "model/TextRules.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace orvu::app {
 
-void AppModel::reviewDataSheet(const QString &)
+namespace {
+
+// A date later than now plus this is in the future.
+constexpr qint64 futureToleranceSeconds = 300;
+
+constexpr qsizetype rowNameLimit = 120;
+constexpr qsizetype rowResultLimit = 120;
+constexpr qsizetype rowUnitLimit = 64;
+constexpr qsizetype measurementUnitLimit = 40;
+constexpr qsizetype measurementNameLimit = 100;
+constexpr qsizetype measurementNoteLimit = 500;
+
+const QString sourceValueMissing = QStringLiteral("The source value could not be found.");
+const QString unreadableRow = QStringLiteral("Enter a marker name and a readable numeric result.");
+
+QString cut(const QString &text, qsizetype limit)
 {
+    return text::prefix(text::trimmed(text), limit);
 }
 
-void AppModel::markDataSheetReviewed(const QString &)
+// The number a corrected row's result stands for: after a leading comparator ("< 5", "≥ 0.5"),
+// the first number in the text. A comma counts only as a thousands separator ("1,250"); any
+// other comma ("< 5,2") makes the result unreadable rather than a value ten times too large.
+std::optional<double> rowNumber(const QString &resultText)
 {
+    static const QRegularExpression comparator(QStringLiteral("^[<>≤≥~≈]\\s*"));
+    static const QRegularExpression number(QStringLiteral("[-+]?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"));
+    QString cleaned = resultText;
+    cleaned.remove(comparator);
+    const auto plain = decimal::withoutGroupingCommas(cleaned);
+    if (!plain)
+        return std::nullopt;
+    const QRegularExpressionMatch match = number.match(*plain);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto value = decimal::read(match.capturedView());
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
 }
 
-bool AppModel::updateDataSheetMarker(const QString &, const QString &, const QString &, const QString &,
-                                     const QString &, const QVariant &)
+// A typed measurement value: the whole text (trimmed) must be a number; commas only group
+// thousands.
+std::optional<double> measurementNumber(const QString &text)
 {
-    return false;
+    return decimal::readTyped(text::trimmed(text));
 }
 
-void AppModel::deleteDataSheet(const QString &)
+// The date a view passed, or none for null, undefined and anything that is not a date.
+std::optional<QDateTime> optionalDate(const QVariant &value)
 {
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    const QDateTime date = value.toDateTime();
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
-bool AppModel::addMeasurement(Measurement, const QString &, const QString &, const QString &, const QString &,
-                              const QDateTime &, const QString &)
+} // namespace
+
+void AppModel::reviewDataSheet(const QString &sheetID)
 {
-    return false;
+    const auto id = view::parseID(sheetID);
+    const auto index = id ? dataSheetIndex(*id) : std::nullopt;
+    setReviewingDataSheetValue(index ? std::optional(m_dataSheets.at(*index)) : std::nullopt);
 }
 
-void AppModel::deleteMeasurement(const QString &)
+void AppModel::markDataSheetReviewed(const QString &sheetID)
 {
+    const auto id = view::parseID(sheetID);
+    const auto index = id ? dataSheetIndex(*id) : std::nullopt;
+    if (!index)
+        return;
+    if (!requireLoadedWorkspace())
+        return;
+
+    QList<HealthDataSheet> sheets = m_dataSheets;
+    sheets[*index].isReviewed = true;
+    sheets[*index].reviewedAt = m_ports.clock->now();
+    setDataSheetList(std::move(sheets));
+    if (!persist())
+        return;
+    setReviewingDataSheetValue(std::nullopt);
+    showToast(QStringLiteral("Data rows marked as reviewed against the original sheet."));
+}
+
+bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &markerID, const QString &name,
+                                     const QString &resultText, const QString &unit, const QVariant &observedAt)
+{
+    const auto id = view::parseID(sheetID);
+    const auto sheetIndex = id ? dataSheetIndex(*id) : std::nullopt;
+    if (!sheetIndex) {
+        showToast(sourceValueMissing);
+        return false;
+    }
+    const QList<SheetBiomarker> &rows = m_dataSheets.at(*sheetIndex).biomarkers;
+    qsizetype rowIndex = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).id() == markerID) {
+            rowIndex = i;
+            break;
+        }
+    }
+    if (rowIndex < 0) {
+        showToast(sourceValueMissing);
+        return false;
+    }
+
+    const QString cutName = cut(name, rowNameLimit);
+    const QString cutResult = cut(resultText, rowResultLimit);
+    if (cutName.isEmpty() || cutResult.isEmpty()) {
+        showToast(unreadableRow);
+        return false;
+    }
+    const auto value = rowNumber(cutResult);
+    if (!value) {
+        showToast(unreadableRow);
+        return false;
+    }
+    const auto date = optionalDate(observedAt);
+    if (date && *date > m_ports.clock->now().addSecs(futureToleranceSeconds)) {
+        showToast(QStringLiteral("Choose an observation date that is not in the future."));
+        return false;
+    }
+    if (!requireLoadedWorkspace())
+        return false;
+
+    QList<HealthDataSheet> sheets = m_dataSheets;
+    HealthDataSheet &sheet = sheets[*sheetIndex];
+    SheetBiomarker &row = sheet.biomarkers[rowIndex];
+    row.name = cutName;
+    row.resultText = cutResult;
+    row.numericValue = *value;
+    row.hasNumericValue = true;
+    row.unit = cut(unit, rowUnitLimit);
+    row.observedAt = date;
+    sheet.isReviewed = false;
+    sheet.reviewedAt.reset();
+    setDataSheetList(std::move(sheets));
+    if (!persist())
+        return false;
+
+    const auto updated = dataSheetIndex(*id);
+    setReviewingDataSheetValue(updated ? std::optional(m_dataSheets.at(*updated)) : std::nullopt);
+    showToast(QStringLiteral("Source row updated. Review the sheet again before it enters trends."));
+    return true;
+}
+
+void AppModel::deleteDataSheet(const QString &sheetID)
+{
+    const auto id = view::parseID(sheetID);
+    const auto index = id ? dataSheetIndex(*id) : std::nullopt;
+    if (!index)
+        return;
+    if (!requireLoadedWorkspace())
+        return;
+    const HealthDataSheet sheet = m_dataSheets.at(*index);
+    const OrvuState saved = m_persistedState;
+
+    QList<HealthDataSheet> sheets = m_dataSheets;
+    sheets.removeIf([&](const HealthDataSheet &candidate) { return candidate.id == sheet.id; });
+    setDataSheetList(std::move(sheets));
+    if (!persist())
+        return;
+
+    try {
+        m_ports.vault->deleteReport(sheet.encryptedPath);
+    } catch (...) {
+        // The original is still there: the sheet comes back, in memory and on disk.
+        applyState(saved);
+        m_persistedState = saved;
+        try {
+            m_ports.vault->saveState(saved);
+        } catch (...) {
+        }
+        showToast(QStringLiteral("The data sheet could not be deleted."));
+        return;
+    }
+    showToast(QStringLiteral("Data sheet removed from %1.").arg(wording::thisComputer()));
+}
+
+bool AppModel::addMeasurement(Measurement kindValue, const QString &name, const QString &valueText,
+                              const QString &secondaryValueText, const QString &unit, const QDateTime &observedAt,
+                              const QString &note)
+{
+    const MeasurementKind kind = fromView(kindValue);
+    const auto refuse = [this](const QString &message) {
+        showToast(message);
+        return false;
+    };
+
+    const auto value = measurementNumber(valueText);
+    if (!value)
+        return refuse(QStringLiteral("Enter a valid numeric value."));
+    std::optional<double> secondary;
+    if (kind == MeasurementKind::bloodPressure) {
+        secondary = measurementNumber(secondaryValueText);
+        if (!secondary)
+            return refuse(QStringLiteral("Enter both systolic and diastolic values."));
+    }
+    const QDateTime now = m_ports.clock->now();
+    if (!observedAt.isValid() || observedAt > now.addSecs(futureToleranceSeconds))
+        return refuse(QStringLiteral("Choose an observation time that is not in the future."));
+    if (*value < 0 && kind != MeasurementKind::custom)
+        return refuse(QStringLiteral("This measurement cannot be negative."));
+    if (kind == MeasurementKind::bloodPressure && (*value <= *secondary || *value <= 0 || *secondary <= 0))
+        return refuse(QStringLiteral("Check the blood-pressure entry. Systolic should be greater than diastolic."));
+    if (kind == MeasurementKind::steps && std::floor(*value) != *value)
+        return refuse(QStringLiteral("Enter steps as a whole number."));
+    const QString cutUnit = cut(unit, measurementUnitLimit);
+    if (cutUnit.isEmpty())
+        return refuse(QStringLiteral("Add the unit exactly as measured."));
+    const QString cutName = cut(name, measurementNameLimit);
+    if (kind == MeasurementKind::custom && cutName.isEmpty())
+        return refuse(QStringLiteral("Name this custom measurement."));
+    if (!requireLoadedWorkspace())
+        return false;
+
+    ManualMeasurement measurement;
+    measurement.id = QUuid::createUuid();
+    measurement.kind = kind;
+    measurement.name = cutName;
+    measurement.value = *value;
+    measurement.secondaryValue = secondary;
+    measurement.unit = cutUnit;
+    measurement.observedAt = observedAt;
+    measurement.note = cut(note, measurementNoteLimit);
+    measurement.createdAt = now;
+
+    QList<ManualMeasurement> measurements = m_measurements;
+    measurements.prepend(measurement);
+    setMeasurementList(std::move(measurements));
+    if (!persist())
+        return false;
+    showToast(QStringLiteral("Measurement added to your timeline."));
+    return true;
+}
+
+void AppModel::deleteMeasurement(const QString &measurementID)
+{
+    if (!requireLoadedWorkspace())
+        return;
+    const auto id = view::parseID(measurementID);
+    QList<ManualMeasurement> measurements = m_measurements;
+    if (id)
+        measurements.removeIf([&](const ManualMeasurement &measurement) { return measurement.id == *id; });
+    setMeasurementList(std::move(measurements));
+    if (!persist())
+        return;
+    showToast(QStringLiteral("Measurement removed."));
 }
 
 } // namespace orvu::app

@@ -1,5 +1,6 @@
 #include "app/ViewValues.h"
 
+#include "app/AppModel.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
 
@@ -42,6 +43,42 @@ QVariantMap storedForm(const Record &record, const auto &fallback)
 
 } // namespace
 
+namespace {
+
+const QString kAnalysis = QStringLiteral("analysis");
+const QString kAnalyses = QStringLiteral("analyses");
+const QString kBiomarkers = QStringLiteral("biomarkers");
+const QString kMarkers = QStringLiteral("markers");
+
+QVariantMap markerValue(const LabMarker &marker)
+{
+    QVariantMap map = storedForm(marker, [] { return QVariantMap(); });
+    map.insert(QStringLiteral("id"), marker.id());
+    map.insert(QStringLiteral("resultWithUnit"), marker.resultWithUnit());
+    return map;
+}
+
+QVariantList markerValues(const QList<LabMarker> &markers)
+{
+    QVariantList list;
+    list.reserve(markers.size());
+    for (const LabMarker &marker : markers)
+        list.append(markerValue(marker));
+    return list;
+}
+
+} // namespace
+
+QVariantMap analysisValue(const MedicalAnalysis &analysis)
+{
+    QVariantMap map = storedForm(analysis, [] { return QVariantMap(); });
+    map.insert(kMarkers, markerValues(analysis.markers));
+    map.insert(QStringLiteral("reviewCount"), analysis.reviewCount());
+    map.insert(QStringLiteral("graphableMarkers"), markerValues(analysis.graphableMarkers()));
+    map.insert(QStringLiteral("urgencyTitle"), urgency::title(analysis.urgencyLevel));
+    return map;
+}
+
 QVariantMap reportValue(const HealthReport &report)
 {
     QVariantMap map = storedForm(report, [&] {
@@ -53,15 +90,40 @@ QVariantMap reportValue(const HealthReport &report)
     const auto shown = report.shownProvider();
     map.insert(QStringLiteral("shownProvider"), shown ? QVariant(rawValue(*shown)) : null());
     map.insert(QStringLiteral("isReviewed"), report.isReviewed());
+    // The analyses in the form the views read (with marker identifiers), when the stored form
+    // has them at all.
+    if (map.contains(kAnalyses)) {
+        QVariantList analyses = map.value(kAnalyses).toList();
+        for (qsizetype i = 0; i < analyses.size() && i < report.analyses.size(); ++i) {
+            QVariantMap entry = analyses.at(i).toMap();
+            entry.insert(kAnalysis, analysisValue(report.analyses.at(i).analysis));
+            analyses[i] = entry;
+        }
+        map.insert(kAnalyses, analyses);
+    }
+    const auto selected = report.selectedAnalysis();
+    map.insert(QStringLiteral("selectedAnalysis"), selected ? QVariant(analysisValue(*selected)) : null());
     return map;
 }
 
 QVariantMap dataSheetValue(const HealthDataSheet &sheet)
 {
-    return storedForm(sheet, [&] {
+    QVariantMap map = storedForm(sheet, [&] {
         return QVariantMap{{QStringLiteral("id"), json::uuidText(sheet.id)},
                            {QStringLiteral("fileName"), sheet.fileName}};
     });
+    if (map.contains(kBiomarkers)) {
+        QVariantList rows;
+        rows.reserve(sheet.biomarkers.size());
+        for (const SheetBiomarker &row : sheet.biomarkers) {
+            QVariantMap value = storedForm(row, [] { return QVariantMap(); });
+            value.insert(QStringLiteral("id"), row.id());
+            value.insert(QStringLiteral("sourceLocation"), row.sourceLocation());
+            rows.append(value);
+        }
+        map.insert(kBiomarkers, rows);
+    }
+    return map;
 }
 
 QVariantMap measurementValue(const ManualMeasurement &measurement)
@@ -120,6 +182,234 @@ QVariantMap actionValue(const HealthAction &action)
     QVariantMap map = storedForm(action, [] { return QVariantMap(); });
     map.insert(QStringLiteral("id"), action.id());
     return map;
+}
+
+// --- derived workspace values -----------------------------------------------------------------
+
+namespace {
+
+using ItemCase = ReviewItemKind::Case;
+using DestinationCase = WorkspaceSearchDestination::Case;
+
+const std::pair<ItemCase, const char *> itemCaseNames[] = {
+    {ItemCase::scanReport, "scanReport"},         {ItemCase::retryScan, "retryScan"},
+    {ItemCase::retryAnalysis, "retryAnalysis"},   {ItemCase::verifyAnalysis, "verifyAnalysis"},
+    {ItemCase::reviewDataSheet, "reviewDataSheet"}, {ItemCase::restoreVault, "restoreVault"},
+    {ItemCase::finishProfile, "finishProfile"},
+};
+
+const std::pair<DestinationCase, const char *> destinationCaseNames[] = {
+    {DestinationCase::section, "section"},
+    {DestinationCase::report, "report"},
+    {DestinationCase::dataSheet, "dataSheet"},
+    {DestinationCase::measurement, "measurement"},
+};
+
+template<typename Case, size_t N>
+QString caseName(const std::pair<Case, const char *> (&names)[N], Case value)
+{
+    for (const auto &[known, name] : names)
+        if (known == value)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+template<typename Case, size_t N>
+std::optional<Case> caseNamed(const std::pair<Case, const char *> (&names)[N], const QString &text)
+{
+    for (const auto &[known, name] : names)
+        if (text == QLatin1String(name))
+            return known;
+    return std::nullopt;
+}
+
+QVariant sectionValue(OrvuSection section)
+{
+    return QVariant::fromValue(AppModel::toView(section));
+}
+
+std::optional<OrvuSection> sectionFrom(const QVariant &value)
+{
+    bool ok = false;
+    const int index = value.toInt(&ok);
+    if (!ok || index < 0 || index >= int(RawValues<OrvuSection>::cases.size()))
+        return std::nullopt;
+    return OrvuSection(index);
+}
+
+QVariantList actionValues(const QList<HealthAction> &actions)
+{
+    QVariantList list;
+    list.reserve(actions.size());
+    for (const HealthAction &action : actions)
+        list.append(actionValue(action));
+    return list;
+}
+
+} // namespace
+
+QVariantMap reviewItemValue(const ReviewItem &item)
+{
+    const ReviewItemKind &kind = item.kind;
+    std::optional<QUuid> record = kind.reportID();
+    if (!record)
+        record = kind.dataSheetID();
+    const auto provider = kind.provider();
+    return {
+        {QStringLiteral("id"), item.id},
+        {QStringLiteral("priority"), reviewpriority::rawValue(item.priority)},
+        {QStringLiteral("title"), item.title},
+        {QStringLiteral("detail"), item.detail},
+        {QStringLiteral("actionTitle"), item.actionTitle},
+        {QStringLiteral("kind"), caseName(itemCaseNames, kind.kind())},
+        {QStringLiteral("recordID"), idValue(record)},
+        {QStringLiteral("provider"), provider ? QVariant(rawValue(*provider)) : null()},
+    };
+}
+
+std::optional<ReviewItem> reviewItemFrom(const QVariantMap &map)
+{
+    const auto kindCase = caseNamed(itemCaseNames, map.value(QStringLiteral("kind")).toString());
+    bool priorityRead = false;
+    const qint64 priorityRaw = map.value(QStringLiteral("priority")).toLongLong(&priorityRead);
+    const auto priority = priorityRead ? reviewpriority::fromRawValue(priorityRaw) : std::nullopt;
+    if (!kindCase || !priority)
+        return std::nullopt;
+
+    const auto record = parseID(map.value(QStringLiteral("recordID")).toString());
+    std::optional<ReviewItemKind> kind;
+    switch (*kindCase) {
+    case ItemCase::scanReport:
+        if (record)
+            kind = ReviewItemKind::scanReport(*record);
+        break;
+    case ItemCase::retryScan:
+        if (record)
+            kind = ReviewItemKind::retryScan(*record);
+        break;
+    case ItemCase::retryAnalysis:
+        if (record)
+            kind = ReviewItemKind::retryAnalysis(*record);
+        break;
+    case ItemCase::verifyAnalysis:
+        if (const auto provider = fromRawValue<AIProvider>(map.value(QStringLiteral("provider")).toString());
+            record && provider)
+            kind = ReviewItemKind::verifyAnalysis(*record, *provider);
+        break;
+    case ItemCase::reviewDataSheet:
+        if (record)
+            kind = ReviewItemKind::reviewDataSheet(*record);
+        break;
+    case ItemCase::restoreVault:
+        kind = ReviewItemKind::restoreVault();
+        break;
+    case ItemCase::finishProfile:
+        kind = ReviewItemKind::finishProfile();
+        break;
+    }
+    if (!kind)
+        return std::nullopt;
+
+    ReviewItem item;
+    item.id = map.value(QStringLiteral("id")).toString();
+    item.priority = *priority;
+    item.title = map.value(QStringLiteral("title")).toString();
+    item.detail = map.value(QStringLiteral("detail")).toString();
+    item.actionTitle = map.value(QStringLiteral("actionTitle")).toString();
+    item.kind = *kind;
+    return item;
+}
+
+QVariantMap nextBestActionValue(const NextBestAction &action)
+{
+    return {
+        {QStringLiteral("eyebrow"), action.eyebrow},
+        {QStringLiteral("title"), action.title},
+        {QStringLiteral("detail"), action.detail},
+        {QStringLiteral("actionTitle"), action.actionTitle},
+        {QStringLiteral("reviewItem"), action.reviewItem ? QVariant(reviewItemValue(*action.reviewItem)) : null()},
+        {QStringLiteral("destination"), sectionValue(action.destination)},
+    };
+}
+
+QVariantMap searchResultValue(const WorkspaceSearchResult &result)
+{
+    const WorkspaceSearchDestination &destination = result.destination;
+    const auto section = destination.sectionValue();
+    return {
+        {QStringLiteral("id"), result.id},
+        {QStringLiteral("title"), result.title},
+        {QStringLiteral("detail"), result.detail},
+        {QStringLiteral("symbol"), result.symbol},
+        {QStringLiteral("destination"),
+         QVariantMap{{QStringLiteral("kind"), caseName(destinationCaseNames, destination.kind())},
+                     {QStringLiteral("section"), section ? sectionValue(*section) : null()},
+                     {QStringLiteral("recordID"), idValue(destination.recordID())}}},
+    };
+}
+
+std::optional<WorkspaceSearchResult> searchResultFrom(const QVariantMap &map)
+{
+    const QVariantMap destinationMap = map.value(QStringLiteral("destination")).toMap();
+    const auto kind = caseNamed(destinationCaseNames, destinationMap.value(QStringLiteral("kind")).toString());
+    if (!kind)
+        return std::nullopt;
+    std::optional<WorkspaceSearchDestination> destination;
+    if (*kind == DestinationCase::section) {
+        if (const auto section = sectionFrom(destinationMap.value(QStringLiteral("section"))))
+            destination = WorkspaceSearchDestination::section(*section);
+    } else if (const auto id = parseID(destinationMap.value(QStringLiteral("recordID")).toString())) {
+        switch (*kind) {
+        case DestinationCase::report:
+            destination = WorkspaceSearchDestination::report(*id);
+            break;
+        case DestinationCase::dataSheet:
+            destination = WorkspaceSearchDestination::dataSheet(*id);
+            break;
+        case DestinationCase::measurement:
+            destination = WorkspaceSearchDestination::measurement(*id);
+            break;
+        case DestinationCase::section:
+            break;
+        }
+    }
+    if (!destination)
+        return std::nullopt;
+
+    WorkspaceSearchResult result;
+    result.id = map.value(QStringLiteral("id")).toString();
+    result.title = map.value(QStringLiteral("title")).toString();
+    result.detail = map.value(QStringLiteral("detail")).toString();
+    result.symbol = map.value(QStringLiteral("symbol")).toString();
+    result.destination = *destination;
+    return result;
+}
+
+QVariantMap dashboardValue(const DashboardSnapshot &snapshot)
+{
+    return {
+        {QStringLiteral("workflowScore"), snapshot.workflowScore},
+        {QStringLiteral("needsAttention"), snapshot.needsAttention},
+        {QStringLiteral("changedMarker"), textValue(snapshot.changedMarker)},
+        {QStringLiteral("changeDetail"), snapshot.changeDetail},
+        {QStringLiteral("risingCount"), snapshot.risingCount},
+        {QStringLiteral("fallingCount"), snapshot.fallingCount},
+        {QStringLiteral("unchangedCount"), snapshot.unchangedCount},
+        {QStringLiteral("pendingActions"), actionValues(snapshot.pendingActions)},
+        {QStringLiteral("nutritionActions"), actionValues(snapshot.nutritionActions)},
+        {QStringLiteral("trainingActions"), actionValues(snapshot.trainingActions)},
+    };
+}
+
+QVariantMap timelineEventValue(const HealthTimelineEvent &event)
+{
+    return {
+        {QStringLiteral("id"), event.id},
+        {QStringLiteral("date"), event.date},
+        {QStringLiteral("kind"), rawValue(event.kind)},
+        {QStringLiteral("title"), event.title},
+        {QStringLiteral("detail"), event.detail},
+    };
 }
 
 } // namespace orvu::app::view

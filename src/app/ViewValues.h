@@ -5,11 +5,14 @@
 // as upper-case UUID text, optionals as null.
 
 #include "ai/ProviderAPIError.h"
+#include "insights/DashboardBuilder.h"
+#include "insights/HealthTimelineBuilder.h"
 #include "model/ChatValues.h"
 #include "model/DataSheet.h"
 #include "model/HealthReport.h"
 #include "model/Measurement.h"
 #include "model/RequestValues.h"
+#include "model/WorkspaceValues.h"
 
 #include <QVariant>
 #include <QVariantMap>
@@ -29,10 +32,16 @@ QVariant bytesValue(const std::optional<QByteArray> &bytes);
 // A UUID from view text (either letter case); none for anything else.
 std::optional<QUuid> parseID(const QString &text);
 
-// The stored form plus "sourceSummary", "shownProvider" (raw value or null) and "isReviewed".
-// A record that cannot be written (a non-finite number) gives only its identity, file name and
-// status, so a view never fails on it.
+// The stored form plus "sourceSummary", "shownProvider" (raw value or null), "isReviewed" and
+// "selectedAnalysis" (the shown analysis as analysisValue gives it, or null); every analysis
+// under "analyses" is in the analysisValue form too. A record that cannot be written (a
+// non-finite number) gives only its identity, file name and status, so a view never fails on it.
 QVariantMap reportValue(const HealthReport &report);
+// The stored form plus "reviewCount", "graphableMarkers" and "urgencyTitle"; every marker (under
+// "markers" and "graphableMarkers") carries "id" and "resultWithUnit" besides its stored fields.
+QVariantMap analysisValue(const MedicalAnalysis &analysis);
+// The stored form; every row under "biomarkers" carries "id" (the row identifier a correction
+// names) and "sourceLocation" besides its stored fields.
 QVariantMap dataSheetValue(const HealthDataSheet &sheet);
 // The stored form plus "displayName" and "resultText".
 QVariantMap measurementValue(const ManualMeasurement &measurement);
@@ -43,5 +52,29 @@ QVariantMap analysisRequestValue(const AnalysisRequest &request);
 QVariantMap providerIssueValue(const ProviderAPIError &error);
 // The stored form of an action plus "id".
 QVariantMap actionValue(const HealthAction &action);
+
+// --- derived workspace values -----------------------------------------------------------------
+// Sections are the views' Section values (AppModel::Section), providers raw values.
+
+// {"id", "priority" (0 blocking, 1 verify, 2 routine), "title", "detail", "actionTitle",
+//  "kind" ("scanReport", "retryScan", "retryAnalysis", "verifyAnalysis", "reviewDataSheet",
+//  "restoreVault", "finishProfile"), "recordID" (report or sheet identifier text, or null),
+//  "provider" (raw value, or null)}.
+QVariantMap reviewItemValue(const ReviewItem &item);
+// The item a map of that form describes; none when its kind, priority or identifiers do not
+// read.
+std::optional<ReviewItem> reviewItemFrom(const QVariantMap &map);
+// {"eyebrow", "title", "detail", "actionTitle", "reviewItem" (map or null), "destination"}.
+QVariantMap nextBestActionValue(const NextBestAction &action);
+// {"id", "title", "detail", "symbol", "destination": {"kind" ("section", "report",
+//  "dataSheet", "measurement"), "section" (or null), "recordID" (text, or null)}}.
+QVariantMap searchResultValue(const WorkspaceSearchResult &result);
+// The hit a map of that form describes; none when its destination does not read.
+std::optional<WorkspaceSearchResult> searchResultFrom(const QVariantMap &map);
+// Every field under its own name; actions as actionValue gives them, a missing changed marker
+// as null.
+QVariantMap dashboardValue(const DashboardSnapshot &snapshot);
+// {"id", "date", "kind" (raw value), "title", "detail"}.
+QVariantMap timelineEventValue(const HealthTimelineEvent &event);
 
 } // namespace orvu::app::view

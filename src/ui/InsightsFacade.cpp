@@ -49,15 +49,6 @@ QList<Record> decoded(const QVariantList &list)
     return records;
 }
 
-QVariantList actionValues(const QList<HealthAction> &actions)
-{
-    QVariantList list;
-    list.reserve(actions.size());
-    for (const HealthAction &action : actions)
-        list.append(app::view::actionValue(action));
-    return list;
-}
-
 std::optional<AIProvider> providerFrom(const QVariant &value)
 {
     if (isAbsent(value))
@@ -111,29 +102,12 @@ QVariant toVariant(const std::optional<HistoryComparison> &comparison)
 
 QVariantMap toVariant(const DashboardSnapshot &snapshot)
 {
-    return {
-        {QStringLiteral("workflowScore"), snapshot.workflowScore},
-        {QStringLiteral("needsAttention"), snapshot.needsAttention},
-        {QStringLiteral("changedMarker"), app::view::textValue(snapshot.changedMarker)},
-        {QStringLiteral("changeDetail"), snapshot.changeDetail},
-        {QStringLiteral("risingCount"), snapshot.risingCount},
-        {QStringLiteral("fallingCount"), snapshot.fallingCount},
-        {QStringLiteral("unchangedCount"), snapshot.unchangedCount},
-        {QStringLiteral("pendingActions"), actionValues(snapshot.pendingActions)},
-        {QStringLiteral("nutritionActions"), actionValues(snapshot.nutritionActions)},
-        {QStringLiteral("trainingActions"), actionValues(snapshot.trainingActions)},
-    };
+    return app::view::dashboardValue(snapshot);
 }
 
 QVariantMap toVariant(const HealthTimelineEvent &event)
 {
-    return {
-        {QStringLiteral("id"), event.id},
-        {kDate, event.date},
-        {QStringLiteral("kind"), rawValue(event.kind)},
-        {QStringLiteral("title"), event.title},
-        {QStringLiteral("detail"), event.detail},
-    };
+    return app::view::timelineEventValue(event);
 }
 
 QVariantMap toVariant(const EvidenceSource &source)

@@ -264,7 +264,7 @@ private Q_SLOTS:
             QCOMPARE(model().selectedReportUuid(), state.reports.at(expected).id);
     }
 
-    void applyingAStateAnnouncesEachSavedValue()
+    void applyingAStateAnnouncesEachSavedValueThatChanged()
     {
         m_model = std::make_unique<AppModel>(m_ports->ports());
         settle();
@@ -274,9 +274,20 @@ private Q_SLOTS:
         QSignalSpy measurements(&model(), &AppModel::measurementsChanged);
         QSignalSpy ids(&model(), &AppModel::completedActionIDsChanged);
         QSignalSpy dates(&model(), &AppModel::completedActionDatesChanged);
-        Access::applyState(model(), OrvuState::empty()); // equal values still announce
-        for (QSignalSpy *spy : {&name, &reports, &sheets, &measurements, &ids, &dates})
+        QSignalSpy derived(&model(), &AppModel::derivedChanged);
+        const OrvuState library = sampleLibrary();
+        Access::applyState(model(), library);
+        for (QSignalSpy *spy : {&name, &reports, &measurements, &ids, &dates})
             QCOMPARE(spy->count(), 1);
+        QCOMPARE(sheets.count(), 0); // the sample has no data sheets, as before
+        QVERIFY(derived.count() > 0);
+
+        // The same library again: nothing changed, so nothing is announced or recomputed.
+        derived.clear();
+        Access::applyState(model(), library);
+        for (QSignalSpy *spy : {&name, &reports, &measurements, &ids, &dates})
+            QCOMPARE(spy->count(), 1);
+        QCOMPARE(derived.count(), 0);
     }
 
     // --- a library that was never loaded is never replaced ------------------------------------------

@@ -1,0 +1,556 @@
+// The values the views read from the workspace (selected report, counts, the review inbox, the
+// next best action, search hits, the dashboard, the timeline) and the navigation operations,
+// on the real vault, the real settings file and the test session's keyring.
+
+#include "Records.h"
+#include "TestPorts.h"
+#include "insights/PlanActions.h"
+#include "model/Json.h"
+#include "vault/KeychainStore.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::app;
+using namespace orvu::test;
+using Access = AppModelTestAccess;
+
+namespace {
+
+HealthAction action(qint64 priority, const QString &category, const QString &text)
+{
+    HealthAction result;
+    result.priority = priority;
+    result.category = category;
+    result.action = text;
+    result.why = QStringLiteral("Supports steady glucose.");
+    return result;
+}
+
+// An analysed report whose analysis suggests two actions; verified (no inbox item for it) and
+// extracted locally when asked.
+HealthReport plannedReport(const QString &fileName, bool settled)
+{
+    HealthReport result = report(fileName, true);
+    MedicalAnalysis analysis = result.analysis(AIProvider::openAI).value();
+    analysis.actions = {action(1, QStringLiteral("Lifestyle"), QStringLiteral("Walk daily")),
+                        action(2, QStringLiteral("Nutrition"), QStringLiteral("Add fibre at breakfast"))};
+    result.setAnalysis(analysis, AIProvider::openAI);
+    if (settled) {
+        result.verifiedProviders = {AIProvider::openAI};
+        LocalOCRScan scan;
+        scan.scannedAt = QDateTime(QDate(2026, 2, 11), QTime(9, 0), Qt::UTC);
+        OCRMarkerCandidate candidate;
+        candidate.name = QStringLiteral("Glucose");
+        candidate.resultText = QStringLiteral("5.4");
+        candidate.numericValue = 5.4;
+        candidate.unit = QStringLiteral("mmol/L");
+        candidate.rawLine = QStringLiteral("Glucose 5.4 mmol/L");
+        scan.markers = {candidate};
+        result.localScan = scan;
+    }
+    return result;
+}
+
+HealthDataSheet sheet(const QString &fileName, bool reviewed)
+{
+    HealthDataSheet result;
+    result.id = QUuid::createUuid();
+    result.fileName = fileName;
+    result.importedAt = QDateTime(QDate(2026, 2, 5), QTime(7, 0), Qt::UTC);
+    result.encryptedPath = QStringLiteral("/nowhere/sheet.orvu");
+    SheetBiomarker row;
+    row.name = QStringLiteral("Ferritin");
+    row.resultText = QStringLiteral("42");
+    row.numericValue = 42;
+    row.hasNumericValue = true;
+    row.unit = QStringLiteral("ng/mL");
+    row.observedAt = QDateTime(QDate(2026, 1, 30), QTime(8, 0), Qt::UTC);
+    row.sourceSheet = QStringLiteral("Labs");
+    row.sourceRow = 2;
+    result.biomarkers = {row, row};
+    result.biomarkers[1].name = QStringLiteral("Glucose");
+    result.isReviewed = reviewed;
+    if (reviewed)
+        result.reviewedAt = QDateTime(QDate(2026, 2, 6), QTime(7, 0), Qt::UTC);
+    return result;
+}
+
+QString idText(const QUuid &id)
+{
+    return json::uuidText(id);
+}
+
+} // namespace
+
+class TestDerived : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPorts> m_ports;
+    std::unique_ptr<AppModel> m_model;
+
+    AppModel &model() { return *m_model; }
+
+    // A coordinator whose library `state` was loaded; `connected` local providers passed their
+    // connection test earlier (as the settings remember it).
+    void startWith(const OrvuState &state, bool connected = false)
+    {
+        if (connected)
+            m_ports->settings->setValue(QStringLiteral("orvu.ollama.connectionVerified"), true);
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        m_ports->vault->saveState(state);
+        Access::load(model(), state);
+    }
+
+    static OrvuState named(OrvuState state)
+    {
+        state.profileName = QStringLiteral("Ada");
+        return state;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        KeychainStore::deleteVaultKey();
+        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(m_ports->folder.isValid());
+    }
+
+    void cleanup()
+    {
+        m_model.reset();
+        m_ports.reset();
+        KeychainStore::deleteVaultKey();
+    }
+
+    // --- the selected report and the counts -----------------------------------------------------------
+
+    void theSelectedReportFallsBack_data()
+    {
+        QTest::addColumn<QList<bool>>("analysed"); // per report, newest first
+        QTest::addColumn<int>("selected");         // index of the report that names itself; -1 none, -2 a deleted one
+        QTest::addColumn<int>("expected");         // index of the selected report, -1 none
+
+        QTest::newRow("named report") << QList<bool>{false, true, false} << 2 << 2;
+        QTest::newRow("deleted report: first analysed") << QList<bool>{false, true, true} << -2 << 1;
+        QTest::newRow("nothing selected: first analysed") << QList<bool>{false, false, true} << -1 << 2;
+        QTest::newRow("none analysed: first report") << QList<bool>{false, false} << -2 << 0;
+        QTest::newRow("no reports") << QList<bool>{} << -2 << -1;
+    }
+
+    void theSelectedReportFallsBack()
+    {
+        QFETCH(QList<bool>, analysed);
+        QFETCH(int, selected);
+        QFETCH(int, expected);
+        OrvuState state;
+        for (qsizetype i = 0; i < analysed.size(); ++i)
+            state.reports.append(report(QStringLiteral("r%1.pdf").arg(i), analysed.at(i)));
+        startWith(state);
+        if (selected >= 0)
+            model().setSelectedReportID(idText(state.reports.at(selected).id));
+        else if (selected == -2)
+            model().setSelectedReportID(idText(QUuid::createUuid()));
+        else
+            model().setSelectedReportID(QVariant::fromValue(nullptr));
+
+        if (expected < 0) {
+            QCOMPARE(model().selectedReportValue(), std::nullopt);
+            QCOMPARE(model().selectedReport(), QVariant::fromValue(nullptr));
+            return;
+        }
+        const HealthReport &want = state.reports.at(expected);
+        QCOMPARE(model().selectedReportValue(), std::optional(want));
+        QCOMPARE(model().selectedReport().toMap().value(QStringLiteral("id")).toString(), idText(want.id));
+    }
+
+    void countsFollowTheWorkspace()
+    {
+        OrvuState state = named({});
+        state.reports = {report(QStringLiteral("plain.pdf")), plannedReport(QStringLiteral("settled.pdf"), true),
+                         plannedReport(QStringLiteral("pending.pdf"), false)};
+        state.dataSheets = {sheet(QStringLiteral("a.csv"), true), sheet(QStringLiteral("b.csv"), false)};
+        startWith(state, /*connected=*/true);
+
+        QCOMPARE(model().analyzedCount(), 2);
+        QCOMPARE(model().analyzedReports().size(), 2);
+        QCOMPARE(model().verifiedCount(), 1);
+        QCOMPARE(model().scannedCount(), 1);
+        QCOMPARE(model().reviewedSheetCount(), 1);
+        QCOMPARE(model().sheetBiomarkerCount(), 4);
+        QCOMPARE(model().sourceLinkedBiomarkerCount(), 5);
+        QCOMPARE(model().connectedProviderCount(), 1);
+        QCOMPARE(model().latestReport().toMap().value(QStringLiteral("fileName")).toString(), QStringLiteral("plain.pdf"));
+        QCOMPARE(model().timelineEvents().size(), model().timelineEventList().size());
+        QVERIFY(!model().timelineEvents().isEmpty());
+    }
+
+    void theSelectedAnalysisReachesTheViews()
+    {
+        OrvuState state = named({});
+        state.reports = {plannedReport(QStringLiteral("settled.pdf"), true)};
+        startWith(state);
+        const QVariantMap shown = model().selectedReport().toMap().value(QStringLiteral("selectedAnalysis")).toMap();
+        const MedicalAnalysis analysis = *state.reports.first().selectedAnalysis();
+        QCOMPARE(shown.value(QStringLiteral("reviewCount")).toInt(), analysis.reviewCount());
+        QCOMPARE(shown.value(QStringLiteral("urgencyTitle")).toString(), urgency::title(analysis.urgencyLevel));
+        const QVariantMap marker = shown.value(QStringLiteral("markers")).toList().first().toMap();
+        QCOMPARE(marker.value(QStringLiteral("id")).toString(), analysis.markers.first().id());
+        QCOMPARE(marker.value(QStringLiteral("resultWithUnit")).toString(), analysis.markers.first().resultWithUnit());
+        QCOMPARE(shown.value(QStringLiteral("graphableMarkers")).toList().size(), analysis.graphableMarkers().size());
+        QCOMPARE(model().selectedActions().size(), analysis.actions.size());
+        QCOMPARE(model().selectedActions().first().toMap().value(QStringLiteral("id")).toString(),
+                 analysis.actions.first().id());
+    }
+
+    // --- the dashboard's action scope ------------------------------------------------------------------
+
+    void theDashboardScopesActionsByTheChosenProvider_data()
+    {
+        QTest::addColumn<bool>("providerChosen");
+        QTest::addColumn<QString>("completedForm"); // "scoped" or "unscoped"
+        QTest::addColumn<bool>("counted");
+
+        QTest::newRow("no provider chosen, unscoped key") << false << "unscoped" << true;
+        QTest::newRow("no provider chosen, scoped key") << false << "scoped" << false;
+        QTest::newRow("provider chosen, scoped key") << true << "scoped" << true;
+        QTest::newRow("provider chosen, unscoped key") << true << "unscoped" << false;
+    }
+
+    void theDashboardScopesActionsByTheChosenProvider()
+    {
+        QFETCH(bool, providerChosen);
+        QFETCH(QString, completedForm);
+        QFETCH(bool, counted);
+        HealthReport planned = plannedReport(QStringLiteral("settled.pdf"), true);
+        if (!providerChosen)
+            planned.selectedProvider.reset(); // still shows its first analysis
+        const HealthAction walk = planned.analyses.first().analysis.actions.first();
+        const std::optional<QString> scoped = ActionScope::prefix(planned.id, AIProvider::openAI);
+        const QString key = ActionScope::key(walk.id(), completedForm == QLatin1String("scoped") ? scoped : std::nullopt);
+        OrvuState state = named({});
+        state.reports = {planned};
+        state.completedActionIDs = {key};
+        startWith(state);
+
+        QCOMPARE(model().selectedActions().size(), 2);
+        const DashboardSnapshot snapshot = model().dashboardSnapshot();
+        const bool walkPending = std::any_of(snapshot.pendingActions.cbegin(), snapshot.pendingActions.cend(),
+                                             [&](const HealthAction &pending) { return pending.id() == walk.id(); });
+        QCOMPARE(walkPending, !counted);
+        QCOMPARE(snapshot.pendingActions.size(), counted ? 1 : 2);
+        QCOMPARE(model().dashboard().toMap().value(QStringLiteral("pendingActions")).toList().size(),
+                 snapshot.pendingActions.size());
+    }
+
+    // --- next best action -------------------------------------------------------------------------------
+
+    void theNextBestAction_data()
+    {
+        QTest::addColumn<QString>("workspace");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("eyebrow");
+        QTest::addColumn<AppModel::Section>("destination");
+        QTest::addColumn<bool>("hasItem");
+
+        using S = AppModel::Section;
+        QTest::newRow("empty, connected") << "empty" << true << "START HERE" << S::Records << false;
+        QTest::newRow("empty") << "empty" << false << "START HERE" << S::Records << false;
+        QTest::newRow("one measurement") << "measurement" << false << "OPTIONAL" << S::ModelSettings << false;
+        QTest::newRow("one measurement, connected") << "measurement" << true << "UP TO DATE" << S::Today << false;
+        QTest::newRow("settled report, connected") << "settled" << true << "UP TO DATE" << S::Today << false;
+        QTest::newRow("unreviewed sheet") << "sheet" << true << "NEXT BEST ACTION" << S::Review << true;
+        QTest::newRow("unverified analysis") << "pending" << false << "NEXT BEST ACTION" << S::Review << true;
+        QTest::newRow("unnamed profile") << "unnamed" << true << "NEXT BEST ACTION" << S::Review << true;
+        QTest::newRow("failed analysis first") << "failed" << true << "NEEDS ATTENTION" << S::Review << true;
+    }
+
+    void theNextBestAction()
+    {
+        QFETCH(QString, workspace);
+        QFETCH(bool, connected);
+        QFETCH(QString, eyebrow);
+        QFETCH(AppModel::Section, destination);
+        QFETCH(bool, hasItem);
+
+        OrvuState state = named({});
+        if (workspace == QLatin1String("measurement"))
+            state.measurements = {measurement(70)};
+        else if (workspace == QLatin1String("settled"))
+            state.reports = {plannedReport(QStringLiteral("settled.pdf"), true)};
+        else if (workspace == QLatin1String("sheet"))
+            state.dataSheets = {sheet(QStringLiteral("labs.csv"), false)};
+        else if (workspace == QLatin1String("pending"))
+            state.reports = {plannedReport(QStringLiteral("pending.pdf"), false)};
+        else if (workspace == QLatin1String("unnamed"))
+            state.profileName.clear();
+        else if (workspace == QLatin1String("failed")) {
+            HealthReport failed = plannedReport(QStringLiteral("failed.pdf"), true);
+            failed.status = ReportStatus::failed;
+            state.reports = {plannedReport(QStringLiteral("pending.pdf"), false), failed};
+        }
+        startWith(state, connected);
+
+        const NextBestAction next = model().nextBestActionValue();
+        QCOMPARE(next.eyebrow, eyebrow);
+        QCOMPARE(AppModel::toView(next.destination), destination);
+        QCOMPARE(next.reviewItem.has_value(), hasItem);
+        if (hasItem) {
+            const ReviewItem first = model().reviewItemList().first();
+            QCOMPARE(*next.reviewItem, first);
+            QCOMPARE(next.title, first.title);
+            QCOMPARE(next.actionTitle, first.actionTitle);
+        }
+        const QVariantMap shown = model().nextBestAction().toMap();
+        QCOMPARE(shown.value(QStringLiteral("eyebrow")).toString(), eyebrow);
+        QCOMPARE(shown.value(QStringLiteral("destination")).value<AppModel::Section>(), destination);
+        QCOMPARE(shown.value(QStringLiteral("reviewItem")).isNull(), !hasItem);
+    }
+
+    void aBlockedVaultNeedsAttentionFirst()
+    {
+        startWith(named(sampleLibrary()), /*connected=*/true);
+        // A save that fails while the keyring no longer answers for the key: the vault is blocked.
+        m_ports->keyring->setKeyCheckFails(true);
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+        QVERIFY(!Access::persist(model()));
+        QVERIFY(!model().isLocalVaultReady());
+
+        const NextBestAction next = model().nextBestActionValue();
+        QCOMPARE(next.eyebrow, QStringLiteral("NEEDS ATTENTION"));
+        QCOMPARE(next.reviewItem->kind, ReviewItemKind::restoreVault());
+        model().performNextBestAction();
+        QCOMPARE(model().selection(), AppModel::Section::Privacy);
+    }
+
+    void runningTheNextBestAction_data()
+    {
+        QTest::addColumn<QString>("workspace");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<AppModel::Section>("section");
+        QTest::addColumn<bool>("addReport");
+        QTest::addColumn<bool>("quickEntry");
+
+        using S = AppModel::Section;
+        // The section the user is on is Plan; only what the action opens changes.
+        QTest::newRow("START HERE opens the add-record sheet") << "empty" << true << S::Plan << true << false;
+        QTest::newRow("UP TO DATE opens the quick entry") << "measurement" << true << S::Plan << false << true;
+        QTest::newRow("OPTIONAL opens the AI models") << "measurement" << false << S::ModelSettings << false << false;
+        QTest::newRow("an unnamed profile opens its setup") << "unnamed" << true << S::Plan << false << false;
+    }
+
+    void runningTheNextBestAction()
+    {
+        QFETCH(QString, workspace);
+        QFETCH(bool, connected);
+        QFETCH(AppModel::Section, section);
+        QFETCH(bool, addReport);
+        QFETCH(bool, quickEntry);
+        OrvuState state = named({});
+        if (workspace == QLatin1String("measurement"))
+            state.measurements = {measurement(70)};
+        else if (workspace == QLatin1String("unnamed"))
+            state.profileName.clear();
+        startWith(state, connected);
+        model().setSelection(AppModel::Section::Plan);
+        model().setShowingProfileSetup(false); // the empty start asked for a profile
+
+        model().performNextBestAction();
+
+        QCOMPARE(model().selection(), section);
+        QCOMPARE(model().showingAddReport(), addReport);
+        QCOMPARE(model().showingQuickEntry(), quickEntry);
+        QCOMPARE(model().showingProfileSetup(), workspace == QLatin1String("unnamed"));
+    }
+
+    // --- review items -------------------------------------------------------------------------------------
+
+    void runningAReviewItemFromTheInbox()
+    {
+        OrvuState state = named({});
+        const HealthReport pending = plannedReport(QStringLiteral("pending.pdf"), false);
+        const HealthDataSheet unreviewed = sheet(QStringLiteral("labs.csv"), false);
+        state.reports = {report(QStringLiteral("newest.pdf")), pending};
+        state.dataSheets = {unreviewed};
+        startWith(state, /*connected=*/true);
+        model().setSelectedReportID(idText(state.reports.first().id));
+
+        // The inbox as the views hold it: maps, handed back to perform().
+        const QVariantList items = model().reviewItems();
+        QCOMPARE(items.size(), model().reviewItemList().size());
+        const auto itemOfKind = [&](const QString &kind) {
+            for (const QVariant &item : items)
+                if (item.toMap().value(QStringLiteral("kind")).toString() == kind)
+                    return item.toMap();
+            return QVariantMap();
+        };
+
+        const QVariantMap sheetItem = itemOfKind(QStringLiteral("reviewDataSheet"));
+        QCOMPARE(sheetItem.value(QStringLiteral("recordID")).toString(), idText(unreviewed.id));
+        model().perform(sheetItem);
+        QCOMPARE(model().selection(), AppModel::Section::Biomarkers);
+        QCOMPARE(model().reviewingDataSheetValue(), std::optional(unreviewed));
+
+        const QVariantMap verifyItem = itemOfKind(QStringLiteral("verifyAnalysis"));
+        QCOMPARE(verifyItem.value(QStringLiteral("provider")).toString(), rawValue(AIProvider::openAI));
+        model().perform(verifyItem);
+        QCOMPARE(model().selectedReportUuid(), std::optional(pending.id));
+        QCOMPARE(model().selection(), AppModel::Section::Trends);
+
+        // A map that does not describe an item does nothing.
+        QVariantMap broken = verifyItem;
+        broken.insert(QStringLiteral("kind"), QStringLiteral("somethingElse"));
+        model().setSelection(AppModel::Section::Today);
+        model().perform(broken);
+        QCOMPARE(model().selection(), AppModel::Section::Today);
+    }
+
+    // --- search ---------------------------------------------------------------------------------------------
+
+    void openingSearchHits_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<AppModel::Section>("section");
+
+        QTest::newRow("report") << "quarterly" << "report" << AppModel::Section::Records;
+        QTest::newRow("data sheet") << "ferritin" << "dataSheet" << AppModel::Section::Biomarkers;
+        QTest::newRow("measurement") << "resting" << "measurement" << AppModel::Section::History;
+        QTest::newRow("section") << "privacy" << "section" << AppModel::Section::Privacy;
+    }
+
+    void openingSearchHits()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, kind);
+        QFETCH(AppModel::Section, section);
+        OrvuState state = named({});
+        const HealthReport wanted = report(QStringLiteral("quarterly-labs.pdf"), false);
+        state.reports = {plannedReport(QStringLiteral("settled.pdf"), true), wanted};
+        state.dataSheets = {sheet(QStringLiteral("labs.csv"), true)};
+        state.measurements = {measurement(58, MeasurementKind::restingHeartRate)};
+        startWith(state, /*connected=*/true);
+        model().setShowingCommandPalette(true);
+        QVERIFY(model().workspaceSearchResults().isEmpty());
+
+        QSignalSpy derived(&model(), &AppModel::derivedChanged);
+        model().setSearchQuery(query);
+        QCOMPARE(derived.count(), 1);
+        const QVariantList hits = model().workspaceSearchResults();
+        QVariantMap hit;
+        for (const QVariant &candidate : hits)
+            if (candidate.toMap().value(QStringLiteral("destination")).toMap().value(QStringLiteral("kind")).toString() == kind) {
+                hit = candidate.toMap();
+                break;
+            }
+        QVERIFY2(!hit.isEmpty(), qPrintable(QStringLiteral("no %1 hit for %2").arg(kind, query)));
+
+        model().openSearchResult(hit);
+
+        QCOMPARE(model().selection(), section);
+        QVERIFY(!model().showingCommandPalette());
+        QCOMPARE(model().searchQuery(), QString());
+        QVERIFY(model().workspaceSearchResults().isEmpty());
+        if (kind == QLatin1String("report"))
+            QCOMPARE(model().selectedReportUuid(), std::optional(wanted.id));
+        else
+            QCOMPARE(model().selectedReportUuid(), std::optional(state.reports.first().id));
+    }
+
+    // --- use cases and the analysis page -------------------------------------------------------------------
+
+    void startingAUseCase_data()
+    {
+        QTest::addColumn<AppModel::UseCase>("useCase");
+        QTest::addColumn<AppModel::ChatScope>("scope");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("explain") << AppModel::UseCase::Explain << AppModel::ChatScope::CurrentReport << "currentReport";
+        QTest::newRow("compare") << AppModel::UseCase::Compare << AppModel::ChatScope::VerifiedHistory << "verifiedHistory";
+        QTest::newRow("doctor") << AppModel::UseCase::Doctor << AppModel::ChatScope::CurrentReport << "currentReport";
+        QTest::newRow("nutrition") << AppModel::UseCase::Nutrition << AppModel::ChatScope::None << "none";
+        QTest::newRow("training") << AppModel::UseCase::Training << AppModel::ChatScope::None << "none";
+        QTest::newRow("supplements") << AppModel::UseCase::Supplements << AppModel::ChatScope::None << "none";
+        QTest::newRow("symptoms") << AppModel::UseCase::Symptoms << AppModel::ChatScope::None << "none";
+    }
+
+    void startingAUseCase()
+    {
+        QFETCH(AppModel::UseCase, useCase);
+        QFETCH(AppModel::ChatScope, scope);
+        QFETCH(QString, stored);
+        startWith(sampleLibrary());
+        model().setChatDraft(QStringLiteral("half a question the user was typing"));
+        if (scope == AppModel::ChatScope::None)
+            model().setChatContextScope(AppModel::ChatScope::VerifiedHistory);
+        const QList<ChatMessage> messages = model().chatMessageList();
+
+        model().startUseCase(useCase);
+
+        QCOMPARE(model().chatDraft(), usecase::prompt(AppModel::fromView(useCase)));
+        QCOMPARE(model().chatContextScope(), scope);
+        QCOMPARE(QSettings(m_ports->settingsPath(), QSettings::IniFormat).value(QStringLiteral("orvu.chatContextScope")).toString(),
+                 stored);
+        QCOMPARE(model().selection(), AppModel::Section::Coach);
+        QCOMPARE(model().chatMessageList(), messages);
+        QVERIFY(!model().isSendingChat());
+    }
+
+    void viewingInsightsSelectsTheReportWithoutLookingItUp()
+    {
+        const OrvuState library = sampleLibrary();
+        startWith(library);
+        const HealthReport newest = library.reports.first();
+        model().viewInsights(idText(newest.id));
+        QCOMPARE(model().selectedReportUuid(), std::optional(newest.id));
+        QCOMPARE(model().selection(), AppModel::Section::Trends);
+        QCOMPARE(model().selectedReportValue(), std::optional(newest));
+
+        const QUuid gone = QUuid::createUuid();
+        model().viewInsights(idText(gone));
+        QCOMPARE(model().selectedReportUuid(), std::optional(gone));
+        QCOMPARE(model().selectedReportValue(), std::optional(library.reports.at(1))); // the analysed one
+    }
+
+    // --- recomputation ---------------------------------------------------------------------------------------
+
+    void derivedValuesAreAnnouncedOnlyWhenAnInputChanges()
+    {
+        startWith(sampleLibrary(), /*connected=*/true);
+        QSignalSpy derived(&model(), &AppModel::derivedChanged);
+        QSignalSpy selection(&model(), &AppModel::selectionChanged);
+        QSignalSpy query(&model(), &AppModel::searchQueryChanged);
+
+        // Writing what is already there changes nothing.
+        model().setSelection(model().selection());
+        model().setSearchQuery(model().searchQuery());
+        model().setSelectedReportID(model().selectedReportID());
+        Access::applyState(model(), Access::currentState(model()));
+        model().setChatContextScope(model().chatContextScope());
+        QCOMPARE(derived.count(), 0);
+        QCOMPARE(selection.count(), 0);
+        QCOMPARE(query.count(), 0);
+
+        // Every real change is announced once.
+        model().setSearchQuery(QStringLiteral("gl"));
+        QCOMPARE(derived.count(), 1);
+        model().setSelection(AppModel::Section::Plan);
+        QCOMPARE(derived.count(), 2);
+        QVERIFY(model().addMeasurement(AppModel::Measurement::Weight, QString(), QStringLiteral("71"), QString(),
+                                       QStringLiteral("kg"), m_ports->clock->now(), QString()));
+        QCOMPARE(derived.count(), 3);
+        QCOMPARE(model().measurementList().size(), 2);
+        // The timeline read after the change shows the new measurement.
+        const QString measurementEvent = QStringLiteral("measurement|") + idText(model().measurementList().first().id);
+        const QList<HealthTimelineEvent> events = model().timelineEventList();
+        QVERIFY(std::any_of(events.cbegin(), events.cend(),
+                            [&](const HealthTimelineEvent &event) { return event.id == measurementEvent; }));
+    }
+};
+
+QTEST_MAIN(TestDerived)
+#include "tst_derived.moc"
