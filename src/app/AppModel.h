@@ -112,6 +112,8 @@ public:
     // The records, newest import first (maps: the stored form plus "sourceSummary",
     // "shownProvider", "isReviewed"). Changes with every load, save, rollback and unload.
     Q_PROPERTY(QVariantList reports READ reports NOTIFY reportsChanged)
+    // How many records there are, without converting them for QML (reading `reports` does).
+    Q_PROPERTY(int reportCount READ reportCount NOTIFY reportsChanged)
     // Imported data sheets, newest first.
     Q_PROPERTY(QVariantList dataSheets READ dataSheets NOTIFY dataSheetsChanged)
     // Hand-entered measurements (maps with "displayName" and "resultText" added).
@@ -449,6 +451,7 @@ public:
     // --- typed readers for C++ callers and tests --------------------------------------------------------
     OrvuSection selectionValue() const { return m_selection; }
     const QList<HealthReport> &reportList() const { return m_reports; }
+    int reportCount() const { return int(m_reports.size()); }
     const QList<HealthDataSheet> &dataSheetList() const { return m_dataSheets; }
     const QList<ManualMeasurement> &measurementList() const { return m_measurements; }
     const QSet<QString> &completedActionIDSet() const { return m_completedActionIDs; }

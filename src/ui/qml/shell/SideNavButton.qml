@@ -16,9 +16,10 @@ T.AbstractButton {
 
     readonly property bool selected: AppModel.selection === section
     readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.dark)
-    readonly property string count: ShellRules.navBadge(section, AppModel.reports.length, AppModel.reviewItems.length,
-                                                        AppModel.sourceLinkedBiomarkerCount, AppModel.analyzedCount,
-                                                        AppModel.scannedCount, AppModel.reviewedSheetCount)
+    // The workspace counts the badges are made from (the sidebar reads them once for all entries).
+    property var counts: ({ reports: 0, reviewItems: 0, biomarkers: 0, analyzed: 0, scanned: 0, reviewedSheets: 0 })
+    readonly property string count: ShellRules.navBadge(section, counts.reports, counts.reviewItems, counts.biomarkers,
+                                                        counts.analyzed, counts.scanned, counts.reviewedSheets)
 
     objectName: "nav." + ShellRules.sectionKey(section)
     implicitWidth: 200

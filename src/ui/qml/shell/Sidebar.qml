@@ -13,6 +13,14 @@ Item {
     // Whether the strip draws its own material; the root view draws it instead, rounded.
     property bool filled: true
 
+    readonly property var counts: ({
+        reports: AppModel.reportCount,
+        reviewItems: AppModel.reviewItems.length,
+        biomarkers: AppModel.sourceLinkedBiomarkerCount,
+        analyzed: AppModel.analyzedCount,
+        scanned: AppModel.scannedCount,
+        reviewedSheets: AppModel.reviewedSheetCount
+    })
     readonly property var status: ShellRules.sidebarStatus(AppModel.isLocalVaultReady, AppModel.connectedProviderCount)
 
     implicitWidth: 224
@@ -157,6 +165,7 @@ Item {
                                 title: modelData.title
                                 symbol: modelData.symbol
                                 scroller: navList
+                                counts: root.counts
                             }
                         }
                     }
