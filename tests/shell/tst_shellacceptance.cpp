@@ -118,7 +118,9 @@ private:
         environment.insert("XDG_CONFIG_HOME", path("config"));
         environment.insert("XDG_RUNTIME_DIR", path("runtime"));
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.remove("QT_QUICK_BACKEND");
+        // The software renderer shows the first frame soonest on a busy machine, which the slow
+        // keyring check below depends on; the OpenGL pictures come from scripts/shell-screenshots.
+        environment.insert("QT_QUICK_BACKEND", "software");
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(ORVU_DEV_PROGRAM),
                       QStringList{"--secrets-file", path("secrets.json")} + arguments);
