@@ -671,6 +671,24 @@ private:
     // Whether any provider's connection flag is stored (true or false).
     bool anyConnectionFlagStored() const;
 
+    // --- provider choice, connection and local models (AppModel_ProviderChoice.cpp, _Providers, _LocalModels) ---
+    // The hand-over 0.26 s after a provider choice: the consent sheet (`consent`) or the
+    // provider's connection sheet, for the report as it is when the wait ends.
+    QCoro::Task<void> runAnalysisPresentation(Operation operation, QUuid reportID, AIProvider provider,
+                                              bool consent);
+    // One connection test; `endpoint` and `model` are what the sheet gave (none: the configured).
+    QCoro::Task<void> runConnectionTest(Operation operation, AIProvider provider, QString key,
+                                        std::optional<QString> endpoint, std::optional<QString> model);
+    // The failure steps of a connection test (a stale attempt changes nothing).
+    void failConnectionTest(const Operation &operation, AIProvider provider, const QString &key,
+                            std::exception_ptr error);
+    // Writes a credential to the provider's keyring item; throws SecureStoreError.
+    void saveCredential(const QString &credential, AIProvider provider);
+    void setConnectionFlag(AIProvider provider, bool connected);
+    QCoro::Task<void> runModelStart(Operation operation, AIProvider provider, QString endpoint, QString model);
+    // The remote flag of the first model named exactly `model` in the runtime's last listing.
+    bool discoveredModelIsRemote(AIProvider provider, const QString &model) const;
+
     // --- clinician summary (AppModel_Summary.cpp) ---------------------------------------------------------------
     QString clinicianSummary(const HealthReport &report, const MedicalAnalysis &analysis) const;
     // The report of the report page as a record: the selected one, else the first with an
