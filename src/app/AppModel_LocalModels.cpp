@@ -61,14 +61,19 @@ void AppModel::chooseLocalModel(const QString &model, Provider viewProvider)
 
 QCoro::Task<void> AppModel::runModelStart(Operation operation, AIProvider provider, QString endpoint, QString model)
 {
+    // Every value the awaited calls get lives outside the try block and is named: with GCC 12,
+    // temporaries of a co_await expression, and locals of a try block left by an exception, are
+    // destroyed twice.
     std::exception_ptr failure;
+    std::optional<QString> token;
+    QString key;
+    const LocalProviderConfiguration configuration{endpoint, model};
     try {
-        const std::optional<QString> token = co_await savedToken(m_ports, provider);
+        token = co_await savedToken(m_ports, provider);
         if (!operation.isStillCurrent())
             throw CancellationError();
-        co_await m_ports.providers->testConnection(provider, token.value_or(QString()),
-                                                   LocalProviderConfiguration{endpoint, model},
-                                                   operation.cancellation());
+        key = token.value_or(QString());
+        co_await m_ports.providers->testConnection(provider, key, configuration, operation.cancellation());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -116,8 +121,8 @@ QCoro::Task<void> AppModel::discoverModels(AIProvider provider, QString endpoint
 
     QList<LocalModelOption> models;
     std::exception_ptr failure;
+    std::optional<QString> usedToken = text::trimmed(token);
     try {
-        std::optional<QString> usedToken = text::trimmed(token);
         if (usedToken->isEmpty()) {
             usedToken = co_await savedToken(m_ports, provider);
             if (!operation.isStillCurrent())

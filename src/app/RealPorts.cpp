@@ -182,11 +182,12 @@ public:
             co_return;
         case AIProvider::ollama:
         case AIProvider::llamaCpp:
-        case AIProvider::lmStudio:
-            co_await m_local.testConnection(provider, configuration,
-                                            key.isEmpty() ? std::nullopt : std::optional<QString>(key),
-                                            cancellation);
+        case AIProvider::lmStudio: {
+            // Named: GCC 12 destroys a temporary of the co_await expression twice.
+            const std::optional<QString> token = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+            co_await m_local.testConnection(provider, configuration, token, cancellation);
             co_return;
+        }
         }
     }
 

@@ -1,0 +1,220 @@
+// Asking for an analysis, choosing its provider, the delayed hand-over to the consent or
+// connection sheet, and switching the analysis a report shows.
+
+#include "Records.h"
+#include "TestPorts.h"
+#include "vault/KeychainStore.h"
+
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::app;
+using namespace orvu::test;
+using Access = AppModelTestAccess;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+class TestProviderChoice : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestPorts> m_ports;
+    std::unique_ptr<AppModel> m_model;
+    HealthReport m_first;
+    HealthReport m_second;
+
+    AppModel &model() { return *m_model; }
+    HandClock &clock() { return *m_ports->clock; }
+
+    // Waits `step` on the hand-advanced clock and lets the woken tasks run.
+    void wait(std::chrono::milliseconds step)
+    {
+        clock().advance(step);
+        settle();
+    }
+    // Marks `provider` connected the way a passed test does.
+    void markConnected(AIProvider provider)
+    {
+        const QString key = provider == AIProvider::claude ? QStringLiteral("sk-ant-api03-0123456789abcdefgh")
+                                                           : QStringLiteral("AIzaSy0123456789abcdefghij");
+        model().connectProvider(AppModel::toView(provider), key);
+        m_ports->providers->connectionTests.last().resolve(Done{});
+        settle();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        KeychainStore::deleteVaultKey();
+        m_ports = std::make_unique<TestPorts>();
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        m_first = report(QStringLiteral("first.pdf"));
+        m_second = report(QStringLiteral("second.pdf"), true);
+        m_second.setAnalysis(analysis(QStringLiteral("6.1")), AIProvider::claude);
+        OrvuState state;
+        state.reports = {m_first, m_second};
+        Access::load(model(), state);
+    }
+
+    void cleanup()
+    {
+        m_model.reset();
+        m_ports.reset();
+        KeychainStore::deleteCredential(AIProvider::gemini);
+        KeychainStore::deleteCredential(AIProvider::claude);
+        KeychainStore::deleteVaultKey();
+    }
+
+    void askingForAnAnalysisOpensThePicker()
+    {
+        model().requestAnalysis(idText(m_first.id));
+        QCOMPARE(model().selectedReportUuid(), m_first.id);
+        QCOMPARE(model().providerPickerReportValue(), m_first);
+
+        model().requestAnalysis(idText(QUuid::createUuid()));
+        model().requestAnalysis(QStringLiteral("not an identifier"));
+        QCOMPARE(model().selectedReportUuid(), m_first.id);
+        QCOMPARE(model().providerPickerReportValue(), m_first);
+    }
+
+    void choosingForADeletedReportKeepsThePickerOpen()
+    {
+        model().requestAnalysis(idText(m_first.id));
+        Access::setReports(model(), {m_second});
+        model().chooseAnalysisProvider(AppModel::Provider::Gemini, idText(m_first.id));
+        QCOMPARE(model().providerPickerReportValue(), m_first);
+        wait(1s);
+        QVERIFY(!model().connectionProviderValue());
+        QVERIFY(!model().consentRequestValue());
+    }
+
+    void handOver_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("opens"); // "consent", "connection" or ""
+        QTest::newRow("connected provider: consent") << true << "" << "consent";
+        QTest::newRow("provider not connected: its connection sheet") << false << "" << "connection";
+        QTest::newRow("connected, workspace locked") << true << "locked" << "";
+        QTest::newRow("not connected, workspace locked") << false << "locked" << "";
+        QTest::newRow("connected, report deleted") << true << "report deleted" << "";
+        QTest::newRow("not connected, report deleted") << false << "report deleted" << "";
+        QTest::newRow("connected, report changed") << true << "report changed" << "consent";
+    }
+
+    // The picker closes at once; 0.26 s later the next sheet opens for the report as it is then,
+    // unless the workspace was locked or the report deleted meanwhile.
+    void handOver()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, opens);
+        if (connected)
+            markConnected(AIProvider::gemini);
+
+        model().requestAnalysis(idText(m_first.id));
+        model().chooseAnalysisProvider(AppModel::Provider::Gemini, idText(m_first.id));
+        QVERIFY(!model().providerPickerReportValue());
+
+        HealthReport changed = m_first;
+        if (meanwhile == "locked") {
+            Access::cancelInFlightOperations(model());
+            Access::bumpGeneration(model());
+        } else if (meanwhile == "report deleted") {
+            Access::setReports(model(), {m_second});
+        } else if (meanwhile == "report changed") {
+            changed.pageCount = 9;
+            Access::setReports(model(), {changed, m_second});
+        }
+        wait(259ms);
+        QVERIFY(!model().consentRequestValue());
+        QVERIFY(!model().connectionProviderValue());
+        wait(1ms);
+
+        QCOMPARE(bool(model().consentRequestValue()), opens == "consent");
+        QCOMPARE(bool(model().connectionProviderValue()), opens == "connection");
+        if (opens == "consent") {
+            QCOMPARE(model().consentRequestValue()->provider, AIProvider::gemini);
+            QCOMPARE(model().consentRequestValue()->report, changed);
+            QCOMPARE(model().consentRequest().toMap().value("id").toString(),
+                     m_first.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("|gemini"));
+        }
+        if (opens == "connection")
+            QCOMPARE(model().connectionProviderValue(), AIProvider::gemini);
+    }
+
+    void aSecondChoiceWithinTheWaitWins()
+    {
+        markConnected(AIProvider::gemini);
+        model().chooseAnalysisProvider(AppModel::Provider::Claude, idText(m_first.id));
+        wait(200ms);
+        model().chooseAnalysisProvider(AppModel::Provider::Gemini, idText(m_second.id));
+        wait(60ms);
+        // The first one's time has passed: it opens nothing.
+        QVERIFY(!model().connectionProviderValue());
+        QVERIFY(!model().consentRequestValue());
+        wait(200ms);
+        QVERIFY(!model().connectionProviderValue());
+        QCOMPARE(model().consentRequestValue()->report.id, m_second.id);
+        QCOMPARE(model().consentRequestValue()->provider, AIProvider::gemini);
+    }
+
+    void aPendingRequestSurvivesAChoiceOfAConnectedProvider()
+    {
+        markConnected(AIProvider::gemini);
+        model().chooseAnalysisProvider(AppModel::Provider::Claude, idText(m_first.id));
+        wait(260ms);
+        QCOMPARE(model().connectionProviderValue(), AIProvider::claude);
+        model().setConnectionProvider(QVariant::fromValue(nullptr));
+
+        model().chooseAnalysisProvider(AppModel::Provider::Gemini, idText(m_second.id));
+        wait(260ms);
+        QCOMPARE(model().consentRequestValue()->report.id, m_second.id);
+        model().setConsentRequest(QVariant::fromValue(nullptr));
+
+        // Claude's pending analysis of the first report is still there for its connection.
+        markConnected(AIProvider::claude);
+        wait(350ms);
+        QCOMPARE(model().consentRequestValue()->report.id, m_first.id);
+        QCOMPARE(model().consentRequestValue()->provider, AIProvider::claude);
+    }
+
+    void switchingTheShownAnalysis_data()
+    {
+        QTest::addColumn<AIProvider>("provider");
+        QTest::addColumn<bool>("switches");
+        QTest::newRow("a provider with an analysis") << AIProvider::claude << true;
+        QTest::newRow("a provider without one") << AIProvider::gemini << false;
+    }
+
+    // The shown provider changes only to one with an analysis; the report becomes the selected
+    // one and the library is saved either way.
+    void switchingTheShownAnalysis()
+    {
+        QFETCH(AIProvider, provider);
+        QFETCH(bool, switches);
+        model().setSelectedReportID(QVariant(idText(m_first.id)));
+        const std::optional<AIProvider> before = m_second.selectedProvider;
+        const int savesBefore = m_ports->vault->calls(FailingVault::Operation::saveState);
+
+        model().selectAnalysisProvider(AppModel::toView(provider), idText(m_second.id));
+
+        const std::optional<AIProvider> expected = switches ? std::optional(provider) : before;
+        QCOMPARE(model().reportList().at(1).selectedProvider, expected);
+        QCOMPARE(model().selectedReportUuid(), m_second.id);
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), savesBefore + 1);
+        QCOMPARE(Access::persistedState(model()).reports.at(1).selectedProvider, expected);
+    }
+};
+
+QTEST_MAIN(TestProviderChoice)
+#include "tst_providerchoice.moc"
