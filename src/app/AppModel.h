@@ -695,6 +695,16 @@ private:
     // analysis, else the first; none without reports.
     std::optional<HealthReport> selectedReportRecord() const;
 
+    // --- analysis (AppModel_Analysis.cpp) ------------------------------------------------------------------------
+    // One run of `provider` on the report, registered as `operation`; every outcome is written into
+    // the workspace (nothing once the run is no longer current).
+    QCoro::Task<void> analyze(Operation operation, QUuid reportID, AIProvider provider);
+    // The failure path of a run that is still current and not cancelled.
+    void failAnalysis(const QUuid &reportID, AIProvider provider, std::exception_ptr error);
+    // Every report left analysing becomes analysed (with an analysis) or ready, its error message
+    // cleared. True when one changed. (AppModel.cpp; the load, the lock and cancelling share it.)
+    static bool resetReportsLeftAnalyzing(QList<HealthReport> &reports);
+
     // --- chat (AppModel_Chat.cpp) --------------------------------------------------------------------------------
     std::optional<QString> verifiedChatContext() const;
     // The reports whose `provider` analysis the user reviewed, newest analysis first (a stable

@@ -3,18 +3,152 @@
 #include "app/AppModel.h"
 
 #include "app/ViewValues.h"
+#include "intake/DecimalText.h"
 #include "model/RawEnum.h"
+#include "model/TextRules.h"
+
+#include <algorithm>
 
 namespace orvu::app {
 
-void AppModel::verifyAnalysis(const QString &, const QVariant &)
+namespace {
+
+const QString editedLimitation = QStringLiteral(
+    "One or more marker fields were manually edited in Orvu and should be checked against the original record.");
+const QString markerNotFoundToast = QStringLiteral("The selected marker could not be edited.");
+const QString markerUpdatedToast =
+    QStringLiteral("Marker updated. Review this provider result again before relying on it.");
+constexpr double editedConfidenceCeiling = 0.7;
+
+// A provider as the views pass it: a Provider value (or its number), a raw value, or null.
+std::optional<AIProvider> providerFromView(const QVariant &value)
 {
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString)
+        return fromRawValue<AIProvider>(value.toString());
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < 0 || number >= int(allCases<AIProvider>().size()))
+        return std::nullopt;
+    return AIProvider(number);
 }
 
-void AppModel::updateMarker(const QString &, Provider, const QString &, const QString &, const QString &,
-                            const QString &, const QString &, const QString &, const QString &, const QString &,
-                            const QString &)
+// A whole base-10 integer: an optional sign, then ASCII digits only, within the 64-bit range.
+std::optional<qint64> readPage(const QString &text)
 {
+    if (text.isEmpty())
+        return std::nullopt;
+    const qsizetype start = (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-')) ? 1 : 0;
+    if (start == text.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// Ascending by code point (not by UTF-16 unit), duplicates removed.
+QStringList sortedByCodePoint(QStringList texts)
+{
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    return texts;
+}
+
+} // namespace
+
+void AppModel::verifyAnalysis(const QString &reportID, const QVariant &provider)
+{
+    const std::optional<QUuid> id = view::parseID(reportID);
+    const std::optional<qsizetype> index = id ? reportIndex(*id) : std::nullopt;
+    if (!index)
+        return;
+    QList<HealthReport> reports = m_reports;
+    HealthReport &report = reports[*index];
+    const std::optional<AIProvider> chosen =
+        provider.isNull() ? report.selectedProvider : providerFromView(provider);
+    if (!chosen)
+        return;
+
+    if (report.analysis(*chosen))
+        report.verifiedProviders.insert(*chosen);
+    report.errorMessage.reset();
+    setReportList(std::move(reports));
+
+    if (persist())
+        showToast(provider::displayName(*chosen) + QStringLiteral(" values marked as reviewed against the original."));
+}
+
+void AppModel::updateMarker(const QString &reportID, Provider provider, const QString &markerID, const QString &name,
+                            const QString &resultText, const QString &numericText, const QString &unit,
+                            const QString &referenceText, const QString &laboratoryFlag,
+                            const QString &explanation, const QString &sourcePageText)
+{
+    const AIProvider analysisProvider = fromView(provider);
+    const std::optional<QUuid> id = view::parseID(reportID);
+    const std::optional<qsizetype> index = id ? reportIndex(*id) : std::nullopt;
+
+    QList<HealthReport> reports = m_reports;
+    HealthReport *report = index ? &reports[*index] : nullptr;
+    ProviderAnalysis *entry = nullptr;
+    if (report) {
+        for (ProviderAnalysis &candidate : report->analyses) {
+            if (candidate.provider == analysisProvider) {
+                entry = &candidate;
+                break;
+            }
+        }
+    }
+    LabMarker *marker = nullptr;
+    if (entry) {
+        for (LabMarker &candidate : entry->analysis.markers) {
+            if (candidate.id() == markerID) {
+                marker = &candidate;
+                break;
+            }
+        }
+    }
+    if (!marker) {
+        showToast(markerNotFoundToast);
+        return;
+    }
+
+    const QString newName = text::trimmed(name);
+    if (!newName.isEmpty())
+        marker->name = newName;
+    const QString newResult = text::trimmed(resultText);
+    if (!newResult.isEmpty())
+        marker->resultText = newResult;
+    // A typed number: grouping commas only, always finite. Anything else keeps the old value and
+    // marks the marker as without a number.
+    if (const std::optional<double> number = decimal::readTyped(text::trimmed(numericText))) {
+        marker->numericValue = *number;
+        marker->hasNumericValue = true;
+    } else {
+        marker->hasNumericValue = false;
+    }
+    marker->unit = text::trimmed(unit);
+    marker->referenceText = text::trimmed(referenceText);
+    marker->laboratoryFlag = text::trimmed(laboratoryFlag);
+    marker->explanation = text::trimmed(explanation);
+    if (const std::optional<qint64> page = readPage(text::trimmed(sourcePageText)))
+        marker->sourcePage = *page;
+    marker->confidence = std::min(marker->confidence, editedConfidenceCeiling);
+
+    MedicalAnalysis &analysis = entry->analysis;
+    analysis.extractionConfidence = std::min(analysis.extractionConfidence, editedConfidenceCeiling);
+    analysis.limitations = sortedByCodePoint(analysis.limitations + QStringList{editedLimitation});
+
+    report->verifiedProviders.remove(analysisProvider);
+    report->selectedProvider = analysisProvider;
+    setReportList(std::move(reports));
+
+    if (persist())
+        showToast(markerUpdatedToast);
 }
 
 } // namespace orvu::app

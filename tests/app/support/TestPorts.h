@@ -96,6 +96,10 @@ struct AppModelTestAccess
         model.stopScanning(reportID);
         model.runNextQueuedScan();
     }
+    static void setConsentRequest(AppModel &model, AnalysisRequest request)
+    {
+        model.setConsentRequestValue(std::move(request));
+    }
 };
 
 } // namespace orvu::app
