@@ -173,19 +173,6 @@ void AppModel::cancelInFlightOperations()
     m_sensitiveClipboardChangeCount.reset();
 }
 
-bool AppModel::resetReportsLeftAnalyzing(QList<HealthReport> &reports)
-{
-    bool changed = false;
-    for (HealthReport &report : reports) {
-        if (report.status != ReportStatus::analyzing)
-            continue;
-        report.status = report.analyses.isEmpty() ? ReportStatus::ready : ReportStatus::analyzed;
-        report.errorMessage.reset();
-        changed = true;
-    }
-    return changed;
-}
-
 std::optional<qsizetype> AppModel::reportIndex(const QUuid &id) const
 {
     for (qsizetype i = 0; i < m_reports.size(); ++i)

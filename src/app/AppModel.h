@@ -701,9 +701,6 @@ private:
     QCoro::Task<void> analyze(Operation operation, QUuid reportID, AIProvider provider);
     // The failure path of a run that is still current and not cancelled.
     void failAnalysis(const QUuid &reportID, AIProvider provider, std::exception_ptr error);
-    // Every report left analysing becomes analysed (with an analysis) or ready, its error message
-    // cleared. True when one changed. (AppModel.cpp; the load, the lock and cancelling share it.)
-    static bool resetReportsLeftAnalyzing(QList<HealthReport> &reports);
 
     // --- chat (AppModel_Chat.cpp) --------------------------------------------------------------------------------
     std::optional<QString> verifiedChatContext() const;

@@ -440,6 +440,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("replyFails");
         QTest::newRow("locked, result") << "lock" << false;
         QTest::newRow("locked, failure") << "lock" << true;
+        QTest::newRow("everything deleted, result") << "generation" << false;
         QTest::newRow("report deleted, result") << "delete" << false;
         QTest::newRow("report deleted, failure") << "delete" << true;
     }
@@ -448,21 +449,34 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QFETCH(bool, replyFails);
+        const bool locks = change == QLatin1String("lock");
+        // With the privacy lock on, start-up reads nothing: the library is loaded by hand and the
+        // local runtime counts as connected by its setting alone.
+        if (locks)
+            m_ports->settings->setValue(QStringLiteral("orvu.privacyLockEnabled"), true);
+        const AIProvider provider = locks ? AIProvider::ollama : AIProvider::openAI;
         const HealthReport target = sealed(QStringLiteral("text-report.pdf"), 2);
         const HealthReport other = sealed(QStringLiteral("scanned-report.pdf"), 1);
-        start({target, other});
-        confirm(target, AIProvider::openAI);
+        start({target, other}, {provider});
+        confirm(target, provider);
         settle();
+        QCOMPARE(shown(target.id).status, ReportStatus::analyzing);
         providers().analyses.last().ignoreCancellation();
 
-        if (change == QLatin1String("lock")) {
-            // What a lock and deleting everything do to running work.
+        if (locks) {
+            model().lockPrivacy();
+            QVERIFY(model().isPrivacyLocked());
+            // Not left analysing in the saved library.
+            QCOMPARE(saved(target.id), target);
+        } else if (change == QLatin1String("generation")) {
+            // What deleting everything does to running work.
             Access::bumpGeneration(model());
             Access::cancelInFlightOperations(model());
         } else {
             Access::setReports(model(), {other});
         }
         const QList<HealthReport> before = model().reportList();
+        const OrvuState onDisk = m_ports->vault->loadStateWithRecovery().state;
         const int saves = m_ports->vault->calls(FailingVault::Operation::saveState);
         if (replyFails)
             providers().analyses.last().fail(providerError(401));
@@ -472,9 +486,10 @@ private Q_SLOTS:
 
         QCOMPARE(model().reportList(), before);
         QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), saves);
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state, onDisk);
         QCOMPARE(model().toastText(), std::nullopt);
         QCOMPARE(model().connectionIssueValue(), std::nullopt);
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::openAI));
+        QVERIFY(model().connectedProviderSet().contains(provider));
         QCOMPARE(model().selectionValue(), OrvuSection::today);
     }
 
