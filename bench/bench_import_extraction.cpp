@@ -70,9 +70,14 @@ QByteArray scannedPage()
 }
 
 // Imports `record` into a fresh library and runs the event loop until its extraction is saved.
-// Returns the longest gap between two turns of the event loop, in milliseconds, or -1 when the
-// record was not imported or not extracted.
-double importAndExtract(const QByteArray &record, const QString &fileName)
+struct Stalls
+{
+    double longest = -1; // the longest gap between two turns of the event loop, ms
+    double importCall = 0; // of which the import call itself (it seals and saves before returning), ms
+};
+
+// Returns the stalls, with `longest` -1 when the record was not imported or not extracted.
+Stalls importAndExtract(const QByteArray &record, const QString &fileName)
 {
     QTemporaryDir folder;
     RealPortsOptions options;
@@ -84,14 +89,14 @@ double importAndExtract(const QByteArray &record, const QString &fileName)
     opening.start();
     while (!AppModelTestAccess::isWorkspaceLoaded(model) || model.isLoadingWorkspace()) {
         if (opening.elapsed() > 20'000)
-            return -1;
+            return {};
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     const QString path = folder.filePath(fileName);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size())
-            return -1;
+            return {};
     }
 
     QEventLoop loop;
@@ -112,10 +117,14 @@ double importAndExtract(const QByteArray &record, const QString &fileName)
     sinceLastTurn.start();
     // Queued, so the import runs inside the event loop the ticker measures.
     bool imported = false;
+    qint64 importCall = 0;
     QTimer::singleShot(0, &model, [&] {
         longest = std::max(longest, sinceLastTurn.nsecsElapsed());
         sinceLastTurn.restart();
+        QElapsedTimer call;
+        call.start();
         imported = model.importHealthRecord(QUrl::fromLocalFile(path));
+        importCall = call.nsecsElapsed();
         if (!imported)
             loop.quit();
     });
@@ -123,8 +132,8 @@ double importAndExtract(const QByteArray &record, const QString &fileName)
     longest = std::max(longest, sinceLastTurn.nsecsElapsed());
     ticker.stop();
     if (!imported || model.reportList().isEmpty() || !model.reportList().constFirst().localScan)
-        return -1;
-    return double(longest) / 1e6;
+        return {};
+    return {double(longest) / 1e6, double(importCall) / 1e6};
 }
 
 void run(benchmark::State &state, const QByteArray &record, const QString &fileName)
@@ -133,16 +142,18 @@ void run(benchmark::State &state, const QByteArray &record, const QString &fileN
         state.SkipWithError("no record");
         return;
     }
-    double worst = 0;
+    Stalls worst{0, 0};
     for (auto _ : state) {
-        const double stall = importAndExtract(record, fileName);
-        if (stall < 0) {
+        const Stalls stalls = importAndExtract(record, fileName);
+        if (stalls.longest < 0) {
             state.SkipWithError("the record was not imported and extracted");
             return;
         }
-        worst = std::max(worst, stall);
+        worst.longest = std::max(worst.longest, stalls.longest);
+        worst.importCall = std::max(worst.importCall, stalls.importCall);
     }
-    state.counters["max_stall_ms"] = worst;
+    state.counters["max_stall_ms"] = worst.longest;
+    state.counters["import_call_ms"] = worst.importCall;
 }
 
 void tenPageTextPDF(benchmark::State &state)

@@ -652,11 +652,14 @@ private:
     // nothing written). Deleting a report calls this, then runNextQueuedScan() when it is done.
     void stopScanning(const QUuid &reportID);
     // Opens a stored original off the GUI thread (validated path, read, decrypt). Throws what the
-    // vault throws, or CancellationError when the executor shuts down first.
-    static QCoro::Task<QByteArray> loadStoredReport(Ports ports, QString encryptedPath);
+    // vault throws, or CancellationError when the executor shuts down first. The two helpers hold
+    // no Ports copy while they wait: a waiting task must not keep the executor alive.
+    static QCoro::Task<QByteArray> loadStoredReport(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
+                                                    QString encryptedPath);
     // The page-linked text of a record's bytes, read off the GUI thread; the token stops it
     // between pages and steps (CancellationError). Throws what intake throws.
-    static QCoro::Task<ExtractedPDFText> extractRecordText(Ports ports, QByteArray data, HealthReportSourceKind kind,
+    static QCoro::Task<ExtractedPDFText> extractRecordText(ExecutorPort &executor, std::shared_ptr<IntakePort> intake,
+                                                           QByteArray data, HealthReportSourceKind kind,
                                                            OCRProcessingMode mode, CancellationToken cancellation);
 
     // --- plan actions (AppModel_Actions.cpp) ---------------------------------------------------------------

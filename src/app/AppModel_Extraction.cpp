@@ -82,14 +82,16 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Or
 {
     const QUuid id = report.id;
     const OCRProcessingMode mode = m_ocrMode;
-    const Ports ports = m_ports;
 
     std::optional<ExtractedPDFText> extracted;
     std::exception_ptr failure;
     try {
-        const QByteArray original = co_await loadStoredReport(ports, report.encryptedPath);
-        operation.cancellation().check();
-        extracted = co_await extractRecordText(ports, original, report.sourceKind, mode, operation.cancellation());
+        const QByteArray original = co_await loadStoredReport(*m_ports.executor, m_ports.vault, report.encryptedPath);
+        // Past a suspension `this` is used only once the operation is known to be current.
+        if (!operation.isStillCurrent())
+            co_return;
+        extracted = co_await extractRecordText(*m_ports.executor, m_ports.intake, original, report.sourceKind, mode,
+                                               operation.cancellation());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -101,10 +103,10 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Or
     std::optional<LocalOCRScan> scan;
     if (extracted) {
         try {
-            const QDateTime scannedAt = ports.clock->now();
+            const QDateTime scannedAt = m_ports.clock->now();
             const ExtractedPDFText text = *extracted;
             auto work = [text, scannedAt] { return OCRScanParser::makeScan(text, scannedAt); };
-            scan = co_await runDetached(*ports.executor, work);
+            scan = co_await runDetached(*m_ports.executor, work);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -192,19 +194,19 @@ void AppModel::stopScanning(const QUuid &reportID)
     }
 }
 
-QCoro::Task<QByteArray> AppModel::loadStoredReport(Ports ports, QString encryptedPath)
+QCoro::Task<QByteArray> AppModel::loadStoredReport(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
+                                                   QString encryptedPath)
 {
-    std::shared_ptr<VaultPort> vault = ports.vault;
     auto work = [vault, encryptedPath] { return vault->loadReport(encryptedPath); };
-    co_return co_await runDetached(*ports.executor, work);
+    co_return co_await runDetached(executor, work);
 }
 
-QCoro::Task<ExtractedPDFText> AppModel::extractRecordText(Ports ports, QByteArray data, HealthReportSourceKind kind,
+QCoro::Task<ExtractedPDFText> AppModel::extractRecordText(ExecutorPort &executor, std::shared_ptr<IntakePort> intake,
+                                                          QByteArray data, HealthReportSourceKind kind,
                                                           OCRProcessingMode mode, CancellationToken cancellation)
 {
-    std::shared_ptr<IntakePort> intake = ports.intake;
     auto work = [intake, data, kind, mode, cancellation] { return intake->extract(data, kind, mode, cancellation); };
-    co_return co_await runDetached(*ports.executor, work);
+    co_return co_await runDetached(executor, work);
 }
 
 } // namespace orvu::app
