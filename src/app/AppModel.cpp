@@ -369,6 +369,9 @@ void AppModel::setShowingPreview(bool showing)
         return;
     m_showingPreview = showing;
     Q_EMIT showingPreviewChanged();
+    // The decrypted original is held only while the sheet shows it.
+    if (!showing && m_previewData)
+        setPreviewBytes(std::nullopt);
 }
 
 void AppModel::setReviewingDataSheet(const QVariant &sheet)

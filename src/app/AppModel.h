@@ -662,8 +662,17 @@ private:
                                                            QByteArray data, HealthReportSourceKind kind,
                                                            OCRProcessingMode mode, CancellationToken cancellation);
 
-    // --- plan actions (AppModel_Actions.cpp) ---------------------------------------------------------------
+    // --- plan actions, exports, deletion (AppModel_Actions.cpp) ---------------------------------------------
     QString scopedActionID(const QString &actionID) const;
+    // The completion scope of the selected report and its stored selected provider; none when
+    // either is missing.
+    std::optional<QString> actionScopePrefix() const;
+    // The file name a trend export proposes: the title (or "Orvu Trend") with " Trend.png",
+    // cleaned so that it names one file in the folder the dialog opens.
+    static QString proposedTrendFileName(const QString &title);
+    // Asks where to save `bytes` and writes them there, unless the workspace changed meanwhile.
+    QCoro::Task<void> saveExport(QByteArray bytes, QString dialogTitle, QString proposedName, QString nameFilter,
+                                 QString savedToast);
 
     // --- credential probe (AppModel_CredentialProbe.cpp) ------------------------------------------------------
     void refreshSavedCredentialProviders();

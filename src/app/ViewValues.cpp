@@ -413,3 +413,39 @@ QVariantMap timelineEventValue(const HealthTimelineEvent &event)
 }
 
 } // namespace orvu::app::view
+
+namespace orvu::app::view {
+
+HistoryPoint historyPointFrom(const QVariantMap &map)
+{
+    const auto isAbsent = [](const QVariant &value) {
+        return !value.isValid() || value.isNull() || value.typeId() == QMetaType::Nullptr;
+    };
+    HistoryPoint point;
+    point.reportID = json::parseUuid(map.value(QStringLiteral("reportID")).toString());
+    point.reportName = map.value(QStringLiteral("reportName")).toString();
+    const QVariant date = map.value(QStringLiteral("date"));
+    point.date = date.typeId() == QMetaType::QDateTime ? date.toDateTime()
+                                                        : QDateTime::fromString(date.toString(), Qt::ISODateWithMs);
+    point.markerName = map.value(QStringLiteral("markerName")).toString();
+    point.value = map.value(QStringLiteral("value")).toDouble();
+    point.resultText = map.value(QStringLiteral("resultText")).toString();
+    point.unit = map.value(QStringLiteral("unit")).toString();
+    point.sourceID = map.value(QStringLiteral("sourceID")).toString();
+    point.sourcePage = map.value(QStringLiteral("sourcePage")).toLongLong();
+    const QVariant column = map.value(QStringLiteral("sourceColumn"));
+    if (!isAbsent(column))
+        point.sourceColumn = column.toLongLong();
+    return point;
+}
+
+QList<HistoryPoint> historyPointsFrom(const QVariantList &list)
+{
+    QList<HistoryPoint> points;
+    points.reserve(list.size());
+    for (const QVariant &item : list)
+        points.append(historyPointFrom(item.toMap()));
+    return points;
+}
+
+} // namespace orvu::app::view

@@ -7,6 +7,7 @@
 #include "ai/ProviderAPIError.h"
 #include "insights/DashboardBuilder.h"
 #include "insights/HealthTimelineBuilder.h"
+#include "insights/HistoryPoint.h"
 #include "model/ChatValues.h"
 #include "model/DataSheet.h"
 #include "model/HealthReport.h"
@@ -76,5 +77,10 @@ std::optional<WorkspaceSearchResult> searchResultFrom(const QVariantMap &map);
 QVariantMap dashboardValue(const DashboardSnapshot &snapshot);
 // {"id", "date", "kind" (raw value), "title", "detail"}.
 QVariantMap timelineEventValue(const HealthTimelineEvent &event);
+
+// A history point from the map the views hold (every field under its own name; the date a date
+// value or ISO 8601 text; "sourceColumn" null when there is none).
+HistoryPoint historyPointFrom(const QVariantMap &map);
+QList<HistoryPoint> historyPointsFrom(const QVariantList &list);
 
 } // namespace orvu::app::view

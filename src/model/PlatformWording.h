@@ -10,6 +10,7 @@
 //   "macOS Keychain" (opening a sentence) -> "System keyring"
 //   "login keychain", "Keychain item" -> "login keyring", "keyring item"
 //   "macOS" (the system acting)      -> "The system"
+//   "Keychain Access" (the app)      -> "your keyring manager"
 //   OCR mode title "Apple Vision"    -> "On-device"
 // Stored raw values never change ("appleVision" stays the setting's value).
 namespace orvu::wording {
@@ -31,5 +32,7 @@ inline QString loginKeyring() { return QStringLiteral("login keyring"); }
 inline QString keyringItem() { return QStringLiteral("keyring item"); }
 // The system acting ("macOS could not release…").
 inline QString theSystem() { return QStringLiteral("The system"); }
+// The program that shows and removes keyring items.
+inline QString keyringManager() { return QStringLiteral("your keyring manager"); }
 
 } // namespace orvu::wording

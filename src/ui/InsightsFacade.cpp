@@ -123,31 +123,12 @@ QVariantMap toVariant(const EvidenceSource &source)
 
 HistoryPoint pointFrom(const QVariantMap &map)
 {
-    HistoryPoint point;
-    point.reportID = json::parseUuid(map.value(kReportID).toString());
-    point.reportName = map.value(kReportName).toString();
-    const QVariant date = map.value(kDate);
-    point.date = date.typeId() == QMetaType::QDateTime ? date.toDateTime()
-                                                        : QDateTime::fromString(date.toString(), Qt::ISODateWithMs);
-    point.markerName = map.value(kMarkerName).toString();
-    point.value = map.value(kValue).toDouble();
-    point.resultText = map.value(kResultText).toString();
-    point.unit = map.value(kUnit).toString();
-    point.sourceID = map.value(kSourceID).toString();
-    point.sourcePage = map.value(kSourcePage).toLongLong();
-    const QVariant column = map.value(kSourceColumn);
-    if (!isAbsent(column))
-        point.sourceColumn = column.toLongLong();
-    return point;
+    return app::view::historyPointFrom(map);
 }
 
 QList<HistoryPoint> pointsFrom(const QVariantList &list)
 {
-    QList<HistoryPoint> points;
-    points.reserve(list.size());
-    for (const QVariant &item : list)
-        points.append(pointFrom(item.toMap()));
-    return points;
+    return app::view::historyPointsFrom(list);
 }
 
 std::optional<HistoryComparison> comparisonFrom(const QVariant &value)

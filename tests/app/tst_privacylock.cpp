@@ -64,16 +64,16 @@ int runPamChild(int argc, char **argv)
     Ports ports = test.ports();
     ports.ownerCheck = makeRealOwnerCheck();
     AppModel model(ports);
-    QTest::qWaitFor([&] { return model.isLocalVaultReady() && !model.reportList().isEmpty(); }, 20000);
+    (void)QTest::qWaitFor([&] { return model.isLocalVaultReady() && !model.reportList().isEmpty(); }, 20000);
 
     QStringList outcome;
     model.setPrivacyLockEnabled(true, enablePassword);
-    QTest::qWaitFor([&] { return !model.isConfiguringPrivacyLock(); }, 30000);
+    (void)QTest::qWaitFor([&] { return !model.isConfiguringPrivacyLock(); }, 30000);
     outcome << QStringLiteral("enabled=%1 %2").arg(int(model.privacyLockEnabled())).arg(text(model.privacyUnlockError().isNull() ? std::nullopt : std::optional(model.privacyUnlockError().toString())));
     if (model.privacyLockEnabled()) {
         model.lockPrivacy();
         model.unlockPrivacy(unlockPassword);
-        QTest::qWaitFor([&] { return !model.isConfiguringPrivacyLock(); }, 30000);
+        (void)QTest::qWaitFor([&] { return !model.isConfiguringPrivacyLock(); }, 30000);
         outcome << QStringLiteral("locked=%1 %2 reports=%3")
                        .arg(int(model.isPrivacyLocked()))
                        .arg(text(model.privacyUnlockError().isNull() ? std::nullopt
@@ -481,6 +481,12 @@ private Q_SLOTS:
         QVERIFY(model().vaultStatusText().has_value());
         QVERIFY2(model().vaultStatusText()->contains(sentence), qPrintable(*model().vaultStatusText()));
         QCOMPARE(unlockError(), model().vaultStatusText());
+
+        // The keyring's late answer opens nothing.
+        m_ports->executor->runAll();
+        settle();
+        QVERIFY(model().isPrivacyLocked());
+        QVERIFY(model().reportList().isEmpty());
     }
 
     void staleUnlockAnswersApplyNothing_data()

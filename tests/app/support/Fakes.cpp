@@ -118,6 +118,22 @@ std::optional<QString> FailingKeyring::credential(AIProvider provider)
     return m_inner->credential(provider);
 }
 
+void FailingKeyring::deleteVaultKey()
+{
+    ++m_calls;
+    if (m_deletionsFail)
+        throw SecureStoreError::keychain(keychainstatus::interactionNotAllowed);
+    m_inner->deleteVaultKey();
+}
+
+void FailingKeyring::deleteCredential(AIProvider provider)
+{
+    ++m_calls;
+    if (m_deletionsFail)
+        throw SecureStoreError::keychain(keychainstatus::interactionNotAllowed);
+    m_inner->deleteCredential(provider);
+}
+
 void FailingKeyring::ensureVaultKey()
 {
     ++m_calls;

@@ -90,28 +90,22 @@ public:
     void setKeyCheckFails(bool fails) { m_keyCheckFails = fails; }
     // Credential reads throw the keyring's error (as a keyring that went away does).
     void setCredentialReadFails(bool fails) { m_credentialReadFails = fails; }
+    // Deleting the vault key or a credential fails (as a keyring that refuses does).
+    void setDeletionsFail(bool fail) { m_deletionsFail = fail; }
     int keyCreations() const { return m_keyCreations; }
     // Every call that reached the keyring (or would have, for a failing key check).
     int calls() const { return m_calls; }
 
     bool hasExistingVaultKey() override;
     void ensureVaultKey() override;
-    void deleteVaultKey() override
-    {
-        ++m_calls;
-        m_inner->deleteVaultKey();
-    }
+    void deleteVaultKey() override;
     std::optional<QString> credential(AIProvider provider) override;
     void saveCredential(const QString &credential, AIProvider provider) override
     {
         ++m_calls;
         m_inner->saveCredential(credential, provider);
     }
-    void deleteCredential(AIProvider provider) override
-    {
-        ++m_calls;
-        m_inner->deleteCredential(provider);
-    }
+    void deleteCredential(AIProvider provider) override;
     std::optional<QByteArray> read(const QString &service, const QString &account) override
     {
         ++m_calls;
@@ -122,6 +116,7 @@ private:
     std::shared_ptr<app::KeyringPort> m_inner;
     bool m_keyCheckFails = false;
     bool m_credentialReadFails = false;
+    bool m_deletionsFail = false;
     int m_keyCreations = 0;
     std::atomic<int> m_calls = 0;
 };
