@@ -224,12 +224,7 @@ void AppModel::deleteReport(const QString &reportID)
 
     // Its running work stops first; results still on their way find their request gone.
     m_analysisOperations.cancel(*id);
-    m_queuedScans.removeIf([&](const auto &entry) { return entry.first == *id; });
-    if (m_scanningReportID == *id) {
-        m_scanOperation.cancel();
-        setScanningReportUuid(std::nullopt);
-        setScanProgress(QString());
-    }
+    stopScanning(*id);
 
     const OrvuState restorePoint = m_persistedState;
     QList<HealthReport> reports = m_reports;

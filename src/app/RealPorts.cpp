@@ -165,25 +165,28 @@ public:
     {
     }
 
+    // Every value handed to a client is named before the co_await: GCC 12 destroys a temporary of
+    // the co_await expression twice.
     QCoro::Task<void> testConnection(AIProvider provider, QString key, LocalProviderConfiguration configuration,
                                      CancellationToken cancellation) override
     {
         switch (provider) {
-        case AIProvider::openAI:
-            co_await m_openAI.perform(m_openAI.makeConnectionTestData(configuration.model), key,
-                                      OpenAIAnalysisService::connectionTestTimeout, cancellation);
+        case AIProvider::openAI: {
+            const auto request = m_openAI.makeConnectionTestData(configuration.model);
+            co_await m_openAI.perform(request, key, OpenAIAnalysisService::connectionTestTimeout, cancellation);
             co_return;
-        case AIProvider::claude:
-            co_await m_claude.perform(m_claude.makeConnectionTestData(configuration.model), key,
-                                      ClaudeAnalysisService::connectionTestTimeout, cancellation);
+        }
+        case AIProvider::claude: {
+            const auto request = m_claude.makeConnectionTestData(configuration.model);
+            co_await m_claude.perform(request, key, ClaudeAnalysisService::connectionTestTimeout, cancellation);
             co_return;
+        }
         case AIProvider::gemini:
             co_await m_gemini.testConnection(key, configuration.model, cancellation);
             co_return;
         case AIProvider::ollama:
         case AIProvider::llamaCpp:
         case AIProvider::lmStudio: {
-            // Named: GCC 12 destroys a temporary of the co_await expression twice.
             const std::optional<QString> token = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
             co_await m_local.testConnection(provider, configuration, token, cancellation);
             co_return;
@@ -205,31 +208,32 @@ public:
         const QString apiKey = key.value_or(QString());
         switch (provider) {
         case AIProvider::openAI: {
-            const QByteArray reply = co_await m_openAI.perform(
-                m_openAI.makeRequestData(input.analysisPDF, input.fileName, configuration.model), apiKey,
-                OpenAIAnalysisService::analysisTimeout, cancellation);
+            const auto request = m_openAI.makeRequestData(input.analysisPDF, input.fileName, configuration.model);
+            const QByteArray reply
+                = co_await m_openAI.perform(request, apiKey, OpenAIAnalysisService::analysisTimeout, cancellation);
             co_return OpenAIAnalysisService::decodeAnalysisPayload(
                 OpenAIAnalysisService::extractOutputText(reply).toUtf8(), configuration.model);
         }
         case AIProvider::claude: {
-            const QByteArray reply = co_await m_claude.perform(
-                m_claude.makeRequestData(input.analysisPDF, input.fileName, configuration.model), apiKey,
-                ClaudeAnalysisService::analysisTimeout, cancellation);
+            const auto request = m_claude.makeRequestData(input.analysisPDF, input.fileName, configuration.model);
+            const QByteArray reply
+                = co_await m_claude.perform(request, apiKey, ClaudeAnalysisService::analysisTimeout, cancellation);
             co_return ClaudeAnalysisService::decodeAnalysisPayload(
                 ClaudeAnalysisService::extractOutputText(reply).toUtf8(), configuration.model);
         }
         case AIProvider::gemini: {
-            const QByteArray reply = co_await m_gemini.perform(m_gemini.makeAnalysisRequest(input.analysisPDF),
-                                                               apiKey, GeminiAnalysisService::analysisTimeout,
+            const auto request = m_gemini.makeAnalysisRequest(input.analysisPDF);
+            const QByteArray reply = co_await m_gemini.perform(request, apiKey, GeminiAnalysisService::analysisTimeout,
                                                                configuration.model, cancellation);
             co_return GeminiAnalysisService::decodeAnalysisPayload(
                 GeminiAnalysisService::extractText(reply).toUtf8(), configuration.model);
         }
         case AIProvider::ollama:
         case AIProvider::llamaCpp:
-        case AIProvider::lmStudio:
-            co_return co_await m_local.analyze(provider, input.extracted.value_or(ExtractedPDFText()),
-                                               configuration, key, cancellation);
+        case AIProvider::lmStudio: {
+            const ExtractedPDFText extracted = input.extracted.value_or(ExtractedPDFText());
+            co_return co_await m_local.analyze(provider, extracted, configuration, key, cancellation);
+        }
         }
         throw CancellationError();
     }
@@ -241,15 +245,15 @@ public:
         const QString apiKey = key.value_or(QString());
         switch (provider) {
         case AIProvider::openAI: {
-            const QByteArray reply = co_await m_openAI.perform(
-                m_openAI.makeChatRequestData(question, verifiedContext, history, configuration.model), apiKey,
-                OpenAIAnalysisService::chatTimeout, cancellation);
+            const auto request = m_openAI.makeChatRequestData(question, verifiedContext, history, configuration.model);
+            const QByteArray reply
+                = co_await m_openAI.perform(request, apiKey, OpenAIAnalysisService::chatTimeout, cancellation);
             co_return OpenAIAnalysisService::extractOutputText(reply);
         }
         case AIProvider::claude: {
-            const QByteArray reply = co_await m_claude.perform(
-                m_claude.makeChatRequestData(question, verifiedContext, history, configuration.model), apiKey,
-                ClaudeAnalysisService::chatTimeout, cancellation);
+            const auto request = m_claude.makeChatRequestData(question, verifiedContext, history, configuration.model);
+            const QByteArray reply
+                = co_await m_claude.perform(request, apiKey, ClaudeAnalysisService::chatTimeout, cancellation);
             co_return ClaudeAnalysisService::extractOutputText(reply);
         }
         case AIProvider::gemini:
