@@ -89,6 +89,14 @@ class TestActions : public QObject
     }
     static QString fixture(const QString &name) { return QStringLiteral(ORVU_FIXTURES_DIR "/intake/") + name; }
 
+    // Ends the exports still waiting for their dialog, so none is left suspended.
+    void answerEveryDialogWithCancel()
+    {
+        for (qsizetype i = 0; i < m_ports->saveLocation->choices.count(); ++i)
+            m_ports->saveLocation->choices.at(i).resolve(std::nullopt);
+        settle();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -229,7 +237,9 @@ private Q_SLOTS:
         startWith(sampleLibrary());
         model().exportTrendPNG(glucoseSeries(), title);
         QCOMPARE(m_ports->saveLocation->suggestedNames, QStringList{expected});
+        answerEveryDialogWithCancel();
     }
+
 
     void aLongTitleIsCutOnACharacter()
     {
@@ -243,7 +253,7 @@ private Q_SLOTS:
         model().exportTrendPNG(glucoseSeries(), QString(150, QChar(0x00E9)));
         const QString proposed = m_ports->saveLocation->suggestedNames.value(0);
         QCOMPARE(proposed.toUtf8().size(), 200);
-        QVERIFY(proposed.endsWith(QStringLiteral(" Trend.png")));
+        QVERIFY(proposed.endsWith(QStringLiteral(" Trend.png")));    answerEveryDialogWithCancel();
     }
 
     void exportsAreWrittenWhereTheUserChooses_data()
