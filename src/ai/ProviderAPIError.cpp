@@ -211,9 +211,9 @@ QString ProviderAPIError::errorDescription() const
     return name + QStringLiteral(" returned a response Orvu could not read safely.");
 }
 
-QString ProviderAPIError::title() const
+QString ProviderAPIError::title(ProviderAPIErrorKind kind)
 {
-    switch (m_kind) {
+    switch (kind) {
     case ProviderAPIErrorKind::invalidRequest: return QStringLiteral("Request needs attention");
     case ProviderAPIErrorKind::unauthorized: return QStringLiteral("Key not accepted");
     case ProviderAPIErrorKind::permissionDenied: return QStringLiteral("Project permission blocked");

@@ -61,7 +61,8 @@ public:
     QString errorDescription() const;
     QString message() const override { return errorDescription(); }
     // The short title of the kind.
-    QString title() const;
+    QString title() const { return title(m_kind); }
+    static QString title(ProviderAPIErrorKind kind);
     // The sentence, then "\n\nProvider detail: " and the trimmed provider message when there is one.
     QString recoveryDetail() const;
     bool shouldShowBillingControls() const;

@@ -153,6 +153,7 @@ void AppModel::cancelInFlightOperations()
 
     m_analysisOperations.cancelAll();
     m_analysisPresentationOperation.cancel();
+    m_delayedConnectionOperation.cancel();
 
     m_privacyAuthenticationOperation.cancel();
     setIsConfiguringPrivacyLock(false);
@@ -278,6 +279,10 @@ AppModel::Provider AppModel::selectedChatProvider() const { return toView(m_sele
 AppModel::ChatScope AppModel::chatContextScope() const { return toView(m_chatContextScope); }
 QVariantList AppModel::chatMessages() const { return listValue(m_chatMessages, view::chatMessageValue); }
 QVariant AppModel::chatError() const { return view::textValue(m_chatError); }
+QVariant AppModel::sendingChatProvider() const
+{
+    return m_sendingChatProvider ? QVariant::fromValue(toView(*m_sendingChatProvider)) : view::null();
+}
 
 // --- writers for QML (presentation state) ------------------------------------------------------------
 
@@ -682,9 +687,10 @@ void AppModel::setChatMessageList(QList<ChatMessage> messages)
     Q_EMIT chatMessagesChanged();
 }
 
-void AppModel::setIsSendingChat(bool sending)
+void AppModel::setIsSendingChat(bool sending, std::optional<AIProvider> provider)
 {
     m_isSendingChat = sending;
+    m_sendingChatProvider = sending ? provider : std::nullopt;
     Q_EMIT isSendingChatChanged();
 }
 

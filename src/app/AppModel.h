@@ -105,6 +105,9 @@ public:
     Q_ENUM(Measurement)
     enum class UseCase { Explain, Compare, Doctor, Nutrition, Training, Supplements, Symptoms };
     Q_ENUM(UseCase)
+    // A provider's outside pages (for a local runtime all are its server documentation).
+    enum class ProviderPage { Console, DataControls, Billing, Limits, Usage, AccountChat };
+    Q_ENUM(ProviderPage)
 
     // --- navigation and the saved workspace ----------------------------------------------------
     // The section the window shows. Set by the views and by navigation methods.
@@ -208,6 +211,8 @@ public:
     // Every provider's messages, oldest first ({"id", "role", "provider", "text", "createdAt"}).
     Q_PROPERTY(QVariantList chatMessages READ chatMessages NOTIFY chatMessagesChanged)
     Q_PROPERTY(bool isSendingChat READ isSendingChat NOTIFY isSendingChatChanged)
+    // The Provider the running chat request was sent to, or null (changes with isSendingChat).
+    Q_PROPERTY(QVariant sendingChatProvider READ sendingChatProvider NOTIFY isSendingChatChanged)
     Q_PROPERTY(QVariant chatError READ chatError NOTIFY chatErrorChanged)
 
     // --- derived values (recomputed on read; announced by derivedChanged) ----------------------
@@ -311,19 +316,29 @@ public:
 
     // --- providers -----------------------------------------------------------------------------------
     Q_INVOKABLE void showConnection(orvu::app::AppModel::Provider provider);
+    // showConnection() 0.28 s from now, unless the workspace is locked or reset meanwhile or
+    // another such request replaces this one (the quick chat sheet closes first, then hands over).
+    Q_INVOKABLE void showConnectionAfterDelay(orvu::app::AppModel::Provider provider);
     // Starts a connection test (`endpoint` and `model`: text or null). Named apart from
     // QObject::connect, which it would hide.
     Q_INVOKABLE void connectProvider(orvu::app::AppModel::Provider provider, const QString &key,
                                      const QVariant &endpoint = QVariant(), const QVariant &model = QVariant());
     Q_INVOKABLE void retrySavedConnection(orvu::app::AppModel::Provider provider);
+    // Clears the connection error and the provider issue (the connection sheet does this whenever
+    // its key text changes).
+    Q_INVOKABLE void clearConnectionProblems();
     // Deletes the provider's credential and connected state. Named apart from QObject::disconnect.
     Q_INVOKABLE void disconnectProvider(orvu::app::AppModel::Provider provider);
 
     // --- local models --------------------------------------------------------------------------------
     Q_INVOKABLE void chooseLocalModel(const QString &model, orvu::app::AppModel::Provider provider);
-    // Starts a model listing and returns at once (the views' form of discoverModels).
-    Q_INVOKABLE void startModelDiscovery(orvu::app::AppModel::Provider provider, const QString &endpoint,
-                                         const QString &token);
+    // Starts a model listing and returns at once (the views' form of discoverModels) with the
+    // listing's attempt id ("" for a cloud provider or a listing that already ended).
+    Q_INVOKABLE QString startModelDiscovery(orvu::app::AppModel::Provider provider, const QString &endpoint,
+                                            const QString &token);
+    // Cancels the listing with that attempt id if it is still the runtime's current one (a view
+    // that started a listing while shown cancels it when it goes); a later listing is untouched.
+    Q_INVOKABLE void cancelLocalModelDiscovery(const QString &attempt);
     // Lists the runtime's models; ends when the listing finished, failed or was dropped.
     QCoro::Task<void> discoverModels(AIProvider provider, QString endpoint, QString token);
 
@@ -343,13 +358,17 @@ public:
                                   const QString &sourcePageText);
 
     // --- chat ------------------------------------------------------------------------------------------
-    Q_INVOKABLE void sendChat(const QString &question);
+    // True when the question was accepted: appended to the transcript and sent.
+    Q_INVOKABLE bool sendChat(const QString &question);
     Q_INVOKABLE void cancelChat();
     Q_INVOKABLE void clearChat();
 
     // --- clinician summary and account hand-off ---------------------------------------------------------
     Q_INVOKABLE void copyClinicianSummary();
     Q_INVOKABLE void openAccountHandoff(orvu::app::AppModel::Provider provider);
+    // Opens one of the provider's fixed pages with the system's default handler; nothing else
+    // reaches the browser from the AI views.
+    Q_INVOKABLE void openProviderPage(orvu::app::AppModel::Provider provider, orvu::app::AppModel::ProviderPage page);
 
     // --- provider choice ---------------------------------------------------------------------------------
     Q_INVOKABLE void requestAnalysis(const QString &reportID);
@@ -408,6 +427,7 @@ public:
     QString chatDraft() const { return m_chatDraft; }
     QVariantList chatMessages() const;
     bool isSendingChat() const { return m_isSendingChat; }
+    QVariant sendingChatProvider() const;
     QVariant chatError() const;
 
     QString displayName() const;
@@ -688,6 +708,7 @@ private:
     // provider's connection sheet, for the report as it is when the wait ends.
     QCoro::Task<void> runAnalysisPresentation(Operation operation, QUuid reportID, AIProvider provider,
                                               bool consent);
+    QCoro::Task<void> runDelayedConnection(Operation operation, AIProvider provider);
     // One connection test; `endpoint` and `model` are what the sheet gave (none: the configured).
     QCoro::Task<void> runConnectionTest(Operation operation, AIProvider provider, QString key,
                                         std::optional<QString> endpoint, std::optional<QString> model);
@@ -764,7 +785,8 @@ private:
     void setSelectedChatProviderValue(AIProvider provider);
     void setChatContextScopeValue(ChatContextScope scope);
     void setChatMessageList(QList<ChatMessage> messages);
-    void setIsSendingChat(bool sending);
+    // `provider`: the request's provider while sending.
+    void setIsSendingChat(bool sending, std::optional<AIProvider> provider = std::nullopt);
     void setChatErrorText(std::optional<QString> error);
 
     // The report with this identifier in `reports`, or none.
@@ -829,6 +851,7 @@ private:
     QString m_chatDraft;
     QList<ChatMessage> m_chatMessages;
     bool m_isSendingChat = false;
+    std::optional<AIProvider> m_sendingChatProvider;
     std::optional<QString> m_chatError;
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
@@ -845,6 +868,7 @@ private:
     KeyedOperations<AIProvider> m_modelDiscoveryOperations; // model listings
     KeyedOperations<QUuid> m_analysisOperations;            // per report
     OperationSlot m_analysisPresentationOperation;          // hand-over after the provider picker
+    OperationSlot m_delayedConnectionOperation;             // hand-over from the quick chat sheet
     OperationSlot m_privacyAuthenticationOperation;
     OperationSlot m_scheduledPrivacyLock;
     OperationSlot m_workspaceLoadOperation;                 // checked by generation only

@@ -67,19 +67,19 @@ ChatMessage chatMessage(ChatRole role, AIProvider chatProvider, const QString &t
 
 } // namespace
 
-void AppModel::sendChat(const QString &question)
+bool AppModel::sendChat(const QString &question)
 {
     const QString trimmed = text::trimmed(question);
     if (trimmed.isEmpty())
-        return;
+        return false;
     // One request at a time: a question sent meanwhile is dropped.
     if (m_isSendingChat)
-        return;
+        return false;
     const AIProvider asked = m_selectedChatProvider;
     if (!m_connectedProviders.contains(asked)) {
         showConnection(toView(asked));
         showToast(QStringLiteral("Connect ") + provider::displayName(asked) + QStringLiteral(" before asking."));
-        return;
+        return false;
     }
 
     // Everything the request carries is fixed now: the history without the new question, and
@@ -90,11 +90,12 @@ void AppModel::sendChat(const QString &question)
     QList<ChatMessage> messages = m_chatMessages;
     messages.append(chatMessage(ChatRole::user, asked, text::prefix(trimmed, questionLimit), m_ports.clock->now()));
     setChatMessageList(std::move(messages));
-    setIsSendingChat(true);
+    setIsSendingChat(true, asked);
     setChatErrorText(std::nullopt);
 
     // The whole trimmed question goes to the client, which cuts what it sends.
     runChatRequest(m_chatOperation.start(m_generation), asked, trimmed, std::move(context), std::move(history));
+    return true;
 }
 
 QCoro::Task<void> AppModel::runChatRequest(Operation operation, AIProvider asked, QString question,

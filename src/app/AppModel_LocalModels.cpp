@@ -103,9 +103,32 @@ QCoro::Task<void> AppModel::runModelStart(Operation operation, AIProvider provid
         setIsConnectingProviderValue(std::nullopt);
 }
 
-void AppModel::startModelDiscovery(Provider provider, const QString &endpoint, const QString &token)
+QString AppModel::startModelDiscovery(Provider viewProvider, const QString &endpoint, const QString &token)
 {
-    discoverModels(fromView(provider), endpoint, token);
+    const AIProvider provider = fromView(viewProvider);
+    discoverModels(provider, endpoint, token);
+    if (!provider::isLocal(provider))
+        return QString();
+    const std::optional<QUuid> attempt = m_modelDiscoveryOperations.currentID(provider);
+    return attempt ? attempt->toString(QUuid::WithoutBraces) : QString();
+}
+
+void AppModel::cancelLocalModelDiscovery(const QString &attempt)
+{
+    if (attempt.isEmpty())
+        return;
+    for (AIProvider provider : allCases<AIProvider>()) {
+        const std::optional<QUuid> current = m_modelDiscoveryOperations.currentID(provider);
+        if (!current || current->toString(QUuid::WithoutBraces) != attempt)
+            continue;
+        // The cancelled listing finishes quietly and no longer counts as the latest attempt, so
+        // the runtime leaves the listing set here.
+        m_modelDiscoveryOperations.cancel(provider);
+        QSet<AIProvider> still = m_discoveringLocalProviders;
+        still.remove(provider);
+        setDiscoveringLocalProviderSet(std::move(still));
+        return;
+    }
 }
 
 QCoro::Task<void> AppModel::discoverModels(AIProvider provider, QString endpoint, QString token)

@@ -86,3 +86,20 @@ void AppModel::selectAnalysisProvider(Provider viewProvider, const QString &repo
 }
 
 } // namespace orvu::app
+
+namespace orvu::app {
+
+void AppModel::showConnectionAfterDelay(Provider viewProvider)
+{
+    runDelayedConnection(m_delayedConnectionOperation.start(m_generation), fromView(viewProvider));
+}
+
+QCoro::Task<void> AppModel::runDelayedConnection(Operation operation, AIProvider provider)
+{
+    co_await m_ports.clock->sleep(std::chrono::milliseconds(280), operation.cancellation());
+    if (operation.isStillCurrent())
+        showConnection(toView(provider));
+    operation.finish();
+}
+
+} // namespace orvu::app

@@ -67,6 +67,12 @@ void AppModel::showConnection(Provider viewProvider)
     setConnectionProviderValue(provider);
 }
 
+void AppModel::clearConnectionProblems()
+{
+    setConnectionErrorText(std::nullopt);
+    setConnectionIssueValue(std::nullopt);
+}
+
 void AppModel::connectProvider(Provider viewProvider, const QString &key, const QVariant &endpoint,
                                const QVariant &model)
 {

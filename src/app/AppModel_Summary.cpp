@@ -121,3 +121,24 @@ void AppModel::openAccountHandoff(Provider chosen)
 }
 
 } // namespace orvu::app
+
+namespace orvu::app {
+
+void AppModel::openProviderPage(Provider chosen, ProviderPage page)
+{
+    const AIProvider value = fromView(chosen);
+    QUrl url;
+    switch (page) {
+    case ProviderPage::Console: url = provider::consoleURL(value); break;
+    case ProviderPage::DataControls: url = provider::dataControlsURL(value); break;
+    case ProviderPage::Billing: url = provider::billingURL(value); break;
+    case ProviderPage::Limits: url = provider::limitsURL(value); break;
+    case ProviderPage::Usage: url = provider::usageURL(value); break;
+    case ProviderPage::AccountChat: url = provider::accountChatURL(value); break;
+    }
+    // Whether a browser opened is not examined.
+    if (url.isValid())
+        m_ports.urlOpener->openUrl(url);
+}
+
+} // namespace orvu::app

@@ -300,7 +300,9 @@ bool DevHarness::run(const Step &step)
         for (QQuickItem *item : allItems(m_window->contentItem())) {
             if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
                 continue;
-            QString text = item->property("text").toString();
+            // A field shows what it displays: a password field's dots, never the typed key.
+            QString text = item->inherits("QQuickTextInput") ? item->property("displayText").toString()
+                                                             : item->property("text").toString();
             if (text.isEmpty() || isSymbolText(text) || visibleRect(item, windowRect).isEmpty())
                 continue;
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));

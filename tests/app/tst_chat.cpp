@@ -432,6 +432,78 @@ private Q_SLOTS:
         QVERIFY(providers().chatContexts.constLast()->contains(QStringLiteral("Source: march.pdf")));
     }
 
+    // Whether a question was taken is reported, so the views keep a draft that was not sent.
+    void sendReportsAcceptance()
+    {
+        start({AIProvider::ollama}, AIProvider::ollama);
+        QVERIFY(!model().sendChat(QStringLiteral("  \n")));
+        QVERIFY(model().sendChat(QStringLiteral("first")));
+        QVERIFY(!model().sendChat(QStringLiteral("while the first runs")));
+        providers().answers.last().resolve(QStringLiteral("answer"));
+        settle();
+        model().setSelectedChatProvider(AppModel::Provider::Gemini);
+        QVERIFY(!model().sendChat(QStringLiteral("to a provider not connected")));
+        QCOMPARE(texts(model().chatMessageList()), (QStringList{QStringLiteral("first"), QStringLiteral("answer")}));
+    }
+
+    // The running request names its own provider, whatever is selected meanwhile.
+    void theRunningRequestNamesItsProvider()
+    {
+        start({AIProvider::ollama, AIProvider::lmStudio}, AIProvider::ollama);
+        QVERIFY(model().sendingChatProvider().isNull());
+        model().sendChat(QStringLiteral("asked of Ollama"));
+        QCOMPARE(model().sendingChatProvider().value<AppModel::Provider>(), AppModel::Provider::Ollama);
+        model().setSelectedChatProvider(AppModel::Provider::LMStudio);
+        QCOMPARE(model().sendingChatProvider().value<AppModel::Provider>(), AppModel::Provider::Ollama);
+        model().cancelChat();
+        QVERIFY(model().sendingChatProvider().isNull());
+        model().sendChat(QStringLiteral("asked of LM Studio"));
+        QCOMPARE(model().sendingChatProvider().value<AppModel::Provider>(), AppModel::Provider::LMStudio);
+        providers().answers.last().resolve(QStringLiteral("done"));
+        settle();
+        QVERIFY(model().sendingChatProvider().isNull());
+    }
+
+    // The quick chat sheet's hand-over to the connection sheet: 0.28 s later, for the provider
+    // named at the press; a lock meanwhile drops it, and a newer hand-over replaces it.
+    void delayedConnection_data()
+    {
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("opens after the wait") << false << false;
+        QTest::newRow("a lock meanwhile drops it") << true << false;
+        QTest::newRow("a newer request replaces it") << false << true;
+    }
+    void delayedConnection()
+    {
+        QFETCH(bool, lock);
+        QFETCH(bool, replaced);
+        start({}, AIProvider::openAI);
+        model().showConnectionAfterDelay(AppModel::Provider::Claude);
+        m_ports->clock->advance(std::chrono::milliseconds(270));
+        settle();
+        QVERIFY(!model().connectionProviderValue());
+        if (lock) {
+            Access::cancelInFlightOperations(model());
+            Access::bumpGeneration(model());
+        }
+        if (replaced) {
+            m_ports->clock->advance(std::chrono::milliseconds(5));
+            model().showConnectionAfterDelay(AppModel::Provider::Gemini);
+        }
+        m_ports->clock->advance(std::chrono::milliseconds(20));
+        settle();
+        if (lock || replaced)
+            QVERIFY(!model().connectionProviderValue());
+        else
+            QCOMPARE(model().connectionProviderValue(), AIProvider::claude);
+        if (replaced) {
+            m_ports->clock->advance(std::chrono::milliseconds(300));
+            settle();
+            QCOMPARE(model().connectionProviderValue(), AIProvider::gemini);
+        }
+    }
+
     // The history is the conversation before the question: cancelled and failed questions and
     // other providers' turns included, the question itself not.
     void historyIsTheConversationBeforeTheQuestion()

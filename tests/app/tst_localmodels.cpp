@@ -3,6 +3,7 @@
 // superseded work with gates.
 
 #include "LoopbackServer.h"
+#include "OllamaStub.h"
 #include "Records.h"
 #include "TestPorts.h"
 #include "ai/LocalModelService.h"
@@ -25,38 +26,11 @@ Q_DECLARE_METATYPE(orvu::AIProvider)
 
 namespace {
 
-// Ollama's model list: name → remote host (empty: served locally).
-using Tags = QList<std::pair<QString, QString>>;
+using Tags = OllamaTags;
 
-QByteArray tagsBody(const Tags &tags)
-{
-    QJsonArray models;
-    for (const auto &[name, remote] : tags) {
-        QJsonObject entry{{"name", name}, {"model", name}};
-        if (!remote.isEmpty())
-            entry.insert("remote_host", remote);
-        models.append(entry);
-    }
-    return QJsonDocument(QJsonObject{{"models", models}}).toJson(QJsonDocument::Compact);
-}
-
-// An Ollama stand-in: the model list at /api/tags, a chat answer at /api/chat for the models
-// it serves.
 LoopbackServer::Handler ollama(const Tags &tags)
 {
-    return [tags](const RecordedRequest &request) {
-        if (request.path == "/api/tags")
-            return ServerReply::json(200, tagsBody(tags));
-        if (request.path == "/api/chat") {
-            const QString model = request.json().value("model").toString();
-            for (const auto &tag : tags)
-                if (tag.first == model)
-                    return ServerReply::json(
-                        200, R"({"message":{"role":"assistant","content":"OK"},"done":true})");
-            return ServerReply::json(404, R"({"error":"model not found, try pulling it first"})");
-        }
-        return ServerReply::json(404, R"({"error":"not found"})");
-    };
+    return ollamaHandler(tags);
 }
 
 } // namespace
@@ -245,6 +219,35 @@ private Q_SLOTS:
         const QList<LocalModelOption> expected{LocalModelOption{QStringLiteral("new"), false}};
         QCOMPARE(listed(AIProvider::ollama), expected);
         QVERIFY(model().discoveringLocalProviderSet().isEmpty());
+    }
+
+    // A chooser that leaves cancels only the listing it started: once another listing replaced
+    // it, its attempt id no longer names anything.
+    void cancellingAnAttemptStopsOnlyThatListing()
+    {
+        start(QStringLiteral("http://127.0.0.1:11434"), false);
+        const QString first = model().startModelDiscovery(AppModel::Provider::Ollama,
+                                                          QStringLiteral("http://127.0.0.1:11434"), QString());
+        QVERIFY(!first.isEmpty());
+        const QString second = model().startModelDiscovery(AppModel::Provider::Ollama,
+                                                           QStringLiteral("http://127.0.0.1:11434"), QString());
+        QVERIFY(!second.isEmpty() && second != first);
+
+        model().cancelLocalModelDiscovery(first);
+        QCOMPARE(model().discoveringLocalProviderSet(), QSet<AIProvider>{AIProvider::ollama});
+        QVERIFY(!providers().modelListings.at(1).wasCancelled());
+
+        model().cancelLocalModelDiscovery(second);
+        QVERIFY(model().discoveringLocalProviderSet().isEmpty());
+        QVERIFY(providers().modelListings.at(1).wasCancelled());
+        providers().modelListings.at(1).resolve({LocalModelOption{QStringLiteral("late"), false}});
+        settle();
+        QVERIFY(!model().discoveredLocalModelMap().contains(AIProvider::ollama));
+        QVERIFY(!model().toastText());
+
+        QCOMPARE(model().startModelDiscovery(AppModel::Provider::OpenAI, QStringLiteral("http://127.0.0.1:1"),
+                                             QString()),
+                 QString());
     }
 
     // --- starting a model ------------------------------------------------------------------------

@@ -285,6 +285,36 @@ private Q_SLOTS:
         QCOMPARE(clipboard().text(), prompt);
     }
 
+    // The views' page buttons open exactly the provider's catalogue address, and touch nothing else.
+    void providerPages_data()
+    {
+        QTest::addColumn<AIProvider>("provider");
+        QTest::addColumn<AppModel::ProviderPage>("page");
+        QTest::addColumn<QUrl>("url");
+        using Page = AppModel::ProviderPage;
+        QTest::newRow("OpenAI billing") << AIProvider::openAI << Page::Billing << provider::billingURL(AIProvider::openAI);
+        QTest::newRow("Claude data controls") << AIProvider::claude << Page::DataControls
+                                              << provider::dataControlsURL(AIProvider::claude);
+        QTest::newRow("Gemini limits") << AIProvider::gemini << Page::Limits << provider::limitsURL(AIProvider::gemini);
+        QTest::newRow("OpenAI usage") << AIProvider::openAI << Page::Usage << provider::usageURL(AIProvider::openAI);
+        QTest::newRow("Claude console") << AIProvider::claude << Page::Console << provider::consoleURL(AIProvider::claude);
+        QTest::newRow("Gemini chat") << AIProvider::gemini << Page::AccountChat
+                                     << provider::accountChatURL(AIProvider::gemini);
+        QTest::newRow("a runtime's billing is its documentation")
+            << AIProvider::lmStudio << Page::Billing << provider::consoleURL(AIProvider::lmStudio);
+    }
+    void providerPages()
+    {
+        QFETCH(AIProvider, provider);
+        QFETCH(AppModel::ProviderPage, page);
+        QFETCH(QUrl, url);
+        model().openProviderPage(AppModel::toView(provider), page);
+        QCOMPARE(m_ports->urlOpener->opened, QList<QUrl>{url});
+        QVERIFY(url.scheme() == "https");
+        QVERIFY(!clipboard().text());
+        QVERIFY(!model().toastText());
+    }
+
     // A summary copied earlier is not cleared over the hand-off prompt, and the prompt carries
     // nothing of the workspace.
     void handoffAfterASummaryCopy()

@@ -6,6 +6,7 @@
 #include "app/AppModel.h"
 #include "app/AppModelQml.h"
 
+#include "ai/ProviderAPIError.h"
 #include "ui/Kit.h"
 #include "ui/Palette.h"
 #include "ui/Theme.h"
@@ -69,6 +70,7 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     orvu::ui::prepareEngine(*engine);
     if (!m_control)
         m_control = std::make_unique<TestServicesControl>(*m_ports);
+    m_control->model = m_model.get();
     engine->rootContext()->setContextProperty(QStringLiteral("testServices"), m_control.get());
 }
 
@@ -81,4 +83,92 @@ void TestServicesControl::releaseWork()
 {
     m_ports.executor->setMode(orvu::test::TestExecutor::Mode::inlineWork);
     m_ports.executor->runAll();
+}
+
+void TestServicesControl::advanceClock(int milliseconds)
+{
+    m_ports.clock->advance(std::chrono::milliseconds(milliseconds));
+    orvu::test::settle();
+}
+
+void TestServicesControl::settle()
+{
+    orvu::test::settle();
+}
+
+int TestServicesControl::connectionTestCount() const
+{
+    return int(m_ports.providers->connectionTests.count());
+}
+
+void TestServicesControl::passConnectionTest(int index)
+{
+    m_ports.providers->connectionTests.at(index).resolve({});
+    orvu::test::settle();
+}
+
+void TestServicesControl::failConnectionTest(int index, int provider, int status, const QString &body)
+{
+    m_ports.providers->connectionTests.at(index).fail(
+        orvu::ProviderAPIError::decode(orvu::AIProvider(provider), status, body.toUtf8(), {}));
+    orvu::test::settle();
+}
+
+int TestServicesControl::modelListingCount() const
+{
+    return int(m_ports.providers->modelListings.count());
+}
+
+void TestServicesControl::answerModelListing(int index, const QVariantList &models)
+{
+    QList<orvu::LocalModelOption> options;
+    for (const QVariant &entry : models) {
+        const QVariantMap map = entry.toMap();
+        options.append({map.value(QStringLiteral("name")).toString(), map.value(QStringLiteral("isRemote")).toBool()});
+    }
+    m_ports.providers->modelListings.at(index).resolve(options);
+    orvu::test::settle();
+}
+
+bool TestServicesControl::modelListingCancelled(int index) const
+{
+    return m_ports.providers->modelListings.at(index).wasCancelled();
+}
+
+int TestServicesControl::analysisCount() const
+{
+    return int(m_ports.providers->analyses.count());
+}
+
+int TestServicesControl::chatAnswerCount() const
+{
+    return int(m_ports.providers->answers.count());
+}
+
+void TestServicesControl::answerChat(int index, const QString &text)
+{
+    m_ports.providers->answers.at(index).resolve(text);
+    orvu::test::settle();
+}
+
+QStringList TestServicesControl::openedUrls() const
+{
+    QStringList urls;
+    for (const QUrl &url : m_ports.urlOpener->opened)
+        urls.append(url.toString());
+    return urls;
+}
+
+void TestServicesControl::interruptLikeALock()
+{
+    if (!model)
+        return;
+    orvu::app::AppModelTestAccess::cancelInFlightOperations(*model);
+    orvu::app::AppModelTestAccess::bumpGeneration(*model);
+    orvu::test::settle();
+}
+
+int TestServicesControl::heldWorkCount() const
+{
+    return int(m_ports.executor->heldCount());
 }

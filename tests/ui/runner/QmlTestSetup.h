@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -35,6 +37,32 @@ public:
     Q_INVOKABLE void holdWork();
     // Runs every held piece of work (and any it leads to) and runs it inline from now on.
     Q_INVOKABLE void releaseWork();
+    // How many pieces of work wait.
+    Q_INVOKABLE int heldWorkCount() const;
+
+    // The provider stand-ins and the clock, for the AI views' tests. Calls are counted from the
+    // start of the run; `settle()` lets posted work run after an answer.
+    Q_INVOKABLE void advanceClock(int milliseconds);
+    Q_INVOKABLE void settle();
+    Q_INVOKABLE int connectionTestCount() const;
+    // Lets the connection test at `index` pass.
+    Q_INVOKABLE void passConnectionTest(int index);
+    // Fails it as the provider (a view enumeration value) answering HTTP `status` with `body`.
+    Q_INVOKABLE void failConnectionTest(int index, int provider, int status, const QString &body);
+    Q_INVOKABLE int modelListingCount() const;
+    // Answers the listing at `index` with [{"name", "isRemote"}].
+    Q_INVOKABLE void answerModelListing(int index, const QVariantList &models);
+    Q_INVOKABLE bool modelListingCancelled(int index) const;
+    Q_INVOKABLE int analysisCount() const;
+    Q_INVOKABLE int chatAnswerCount() const;
+    Q_INVOKABLE void answerChat(int index, const QString &text);
+    // The addresses handed to the browser, in order.
+    Q_INVOKABLE QStringList openedUrls() const;
+    // What a lock does to running work: every operation cancelled, the workspace generation moved
+    // on (the library stays loaded).
+    Q_INVOKABLE void interruptLikeALock();
+
+    orvu::app::AppModel *model = nullptr;
 
 private:
     orvu::test::TestPorts &m_ports;

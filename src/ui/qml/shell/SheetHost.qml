@@ -81,32 +81,44 @@ Item {
         key: root.identity(AppModel.reviewingDataSheet)
         onDismissed: AppModel.reviewingDataSheet = null
     }
+    Component {
+        id: providerPickerSheet
+        ProviderPickerSheet {}
+    }
     SheetSlot {
         id: providerPicker
         objectName: "sheets.providerPicker"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.providerPicker", kicker: "ANALYSIS", title: "Choose a Provider" })
+        component: providerPickerSheet
+        properties: ({ objectName: "sheet.providerPicker", report: AppModel.providerPickerReport })
         active: AppModel.providerPickerReport !== null
         key: root.identity(AppModel.providerPickerReport)
         onDismissed: AppModel.providerPickerReport = null
+    }
+    Component {
+        id: providerConnectionSheet
+        ProviderConnectionSheet {}
     }
     SheetSlot {
         id: providerConnection
         objectName: "sheets.providerConnection"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.providerConnection", kicker: "AI MODELS", title: "Connect a Provider" })
+        component: providerConnectionSheet
+        properties: ({ objectName: "sheet.providerConnection", provider: Number(AppModel.connectionProvider) })
         active: AppModel.connectionProvider !== null
         key: root.identity(AppModel.connectionProvider)
         onDismissed: AppModel.connectionProvider = null
+    }
+    Component {
+        id: analysisConsentSheet
+        AnalysisConsentSheet {}
     }
     SheetSlot {
         id: analysisConsent
         objectName: "sheets.analysisConsent"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.analysisConsent", kicker: "CONSENT", title: "Analysis Consent" })
+        component: analysisConsentSheet
+        properties: ({ objectName: "sheet.analysisConsent", request: AppModel.consentRequest })
         active: AppModel.consentRequest !== null
         key: root.identity(AppModel.consentRequest)
         onDismissed: AppModel.consentRequest = null

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+
+// Six segments, one per provider, choosing which provider the chat talks to. It shows nothing
+// but the selection: pressing a segment emits `chosen`, and the host writes its own binding.
+Rectangle {
+    id: root
+
+    property int selection: 0
+
+    signal chosen(int provider)
+
+    implicitWidth: row.implicitWidth + 6
+    implicitHeight: row.implicitHeight + 6
+    radius: 11
+    color: ViewRules.withAlpha(Theme.primaryText, 0.045)
+
+    RowLayout {
+        id: row
+        x: 3
+        y: 3
+        spacing: 4
+        Repeater {
+            model: AiRules.providers()
+            T.Button {
+                id: segment
+                required property int modelData
+                readonly property bool selected: modelData === root.selection
+                objectName: "chatProvider." + AiRules.rawValue(modelData)
+                implicitHeight: 30
+                implicitWidth: label.implicitWidth + 24
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                checkable: false
+                Accessible.name: AiRules.displayName(modelData)
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: selected
+                onClicked: root.chosen(modelData)
+                contentItem: KitText {
+                    id: label
+                    text: AiRules.displayName(segment.modelData)
+                    size: 11
+                    weight: Font.DemiBold
+                    color: segment.selected ? "white" : Theme.secondaryText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 9
+                    color: segment.selected ? OrvuPalette.blue
+                                            : segment.hovered ? ViewRules.withAlpha(Theme.primaryText, 0.05) : "transparent"
+                    border.width: segment.visualFocus ? 2 : 0
+                    border.color: OrvuPalette.accentForeground
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+import Orvu.App
+
+// How much verified health data a chat question carries: a compact menu of the three scopes.
+// Choosing an entry stores it through the coordinator, also when it is the current one.
+T.Button {
+    id: control
+
+    readonly property int scope: AppModel.chatContextScope
+    readonly property var _scopes: AiRules.scopes()
+
+    objectName: "chatScope"
+    implicitHeight: 30
+    implicitWidth: content.implicitWidth + 20
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: _scopes[scope].title
+    Accessible.description: _scopes[scope].help
+
+    onClicked: menu.open()
+
+    contentItem: RowLayout {
+        id: content
+        spacing: 6
+        Symbol { name: control._scopes[control.scope].symbol; size: 11 }
+        KitText {
+            objectName: "chatScope.title"
+            text: control._scopes[control.scope].title
+            size: 11
+            weight: Font.DemiBold
+        }
+        Symbol { name: "chevron.down"; size: 11 }
+    }
+    background: Rectangle {
+        radius: 9
+        color: ViewRules.withAlpha(Theme.primaryText, control.hovered ? 0.07 : 0.045)
+        border.width: control.visualFocus ? 2 : 0
+        border.color: OrvuPalette.accentForeground
+    }
+
+    ToolTipText {
+        visible: control.hovered && !menu.visible
+        text: control._scopes[control.scope].help
+    }
+
+    T.Popup {
+        id: menu
+        y: control.height + 4
+        padding: 4
+        implicitWidth: Math.max(200, entries.implicitWidth + 8)
+        implicitHeight: entries.implicitHeight + 8
+        contentItem: ColumnLayout {
+            id: entries
+            spacing: 0
+            Repeater {
+                model: control._scopes
+                T.ItemDelegate {
+                    id: entry
+                    required property var modelData
+                    objectName: "chatScope.entry." + modelData.scope
+                    Layout.fillWidth: true
+                    implicitHeight: 28
+                    leftPadding: 8
+                    rightPadding: 8
+                    hoverEnabled: true
+                    onClicked: {
+                        menu.close()
+                        AppModel.setChatContextScope(modelData.scope)
+                    }
+                    contentItem: RowLayout {
+                        spacing: 6
+                        Symbol {
+                            Layout.preferredWidth: 14
+                            name: "checkmark"
+                            size: 10
+                            opacity: entry.modelData.scope === control.scope ? 1 : 0
+                        }
+                        KitText { text: entry.modelData.title; size: 11 }
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: entry.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
+                    }
+                }
+            }
+        }
+        background: Rectangle {
+            radius: 9
+            color: Theme.sheetFill
+            border.width: 1
+            border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
+        }
+    }
+}

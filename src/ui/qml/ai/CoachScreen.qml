@@ -1,0 +1,268 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// The coach: a chat with the provider chosen in the selector, over the coordinator's one
+// in-memory transcript, filtered to that provider. The draft, the provider and the scope are the
+// coordinator's, shared with the quick chat sheet. A draft stays in the field unless the
+// coordinator took the question.
+ColumnLayout {
+    id: root
+
+    readonly property int provider: AppModel.selectedChatProvider
+    readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
+    readonly property bool isLocal: AiRules.isLocal(provider)
+    readonly property string raw: AiRules.rawValue(provider)
+    readonly property var configuration: configurations.values[raw] || ({})
+    readonly property var composer: AiRules.composerButton(provider, connected, AppModel.isSendingChat,
+                                                           AppModel.chatDraft, false)
+
+    function send() {
+        if (!AiRules.draftIsSendable(AppModel.chatDraft))
+            return
+        if (AppModel.sendChat(AppModel.chatDraft))
+            AppModel.chatDraft = ""
+    }
+
+    objectName: "screen.coach"
+    spacing: 24
+
+    ProviderConfigurations { id: configurations }
+    ChatTranscriptFilter {
+        id: transcript
+        source: AppModel.chatMessages
+        provider: root.provider
+    }
+
+    PageHeader {
+        Layout.fillWidth: true
+        kicker: "ASK AI"
+        title: "A quieter way to ask."
+        description: "Talk with any connected cloud or local AI inside Orvu. Verified report context is attached deliberately; the original record is not sent in chat."
+    }
+
+    GlassCard {
+        Layout.fillWidth: true
+        padding: 0
+
+        ColumnLayout {
+            spacing: 0
+
+            // The top bar.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: Math.max(66, topBar.implicitHeight + 18)
+                clip: true
+                // Rounded like the card at the top, square at the bottom.
+                Rectangle {
+                    width: parent.width
+                    height: parent.height + Theme.cardRadius
+                    radius: Theme.cardRadius
+                    color: Theme.thinMaterial
+                }
+                RowLayout {
+                    id: topBar
+                    anchors.fill: parent
+                    anchors.leftMargin: 18
+                    anchors.rightMargin: 18
+                    spacing: 12
+                    AIProviderSelector {
+                        selection: root.provider
+                        onChosen: provider => AppModel.selectedChatProvider = provider
+                    }
+                    ChatContextScopePicker {}
+                    Rectangle {
+                        implicitWidth: 1
+                        implicitHeight: 28
+                        color: ViewRules.withAlpha(Theme.primaryText, 0.08)
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 3
+                        KitText {
+                            objectName: "chat.contextLabel"
+                            Layout.fillWidth: true
+                            text: AppModel.chatContextLabel.toUpperCase()
+                            size: 11
+                            weight: Font.DemiBold
+                            mono: true
+                            tracking: 0.55
+                            color: AiRules.contextAttachesData(AppModel.chatContextLabel) ? OrvuPalette.accentForeground
+                                                                                          : Theme.secondaryText
+                            elide: Text.ElideRight
+                        }
+                        KitText {
+                            objectName: "chat.contextNote"
+                            Layout.fillWidth: true
+                            text: AiRules.contextNote(AppModel.chatContextLabel)
+                            size: 11
+                            color: Theme.secondaryText
+                            elide: Text.ElideRight
+                        }
+                    }
+                    StyledButton {
+                        objectName: "chat.clear"
+                        visible: transcript.count > 0
+                        buttonStyle: "secondary"
+                        text: "Clear"
+                        onClicked: AppModel.clearChat()
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                visible: root.isLocal
+                implicitHeight: chooserLoader.implicitHeight + 18
+                color: Theme.thinMaterial
+                Loader {
+                    id: chooserLoader
+                    x: 18
+                    y: 9
+                    width: parent.width - 36
+                    active: root.isLocal
+                    sourceComponent: LocalModelChooser {
+                        provider: root.provider
+                        configuredEndpoint: root.configuration.endpoint || ""
+                        configuredModel: root.configuration.model || ""
+                        remoteModel: root.configuration.isRemote === true
+                    }
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ViewRules.withAlpha(Theme.primaryText, 0.06) }
+
+            // The empty state.
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 390
+                Layout.margins: 24
+                visible: transcript.count === 0
+                spacing: 15
+                Item { Layout.fillHeight: true }
+                OrvuLogoMark {
+                    Layout.alignment: Qt.AlignHCenter
+                    size: 52
+                    showsBackground: true
+                }
+                KitText {
+                    objectName: "chat.emptyTitle"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: AiRules.chatEmptyTitle(root.provider)
+                    size: 22
+                    weight: Font.DemiBold
+                    tracking: -0.7
+                }
+                KitText {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: 500
+                    Layout.fillWidth: true
+                    text: "Use plain language. Orvu keeps the answer grounded in verified report facts when that context is available."
+                    size: 11
+                    color: Theme.secondaryText
+                    extraLineSpacing: 3
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 3
+                    spacing: 8
+                    Repeater {
+                        model: AiRules.useCases(true)
+                        StyledButton {
+                            required property var modelData
+                            objectName: "chat.suggestion." + modelData.useCase
+                            buttonStyle: "secondary"
+                            focusPolicy: Qt.NoFocus
+                            text: modelData.title
+                            onClicked: AppModel.chatDraft = modelData.prompt
+                        }
+                    }
+                }
+                Item { Layout.fillHeight: true }
+            }
+
+            ChatTranscriptView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(390, Math.min(520, contentHeight + topMargin + bottomMargin))
+                visible: transcript.count > 0
+                transcript: transcript
+                provider: root.provider
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.bottomMargin: 9
+                visible: AppModel.chatError !== null
+                spacing: 12
+                KitText {
+                    objectName: "chat.error"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    text: AppModel.chatError === null ? "" : AppModel.chatError
+                    size: 11
+                    weight: Font.Medium
+                    color: OrvuPalette.urgent
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                }
+                StyledButton {
+                    objectName: "chat.repair"
+                    Layout.alignment: Qt.AlignTop
+                    buttonStyle: "secondary"
+                    text: "Repair connection"
+                    onClicked: AppModel.showConnection(root.provider)
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ViewRules.withAlpha(Theme.primaryText, 0.06) }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                spacing: 9
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    ChatDraftField {
+                        objectName: "chat.draft"
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignBottom
+                        placeholderText: "Ask about the report or a general health question…"
+                        onSubmitted: root.send()
+                    }
+                    StyledButton {
+                        objectName: "chat.action"
+                        Layout.alignment: Qt.AlignBottom
+                        buttonStyle: root.composer.action === "cancel" ? "secondary" : "primary"
+                        text: root.composer.title
+                        enabled: root.composer.enabled
+                        opacity: enabled ? 1 : 0.45
+                        onClicked: {
+                            if (root.composer.action === "cancel")
+                                AppModel.cancelChat()
+                            else if (root.composer.action === "ask")
+                                root.send()
+                            else
+                                AppModel.showConnection(root.provider)
+                        }
+                    }
+                }
+                KitText {
+                    objectName: "chat.disclosure"
+                    Layout.fillWidth: true
+                    text: AiRules.coachDisclosure(root.provider)
+                    size: 11
+                    color: Theme.tertiaryText
+                    extraLineSpacing: 2
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,511 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+import Orvu.App
+
+// Connecting one provider: a cloud provider with an API key and a model ID, a local runtime with
+// a loopback endpoint, a loaded model and an optional token. A connected provider shows its
+// tested state, its pages and "Disconnect" instead. Every test, listing and removal is the
+// coordinator's; the sheet keeps only what is typed. The key is never filled from storage, never
+// shown (not even while typed) and emptied when the sheet closes.
+Sheet {
+    id: root
+
+    required property int provider
+
+    readonly property string raw: AiRules.rawValue(provider)
+    readonly property bool isLocal: AiRules.isLocal(provider)
+    readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
+    readonly property bool savedKey: AppModel.savedCredentialProviders.some(p => Number(p) === provider)
+    readonly property bool testing: AppModel.isConnectingProvider !== null
+                                    && Number(AppModel.isConnectingProvider) === provider
+    readonly property bool discovering: AppModel.discoveringLocalProviders.some(p => Number(p) === provider)
+    readonly property bool ownIssue: AppModel.connectionIssue !== null && AppModel.connectionIssue.provider === raw
+    readonly property var listed: AppModel.discoveredLocalModels[raw] || []
+    readonly property var configuration: configurations.values[raw] || ({})
+
+    // What is typed.
+    property string endpoint: ""
+    property string localModel: ""
+    readonly property string key: keyField.text
+
+    property bool _adoptionPending: false
+    property bool _closing: false
+
+    function startListing(token: string) {
+        _adoptionPending = true
+        AppModel.startModelDiscovery(provider, endpoint, token)
+        adoptListing()
+    }
+    // After a listing this sheet started: the first listed model replaces one the runtime does
+    // not list.
+    function adoptListing() {
+        if (!_adoptionPending || discovering)
+            return
+        _adoptionPending = false
+        localModel = AiRules.adoptedModel(AppModel.discoveredLocalModels[raw] || [], localModel)
+    }
+
+    sheetWidth: 600
+
+    Component.onCompleted: {
+        endpoint = configuration.endpoint || ""
+        localModel = configuration.model || ""
+        if (isLocal)
+            startListing("")
+    }
+    onAboutToHide: {
+        _closing = true
+        keyField.clear()
+    }
+    Component.onDestruction: {
+        _closing = true
+        if (keyField)
+            keyField.clear()
+    }
+
+    ProviderConfigurations { id: configurations }
+
+    Connections {
+        target: AppModel
+        function onDiscoveringLocalProvidersChanged() { root.adoptListing() }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "connection.scroll"
+        implicitHeight: Math.min(AiRules.connectionSheetHeight(root.connected, root.savedKey, root.ownIssue),
+                                 Math.max(200, (root.parent ? root.parent.height : 860) - 96))
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: column
+            y: 1
+            width: scroller.width
+            spacing: 20
+
+            SheetHeader {
+                Layout.fillWidth: true
+                kicker: "SECURE AI CONNECTION"
+                title: AiRules.connectionTitle(root.provider)
+                dismiss: () => root.close()
+            }
+
+            // --- connected -------------------------------------------------------------------
+            Rectangle {
+                Layout.fillWidth: true
+                visible: root.connected
+                implicitHeight: status.implicitHeight + 32
+                radius: 14
+                color: ViewRules.withAlpha(OrvuPalette.blue, 0.08)
+                ColumnLayout {
+                    id: status
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 8
+                    KitText {
+                        objectName: "connection.connectedLabel"
+                        text: "CONNECTED & TESTED"
+                        size: 11
+                        weight: Font.DemiBold
+                        mono: true
+                        tracking: 0.9
+                        color: OrvuPalette.accentForeground
+                    }
+                    KitText {
+                        objectName: "connection.connectedMessage"
+                        Layout.fillWidth: true
+                        text: AiRules.connectedMessage(root.provider, root.configuration.model || "")
+                        size: 11
+                        color: Theme.secondaryText
+                        extraLineSpacing: 3
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: root.connected
+                spacing: 8
+                StyledButton {
+                    objectName: "connection.console"
+                    buttonStyle: "secondary"
+                    text: "Open " + AiRules.displayName(root.provider) + " console"
+                    onClicked: AppModel.openProviderPage(root.provider, AppModel.ProviderPage.Console)
+                }
+                StyledButton {
+                    objectName: "connection.chat"
+                    visible: !root.isLocal
+                    buttonStyle: "secondary"
+                    text: "Open " + AiRules.displayName(root.provider) + " chat (separate)"
+                    onClicked: AppModel.openProviderPage(root.provider, AppModel.ProviderPage.AccountChat)
+                }
+                Item { Layout.fillWidth: true }
+                StyledButton {
+                    objectName: "connection.disconnect"
+                    buttonStyle: "danger"
+                    text: "Disconnect"
+                    onClicked: {
+                        AppModel.disconnectProvider(root.provider)
+                        root.close()
+                    }
+                }
+            }
+
+            // --- the form ----------------------------------------------------------------------
+            KitText {
+                objectName: "connection.privacyNote"
+                Layout.fillWidth: true
+                visible: !root.connected
+                text: AiRules.connectionPrivacyNote(root.provider)
+                size: 11
+                color: Theme.secondaryText
+                extraLineSpacing: 4
+                wrapMode: Text.Wrap
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                visible: !root.connected && root.savedKey
+                implicitHeight: savedRow.implicitHeight + 28
+                radius: 14
+                color: ViewRules.withAlpha(OrvuPalette.blue, 0.07)
+                RowLayout {
+                    id: savedRow
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    spacing: 12
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        spacing: 5
+                        KitText {
+                            text: "SAVED KEY · RETEST REQUIRED"
+                            size: 11
+                            weight: Font.DemiBold
+                            mono: true
+                            tracking: 0.8
+                            color: OrvuPalette.accentForeground
+                        }
+                        KitText {
+                            Layout.fillWidth: true
+                            text: "The credential remains protected in the system keyring. Repair billing or limits, then retest without pasting it again."
+                            size: 11
+                            color: Theme.secondaryText
+                            extraLineSpacing: 3
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    StyledButton {
+                        objectName: "connection.retestSaved"
+                        Layout.alignment: Qt.AlignTop
+                        buttonStyle: "secondary"
+                        text: "Retest saved key"
+                        enabled: !root.testing
+                        opacity: enabled ? 1 : 0.5
+                        onClicked: AppModel.retrySavedConnection(root.provider)
+                    }
+                }
+            }
+
+            // Local runtime: the server fields.
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: !root.connected && root.isLocal
+                spacing: 10
+                FieldCaption { text: "LOCAL SERVER" }
+                EntryField {
+                    objectName: "connection.endpoint"
+                    Layout.fillWidth: true
+                    text: root.endpoint
+                    placeholderText: "http://127.0.0.1:1234"
+                    onTextEdited: root.endpoint = text
+                }
+                FieldCaption { text: "MODEL NAME" }
+                EntryField {
+                    objectName: "connection.model"
+                    Layout.fillWidth: true
+                    text: root.localModel
+                    placeholderText: "Loaded model identifier"
+                    onTextEdited: root.localModel = text
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    ChoiceMenu {
+                        objectName: "connection.loadedModels"
+                        visible: root.listed.length > 0
+                        maximumWidth: 300
+                        choices: AiRules.modelChoices(root.listed, "", false)
+                                     .map(option => ({ text: option.text, value: option.name }))
+                        value: root.localModel
+                        Accessible.description: "Loaded models"
+                        onPicked: name => root.localModel = name
+                    }
+                    Item { Layout.fillWidth: true }
+                    StyledButton {
+                        objectName: "connection.find"
+                        buttonStyle: "secondary"
+                        text: AiRules.findModelsTitle(root.discovering)
+                        enabled: AiRules.findModelsEnabled(root.endpoint, root.discovering)
+                        opacity: enabled ? 1 : 0.5
+                        onClicked: root.startListing(root.key)
+                    }
+                }
+                KitText {
+                    Layout.fillWidth: true
+                    text: AiRules.runtimeHint(root.provider)
+                    size: 11
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            // Cloud provider: the model ID and the key-creation step.
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: !root.connected && !root.isLocal
+                spacing: 8
+                FieldCaption { text: "MODEL ID" }
+                EntryField {
+                    objectName: "connection.modelId"
+                    Layout.fillWidth: true
+                    text: root.localModel
+                    placeholderText: AiRules.modelIdPlaceholder(root.provider)
+                    onTextEdited: root.localModel = text
+                }
+                GridLayout {
+                    Layout.fillWidth: true
+                    visible: root.provider === AppModel.Provider.OpenAI
+                    columns: 2
+                    columnSpacing: 8
+                    rowSpacing: 8
+                    Repeater {
+                        model: root.provider === AppModel.Provider.OpenAI ? AiRules.modelPresets(root.provider) : []
+                        T.Button {
+                            id: tile
+                            required property var modelData
+                            readonly property bool selected: root.localModel === modelData.id
+                            objectName: "connection.preset." + modelData.id
+                            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
+                            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, implicitContentHeight + topPadding + bottomPadding)
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 10
+                            padding: 9
+                            hoverEnabled: true
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.name: modelData.name
+                            onClicked: root.localModel = modelData.id
+                            contentItem: RowLayout {
+                                spacing: 8
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    KitText {
+                                        Layout.fillWidth: true
+                                        text: tile.modelData.name
+                                        size: 11
+                                        weight: Font.DemiBold
+                                        elide: Text.ElideRight
+                                    }
+                                    KitText {
+                                        Layout.fillWidth: true
+                                        text: tile.modelData.detail
+                                        size: 11
+                                        color: Theme.secondaryText
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                                Symbol {
+                                    visible: tile.selected
+                                    name: "checkmark"
+                                    size: 11
+                                    color: OrvuPalette.accentForeground
+                                }
+                            }
+                            background: Rectangle {
+                                radius: 9
+                                color: tile.selected ? ViewRules.withAlpha(OrvuPalette.blue, 0.1)
+                                                     : ViewRules.withAlpha(Theme.primaryText, 0.03)
+                                border.width: tile.visualFocus ? 2 : 1
+                                border.color: tile.selected || tile.visualFocus
+                                              ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.45)
+                                              : ViewRules.withAlpha(Theme.primaryText, 0.07)
+                            }
+                        }
+                    }
+                }
+                KitText {
+                    Layout.fillWidth: true
+                    text: "Use the model ID enabled for your provider account. Orvu stores only this preference, not any browser session."
+                    size: 11
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: !root.connected && !root.isLocal
+                spacing: 10
+                StepBadge { Layout.alignment: Qt.AlignTop; text: "1" }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 7
+                    KitText { text: "Sign in and create an API key"; size: 12; weight: Font.DemiBold }
+                    KitText {
+                        Layout.fillWidth: true
+                        text: "The provider console opens in your browser; return to Orvu after creating the key."
+                        size: 11
+                        color: Theme.secondaryText
+                        extraLineSpacing: 2
+                        wrapMode: Text.Wrap
+                    }
+                    StyledButton {
+                        objectName: "connection.openConsole"
+                        buttonStyle: "secondary"
+                        text: "Open " + AiRules.displayName(root.provider) + " console"
+                        onClicked: AppModel.openProviderPage(root.provider, AppModel.ProviderPage.Console)
+                    }
+                }
+            }
+
+            // The key row.
+            RowLayout {
+                Layout.fillWidth: true
+                visible: !root.connected
+                spacing: 10
+                StepBadge { Layout.alignment: Qt.AlignTop; text: AiRules.keyStepBadge(root.provider) }
+                ColumnLayout {
+                    readonly property var row: AiRules.keyRow(root.provider, root.savedKey)
+                    Layout.fillWidth: true
+                    spacing: 8
+                    KitText { text: parent.row.title; size: 12; weight: Font.DemiBold }
+                    KitText {
+                        text: parent.row.label
+                        size: 11
+                        weight: Font.DemiBold
+                        mono: true
+                        tracking: 0.75
+                        color: Theme.secondaryText
+                    }
+                    EntryField {
+                        id: keyField
+                        objectName: "connection.key"
+                        Layout.fillWidth: true
+                        fieldHeight: 42
+                        fieldRadius: 11
+                        textSize: 12
+                        outlined: true
+                        placeholderText: parent.row.placeholder
+                        echoMode: TextInput.Password
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                                          | Qt.ImhHiddenText
+                        Accessible.name: parent.row.label
+                        onTextChanged: if (!root._closing) AppModel.clearConnectionProblems()
+                    }
+                }
+            }
+
+            Loader {
+                Layout.fillWidth: true
+                active: !root.connected && root.ownIssue
+                visible: active
+                sourceComponent: ProviderIssueCard { issue: AppModel.connectionIssue }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                visible: !root.connected && AppModel.connectionError !== null
+                implicitHeight: errorText.implicitHeight + 24
+                radius: 11
+                color: ViewRules.withAlpha(OrvuPalette.urgent, 0.08)
+                KitText {
+                    id: errorText
+                    objectName: "connection.error"
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    text: AppModel.connectionError === null ? "" : AppModel.connectionError
+                    size: 11
+                    weight: Font.Medium
+                    color: OrvuPalette.urgent
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            GlassCard {
+                Layout.fillWidth: true
+                visible: !root.connected
+                padding: 14
+                ColumnLayout {
+                    spacing: 7
+                    KitText {
+                        text: "SECURITY BOUNDARY"
+                        size: 11
+                        weight: Font.DemiBold
+                        mono: true
+                        color: OrvuPalette.accentForeground
+                    }
+                    KitText {
+                        objectName: "connection.security"
+                        Layout.fillWidth: true
+                        text: AiRules.securityBoundaryText(root.provider)
+                        size: 11
+                        color: Theme.secondaryText
+                        extraLineSpacing: 3
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                visible: !root.connected
+                spacing: 8
+                readonly property var main: AiRules.connectionMainButton(root.provider, root.key, root.endpoint,
+                                                                         root.localModel, root.savedKey, root.testing)
+                KitText {
+                    Layout.fillWidth: true
+                    text: AiRules.testNote(root.provider)
+                    size: 11
+                    color: Theme.tertiaryText
+                    wrapMode: Text.Wrap
+                }
+                StyledButton {
+                    id: mainButton
+                    objectName: "connection.test"
+                    buttonStyle: "primary"
+                    text: parent.main.title
+                    enabled: parent.main.enabled
+                    opacity: enabled || root.testing ? 1 : 0.45
+                    leftPadding: root.testing ? 15 + 25 : 15
+                    onClicked: {
+                        if (parent.main.retest)
+                            AppModel.retrySavedConnection(root.provider)
+                        else
+                            AppModel.connectProvider(root.provider, root.key, root.endpoint, root.localModel)
+                    }
+                    Spinner {
+                        visible: root.testing
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 12
+                        color: "white"
+                    }
+                }
+            }
+
+            Loader {
+                Layout.fillWidth: true
+                active: !root.isLocal
+                visible: active
+                sourceComponent: AccountHandoffCard { provider: root.provider }
+            }
+        }
+    }
+}
