@@ -31,8 +31,24 @@ TestCase {
         return host.slots.find(s => s.objectName === "sheets." + name)
     }
 
+    // The reports' rows as plain items, to look one up by its file name.
+    Repeater {
+        id: reportRows
+        model: AppModel.reports
+        Item {
+            required property string id
+            required property string fileName
+            required property string status
+        }
+    }
+
     function reportNamed(fileName) {
-        return AppModel.reports.find(r => r.fileName === fileName)
+        for (let i = 0; i < reportRows.count; ++i) {
+            const row = reportRows.itemAt(i)
+            if (row.fileName === fileName)
+                return row
+        }
+        return null
     }
 
     function connectOllama() {
