@@ -2,67 +2,88 @@
 // stand-ins on loopback: the model settings screen and the connection sheet, the key field, the
 // loopback rule, and the coach chat.
 
-#include "AcceptanceSupport.h"
+#include "Acceptance.h"
 #include "LoopbackServer.h"
 #include "OllamaStub.h"
 
-#include <QTest>
+#include <QSettings>
 
+using namespace orvu::acceptance;
 using namespace orvu::test;
 
-class AiAcceptance : public QObject
+class AiAcceptance : public QObject, public Rig
 {
     Q_OBJECT
 
-    std::unique_ptr<AcceptanceHome> m_home;
+    QString dumpPath(const QString &name) const { return path(name + QStringLiteral(".txt")); }
+    Dump dump(const QString &name) const { return readDump(dumpPath(name)); }
 
-    QString dumpPath(const QString &name) const { return m_home->path(name + QStringLiteral(".txt")); }
-    TextDump dump(const QString &name) const { return readTextDump(dumpPath(name)); }
-
-    // Any request the program makes through a proxy, or to this address, reaches the probe.
-    static QProcessEnvironment proxiedTo(const LoopbackServer &probe)
+    static bool mentions(const Dump &dump, const QString &part)
     {
-        QProcessEnvironment environment;
-        for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            environment.insert(QString::fromLatin1(name), probe.baseAddress());
-        environment.insert(QStringLiteral("no_proxy"), QString());
-        return environment;
+        for (const auto &line : dump.lines) {
+            if (line.second.contains(part))
+                return true;
+        }
+        return false;
     }
+    static QString all(const Dump &dump)
+    {
+        QStringList lines;
+        for (const auto &line : dump.lines)
+            lines.append(line.first + QLatin1Char('=') + line.second);
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    void setSetting(const QString &key, const QVariant &value)
+    {
+        QSettings settings(path("config/Orvu/Orvu.conf"), QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+
+    // Any request the program makes through a proxy reaches the probe.
+    void proxyTo(const LoopbackServer &probe)
+    {
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            extraEnvironment.insert(QString::fromLatin1(name), probe.baseAddress());
+        extraEnvironment.insert(QStringLiteral("no_proxy"), QString());
+    }
+
+    // A run that must end cleanly.
+    void run(const QStringList &steps)
+    {
+        const Run run = runProgram(steps);
+        expectClean(run);
+        lastRun = run;
+    }
+    Run lastRun;
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
-        m_home = std::make_unique<AcceptanceHome>();
-        QVERIFY(m_home->isValid());
-        m_home->seedSampleLibrary();
-    }
+    void init() { prepare(); }
 
     // From the AI models screen: Ollama's card opens its sheet, whose test connects the runtime
     // stand-in; the card then reads as connected.
     void connectOllamaFromTheModelsScreen()
     {
         LoopbackServer runtime(ollamaHandler({{"llama3.2", ""}}));
-        m_home->setSetting("orvu.ollama.endpoint", runtime.baseAddress());
-        const ProgramRun run = m_home->run({"--wait-workspace", "--section", "modelSettings", "--settle-ms", "300",
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        run({"--wait-workspace", "--section", "modelSettings", "--settle-ms", "300",
                                             "--dump-visible-text", dumpPath("before"), "--click",
                                             "models.ollama.connect", "--settle-ms", "600", "--dump-visible-text",
                                             dumpPath("sheet"), "--click", "connection.test", "--settle-ms", "1500",
                                             "--dump-visible-text", dumpPath("after"), "--quit-after", "0"});
-        QVERIFY2(problemsOf(run).isEmpty(), qPrintable(problemsOf(run)));
 
-        const TextDump before = dump("before");
-        QVERIFY2(before.has("pageHeader.title", "Choose the mind. Keep the boundary."), qPrintable(before.all()));
+        const Dump before = dump("before");
+        QVERIFY2(before.has("pageHeader.title", "Choose the mind. Keep the boundary."), qPrintable(all(before)));
         QVERIFY(before.has("models.ollama.title", "Local server not connected"));
         QVERIFY(before.has("models.openai.label", "API KEY REQUIRED"));
 
-        const TextDump sheet = dump("sheet");
-        QVERIFY2(sheet.has("sheetHeader.title", "Connect Ollama"), qPrintable(sheet.all()));
+        const Dump sheet = dump("sheet");
+        QVERIFY2(sheet.has("sheetHeader.title", "Connect Ollama"), qPrintable(all(sheet)));
         QVERIFY(sheet.has("connection.endpoint", runtime.baseAddress()));
         QVERIFY(sheet.has("connection.model", "llama3.2"));
 
-        const TextDump after = dump("after");
-        QVERIFY2(after.hasText("Ollama is connected and tested."), qPrintable(after.all()));
+        const Dump after = dump("after");
+        QVERIFY2(after.hasText("Ollama is connected and tested."), qPrintable(all(after)));
         QVERIFY(after.has("models.ollama.label", "LOOPBACK READY"));
         QVERIFY(after.hasText("Manage"));
         QVERIFY(after.named("sheetHeader.title").isEmpty());
@@ -79,18 +100,17 @@ private Q_SLOTS:
     void anEndpointOffTheLoopbackSendsNothing()
     {
         LoopbackServer probe;
-        m_home->setSetting("orvu.ollama.endpoint", "http://192.168.1.10:1234");
-        const ProgramRun run = m_home->run({"--wait-workspace", "--section", "modelSettings", "--click",
+        proxyTo(probe);
+        setSetting("orvu.ollama.endpoint", "http://192.168.1.10:1234");
+        run({"--wait-workspace", "--section", "modelSettings", "--click",
                                             "models.ollama.connect", "--settle-ms", "600", "--click", "connection.find",
                                             "--settle-ms", "800", "--dump-visible-text", dumpPath("refused"),
-                                            "--quit-after", "0"},
-                                           proxiedTo(probe));
-        QVERIFY2(problemsOf(run).isEmpty(), qPrintable(problemsOf(run)));
-        const TextDump refused = dump("refused");
+                                            "--quit-after", "0"});
+        const Dump refused = dump("refused");
         QVERIFY2(refused.has("connection.error",
                              "For privacy, the local server address must use localhost, 127.0.0.1, or ::1."),
-                 qPrintable(refused.all()));
-        QVERIFY(!refused.mentions("192.168.1.10:1234/"));
+                 qPrintable(all(refused)));
+        QVERIFY(!mentions(refused, "192.168.1.10:1234/"));
         QCOMPARE(probe.requestCount(), 0);
     }
 
@@ -99,25 +119,44 @@ private Q_SLOTS:
     void theTypedKeyIsNeverShown()
     {
         const QString key = QStringLiteral("sk-short-SECRET42");
-        const ProgramRun run = m_home->run({"--wait-workspace", "--section", "modelSettings", "--click",
+        run({"--wait-workspace", "--section", "modelSettings", "--click",
                                             "models.openai.connect", "--settle-ms", "400", "--type", "connection.key",
                                             key, "--dump-visible-text", dumpPath("typed"), "--click",
                                             "connection.test", "--settle-ms", "400", "--dump-visible-text",
                                             dumpPath("tested"), "--quit-after", "0"});
-        QVERIFY2(problemsOf(run).isEmpty(), qPrintable(problemsOf(run)));
-        const TextDump typed = dump("typed");
-        QVERIFY2(typed.has("sheetHeader.title", "Connect OpenAI"), qPrintable(typed.all()));
-        QVERIFY(!typed.mentions("SECRET42"));
+        const Dump typed = dump("typed");
+        QVERIFY2(typed.has("sheetHeader.title", "Connect OpenAI"), qPrintable(all(typed)));
+        QVERIFY(!mentions(typed, "SECRET42"));
         QCOMPARE(typed.named("connection.key").size(), 1);
         QCOMPARE(typed.named("connection.key").constFirst().size(), key.size());
 
-        const TextDump tested = dump("tested");
-        QVERIFY2(tested.has("connection.error", "That OpenAI key does not look complete."), qPrintable(tested.all()));
-        QVERIFY(!tested.mentions("SECRET42"));
-        QVERIFY(!run.out.contains("SECRET42") && !run.err.contains("SECRET42"));
-        QFile secrets(m_home->secretsFile());
+        const Dump tested = dump("tested");
+        QVERIFY2(tested.has("connection.error", "That OpenAI key does not look complete."), qPrintable(all(tested)));
+        QVERIFY(!mentions(tested, "SECRET42"));
+        QVERIFY(!lastRun.out.contains("SECRET42") && !lastRun.err.contains("SECRET42"));
+        QFile secrets(path("secrets.json"));
         QVERIFY(secrets.open(QIODevice::ReadOnly));
         QVERIFY(!secrets.readAll().contains("SECRET42"));
+    }
+
+    // The coach asks the connected Ollama stand-in: the question and the answer show as bubbles,
+    // and an answer that looks like markup is shown as it is and fetches nothing.
+    void coachAsksTheConnectedRuntime()
+    {
+        LoopbackServer probe;
+        const QString reply = QStringLiteral("<img src=") + probe.baseAddress() + QStringLiteral("/x>");
+        LoopbackServer runtime(ollamaHandler({{"llama3.2", ""}}, reply));
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        setSetting("orvu.ollama.connectionVerified", true);
+        run({"--wait-workspace", "--section", "coach", "--click", "chatProvider.ollama", "--type", "chat.draft",
+             "hello", "--keys", "Return", "--settle-ms", "1000", "--dump-visible-text", dumpPath("chat"),
+             "--quit-after", "0"});
+        const Dump chat = dump("chat");
+        QVERIFY2(chat.has("bubble.caption", "YOU") && chat.has("bubble.text", "hello"), qPrintable(all(chat)));
+        QVERIFY(chat.has("bubble.caption", "OLLAMA"));
+        QVERIFY(chat.has("bubble.text", reply));
+        QVERIFY(chat.named("chat.draft").isEmpty());
+        QCOMPARE(probe.requestCount(), 0);
     }
 };
 

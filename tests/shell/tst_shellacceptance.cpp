@@ -30,8 +30,11 @@ private Q_SLOTS:
         for (const auto &[key, section] : sections()) {
             for (const QString &how : {QStringLiteral("click-"), QStringLiteral("arg-")}) {
                 const Dump dump = readDump(path(how + key + ".txt"));
-                QVERIFY2(dump.named("screen.title") == QStringList{rawValue(section)},
-                         qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
+                // A section whose page is built shows its page header instead of the title.
+                const QStringList titles = dump.named("screen.title");
+                QVERIFY2(titles == QStringList{rawValue(section)}
+                             || (titles.isEmpty() && dump.named("pageHeader.title").size() == 1),
+                         qPrintable(how + key + ": " + titles.join(", ")));
                 // The top bar and the sidebar stay in view whichever section is shown.
                 QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
                 QVERIFY(dump.has("nav." + key + ".title", rawValue(section)));
@@ -49,7 +52,7 @@ private Q_SLOTS:
         QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "Add Data Sheet";
         QTest::newRow("add measurement") << "Ctrl+Shift+M" << "Add Measurement";
         QTest::newRow("search") << "Ctrl+K" << "Search Orvu";
-        QTest::newRow("ask AI") << "Ctrl+/" << "Ask AI";
+        QTest::newRow("ask AI") << "Ctrl+/" << "Ask with calm context";
     }
     void menuShortcuts()
     {

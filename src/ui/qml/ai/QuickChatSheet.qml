@@ -60,7 +60,7 @@ Sheet {
                     color: OrvuPalette.accentForeground
                 }
                 KitText {
-                    objectName: "quickChat.title"
+                    objectName: "sheetHeader.title"
                     text: "Ask with calm context"
                     size: 22
                     weight: Font.DemiBold

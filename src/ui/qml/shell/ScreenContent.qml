@@ -22,6 +22,7 @@ Loader {
         sourceComponent = null
         sourceComponent = section === AppModel.Section.Privacy ? profile
                         : section === AppModel.Section.ModelSettings ? modelSettings
+                        : section === AppModel.Section.Coach ? coach
                         : placeholder
     }
 
@@ -38,6 +39,11 @@ Loader {
             objectName: "screen." + ShellRules.sectionKey(root.shownSection)
             title: ShellRules.sectionTitle(root.shownSection)
         }
+    }
+
+    Component {
+        id: coach
+        CoachScreen {}
     }
 
     Component {

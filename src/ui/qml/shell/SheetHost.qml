@@ -67,12 +67,16 @@ Item {
         active: AppModel.showingQuickEntry
         onDismissed: AppModel.showingQuickEntry = false
     }
+    Component {
+        id: quickChatSheet
+        QuickChatSheet {}
+    }
     SheetSlot {
         id: quickChat
         objectName: "sheets.quickChat"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.quickChat", kicker: "ORVU CHAT", title: "Ask AI" })
+        component: quickChatSheet
+        properties: ({ objectName: "sheet.quickChat" })
         active: AppModel.showingQuickChat
         onDismissed: AppModel.showingQuickChat = false
     }

@@ -1,0 +1,160 @@
+import QtQuick
+import QtTest
+import Orvu
+import Orvu.App
+
+// The coach screen, the quick chat sheet and the use-case grid on the real coordinator, with a
+// connected Ollama stand-in answering when the test says so.
+TestCase {
+    id: testCase
+    name: "Coach"
+    width: 1100
+    height: 900
+    visible: true
+    when: windowShown
+
+    Component { id: coachComponent; CoachScreen { width: 1000 } }
+    Component { id: quickChatComponent; QuickChatSheet {} }
+    Component { id: gridComponent; HealthUseCaseGrid { width: 700 } }
+
+    function isConnected(provider) {
+        return AppModel.connectedProviders.some(p => Number(p) === provider)
+    }
+    function connect(provider) {
+        if (isConnected(provider))
+            return
+        AppModel.connectProvider(provider, "", null, null)
+        testServices.passConnectionTest(testServices.connectionTestCount() - 1)
+        verify(isConnected(provider))
+    }
+    function answerLast(text) {
+        testServices.answerChat(testServices.chatAnswerCount() - 1, text)
+    }
+
+    function init() {
+        connect(AppModel.Provider.Ollama)
+        AppModel.selectedChatProvider = AppModel.Provider.Ollama
+    }
+    function cleanup() {
+        AppModel.clearChat()
+        AppModel.chatDraft = ""
+        AppModel.connectionProvider = null
+        testServices.advanceClock(3000)
+    }
+
+    // Only the selected provider's turns show; "Clear" empties every provider's.
+    function test_transcriptFollowsTheProviderAndClearEmptiesAll() {
+        const coach = createTemporaryObject(coachComponent, testCase)
+        const transcript = findChild(coach, "chat.transcript")
+        verify(!transcript.visible)
+        compare(findChild(coach, "chat.emptyTitle").text, "Ask Ollama")
+
+        AppModel.chatDraft = "What is LDL?"
+        mouseClick(findChild(coach, "chat.action"))
+        compare(AppModel.chatDraft, "")
+        compare(findChild(coach, "chat.action").text, "Cancel")
+        tryCompare(transcript, "count", 1)
+        verify(findChild(coach, "chat.thinking"))
+        answerLast("LDL carries cholesterol.")
+        tryCompare(transcript, "count", 2)
+        compare(findChild(coach, "chat.action").text, "Ask")
+
+        connect(AppModel.Provider.LMStudio)
+        AppModel.selectedChatProvider = AppModel.Provider.LMStudio
+        tryCompare(transcript, "count", 0)
+        compare(findChild(coach, "chat.emptyTitle").text, "Ask LM Studio")
+        verify(!findChild(coach, "chat.clear").visible)
+
+        AppModel.selectedChatProvider = AppModel.Provider.Ollama
+        tryCompare(transcript, "count", 2)
+        mouseClick(findChild(coach, "chat.clear"))
+        tryCompare(transcript, "count", 0)
+        AppModel.selectedChatProvider = AppModel.Provider.LMStudio
+        compare(transcript.count, 0)
+    }
+
+    // A draft of blanks cannot be asked; Return while a reply is pending keeps the draft and adds
+    // nothing; Shift+Return adds a line.
+    function test_draftRules() {
+        const coach = createTemporaryObject(coachComponent, testCase)
+        const field = findChild(coach, "chat.draft")
+        const action = findChild(coach, "chat.action")
+        AppModel.chatDraft = "  \n  "
+        verify(!action.enabled)
+        field.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(AppModel.chatDraft, "  \n  ")
+
+        AppModel.chatDraft = "first"
+        keyClick(Qt.Key_Return)
+        compare(AppModel.chatDraft, "")
+        verify(AppModel.isSendingChat)
+        const asked = testServices.chatAnswerCount()
+
+        AppModel.chatDraft = "second"
+        field.cursorPosition = field.length
+        keyClick(Qt.Key_Return)
+        compare(AppModel.chatDraft, "second")
+        compare(testServices.chatAnswerCount(), asked)
+        keyClick(Qt.Key_Return, Qt.ShiftModifier)
+        compare(AppModel.chatDraft, "second\n")
+        answerLast("done")
+    }
+
+    // The thinking row stays with the provider the question went to.
+    function test_thinkingRowNamesTheAskedProvider() {
+        connect(AppModel.Provider.LMStudio)
+        AppModel.selectedChatProvider = AppModel.Provider.Ollama
+        const coach = createTemporaryObject(coachComponent, testCase)
+        AppModel.chatDraft = "asked of Ollama"
+        mouseClick(findChild(coach, "chat.action"))
+        const view = findChild(coach, "chat.transcript")
+        verify(view.thinking)
+        AppModel.selectedChatProvider = AppModel.Provider.LMStudio
+        verify(!view.thinking)
+        compare(findChild(coach, "chat.action").text, "Cancel")
+        answerLast("answer")
+    }
+
+    // "Connect" closes the quick chat at once and opens the connection 0.28 s later; a lock in
+    // between drops the hand-over.
+    function test_quickChatConnectHandsOver_data() {
+        return [{ tag: "after the wait", lock: false }, { tag: "a lock meanwhile", lock: true }]
+    }
+    function test_quickChatConnectHandsOver(data) {
+        AppModel.selectedChatProvider = AppModel.Provider.Gemini
+        const sheet = createTemporaryObject(quickChatComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        compare(findChild(sheet.contentItem, "chat.nativeApi").text, "NATIVE API NOT READY")
+        compare(findChild(sheet.contentItem, "quickChat.accountInstead").title, "Use Gemini account instead")
+        const action = findChild(sheet.contentItem, "chat.action")
+        compare(action.text, "Connect")
+        mouseClick(action)
+        tryCompare(sheet, "visible", false)
+        compare(AppModel.connectionProvider, null)
+        testServices.advanceClock(200)
+        compare(AppModel.connectionProvider, null)
+        if (data.lock)
+            testServices.interruptLikeALock()
+        testServices.advanceClock(100)
+        if (data.lock)
+            compare(AppModel.connectionProvider, null)
+        else
+            compare(Number(AppModel.connectionProvider), AppModel.Provider.Gemini)
+    }
+
+    // A tile fills the draft, sets its scope and opens the coach; nothing is sent.
+    function test_useCaseTile() {
+        const grid = createTemporaryObject(gridComponent, testCase)
+        const asked = testServices.chatAnswerCount()
+        AppModel.setChatContextScope(AppModel.ChatScope.None)
+        mouseClick(findChild(grid, "useCase." + AppModel.UseCase.Compare))
+        compare(AppModel.chatDraft, AiRules.useCasePrompt(AppModel.UseCase.Compare))
+        compare(AppModel.chatContextScope, AppModel.ChatScope.VerifiedHistory)
+        compare(AppModel.selection, AppModel.Section.Coach)
+        compare(testServices.chatAnswerCount(), asked)
+        mouseClick(findChild(grid, "useCase." + AppModel.UseCase.Nutrition))
+        compare(AppModel.chatContextScope, AppModel.ChatScope.None)
+    }
+}
