@@ -60,6 +60,10 @@ void BM_Recognition(benchmark::State &state, const char *name, orvu::HealthRepor
     orvu::ExtractedPDFText unmarked = text;
     unmarked.text.remove(QChar(QChar::ReplacementCharacter));
     QStringList notes;
+    for (const QString &line : text.text.split(QLatin1Char('\n'))) {
+        if (line.contains(QChar(QChar::ReplacementCharacter)))
+            notes << QStringLiteral("marked: ") + line;
+    }
     const auto score = [&](const orvu::ExtractedPDFText &extracted, const std::string &prefix) {
         const QList<orvu::OCRMarkerCandidate> markers =
             orvu::OCRScanParser::makeScan(extracted, QDateTime::currentDateTimeUtc()).markers;

@@ -36,6 +36,13 @@ public:
 
 } // namespace
 
+// OpenSSL sets up its global tables on first use (the real ports reach it) and frees them only
+// at its own exit; the leak checker would take them for a leak of the input that came first.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libcrypto.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

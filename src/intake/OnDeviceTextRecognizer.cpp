@@ -145,9 +145,8 @@ double median(QList<int> values)
 }
 
 // Whether `word` (a whole number) probably lost its decimal point: the numbers nearest above and
-// below it in its column all have one, and the word is wider than its digits (at their usual
-// widths on this page) with their usual spacing by at least half a decimal point, which the
-// engine took into a digit's box.
+// below it in its column have one, and one of its digits is wider than that digit elsewhere on
+// the page by at least half a decimal point (the engine took the point into the digit's box).
 bool lostDecimalPoint(const QList<Line> &lines, qsizetype lineIndex, const Word &word)
 {
     if (word.symbols.size() < 2 || word.symbols.size() != word.text.size())
@@ -157,74 +156,77 @@ bool lostDecimalPoint(const QList<Line> &lines, qsizetype lineIndex, const Word 
             return false;
     }
 
-    // The column: the nearest number overlapping the word in each of the two lines above and
-    // below that have one.
+    // The column: the nearest number overlapping the word above it and below it.
     int neighbours = 0;
     for (const int direction : {-1, 1}) {
-        int found = 0;
-        for (qsizetype i = lineIndex + direction; i >= 0 && i < lines.size() && found < 2; i += direction) {
+        bool found = false;
+        for (qsizetype i = lineIndex + direction; i >= 0 && i < lines.size() && !found; i += direction) {
             for (const Word &other : lines.at(i).words) {
                 if (!isNumber(other.text) || other.box.right() < word.box.left() || other.box.left() > word.box.right())
                     continue;
                 if (!numberForm(other.text).contains(QLatin1Char('.')))
                     return false;
-                ++found;
+                found = true;
                 break;
             }
         }
-        neighbours += found;
+        neighbours += found ? 1 : 0;
     }
     if (neighbours == 0)
         return false;
 
-    // The usual widths, from the numbers of every other word on the page.
+    // The usual widths of the digits and of the decimal point, from the numbers of every other
+    // word on the page.
     QHash<QChar, QList<int>> digitWidths;
-    QList<int> periodWidths, gaps;
+    QList<int> periodWidths, allDigits;
     for (const Line &line : lines) {
         for (const Word &other : line.words) {
             if (&other == &word || !isNumber(other.text))
                 continue;
-            for (qsizetype k = 0; k < other.symbols.size(); ++k) {
-                const Symbol &symbol = other.symbols.at(k);
-                if (symbol.text == QLatin1String("."))
+            for (const Symbol &symbol : other.symbols) {
+                if (symbol.text == QLatin1String(".")) {
                     periodWidths.append(symbol.box.width());
-                else if (symbol.text.size() == 1 && symbol.text.at(0).isDigit())
+                } else if (symbol.text.size() == 1 && symbol.text.at(0).isDigit()) {
                     digitWidths[symbol.text.at(0)].append(symbol.box.width());
-                if (k > 0 && symbol.text.at(0).isDigit() && other.symbols.at(k - 1).text.at(0).isDigit())
-                    gaps.append(symbol.box.left() - other.symbols.at(k - 1).box.right() - 1);
+                    allDigits.append(symbol.box.width());
+                }
             }
         }
     }
-    if (periodWidths.isEmpty())
+    if (periodWidths.isEmpty() || allDigits.isEmpty())
         return false;
-    QList<int> allDigits;
-    for (const QList<int> &widths : std::as_const(digitWidths))
-        allDigits += widths;
-    double expected = median(gaps) * double(word.symbols.size() - 1);
+    // The engine takes a point it drops into the box of a digit beside it: that digit is wider
+    // than the same digit elsewhere by at least half a point.
+    const double slack = median(periodWidths) / 2;
     for (const Symbol &symbol : word.symbols) {
         const QList<int> widths = digitWidths.value(symbol.text.at(0));
-        expected += widths.isEmpty() ? median(allDigits) : median(widths);
+        if (symbol.box.width() - (widths.isEmpty() ? median(allDigits) : median(widths)) > slack)
+            return true;
     }
-    return word.box.width() - expected > median(periodWidths) / 2;
+    return false;
 }
 
-// Marks the numbers of `lines` that the engine probably misread, in the text of their line: a
-// number with a low confidence, or one that probably lost its decimal point. A wrong number is
-// worse than none: the candidate parser passes over a line holding U+FFFD.
+// Marks the result of each line when the engine probably misread it: the number that a
+// candidate would be read from (the first number after the line's first word) with a low
+// confidence, or one that probably lost its decimal point. A wrong number is worse than none:
+// the candidate parser passes over a line holding U+FFFD. The numbers after it (a reference
+// range) never become a candidate and are left as they are.
 void markDoubtfulNumbers(QList<Line> &lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         Line &line = lines[i];
-        bool marked = false;
-        QStringList texts;
-        for (const Word &word : std::as_const(line.words)) {
-            const bool doubtful = isNumber(word.text)
-                                  && (word.confidence < kLeastNumberConfidence || lostDecimalPoint(lines, i, word));
-            texts.append(doubtful ? word.text + QChar(QChar::ReplacementCharacter) : word.text);
-            marked = marked || doubtful;
+        for (qsizetype k = 1; k < line.words.size(); ++k) {
+            const Word &word = line.words.at(k);
+            if (!isNumber(word.text))
+                continue;
+            if (word.confidence < kLeastNumberConfidence || lostDecimalPoint(lines, i, word)) {
+                QStringList texts;
+                for (const Word &each : std::as_const(line.words))
+                    texts.append(&each == &word ? each.text + QChar(QChar::ReplacementCharacter) : each.text);
+                line.text = texts.join(QLatin1Char(' '));
+            }
+            break;
         }
-        if (marked)
-            line.text = texts.join(QLatin1Char(' '));
     }
 }
 
