@@ -2,8 +2,12 @@
 
 #include "Theme.h"
 
-#include <QSettings>
+#include "app/SettingsFile.h"
+
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace orvu::ui {
 
@@ -55,10 +59,40 @@ QColor Palette::accentForeground() const
 
 AppSkin Palette::currentSkin()
 {
-    // QSettings keeps parsed files in a process-wide cache and re-reads one only when it changed
-    // on disk, so a fresh reader per access costs a lookup, not a parse.
-    const QSettings settings(settingsFile(), QSettings::IniFormat);
-    return rules::skinFromSetting(settings.value(QStringLiteral("orvu.skin")).toString());
+    // Read as the coordinator reads it (never through QSettings' typed values). The file is a few
+    // hundred bytes; it is parsed again only when it changed on disk (every save of it makes a
+    // new file).
+    struct Version
+    {
+        QString path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec modified{};
+        bool operator==(const Version &other) const
+        {
+            return path == other.path && device == other.device && inode == other.inode && size == other.size
+                   && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+        }
+    };
+    static Version cachedVersion;
+    static QString cachedSkin;
+    static bool cached = false;
+    Version version;
+    version.path = settingsFile();
+    struct stat status{};
+    if (::stat(QFile::encodeName(version.path).constData(), &status) == 0) {
+        version.device = status.st_dev;
+        version.inode = status.st_ino;
+        version.size = status.st_size;
+        version.modified = status.st_mtim;
+    }
+    if (!cached || !(version == cachedVersion)) {
+        cachedVersion = version;
+        cached = true;
+        cachedSkin = app::SettingsFile::load(version.path).text(QStringLiteral("orvu.skin")).value_or(QString());
+    }
+    return rules::skinFromSetting(cachedSkin);
 }
 
 } // namespace orvu::ui
