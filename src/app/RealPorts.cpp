@@ -292,17 +292,20 @@ public:
         const std::optional<QString> text = m_file.text(key);
         if (!text)
             return std::nullopt;
+        // A value set by this run reads back as it was set (a flag as a flag), as long as the
+        // file still holds it.
+        if (const auto set = m_setThisRun.constFind(key); set != m_setThisRun.cend() && textOf(*set) == *text)
+            return *set;
         return QVariant(*text);
     }
     void setValue(const QString &key, const QVariant &value) override
     {
-        change([&](SettingsFile &file) {
-            file.setText(key, value.typeId() == QMetaType::Bool ? QString::fromLatin1(value.toBool() ? "true" : "false")
-                                                                : value.toString());
-        });
+        m_setThisRun.insert(key, value);
+        change([&](SettingsFile &file) { file.setText(key, textOf(value)); });
     }
     void remove(const QString &key) override
     {
+        m_setThisRun.remove(key);
         change([&](SettingsFile &file) { file.remove(key); });
     }
 
@@ -331,8 +334,16 @@ private:
         }
     }
 
+    static QString textOf(const QVariant &value)
+    {
+        if (value.typeId() == QMetaType::Bool)
+            return QString::fromLatin1(value.toBool() ? "true" : "false");
+        return value.toString();
+    }
+
     QString m_path;
     SettingsFile m_file;
+    QHash<QString, QVariant> m_setThisRun;
 };
 
 // One wait on a timer descriptor of CLOCK_BOOTTIME, which keeps counting while the computer is
