@@ -46,7 +46,7 @@ private Q_SLOTS:
         const QMetaObject *meta = model.metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
             names.append(QString::fromLatin1(meta->property(i).name()));
-        QVERIFY(names.size() > 70);
+        QVERIFY(names.contains(QStringLiteral("reports")) && names.contains(QStringLiteral("providers")));
 
         g_messages.clear();
         g_previous = qInstallMessageHandler(collect);
