@@ -7,7 +7,6 @@
 #include "app/AppModelQml.h"
 
 #include "ui/Kit.h"
-#include "ui/Palette.h"
 #include "ui/Theme.h"
 
 #include <QQmlContext>
@@ -52,7 +51,6 @@ void QmlTestSetup::applicationAvailable()
 {
     using namespace orvu;
     m_ports = std::make_unique<test::TestPorts>();
-    ui::Palette::setSettingsFile(m_ports->settingsPath());
     if (!ui::prepareApplication())
         std::fprintf(stderr, "warning: a bundled font did not load\n");
 
