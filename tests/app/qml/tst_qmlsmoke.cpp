@@ -52,6 +52,7 @@ private Q_SLOTS:
         g_previous = qInstallMessageHandler(collect);
         {
             QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // the module Orvu.App
             QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(ORVU_APP_QML_DIR "/Smoke.qml")));
             std::unique_ptr<QObject> smoke(component.create());
             QVERIFY2(smoke, qPrintable(component.errorString()));
