@@ -2,6 +2,7 @@
 // by the real store, with the keyring kept in a file. Each run drives the window by its harness
 // steps and reads back the texts on screen.
 
+#include "Acceptance.h"
 #include "Records.h"
 #include "harness/FileKeychainBackend.h"
 #include "model/Enumerations.h"
@@ -16,64 +17,11 @@
 #include <QTest>
 
 using namespace orvu;
+using orvu::test::Dump;
+using orvu::test::Run;
+using orvu::test::readDump;
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The lines "objectName<TAB>text" of a dump, and its window size.
-struct Dump
-{
-    QSize windowSize;
-    QString windowId;
-    QList<QPair<QString, QString>> lines;
-
-    bool has(const QString &name, const QString &text) const { return lines.contains({name, text}); }
-    bool hasText(const QString &text) const
-    {
-        for (const auto &line : lines) {
-            if (line.second == text)
-                return true;
-        }
-        return false;
-    }
-    QStringList named(const QString &name) const
-    {
-        QStringList texts;
-        for (const auto &line : lines) {
-            if (line.first == name)
-                texts.append(line.second);
-        }
-        return texts;
-    }
-};
-
-Dump readDump(const QString &path)
-{
-    Dump dump;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return dump;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        const QString name = line.left(tab);
-        const QString text = line.mid(tab + 1);
-        if (name == QLatin1String("window.size")) {
-            const QStringList parts = text.split(QLatin1Char('x'));
-            dump.windowSize = QSize(parts.value(0).toInt(), parts.value(1).toInt());
-        } else if (name == QLatin1String("window.id")) {
-            dump.windowId = text;
-        } else {
-            dump.lines.append({name, text});
-        }
-    }
-    return dump;
-}
 
 // The sections by case name and title, in case order.
 const QList<QPair<QString, OrvuSection>> &sections()
@@ -184,8 +132,11 @@ private Q_SLOTS:
         for (const auto &[key, section] : sections()) {
             for (const QString &how : {QStringLiteral("click-"), QStringLiteral("arg-")}) {
                 const Dump dump = readDump(path(how + key + ".txt"));
-                QVERIFY2(dump.named("screen.title") == QStringList{rawValue(section)},
-                         qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
+                // A built page shows its own header; the others their title.
+                const bool shown = section == OrvuSection::privacy
+                                       ? dump.has("pageHeader.kicker", "PROFILE & PRIVACY")
+                                       : dump.named("screen.title") == QStringList{rawValue(section)};
+                QVERIFY2(shown, qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
                 // The top bar and the sidebar stay in view whichever section is shown.
                 QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
                 QVERIFY(dump.has("nav." + key + ".title", rawValue(section)));
@@ -198,26 +149,28 @@ private Q_SLOTS:
     void menuShortcuts_data()
     {
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("sheetTitle");
-        QTest::newRow("add health record") << "Ctrl+N" << "Add Health Record";
-        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "Add Data Sheet";
-        QTest::newRow("add measurement") << "Ctrl+Shift+M" << "Add Measurement";
-        QTest::newRow("search") << "Ctrl+K" << "Search Orvu";
-        QTest::newRow("ask AI") << "Ctrl+/" << "Ask AI";
+        QTest::addColumn<QString>("name"); // the text that shows the sheet is open
+        QTest::addColumn<QString>("text");
+        QTest::newRow("add health record") << "Ctrl+N" << "sheetHeader.title" << "Add Health Record";
+        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "sheetHeader.title" << "Add Data Sheet";
+        QTest::newRow("add measurement") << "Ctrl+Shift+M" << "sheetHeader.title" << "Add a measurement";
+        QTest::newRow("search") << "Ctrl+K" << "palette.quickActionsHeader" << "QUICK ACTIONS";
+        QTest::newRow("ask AI") << "Ctrl+/" << "sheetHeader.title" << "Ask AI";
     }
     void menuShortcuts()
     {
         QFETCH(QString, keys);
-        QFETCH(QString, sheetTitle);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
         const Run run = runProgram({"--wait-workspace", "--settle-ms", "250", "--keys", keys, "--dump-visible-text",
                                     path("open.txt"), "--keys", "Escape", "--dump-visible-text", path("closed.txt"),
                                     "--quit-after", "0"});
         expectClean(run);
         const Dump open = readDump(path("open.txt"));
-        QVERIFY2(open.has("sheetHeader.title", sheetTitle), qPrintable(open.named("sheetHeader.title").join(", ")));
-        QCOMPARE(open.named("sheetHeader.title").size(), 1);
+        QVERIFY2(open.has(name, text), qPrintable(open.named(name).join(", ")));
+        QCOMPARE(open.named(name).size(), 1);
         const Dump closed = readDump(path("closed.txt"));
-        QVERIFY(closed.named("sheetHeader.title").isEmpty());
+        QVERIFY(closed.named(name).isEmpty());
         QVERIFY(closed.has("screen.title", "Today"));
     }
 
@@ -227,7 +180,7 @@ private Q_SLOTS:
                                     "--dump-visible-text", path("after.txt"), "--quit-after", "0"});
         expectClean(run);
         const Dump after = readDump(path("after.txt"));
-        QVERIFY(after.named("privacyLock.title").isEmpty());
+        QVERIFY(after.named("lock.title").isEmpty());
         QVERIFY(after.has("screen.title", "Today"));
     }
 
