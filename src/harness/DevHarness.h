@@ -28,8 +28,10 @@
 //                           being active, as the desktop does when another program takes over
 //   --screenshot FILE       write the window's picture
 //   --dump-visible-text FILE|-   write "window.size<TAB>WxH" and "window.id<TAB>0x…" (the native
-//                                window), then one line "objectName<TAB>text" for every text on
-//                                screen (not hidden, not transparent, not scrolled or cut away)
+//                                window), "window.focus<TAB>objectName" when a named item has
+//                                keyboard focus, then one line "objectName<TAB>text" for every text on
+//                                screen (not hidden, not transparent, not scrolled or cut away);
+//                                a text shown cut short ends in "…[elided]"
 //   --quit-after MS         after the last step, quit MS later
 //   --report-frames         print "first-frame-ms N" and "workspace-ready-ms N" (since the
 //                           harness started) on standard output

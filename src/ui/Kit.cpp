@@ -1,11 +1,13 @@
 #include "Kit.h"
 
+#include "LocalOnlyNetwork.h"
 #include "ShadowImageProvider.h"
 #include "Theme.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlEngine>
 #include <QQuickStyle>
 
@@ -27,6 +29,9 @@ bool prepareApplication()
     font.setPixelSize(13);
     QGuiApplication::setFont(font);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The application id: the desktop entry's name, so desktops match the windows to it.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvu/icons/org.orvu.Orvu.svg")));
     Theme::instance()->watchSystemScheme();
     return loaded;
 }
@@ -35,6 +40,10 @@ void prepareEngine(QQmlEngine &engine)
 {
     // Qt 6.4 does not search the module's resource prefix by default.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Nothing the views load comes from the network.
+    static LocalOnlyNetworkFactory localOnly;
+    if (engine.networkAccessManagerFactory() == nullptr)
+        engine.setNetworkAccessManagerFactory(&localOnly);
     if (!engine.imageProvider(QStringLiteral("orvu-shadow")))
         engine.addImageProvider(QStringLiteral("orvu-shadow"), new ShadowImageProvider);
 }

@@ -4,17 +4,14 @@
 // the application stops being active, the palette's search, and the delete-all question.
 
 #include "Acceptance.h"
-#include "Records.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTest>
+#include <QSettings>
 
 #include <pwd.h>
 #include <unistd.h>
 
 using namespace orvu;
-using namespace orvu::test;
+using namespace orvu::acceptance;
 
 namespace {
 
@@ -33,31 +30,41 @@ QString pamMatrixModule()
     return {};
 }
 
+bool hasNameStartingWith(const Dump &dump, const QString &prefix)
+{
+    for (const auto &line : dump.lines) {
+        if (line.first.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-class LockAcceptance : public QObject
+class LockAcceptance : public QObject, public Rig
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ProgramHome> m_home;
-
-    QString path(const QString &name) const { return m_home->path(name); }
+    // Stores a setting as the application reads it.
+    void writeSetting(const QString &key, const QVariant &value)
+    {
+        QSettings settings(path("config/Orvu/Orvu.conf"), QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
 
     // Runs the steps, which end with a dump into "dump.txt", and reads the dump back.
-    Dump runAndDump(const QStringList &steps, const QProcessEnvironment &extra = QProcessEnvironment())
+    Dump runAndDump(const QStringList &steps)
     {
-        const Run run = m_home->run(steps + QStringList{"--dump-visible-text", path("dump.txt"), "--quit-after", "0"},
-                                    extra);
-        const QString problem = ProgramHome::problem(run);
-        [&] { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }();
+        const Run run = runProgram(steps + QStringList{"--dump-visible-text", path("dump.txt"), "--quit-after", "0"});
+        expectClean(run);
         return readDump(path("dump.txt"));
     }
 
     static void expectLocked(const Dump &dump)
     {
         QVERIFY(dump.has("lock.title", "Orvu is locked"));
-        QVERIFY2(!dump.hasNameStartingWith("nav."), "the workspace shows through the lock");
+        QVERIFY2(!hasNameStartingWith(dump, "nav."), "the workspace shows through the lock");
         QVERIFY(dump.named("screen.title").isEmpty());
         QVERIFY(dump.named("sheetHeader.title").isEmpty());
     }
@@ -66,17 +73,11 @@ private:
     {
         QVERIFY(dump.named("lock.title").isEmpty());
         QVERIFY(dump.has("nav.today.title", "Today"));
-        QVERIFY(dump.has("sidebar.displayName", sampleLibrary().profileName));
+        QVERIFY(dump.has("sidebar.displayName", test::sampleLibrary().profileName));
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
-        m_home = std::make_unique<ProgramHome>();
-        QVERIFY(m_home->isValid());
-        m_home->seed(sampleLibrary());
-    }
+    void init() { prepare(); }
 
     // With the lock on, the window opens locked. A refused check, or the prompt declined, shows
     // the refusal; the menu commands stay off meanwhile; an accepted one opens the workspace.
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(QStringList, steps);
         QFETCH(bool, opens);
-        m_home->writeSetting("orvu.privacyLockEnabled", true);
+        writeSetting("orvu.privacyLockEnabled", true);
         const Dump dump = runAndDump(QStringList{"--owner-check", answer, "--wait-workspace", "--settle-ms", "300"}
                                      + steps + QStringList{"--settle-ms", "600", "--keys", "Ctrl+N"});
         if (opens) {
@@ -136,15 +137,13 @@ private Q_SLOTS:
         passdb.write((currentUser() + ":s3cret pass:orvu\n").toUtf8());
         passdb.close();
 
-        QProcessEnvironment pam;
-        pam.insert("LD_PRELOAD", "libpam_wrapper.so");
-        pam.insert("PAM_WRAPPER", "1");
-        pam.insert("PAM_WRAPPER_SERVICE_DIR", path("pam"));
-        pam.insert("PAM_MATRIX_PASSWD", path("passdb"));
-        m_home->writeSetting("orvu.privacyLockEnabled", true);
+        extraEnvironment.insert("LD_PRELOAD", "libpam_wrapper.so");
+        extraEnvironment.insert("PAM_WRAPPER", "1");
+        extraEnvironment.insert("PAM_WRAPPER_SERVICE_DIR", path("pam"));
+        extraEnvironment.insert("PAM_MATRIX_PASSWD", path("passdb"));
+        writeSetting("orvu.privacyLockEnabled", true);
         const Dump dump = runAndDump({"--wait-workspace", "--settle-ms", "300", "--click", "lock.unlock", "--type",
-                                      "lock.password", password, "--click", "lock.passwordOk", "--settle-ms", "3500"},
-                                     pam);
+                                      "lock.password", password, "--click", "lock.passwordOk", "--settle-ms", "3500"});
         if (opens) {
             expectOpen(dump);
             return;
@@ -170,7 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, steps);
         QFETCH(bool, locks);
-        m_home->writeSetting("orvu.privacyLockEnabled", true);
+        writeSetting("orvu.privacyLockEnabled", true);
         const QStringList unlock{"--click", "lock.unlock", "--type", "lock.password", "right", "--click",
                                  "lock.passwordOk", "--settle-ms", "600"};
         const Dump dump = runAndDump(QStringList{"--owner-check", "allow", "--clock-speed", "120", "--wait-workspace",

@@ -37,11 +37,28 @@ TestCase {
         verify(correctedSheetId.length > 0)
     }
 
+    // The workspace's data sheets and measurements, row by row.
+    Instantiator {
+        id: sheetRows
+        model: AppModel.dataSheets
+        delegate: QtObject {
+            required property string id
+            required property string fileName
+        }
+    }
+    Instantiator {
+        id: measurementRows
+        model: AppModel.measurements
+        delegate: QtObject {
+            required property real value
+            required property string unit
+        }
+    }
+
     function findSheetId(fileName) {
-        const sheets = AppModel.dataSheets
-        for (let i = 0; i < sheets.length; ++i) {
-            if (sheets[i].fileName === fileName)
-                return sheets[i].id
+        for (let i = 0; i < sheetRows.count; ++i) {
+            if (sheetRows.objectAt(i).fileName === fileName)
+                return sheetRows.objectAt(i).id
         }
         return ""
     }
@@ -174,12 +191,12 @@ TestCase {
 
         typeInto(observed, "2020-01-02 08:30")
         verify(!observed.invalid)
-        const before = AppModel.measurements.length
+        const before = AppModel.measurements.count
         mouseClick(inSheet(sheet, "measure.add"))
         tryCompare(AppModel, "showingQuickEntry", false)
-        compare(AppModel.measurements.length, before + 1)
-        compare(AppModel.measurements[0].value, 72.5)
-        compare(AppModel.measurements[0].unit, "kg")
+        compare(AppModel.measurements.count, before + 1)
+        compare(measurementRows.objectAt(0).value, 72.5)
+        compare(measurementRows.objectAt(0).unit, "kg")
     }
 
     function openReview(root, id) {

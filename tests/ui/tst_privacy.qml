@@ -222,7 +222,7 @@ TestCase {
         const none = inSheet(palette, "palette.noMatches")
         verify(quick.visible)
         compare(inSheet(palette, "palette.action.openReview").detail,
-                PrivacyRules.reviewWaitingText(AppModel.reviewItems.length))
+                PrivacyRules.reviewWaitingText(AppModel.reviewItems.count))
 
         typeText(" n ")
         compare(AppModel.searchQuery, " n ")

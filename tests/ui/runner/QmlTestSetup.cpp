@@ -8,7 +8,6 @@
 #include "vault/PrivacyUnlockError.h"
 
 #include "ui/Kit.h"
-#include "ui/Palette.h"
 #include "ui/Theme.h"
 
 #include <QFile>
@@ -54,7 +53,6 @@ void QmlTestSetup::applicationAvailable()
 {
     using namespace orvu;
     m_ports = std::make_unique<test::TestPorts>();
-    ui::Palette::setSettingsFile(m_ports->settingsPath());
     if (!ui::prepareApplication())
         std::fprintf(stderr, "warning: a bundled font did not load\n");
 

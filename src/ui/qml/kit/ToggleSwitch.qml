@@ -35,7 +35,7 @@ T.Switch {
             border.width: 0.5
             border.color: Qt.rgba(0, 0, 0, 0.12)
             Behavior on x {
-                NumberAnimation { duration: Theme.shortDuration; easing.type: Easing.OutCubic }
+                NumberAnimation { duration: Units.shortDuration; easing.type: Easing.OutCubic }
             }
         }
 

@@ -116,7 +116,7 @@ Sheet {
                 color: Theme.secondaryText
             }
             Repeater {
-                model: PrivacyRules.quickActions(AppModel.reviewItems.length, AppModel.chatContextLabel)
+                model: PrivacyRules.quickActions(AppModel.reviewItems.count, AppModel.chatContextLabel)
 
                 CommandRow {
                     required property var modelData
@@ -179,7 +179,8 @@ Sheet {
                 required property var modelData
                 required property int index
                 objectName: "palette.result." + index
-                width: resultList.width
+                // Clear of the scroll bar when there is one.
+                width: resultList.width - (scrollBar.policy === T.ScrollBar.AlwaysOn ? 12 : 0)
                 title: modelData.title
                 detail: modelData.detail
                 symbol: modelData.symbol

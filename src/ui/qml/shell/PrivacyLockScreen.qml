@@ -67,6 +67,8 @@ Item {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 80)
         spacing: 17
+        // Out of the way while the password prompt stands over it (the prompt is not opaque).
+        opacity: root._prompt !== null && !root._prompt.finished ? 0 : 1
 
         OrvuLogoMark {
             Layout.alignment: Qt.AlignHCenter
