@@ -156,6 +156,9 @@ public:
     Q_PROPERTY(bool isConfiguringPrivacyLock READ isConfiguringPrivacyLock NOTIFY isConfiguringPrivacyLockChanged)
     // Opening, blocked, recovered or save-failure text, or null.
     Q_PROPERTY(QVariant vaultStatusMessage READ vaultStatusMessage NOTIFY vaultStatusMessageChanged)
+    // Moves on with every lock and with deleting everything: work a view deferred before then
+    // belongs to a workspace that is gone.
+    Q_PROPERTY(qint64 workspaceGeneration READ workspaceGeneration NOTIFY workspaceGenerationChanged)
 
     // --- sheets (the views open and close them by writing these) -----------------------------
     Q_PROPERTY(bool showingAddReport READ showingAddReport WRITE setShowingAddReport NOTIFY showingAddReportChanged)
@@ -537,6 +540,7 @@ Q_SIGNALS:
     void privacyUnlockErrorChanged();
     void isConfiguringPrivacyLockChanged();
     void vaultStatusMessageChanged();
+    void workspaceGenerationChanged();
     void showingAddReportChanged();
     void showingAddDataSheetChanged();
     void showingQuickEntryChanged();

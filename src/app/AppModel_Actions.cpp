@@ -265,6 +265,7 @@ void AppModel::deleteReport(const QString &reportID)
 void AppModel::deleteAllData()
 {
     m_generation.bump();
+    Q_EMIT workspaceGenerationChanged();
     cancelInFlightOperations();
 
     try {
