@@ -170,7 +170,8 @@ BENCHMARK(loadDocument)->Unit(benchmark::kMillisecond);
 //
 // Every iteration opens the vault in a child process of its own, so that the peak of its memory
 // (ru_maxrss, less what the child held when it started) belongs to that one opening. Counters:
-// seconds (the opening alone), peak_over_file, file_mib, loaded (1) or refused (0).
+// seconds (the opening alone), cpu_seconds (its processor time), peak_over_file, file_mib, loaded
+// (1) or refused (0).
 
 enum class BoundCase { largestSaved, sealedAtReadLimit, junkAtReadLimit, overReadLimit };
 
@@ -244,6 +245,7 @@ void openLibraryAtTheBound(benchmark::State &state)
     double seconds = 0;
     double peak = 0;
     double loaded = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         int pipe[2];
         if (::pipe(pipe) != 0) {
@@ -256,7 +258,9 @@ void openLibraryAtTheBound(benchmark::State &state)
             const qint64 before = residentBytes();
             QElapsedTimer clock;
             clock.start();
-            double result[3] = {0, 0, 0};
+            double result[4] = {0, 0, 0, 0};
+            rusage start{};
+            ::getrusage(RUSAGE_SELF, &start);
             try {
                 const auto opened = store.loadStateWithRecovery();
                 result[2] = opened.state.reports.isEmpty() ? 0 : 1;
@@ -267,19 +271,25 @@ void openLibraryAtTheBound(benchmark::State &state)
             rusage usage{};
             ::getrusage(RUSAGE_SELF, &usage);
             result[1] = double(qint64(usage.ru_maxrss) * 1024 - before);
+            const auto cpu = [](const rusage &u) {
+                return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+            };
+            result[3] = cpu(usage) - cpu(start);
             (void)!::write(pipe[1], result, sizeof result);
             ::_exit(0);
         }
         ::close(pipe[1]);
-        double result[3] = {0, 0, 0};
+        double result[4] = {0, 0, 0, 0};
         (void)!::read(pipe[0], result, sizeof result);
         ::close(pipe[0]);
         ::waitpid(child, nullptr, 0);
         seconds = std::max(seconds, result[0]);
         peak = std::max(peak, result[1]);
         loaded = result[2];
+        cpuSeconds = std::max(cpuSeconds, result[3]);
     }
     state.counters["seconds"] = seconds;
+    state.counters["cpu_seconds"] = cpuSeconds; // the opening's own work, less a busy machine's waits
     state.counters["peak_over_file"] = fileBytes > 0 ? peak / double(fileBytes) : 0;
     state.counters["file_mib"] = double(fileBytes) / (1024.0 * 1024.0);
     state.counters["loaded"] = loaded;

@@ -132,6 +132,7 @@ void AppModel::lockPrivacy()
         return;
     // First the generation, so that whatever resumes after this drops its result.
     m_generation.bump();
+    Q_EMIT workspaceGenerationChanged();
     cancelInFlightOperations();
 
     QList<HealthReport> reports = m_reports;

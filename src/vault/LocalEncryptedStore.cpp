@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace orvu {
 
@@ -212,9 +213,12 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
         return {OrvuState::empty(), false};
 
     const auto openLibrary = [this](const QString &path) {
-        const QByteArray plaintext = decrypt(readLibraryFile(path));
+        QByteArray plaintext = decrypt(readLibraryFile(path));
         try {
-            return OrvuState::decode(plaintext);
+            // The text goes as soon as it is parsed, before the records are built: one copy of
+            // the library less at the peak.
+            const QJsonObject document = json::parseObject(std::exchange(plaintext, QByteArray()));
+            return OrvuState::fromJson(document);
         } catch (const json::DecodingError &) {
             throw SecureStoreError::invalidState();
         }

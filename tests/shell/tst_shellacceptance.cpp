@@ -30,11 +30,13 @@ private Q_SLOTS:
         for (const auto &[key, section] : sections()) {
             for (const QString &how : {QStringLiteral("click-"), QStringLiteral("arg-")}) {
                 const Dump dump = readDump(path(how + key + ".txt"));
-                // A section whose page is built shows its page header instead of the title.
+                // A built page shows its own header; the others their title.
                 const QStringList titles = dump.named("screen.title");
-                QVERIFY2(titles == QStringList{rawValue(section)}
-                             || (titles.isEmpty() && dump.named("pageHeader.title").size() == 1),
-                         qPrintable(how + key + ": " + titles.join(", ")));
+                const bool shown = section == OrvuSection::privacy
+                                       ? dump.has("pageHeader.kicker", "PROFILE & PRIVACY")
+                                       : titles == QStringList{rawValue(section)}
+                                             || (titles.isEmpty() && dump.named("pageHeader.title").size() == 1);
+                QVERIFY2(shown, qPrintable(how + key + ": " + titles.join(", ")));
                 // The top bar and the sidebar stay in view whichever section is shown.
                 QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
                 QVERIFY(dump.has("nav." + key + ".title", rawValue(section)));
@@ -47,26 +49,28 @@ private Q_SLOTS:
     void menuShortcuts_data()
     {
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("sheetTitle");
-        QTest::newRow("add health record") << "Ctrl+N" << "Add Health Record";
-        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "Add Data Sheet";
-        QTest::newRow("add measurement") << "Ctrl+Shift+M" << "Add Measurement";
-        QTest::newRow("search") << "Ctrl+K" << "Search Orvu";
-        QTest::newRow("ask AI") << "Ctrl+/" << "Ask with calm context";
+        QTest::addColumn<QString>("name"); // the text that shows the sheet is open
+        QTest::addColumn<QString>("text");
+        QTest::newRow("add health record") << "Ctrl+N" << "sheetHeader.title" << "Add Health Record";
+        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "sheetHeader.title" << "Add Data Sheet";
+        QTest::newRow("add measurement") << "Ctrl+Shift+M" << "sheetHeader.title" << "Add a measurement";
+        QTest::newRow("search") << "Ctrl+K" << "palette.quickActionsHeader" << "QUICK ACTIONS";
+        QTest::newRow("ask AI") << "Ctrl+/" << "sheetHeader.title" << "Ask with calm context";
     }
     void menuShortcuts()
     {
         QFETCH(QString, keys);
-        QFETCH(QString, sheetTitle);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
         const Run run = runProgram({"--wait-workspace", "--settle-ms", "250", "--keys", keys, "--dump-visible-text",
                                     path("open.txt"), "--keys", "Escape", "--dump-visible-text", path("closed.txt"),
                                     "--quit-after", "0"});
         expectClean(run);
         const Dump open = readDump(path("open.txt"));
-        QVERIFY2(open.has("sheetHeader.title", sheetTitle), qPrintable(open.named("sheetHeader.title").join(", ")));
-        QCOMPARE(open.named("sheetHeader.title").size(), 1);
+        QVERIFY2(open.has(name, text), qPrintable(open.named(name).join(", ")));
+        QCOMPARE(open.named(name).size(), 1);
         const Dump closed = readDump(path("closed.txt"));
-        QVERIFY(closed.named("sheetHeader.title").isEmpty());
+        QVERIFY(closed.named(name).isEmpty());
         QVERIFY(closed.has("screen.title", "Today"));
     }
 
@@ -76,7 +80,7 @@ private Q_SLOTS:
                                     "--dump-visible-text", path("after.txt"), "--quit-after", "0"});
         expectClean(run);
         const Dump after = readDump(path("after.txt"));
-        QVERIFY(after.named("privacyLock.title").isEmpty());
+        QVERIFY(after.named("lock.title").isEmpty());
         QVERIFY(after.has("screen.title", "Today"));
     }
 

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -64,8 +66,21 @@ public:
 
     orvu::app::AppModel *model = nullptr;
 
+    // The owner checks asked so far (the fake holds each until answered), the password the last
+    // one was given, and the answer to the last one: allowed, or refused with `reason` (an empty
+    // reason reads "Orvu remains locked.").
+    Q_INVOKABLE int ownerCheckCount() const;
+    Q_INVOKABLE QString lastOwnerPassword() const;
+    Q_INVOKABLE void answerOwnerCheck(bool allow, const QString &reason = QString());
+
+    // The next save of the library fails, as a full disk would.
+    Q_INVOKABLE void failNextSave();
+    // Writes `text` (UTF-8) to a new file named `name` in a folder of the run and returns its URL.
+    Q_INVOKABLE QUrl writeTemporaryFile(const QString &name, const QString &text);
+
 private:
     orvu::test::TestPorts &m_ports;
+    QTemporaryDir m_files;
 };
 
 class QmlTestSetup : public QObject

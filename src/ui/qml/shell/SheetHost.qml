@@ -35,9 +35,24 @@ Item {
         return String(item)
     }
 
+    // The root view's DeferredAction, for sheets that act after they have closed.
+    property var deferredAction: null
+
     Component {
         id: pendingSheet
         PendingSheet {}
+    }
+    Component {
+        id: commandPaletteSheet
+        CommandPaletteSheet {}
+    }
+    Component {
+        id: quickMeasurementSheet
+        QuickMeasurementSheet {}
+    }
+    Component {
+        id: dataSheetReviewSheet
+        DataSheetReviewSheet {}
     }
 
     SheetSlot {
@@ -62,8 +77,7 @@ Item {
         id: quickEntry
         objectName: "sheets.quickEntry"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.quickEntry", kicker: "MEASUREMENT", title: "Add Measurement" })
+        component: quickMeasurementSheet
         active: AppModel.showingQuickEntry
         onDismissed: AppModel.showingQuickEntry = false
     }
@@ -84,8 +98,8 @@ Item {
         id: commandPalette
         objectName: "sheets.commandPalette"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.commandPalette", kicker: "SEARCH", title: "Search Orvu" })
+        component: commandPaletteSheet
+        properties: ({ deferredAction: root.deferredAction })
         active: AppModel.showingCommandPalette
         onDismissed: AppModel.showingCommandPalette = false
     }
@@ -93,8 +107,8 @@ Item {
         id: dataSheetReview
         objectName: "sheets.dataSheetReview"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.dataSheetReview", kicker: "DATA SHEET", title: "Review Data Sheet" })
+        component: dataSheetReviewSheet
+        properties: ({ sheetId: root.identity(AppModel.reviewingDataSheet) })
         active: AppModel.reviewingDataSheet !== null
         key: root.identity(AppModel.reviewingDataSheet)
         onDismissed: AppModel.reviewingDataSheet = null
