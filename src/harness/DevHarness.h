@@ -20,6 +20,9 @@
 //   --dump-visible-text FILE|-   write "window.size<TAB>WxH" and "window.id<TAB>0x…" (the native
 //                                window), then one line "objectName<TAB>text" for every text on
 //                                screen (not hidden, not transparent, not scrolled or cut away)
+//   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
+//                           drop on the window does)
+//   --pick-files PATH…      answer the next open panel of an import sheet with these files
 //   --quit-after MS         after the last step, quit MS later
 //   --report-frames         print "first-frame-ms N" and "workspace-ready-ms N" (since the
 //                           harness started) on standard output
@@ -29,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -68,6 +72,8 @@ private:
     };
 
     void runNext();
+    // Hands the picked files to the import sheet whose open panel shows, once one does.
+    void answerOpenPanel();
     bool run(const Step &step);
     void finish();
 
@@ -78,6 +84,7 @@ private:
     bool m_reportFrames = false;
     std::optional<int> m_quitAfter;
     QList<Step> m_steps;
+    std::optional<QList<QUrl>> m_pickedFiles;
     qsizetype m_next = 0;
     int m_pause = 200;
     bool m_failed = false;

@@ -1,5 +1,6 @@
 #include "Kit.h"
 
+#include "OriginalPreview.h"
 #include "ShadowImageProvider.h"
 #include "Theme.h"
 
@@ -37,6 +38,8 @@ void prepareEngine(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!engine.imageProvider(QStringLiteral("orvu-shadow")))
         engine.addImageProvider(QStringLiteral("orvu-shadow"), new ShadowImageProvider);
+    if (!engine.imageProvider(OriginalPreview::providerName()))
+        engine.addImageProvider(OriginalPreview::providerName(), OriginalPreview::makeImageProvider());
 }
 
 QStringList applyAccessibilityArguments(const QStringList &arguments)

@@ -1,8 +1,10 @@
 // The coordinator as QML sees it: every property readable without a warning.
 
+#include "MemoryKeychainBackend.h"
 #include "Records.h"
 #include "TestPorts.h"
 #include "app/AppModelQml.h"
+#include "vault/KeychainStore.h"
 
 #include <QMetaProperty>
 #include <QQmlComponent>
@@ -31,6 +33,9 @@ class TestQmlSmoke : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The smoke test reads the coordinator, not the keyring: a keyring in memory.
+    void initTestCase() { KeychainStore::setBackend(std::make_shared<MemoryKeychainBackend>()); }
+
     void everyPropertyReadsWithoutAWarning()
     {
         TestPorts ports;

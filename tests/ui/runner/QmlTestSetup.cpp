@@ -1,6 +1,7 @@
 #include "QmlTestSetup.h"
 
 #include "Gate.h"
+#include "MemoryKeychainBackend.h"
 #include "Records.h"
 #include "TestPorts.h"
 #include "app/AppModel.h"
@@ -9,6 +10,7 @@
 #include "ui/Kit.h"
 #include "ui/Palette.h"
 #include "ui/Theme.h"
+#include "vault/KeychainStore.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -51,6 +53,9 @@ QmlTestSetup::~QmlTestSetup() = default;
 void QmlTestSetup::applicationAvailable()
 {
     using namespace orvu;
+    // The views are tested against the coordinator, not the keyring: a keyring in memory lets the
+    // view suites run beside each other and beside the keyring suites.
+    KeychainStore::setBackend(std::make_shared<MemoryKeychainBackend>());
     m_ports = std::make_unique<test::TestPorts>();
     ui::Palette::setSettingsFile(m_ports->settingsPath());
     if (!ui::prepareApplication())

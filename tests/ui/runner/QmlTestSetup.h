@@ -14,8 +14,8 @@ struct TestPorts;
 }
 
 // Prepares every Quick Test run: the kit's fonts and engine set-up, and a real AppModel on the
-// test ports of tests/app/support (a throw-away vault and settings file, fakes for time,
-// clipboard, providers and the rest), loaded with the small sample library and handed to QML as
+// test ports of tests/app/support (a throw-away vault and settings file, a keyring kept in memory,
+// fakes for time, clipboard, providers and the rest), loaded with the small sample library and handed to QML as
 // the singleton "AppModel" of `import Orvu.App`. The theme follows the coordinator's skin and
 // appearance, and the palette reads the coordinator's settings file, as in the application.
 // The appearance starts light. The context property `testServices` (TestServicesControl) lets a

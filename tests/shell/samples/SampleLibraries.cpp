@@ -1,0 +1,406 @@
+#include "SampleLibraries.h"
+
+#include "BenchLibrary.h"
+#include "Records.h"
+#include "ai/ClaudeAnalysisService.h"
+#include "ai/MedicalAnalysisSanitizer.h"
+#include "ai/OpenAIAnalysisService.h"
+#include "ai/ProviderAPIError.h"
+#include "app/RecordFingerprint.h"
+#include "insights/PlanActions.h"
+#include "intake/HealthDataSheetImporter.h"
+#include "intake/OCRScanParser.h"
+#include "intake/ReportDocumentError.h"
+#include "intake/ReportDocumentProcessor.h"
+#include "vault/LocalEncryptedStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+#include <stdexcept>
+
+namespace orvu::test::samples {
+
+namespace {
+
+QByteArray fixture(const QString &relativePath)
+{
+    QFile file(QStringLiteral(ORVU_FIXTURES_DIR "/") + relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the fixture " + relativePath.toStdString());
+    return file.readAll();
+}
+
+QDateTime at(int year, int month, int day, int hour = 9, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+// Builds records whose originals are sealed in one vault, the way an import leaves them.
+class Vault
+{
+public:
+    explicit Vault(const QString &dataFolder) : m_store(dataFolder) {}
+
+    // Seals `bytes` as the report's original and records its size, pages and fingerprint.
+    void seal(HealthReport &report, const QByteArray &bytes) const
+    {
+        report.pageCount = ReportDocumentProcessor::validate(bytes, report.sourceKind);
+        report.byteCount = bytes.size();
+        report.contentFingerprint = app::RecordFingerprint::make(bytes);
+        report.encryptedPath = m_store.storeReport(bytes, report.id);
+    }
+
+    // A report imported from the fixture under `fileName`, ready to analyse.
+    HealthReport report(const QString &fixturePath, const QString &fileName, const QDateTime &importedAt) const
+    {
+        HealthReport report;
+        report.id = QUuid::createUuid();
+        report.fileName = fileName;
+        report.importedAt = importedAt;
+        const std::optional<HealthReportSourceKind> kind = sourcekind::detect(fileName);
+        if (!kind)
+            throw std::invalid_argument("no record kind for " + fileName.toStdString());
+        report.sourceKind = *kind;
+        report.status = ReportStatus::ready;
+        seal(report, fixture(fixturePath));
+        return report;
+    }
+
+    // The local extraction of the report's sealed original (read back from the vault).
+    LocalOCRScan scan(const HealthReport &report, const QDateTime &scannedAt) const
+    {
+        const QByteArray bytes = m_store.loadReport(report.encryptedPath);
+        return OCRScanParser::makeScan(
+            ReportDocumentProcessor::extract(bytes, report.sourceKind, OCRProcessingMode::automatic), scannedAt);
+    }
+
+    // A data sheet imported from `bytes` under `fileName`; reviewed when `reviewedAt` is given.
+    HealthDataSheet sheet(const QByteArray &bytes, const QString &fileName, const QDateTime &importedAt,
+                          const std::optional<QDateTime> &reviewedAt = std::nullopt) const
+    {
+        ParsedHealthDataSheet parsed = HealthDataSheetImporter::parse(bytes, fileName);
+        HealthDataSheet sheet;
+        sheet.id = QUuid::createUuid();
+        sheet.fileName = fileName;
+        sheet.importedAt = importedAt;
+        sheet.byteCount = bytes.size();
+        sheet.contentFingerprint = app::RecordFingerprint::make(bytes);
+        sheet.kind = parsed.kind;
+        sheet.biomarkers = std::move(parsed.biomarkers);
+        sheet.isReviewed = reviewedAt.has_value();
+        sheet.reviewedAt = reviewedAt;
+        sheet.encryptedPath = m_store.storeReport(bytes, sheet.id);
+        return sheet;
+    }
+
+    void save(const OrvuState &state) const { m_store.saveState(state); }
+
+private:
+    LocalEncryptedStore m_store;
+};
+
+// The provider's analysis of a report as the coordinator stores it: the reply fixture (changed
+// by `edit` first) decoded by the provider's client and sanitised for the report's pages.
+MedicalAnalysis analysis(AIProvider provider, const HealthReport &report, const QDateTime &generatedAt,
+                         const std::function<void(QJsonObject &)> &edit = {})
+{
+    QJsonObject reply = QJsonDocument::fromJson(fixture(QStringLiteral("ai/analysis_reply.json"))).object();
+    if (edit)
+        edit(reply);
+    const QByteArray text = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    MedicalAnalysis result = provider == AIProvider::claude
+        ? ClaudeAnalysisService::decodeAnalysisPayload(text, QStringLiteral("claude-sonnet-5"))
+        : OpenAIAnalysisService::decodeAnalysisPayload(text, QStringLiteral("gpt-5.6-sol"));
+    result = MedicalAnalysisSanitizer::sanitize(result, report.pageCount);
+    result.generatedAt = generatedAt;
+    return result;
+}
+
+// Edits of the reply: its report date, its extraction confidence, and one marker's result.
+void setReportField(QJsonObject &reply, const QString &key, const QJsonValue &value)
+{
+    QJsonObject report = reply.value(QStringLiteral("report")).toObject();
+    report.insert(key, value);
+    reply.insert(QStringLiteral("report"), report);
+}
+
+void setMarker(QJsonObject &reply, const QString &name, double value, const QString &flag)
+{
+    QJsonArray markers = reply.value(QStringLiteral("markers")).toArray();
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        QJsonObject marker = markers.at(i).toObject();
+        if (marker.value(QStringLiteral("name")).toString() != name)
+            continue;
+        marker.insert(QStringLiteral("numeric_value"), value);
+        marker.insert(QStringLiteral("result_text"), QString::number(value));
+        marker.insert(QStringLiteral("interpreted_flag"), flag);
+        markers.replace(i, marker);
+    }
+    reply.insert(QStringLiteral("markers"), markers);
+}
+
+ManualMeasurement measurement(MeasurementKind kind, double value, const QString &unit, const QDateTime &observedAt,
+                              std::optional<double> secondary = std::nullopt)
+{
+    ManualMeasurement result;
+    result.id = QUuid::createUuid();
+    result.kind = kind;
+    result.value = value;
+    result.secondaryValue = secondary;
+    result.unit = unit;
+    result.observedAt = observedAt;
+    result.createdAt = observedAt;
+    return result;
+}
+
+// Completes the shown analysis's action at `index` for the report, as ticking it off does.
+void completeAction(OrvuState &state, const HealthReport &report, qsizetype index, const QDateTime &when)
+{
+    const std::optional<MedicalAnalysis> shown = report.selectedAnalysis();
+    if (!shown || index >= shown->actions.size())
+        throw std::logic_error("no such action");
+    const QString key = ActionScope::key(shown->actions.at(index).id(),
+                                         ActionScope::prefix(report.id, report.shownProvider()));
+    state.completedActionIDs.insert(key);
+    state.completedActionDates.insert(key, when);
+}
+
+void verify(HealthReport &report, AIProvider provider)
+{
+    report.verifiedProviders.insert(provider);
+}
+
+OrvuState defaultSample(const Vault &vault)
+{
+    OrvuState state = sampleLibrary();
+    const QStringList originals{QStringLiteral("intake/text-report.pdf"), QStringLiteral("intake/scanned-report.pdf")};
+    for (qsizetype i = 0; i < state.reports.size(); ++i)
+        vault.seal(state.reports[i], fixture(originals.at(i % originals.size())));
+    return state;
+}
+
+OrvuState emptySample()
+{
+    OrvuState state;
+    state.profileName = QStringLiteral("Ana");
+    return state;
+}
+
+OrvuState recordsSample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+
+    HealthReport panel = vault.report(QStringLiteral("intake/scanned-report.pdf"), QStringLiteral("panel.pdf"),
+                                      at(2026, 3, 2, 9, 12));
+
+    HealthReport photo = vault.report(QStringLiteral("intake/lab-small.png"), QStringLiteral("lab-photo.png"),
+                                      at(2026, 2, 27, 18, 40));
+    photo.status = ReportStatus::analyzing;
+    photo.localScanError = ReportDocumentError(ReportDocumentError::Kind::noReadableText).message();
+
+    HealthReport notes = vault.report(QStringLiteral("samples/visit-notes.md"), QStringLiteral("visit-notes.md"),
+                                      at(2026, 2, 20, 8, 5));
+    notes.localScan = vault.scan(notes, at(2026, 2, 20, 8, 6));
+    notes.setAnalysis(analysis(AIProvider::openAI, notes, at(2026, 2, 20, 8, 10)), AIProvider::openAI);
+    notes.status = ReportStatus::analyzed;
+
+    HealthReport bloodCount = vault.report(QStringLiteral("intake/lab-utf16le.txt"), QStringLiteral("blood-count.txt"),
+                                           at(2026, 2, 11, 7, 30));
+    bloodCount.status = ReportStatus::failed;
+    bloodCount.errorMessage = ProviderAPIError::decode(AIProvider::claude, 503, {}, {}).message();
+
+    HealthReport lipids = vault.report(QStringLiteral("intake/text-report.pdf"), QStringLiteral("lipid-panel.pdf"),
+                                       at(2026, 1, 14, 16, 45));
+    lipids.localScan = vault.scan(lipids, at(2026, 1, 14, 16, 46));
+    lipids.setAnalysis(analysis(AIProvider::claude, lipids, at(2026, 1, 14, 17, 0)), AIProvider::claude);
+    verify(lipids, AIProvider::claude);
+    lipids.status = ReportStatus::analyzed;
+
+    state.reports = {panel, photo, notes, bloodCount, lipids};
+    state.dataSheets = {
+        vault.sheet(fixture(QStringLiteral("sheets/labs_excel.csv")), QStringLiteral("labs.csv"), at(2026, 2, 25, 12, 0)),
+        vault.sheet(fixture(QStringLiteral("sheets/export.json")), QStringLiteral("portal-export.json"),
+                    at(2026, 1, 30, 10, 0), at(2026, 1, 30, 10, 20)),
+    };
+    state.measurements = {
+        measurement(MeasurementKind::bloodPressure, 124, QStringLiteral("mmHg"), at(2026, 3, 1, 8, 0), 82),
+        measurement(MeasurementKind::weight, 68.4, QStringLiteral("kg"), at(2026, 2, 28, 7, 45)),
+        measurement(MeasurementKind::fastingGlucose, 5.2, QStringLiteral("mmol/L"), at(2026, 2, 26, 7, 30)),
+    };
+    return state;
+}
+
+OrvuState analysisSample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+
+    HealthReport newest = vault.report(QStringLiteral("intake/text-report.pdf"), QStringLiteral("blood-panel.pdf"),
+                                       at(2026, 3, 4, 10, 0));
+    newest.localScan = vault.scan(newest, at(2026, 3, 4, 10, 1));
+    newest.setAnalysis(analysis(AIProvider::openAI, newest, at(2026, 3, 4, 10, 5)), AIProvider::openAI);
+    newest.setAnalysis(analysis(AIProvider::claude, newest, at(2026, 3, 4, 10, 9),
+                                [](QJsonObject &reply) {
+                                    setReportField(reply, QStringLiteral("extraction_confidence"), 0.876);
+                                }),
+                       AIProvider::claude);
+    newest.status = ReportStatus::analyzed;
+
+    HealthReport older = vault.report(QStringLiteral("intake/scanned-report.pdf"), QStringLiteral("thyroid-check.pdf"),
+                                      at(2025, 11, 18, 14, 30));
+    older.setAnalysis(analysis(AIProvider::openAI, older, at(2025, 11, 18, 14, 40),
+                               [](QJsonObject &reply) {
+                                   setReportField(reply, QStringLiteral("report_date"), QStringLiteral("2025-11-17"));
+                               }),
+                      AIProvider::openAI);
+    verify(older, AIProvider::openAI);
+    older.status = ReportStatus::analyzed;
+
+    state.reports = {newest, older};
+    return state;
+}
+
+OrvuState longitudinalSample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+
+    struct Visit
+    {
+        QString fixture;
+        QString fileName;
+        QDateTime importedAt;
+        QString reportDate;
+        double glucose;
+        double ldl;
+        AIProvider provider;
+    };
+    const QList<Visit> visits{
+        {QStringLiteral("intake/text-report.pdf"), QStringLiteral("blood-panel-2026-03.pdf"), at(2026, 3, 3, 9, 0),
+         QStringLiteral("2026-03-01"), 5.2, 2.9, AIProvider::claude},
+        {QStringLiteral("intake/mixed-report.pdf"), QStringLiteral("blood-panel-2025-09.pdf"), at(2025, 9, 12, 9, 0),
+         QStringLiteral("2025-09-10"), 5.6, 3.6, AIProvider::openAI},
+        {QStringLiteral("intake/scanned-report.pdf"), QStringLiteral("blood-panel-2025-03.pdf"), at(2025, 3, 6, 9, 0),
+         QStringLiteral("2025-03-04"), 5.9, 4.4, AIProvider::openAI},
+    };
+    for (const Visit &visit : visits) {
+        HealthReport report = vault.report(visit.fixture, visit.fileName, visit.importedAt);
+        report.setAnalysis(analysis(visit.provider, report, visit.importedAt.addSecs(600),
+                                    [&visit](QJsonObject &reply) {
+                                        setReportField(reply, QStringLiteral("report_date"), visit.reportDate);
+                                        setMarker(reply, QStringLiteral("Glucose"), visit.glucose,
+                                                  visit.glucose > 6.1 ? QStringLiteral("high") : QStringLiteral("in_range"));
+                                        setMarker(reply, QStringLiteral("LDL cholesterol"), visit.ldl,
+                                                  visit.ldl >= 3.0 ? QStringLiteral("high") : QStringLiteral("in_range"));
+                                    }),
+                           visit.provider);
+        verify(report, visit.provider);
+        report.status = ReportStatus::analyzed;
+        state.reports.append(report);
+    }
+    // The newest report's text layer gives a local scan too.
+    state.reports[0].localScan = vault.scan(state.reports[0], visits[0].importedAt.addSecs(60));
+
+    completeAction(state, state.reports[0], 0, at(2026, 3, 5, 19, 0));
+    completeAction(state, state.reports[1], 0, at(2025, 9, 20, 19, 0));
+    completeAction(state, state.reports[1], 1, at(2025, 10, 2, 19, 0));
+
+    state.dataSheets = {
+        vault.sheet(fixture(QStringLiteral("sheets/trend_utf16.tsv")), QStringLiteral("glucose-diary.tsv"),
+                    at(2025, 12, 1, 20, 0), at(2025, 12, 1, 20, 15)),
+        vault.sheet(fixture(QStringLiteral("sheets/export.json")), QStringLiteral("portal-export.json"),
+                    at(2025, 6, 30, 10, 0), at(2025, 6, 30, 10, 20)),
+    };
+    for (int month = 0; month < 12; ++month) {
+        const QDateTime day = at(2025, 4, 1, 7, 30).addMonths(month);
+        state.measurements.append(measurement(MeasurementKind::weight, 72.0 - 0.3 * month, QStringLiteral("kg"), day));
+        state.measurements.append(measurement(MeasurementKind::bloodPressure, 132 - month, QStringLiteral("mmHg"),
+                                              day.addSecs(120), 86 - month / 2));
+    }
+    return state;
+}
+
+// The benchmarks' library, every report's original the one small text PDF.
+OrvuState largeSample(const Vault &vault, int reports)
+{
+    OrvuState state = bench::makeLibrary(reports);
+    const QByteArray original = fixture(QStringLiteral("intake/text-report.pdf"));
+    for (HealthReport &report : state.reports) {
+        report.sourceKind = HealthReportSourceKind::pdf;
+        vault.seal(report, original);
+        // No value may point past the last page of its original.
+        for (ProviderAnalysis &entry : report.analyses) {
+            for (LabMarker &marker : entry.analysis.markers)
+                marker.sourcePage = std::min(marker.sourcePage, report.pageCount);
+        }
+    }
+    return state;
+}
+
+// A lab-results export of 20,000 rows (the header and 19,999 results), as the importer's
+// largest accepted sheet. Every 97th result has no unit and every 89th no date.
+QByteArray twentyThousandRows()
+{
+    static const char *const markers[] = {"Glucose", "Sodium", "Potassium", "Creatinine", "ALT", "HbA1c", "LDL", "TSH"};
+    static const char *const units[] = {"mg/dL", "mmol/L", "mmol/L", "umol/L", "U/L", "%", "mg/dL", "mIU/L"};
+    QByteArray text = "Test Name,Result,Units,Collection Date\r\n";
+    const QDate first(2021, 1, 1);
+    for (int row = 1; row < int(HealthDataSheetImporter::maximumRows); ++row) {
+        const int m = row % 8;
+        text += markers[m];
+        text += ',' + QByteArray::number(40 + (row * 7 % 900) / 10.0, 'f', 1) + ',';
+        if (row % 97 != 0)
+            text += units[m];
+        text += ',';
+        if (row % 89 != 0)
+            text += first.addDays(row / 8).toString(Qt::ISODate).toLatin1();
+        text += "\r\n";
+    }
+    return text;
+}
+
+OrvuState sheetSample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+    state.dataSheets = {vault.sheet(twentyThousandRows(), QStringLiteral("lab-history.csv"), at(2026, 2, 2, 18, 0),
+                                    at(2026, 2, 2, 18, 30))};
+    return state;
+}
+
+} // namespace
+
+QStringList names()
+{
+    return {QStringLiteral("sample"), QStringLiteral("empty"), QStringLiteral("records"), QStringLiteral("analysis"),
+            QStringLiteral("longitudinal"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k")};
+}
+
+void seed(const QString &name, const QString &dataFolder)
+{
+    if (!names().contains(name))
+        throw std::invalid_argument("unknown sample " + name.toStdString() + " (one of "
+                                    + names().join(QStringLiteral(", ")).toStdString() + ")");
+    const Vault vault(dataFolder);
+    OrvuState state;
+    if (name == QLatin1String("sample"))
+        state = defaultSample(vault);
+    else if (name == QLatin1String("empty"))
+        state = emptySample();
+    else if (name == QLatin1String("records"))
+        state = recordsSample(vault);
+    else if (name == QLatin1String("analysis"))
+        state = analysisSample(vault);
+    else if (name == QLatin1String("longitudinal"))
+        state = longitudinalSample(vault);
+    else if (name == QLatin1String("lib200"))
+        state = largeSample(vault, 200);
+    else if (name == QLatin1String("lib1000"))
+        state = largeSample(vault, 1000);
+    else
+        state = sheetSample(vault);
+    vault.save(state);
+}
+
+} // namespace orvu::test::samples

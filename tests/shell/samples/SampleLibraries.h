@@ -1,0 +1,36 @@
+#pragma once
+
+// The sample libraries that orvu_seed_vault writes, for looking at the screens and checking them
+// end to end. Every original is a small real file from tests/fixtures sealed in the vault, so
+// previews, extraction and deletion work on them as on imported files.
+//
+//   sample        the small library of the coordinator tests (Ada; two PDF reports, the older
+//                 analysed, a measurement and a completed action); the default
+//   empty         a profile named Ana and nothing else
+//   records       Ana: panel.pdf ready to analyse (the newest), then a report of every other kind
+//                 and status (an image under analysis whose local extraction failed, an analysed
+//                 Markdown report with a local extraction, a text report whose analysis failed,
+//                 a reviewed PDF with a local scan), an unreviewed CSV and a reviewed JSON data
+//                 sheet, and measurements
+//   analysis      Ana: the newest report analysed by OpenAI and by Claude, Claude selected and
+//                 not reviewed, its extraction confidence 0.876; an older reviewed report
+//   longitudinal  Ana: three dated, reviewed reports with the same markers, reviewed data
+//                 sheets, a year of measurements and completed plan actions
+//   lib200        the benchmarks' large library: 200 reports, each analysed by two providers
+//   lib1000       the same with 1000 reports
+//   sheet20k      Ana: one reviewed CSV data sheet of 20,000 rows, a few without unit or date
+
+#include <QString>
+#include <QStringList>
+
+namespace orvu::test::samples {
+
+// Every sample's name, the default first.
+QStringList names();
+
+// Writes the named sample as the library of a new vault in `dataFolder`, its originals sealed
+// beside it, under the vault key of the keyring in use (KeychainStore's backend). Throws
+// std::invalid_argument for an unknown name, and whatever the vault or intake throws.
+void seed(const QString &name, const QString &dataFolder);
+
+} // namespace orvu::test::samples

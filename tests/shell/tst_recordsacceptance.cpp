@@ -1,0 +1,85 @@
+// The records library in the real window, on the sample library "records": the ready banner, the
+// report and data-sheet cards, the name filter, and deleting a report through its question.
+
+#include "Acceptance.h"
+#include "SampleLibraries.h"
+#include "harness/FileKeychainBackend.h"
+#include "vault/KeychainStore.h"
+#include "vault/LocalEncryptedStore.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::test;
+
+namespace {
+
+qsizetype sealedDocuments(const QString &dataFolder)
+{
+    return QDir(dataFolder + QStringLiteral("/Orvu/Vault")).entryList({QStringLiteral("*.orvu")}, QDir::Files).size();
+}
+
+} // namespace
+
+class RecordsAcceptance : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramHome> m_home;
+
+    Dump runAndDump(const QStringList &steps)
+    {
+        const Run run = m_home->run(steps + QStringList{"--dump-visible-text", m_home->path("dump.txt"), "--quit-after", "0"});
+        [&] { QVERIFY2(ProgramHome::problem(run).isEmpty(), qPrintable(ProgramHome::problem(run))); }();
+        return readDump(m_home->path("dump.txt"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
+        m_home = std::make_unique<ProgramHome>();
+        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(m_home->path("secrets.json")));
+        samples::seed(QStringLiteral("records"), m_home->path("data"));
+    }
+
+    void libraryShowsEveryRecord()
+    {
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records"});
+        QCOMPARE(dump.named("banner.kicker"), QStringList{"YOUR REPORT IS READY"});
+        QVERIFY(dump.named("banner.body").value(0).startsWith(QStringLiteral("panel \u00b7 1 page.")));
+        QVERIFY2(dump.named("reportCard.panel.meta").value(0).startsWith(QStringLiteral("PDF \u00b7 1 page \u00b7 ")),
+                 qPrintable(dump.named("reportCard.panel.meta").join(", ")));
+        QVERIFY(dump.has("reportCard.panel.pill.text", "READY TO ANALYZE"));
+        QVERIFY(dump.has("reportCard.lab-photo.badge", "ANALYZING"));
+        QVERIFY(dump.has("reportCard.blood-count.pill.text", "NEEDS ATTENTION"));
+        QVERIFY(dump.has("reportCard.lipid-panel.pill.text", "USER REVIEWED"));
+        QVERIFY(dump.hasText("REVIEW NEEDED"));
+        QVERIFY(dump.hasText("REVIEWED"));
+        QVERIFY(dump.hasText("AUTO"));
+        QVERIFY(dump.named("records.noMatch").isEmpty());
+    }
+
+    void filterWithoutMatch()
+    {
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records", "--type", "records.query", "zzz"});
+        QVERIFY(dump.hasText("No matching records."));
+        QVERIFY(dump.hasText("Clear filter"));
+        QVERIFY(dump.named("banner.kicker").isEmpty());
+        QVERIFY(dump.named("reportCard.panel.title").isEmpty());
+    }
+
+    void deleteThroughTheQuestion()
+    {
+        const qsizetype before = sealedDocuments(m_home->path("data"));
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.panel.delete",
+                                      "--click", "alert.delete", "--settle-ms", "600"});
+        QVERIFY(dump.hasText("Report and all provider analyses deleted from this computer."));
+        QVERIFY(dump.named("reportCard.panel.title").isEmpty());
+        QCOMPARE(sealedDocuments(m_home->path("data")), before - 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordsAcceptance)
+#include "tst_recordsacceptance.moc"

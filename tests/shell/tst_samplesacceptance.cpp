@@ -1,0 +1,92 @@
+// The sample libraries of orvu_seed_vault, each seeded by the program itself and opened by the
+// development program: the vault holds every original the library names, sealed and whole, and
+// the window opens on the library with its profile name and record count and without a fault.
+
+#include "Acceptance.h"
+#include "SampleLibraries.h"
+#include "app/RecordFingerprint.h"
+#include "harness/FileKeychainBackend.h"
+#include "vault/KeychainStore.h"
+#include "vault/LocalEncryptedStore.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::test;
+
+namespace {
+
+// Whether the sealed file at `path` opens to `byteCount` bytes with the fingerprint, if one is
+// recorded.
+QString originalProblem(const LocalEncryptedStore &store, const QString &path, qint64 byteCount,
+                        const std::optional<QString> &fingerprint)
+{
+    try {
+        const QByteArray bytes = store.loadReport(path);
+        if (bytes.size() != byteCount)
+            return QStringLiteral("%1 holds %2 bytes, not %3").arg(path).arg(bytes.size()).arg(byteCount);
+        if (fingerprint && app::RecordFingerprint::make(bytes) != *fingerprint)
+            return path + QStringLiteral(" does not match its fingerprint");
+    } catch (const std::exception &error) {
+        return path + QStringLiteral(": ") + QString::fromLocal8Bit(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class SamplesAcceptance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run"); }
+
+    void everySampleOpens_data()
+    {
+        QTest::addColumn<QString>("sample");
+        for (const QString &name : samples::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void everySampleOpens()
+    {
+        QFETCH(QString, sample);
+        ProgramHome home;
+        QVERIFY(home.isValid());
+
+        QProcess seeder;
+        seeder.start(QStringLiteral(ORVU_SEED_PROGRAM), {home.path("data"), home.path("secrets.json"), sample});
+        QVERIFY(seeder.waitForFinished(120000));
+        QVERIFY2(seeder.exitStatus() == QProcess::NormalExit && seeder.exitCode() == 0,
+                 seeder.readAllStandardError().constData());
+
+        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(home.path("secrets.json")));
+        const LocalEncryptedStore store(home.path("data"));
+        const LocalEncryptedStore::StateLoadResult loaded = store.loadStateWithRecovery();
+        QVERIFY(!loaded.recoveredFromBackup);
+        const OrvuState &state = loaded.state;
+        QVERIFY(!state.profileName.isEmpty());
+        for (const HealthReport &report : state.reports) {
+            const QString problem = originalProblem(store, report.encryptedPath, report.byteCount, report.contentFingerprint);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        for (const HealthDataSheet &sheet : state.dataSheets) {
+            const QString problem = originalProblem(store, sheet.encryptedPath, sheet.byteCount, sheet.contentFingerprint);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+
+        const Run run = home.run({"--wait-workspace", "--dump-visible-text", home.path("open.txt"), "--quit-after", "0"});
+        QVERIFY2(ProgramHome::problem(run).isEmpty(), qPrintable(ProgramHome::problem(run)));
+        const Dump open = readDump(home.path("open.txt"));
+        QVERIFY2(open.has("sidebar.displayName", state.profileName), qPrintable(open.named("sidebar.displayName").join(", ")));
+        QCOMPARE(open.named("nav.records.badge"),
+                 state.reports.isEmpty() ? QStringList() : QStringList{QString::number(state.reports.size())});
+        // No cover and no sheet over the workspace: the library opened, and it has a name.
+        QVERIFY(open.named("vaultOpening.title").isEmpty());
+        QVERIFY(open.named("sheetHeader.title").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(SamplesAcceptance)
+#include "tst_samplesacceptance.moc"
