@@ -51,6 +51,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
 {
     m_ports.requireAll();
     readSettings();
+    refreshReviewInbox();
     // With the privacy lock on, nothing is read from the vault or the keyring before an unlock.
     if (!m_privacyLockEnabled)
         beginWorkspaceLoad();
@@ -192,9 +193,6 @@ std::optional<qsizetype> AppModel::dataSheetIndex(const QUuid &id) const
 // --- readers for QML -------------------------------------------------------------------------------
 
 AppModel::Section AppModel::selection() const { return toView(m_selection); }
-QVariantList AppModel::reports() const { return listValue(m_reports, view::reportValue); }
-QVariantList AppModel::dataSheets() const { return listValue(m_dataSheets, view::dataSheetValue); }
-QVariantList AppModel::measurements() const { return listValue(m_measurements, view::measurementValue); }
 
 QStringList AppModel::completedActionIDs() const
 {
@@ -276,7 +274,6 @@ QVariantList AppModel::discoveringLocalProviders() const { return providerList(m
 QVariantList AppModel::savedCredentialProviders() const { return providerList(m_savedCredentialProviders); }
 AppModel::Provider AppModel::selectedChatProvider() const { return toView(m_selectedChatProvider); }
 AppModel::ChatScope AppModel::chatContextScope() const { return toView(m_chatContextScope); }
-QVariantList AppModel::chatMessages() const { return listValue(m_chatMessages, view::chatMessageValue); }
 QVariant AppModel::chatError() const { return view::textValue(m_chatError); }
 
 // --- writers for QML (presentation state) ------------------------------------------------------------
@@ -412,6 +409,8 @@ void AppModel::setReportList(QList<HealthReport> reports)
     if (m_reports == reports)
         return;
     m_reports = std::move(reports);
+    m_reportModel->setRecords(m_reports);
+    refreshReviewInbox();
     Q_EMIT reportsChanged();
     Q_EMIT derivedChanged();
 }
@@ -421,6 +420,8 @@ void AppModel::setDataSheetList(QList<HealthDataSheet> sheets)
     if (m_dataSheets == sheets)
         return;
     m_dataSheets = std::move(sheets);
+    m_dataSheetModel->setRecords(m_dataSheets);
+    refreshReviewInbox();
     Q_EMIT dataSheetsChanged();
     Q_EMIT derivedChanged();
 }
@@ -430,6 +431,7 @@ void AppModel::setMeasurementList(QList<ManualMeasurement> measurements)
     if (m_measurements == measurements)
         return;
     m_measurements = std::move(measurements);
+    m_measurementModel->setRecords(m_measurements);
     Q_EMIT measurementsChanged();
     Q_EMIT derivedChanged();
 }
@@ -466,6 +468,7 @@ void AppModel::setClientName(const QString &name)
     if (m_clientName == name)
         return;
     m_clientName = name;
+    refreshReviewInbox();
     Q_EMIT clientNameChanged();
     Q_EMIT derivedChanged();
 }
@@ -514,6 +517,7 @@ void AppModel::setIsLocalVaultReady(bool ready)
     if (m_isLocalVaultReady == ready)
         return;
     m_isLocalVaultReady = ready;
+    refreshReviewInbox();
     Q_EMIT isLocalVaultReadyChanged();
     Q_EMIT derivedChanged();
 }
@@ -678,8 +682,16 @@ void AppModel::setChatContextScopeValue(ChatContextScope scope)
 
 void AppModel::setChatMessageList(QList<ChatMessage> messages)
 {
+    if (m_chatMessages == messages)
+        return;
     m_chatMessages = std::move(messages);
+    m_chatModel->setRecords(m_chatMessages);
     Q_EMIT chatMessagesChanged();
+}
+
+void AppModel::refreshReviewInbox()
+{
+    m_reviewInboxModel->setRecords(reviewItemList());
 }
 
 void AppModel::setIsSendingChat(bool sending)

@@ -41,6 +41,7 @@
 #include "insights/DashboardBuilder.h"
 #include "insights/HealthTimelineBuilder.h"
 #include "app/Ports.h"
+#include "app/WorkspaceModels.h"
 #include "model/ChatValues.h"
 #include "model/Enumerations.h"
 #include "model/OrvuState.h"
@@ -109,15 +110,16 @@ public:
     // --- navigation and the saved workspace ----------------------------------------------------
     // The section the window shows. Set by the views and by navigation methods.
     Q_PROPERTY(Section selection READ selection WRITE setSelection NOTIFY selectionChanged)
-    // The records, newest import first (maps: the stored form plus "sourceSummary",
-    // "shownProvider", "isReviewed"). Changes with every load, save, rollback and unload.
-    Q_PROPERTY(QVariantList reports READ reports NOTIFY reportsChanged)
-    // How many records there are, without converting them for QML (reading `reports` does).
+    // The records, newest import first: an id-keyed list model (roles in WorkspaceModels.h).
+    // The object never changes; its rows follow every load, save, rollback and unload, one
+    // record's change being one dataChanged of its row. reportsChanged still announces any change.
+    Q_PROPERTY(orvu::app::ReportListModel *reports READ reports CONSTANT)
+    // How many records there are (reports.count too).
     Q_PROPERTY(int reportCount READ reportCount NOTIFY reportsChanged)
-    // Imported data sheets, newest first.
-    Q_PROPERTY(QVariantList dataSheets READ dataSheets NOTIFY dataSheetsChanged)
-    // Hand-entered measurements (maps with "displayName" and "resultText" added).
-    Q_PROPERTY(QVariantList measurements READ measurements NOTIFY measurementsChanged)
+    // Imported data sheets, newest first (a list model; dataSheetsChanged announces any change).
+    Q_PROPERTY(orvu::app::DataSheetListModel *dataSheets READ dataSheets CONSTANT)
+    // Hand-entered measurements, newest first (a list model; measurementsChanged as above).
+    Q_PROPERTY(orvu::app::MeasurementListModel *measurements READ measurements CONSTANT)
     // Completion keys of plan actions.
     Q_PROPERTY(QStringList completedActionIDs READ completedActionIDs NOTIFY completedActionIDsChanged)
     // Completion key → ISO 8601 date text.
@@ -205,8 +207,8 @@ public:
     Q_PROPERTY(Provider selectedChatProvider READ selectedChatProvider WRITE setSelectedChatProvider NOTIFY selectedChatProviderChanged)
     Q_PROPERTY(ChatScope chatContextScope READ chatContextScope NOTIFY chatContextScopeChanged)
     Q_PROPERTY(QString chatDraft READ chatDraft WRITE setChatDraft NOTIFY chatDraftChanged)
-    // Every provider's messages, oldest first ({"id", "role", "provider", "text", "createdAt"}).
-    Q_PROPERTY(QVariantList chatMessages READ chatMessages NOTIFY chatMessagesChanged)
+    // Every provider's messages, oldest first (a list model; chatMessagesChanged as above).
+    Q_PROPERTY(orvu::app::ChatTranscriptModel *chatMessages READ chatMessages CONSTANT)
     Q_PROPERTY(bool isSendingChat READ isSendingChat NOTIFY isSendingChatChanged)
     Q_PROPERTY(QVariant chatError READ chatError NOTIFY chatErrorChanged)
 
@@ -224,7 +226,8 @@ public:
     Q_PROPERTY(int sheetBiomarkerCount READ sheetBiomarkerCount NOTIFY derivedChanged)
     Q_PROPERTY(int sourceLinkedBiomarkerCount READ sourceLinkedBiomarkerCount NOTIFY derivedChanged)
     Q_PROPERTY(int connectedProviderCount READ connectedProviderCount NOTIFY derivedChanged)
-    Q_PROPERTY(QVariantList reviewItems READ reviewItems NOTIFY derivedChanged)
+    // The review inbox (a list model, kept current by every change of its inputs).
+    Q_PROPERTY(orvu::app::ReviewInboxModel *reviewItems READ reviewItems CONSTANT)
     Q_PROPERTY(QVariant nextBestAction READ nextBestAction NOTIFY derivedChanged)
     Q_PROPERTY(QVariantList workspaceSearchResults READ workspaceSearchResults NOTIFY derivedChanged)
     Q_PROPERTY(QVariant dashboard READ dashboard NOTIFY derivedChanged)
@@ -358,9 +361,9 @@ public:
 
     // --- property readers for QML ----------------------------------------------------------------------
     Section selection() const;
-    QVariantList reports() const;
-    QVariantList dataSheets() const;
-    QVariantList measurements() const;
+    ReportListModel *reports() const { return m_reportModel; }
+    DataSheetListModel *dataSheets() const { return m_dataSheetModel; }
+    MeasurementListModel *measurements() const { return m_measurementModel; }
     QStringList completedActionIDs() const;
     QVariantMap completedActionDates() const;
     QVariant selectedReportID() const;
@@ -406,7 +409,7 @@ public:
     Provider selectedChatProvider() const;
     ChatScope chatContextScope() const;
     QString chatDraft() const { return m_chatDraft; }
-    QVariantList chatMessages() const;
+    ChatTranscriptModel *chatMessages() const { return m_chatModel; }
     bool isSendingChat() const { return m_isSendingChat; }
     QVariant chatError() const;
 
@@ -423,7 +426,7 @@ public:
     int sheetBiomarkerCount() const;
     int sourceLinkedBiomarkerCount() const;
     int connectedProviderCount() const;
-    QVariantList reviewItems() const;
+    ReviewInboxModel *reviewItems() const { return m_reviewInboxModel; }
     QVariant nextBestAction() const;
     QVariantList workspaceSearchResults() const;
     QVariant dashboard() const;
@@ -767,6 +770,10 @@ private:
     void setIsSendingChat(bool sending);
     void setChatErrorText(std::optional<QString> error);
 
+    // Rebuilds the review inbox's rows from its inputs (the vault state, the profile name, the
+    // records and the data sheets); called by their setters.
+    void refreshReviewInbox();
+
     // The report with this identifier in `reports`, or none.
     std::optional<qsizetype> reportIndex(const QUuid &id) const;
     std::optional<qsizetype> dataSheetIndex(const QUuid &id) const;
@@ -830,6 +837,13 @@ private:
     QList<ChatMessage> m_chatMessages;
     bool m_isSendingChat = false;
     std::optional<QString> m_chatError;
+
+    // The list models over the published lists (children of the coordinator).
+    ReportListModel *const m_reportModel = new ReportListModel(this);
+    DataSheetListModel *const m_dataSheetModel = new DataSheetListModel(this);
+    MeasurementListModel *const m_measurementModel = new MeasurementListModel(this);
+    ReviewInboxModel *const m_reviewInboxModel = new ReviewInboxModel(this);
+    ChatTranscriptModel *const m_chatModel = new ChatTranscriptModel(this);
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;

@@ -1,11 +1,22 @@
 #include "app/AppModelQml.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace orvu::app {
 
+namespace {
+QPointer<AppModel> g_registered;
+} // namespace
+
+AppModel *registeredAppModel()
+{
+    return g_registered.data();
+}
+
 void registerAppModelSingleton(AppModel *model, const char *uri)
 {
+    g_registered = model;
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance<AppModel>(uri, 1, 0, "AppModel", model);
 }

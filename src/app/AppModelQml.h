@@ -13,4 +13,7 @@ namespace orvu::app {
 // and a static create() that returns the instance with C++ ownership.
 void registerAppModelSingleton(AppModel *model, const char *uri = "Orvu.App");
 
+// The coordinator last registered (the typed screen objects read it), or null.
+AppModel *registeredAppModel();
+
 } // namespace orvu::app

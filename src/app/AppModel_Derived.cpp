@@ -212,11 +212,6 @@ int AppModel::connectedProviderCount() const
                              [this](AIProvider provider) { return m_connectedProviders.contains(provider); }));
 }
 
-QVariantList AppModel::reviewItems() const
-{
-    return listValue(reviewItemList(), view::reviewItemValue);
-}
-
 QVariant AppModel::nextBestAction() const
 {
     return view::nextBestActionValue(nextBestActionValue());

@@ -379,13 +379,13 @@ private Q_SLOTS:
         startWith(state, /*connected=*/true);
         model().setSelectedReportID(idText(state.reports.first().id));
 
-        // The inbox as the views hold it: maps, handed back to perform().
-        const QVariantList items = model().reviewItems();
-        QCOMPARE(items.size(), model().reviewItemList().size());
+        // The inbox as the views hold it: a row's "item" role, handed back to perform().
+        const ReviewInboxModel *inbox = model().reviewItems();
+        QCOMPARE(inbox->rowCount(), model().reviewItemList().size());
         const auto itemOfKind = [&](const QString &kind) {
-            for (const QVariant &item : items)
-                if (item.toMap().value(QStringLiteral("kind")).toString() == kind)
-                    return item.toMap();
+            for (int row = 0; row < inbox->rowCount(); ++row)
+                if (inbox->index(row).data(ReviewItemRoles::KindRole).toString() == kind)
+                    return inbox->index(row).data(ReviewItemRoles::ItemRole).toMap();
             return QVariantMap();
         };
 

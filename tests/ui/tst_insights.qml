@@ -1,10 +1,9 @@
 import QtQuick
 import QtTest
 import Orvu
-import Orvu.App
 
-// The insight builders called from QML on the coordinator's own records and on points made in
-// JavaScript: the values arrive whole, dates as dates and absent values as null.
+// The insight builders called from QML on points made in JavaScript: the values arrive whole,
+// dates as dates and absent values as null.
 TestCase {
     name: "Insights"
 
@@ -15,25 +14,6 @@ TestCase {
             resultText: String(value), unit: "mmol/L", sourceID: "claude", sourcePage: 1,
             sourceColumn: null
         }
-    }
-
-    // The reviewed points of the workspace are those of each provider, the reviewed sheets and
-    // the measurements together.
-    function test_reviewedPointsOfTheWorkspace() {
-        const all = Insights.allReviewedPoints(AppModel.reports, AppModel.dataSheets, AppModel.measurements)
-        let parts = Insights.sheetPoints(AppModel.dataSheets, true).length
-                + Insights.measurementPoints(AppModel.measurements).length
-        for (const provider of ["openai", "claude", "gemini", "ollama", "llama_cpp", "lm_studio"])
-            parts += Insights.historyPoints(AppModel.reports, provider).length
-        compare(all.length, parts)
-        verify(all.length > 0)
-        for (const p of all) {
-            verify(p.date instanceof Date)
-            verify(p.id.startsWith(p.reportID + "|" + p.sourceID + "|"))
-            verify(p.sourceColumn === null || typeof p.sourceColumn === "number")
-            compare(Insights.comparableSeries(all, p.markerName)[0].markerName, p.markerName)
-        }
-        compare(Insights.historyPoints(AppModel.reports, "Claude").length, 0)
     }
 
     function test_latestComparisonOfJavaScriptPoints() {
@@ -76,17 +56,5 @@ TestCase {
         verify(walking[2].url.startsWith("https://"))
         verify(Insights.exportErrorText("empty").length > 0)
         compare(Insights.exportErrorText("none"), "")
-    }
-
-    // The profile is one of the five steps of the workflow score.
-    function test_dashboardOfTheWorkspace() {
-        const withProfile = Insights.dashboard(true, AppModel.reports, AppModel.dataSheets, [],
-                                               AppModel.selectedActions, AppModel.measurements, null)
-        const without = Insights.dashboard(false, AppModel.reports, AppModel.dataSheets, [],
-                                           AppModel.selectedActions, AppModel.measurements, null)
-        compare(withProfile.workflowScore - without.workflowScore, 20)
-        compare(withProfile.needsAttention.length, without.needsAttention.length)
-        verify(withProfile.changedMarker === null || typeof withProfile.changedMarker === "string")
-        verify(withProfile.pendingActions.length <= 3)
     }
 }

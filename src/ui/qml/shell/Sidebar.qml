@@ -14,8 +14,8 @@ Item {
     property bool filled: true
 
     readonly property var counts: ({
-        reports: AppModel.reportCount,
-        reviewItems: AppModel.reviewItems.length,
+        reports: AppModel.reports.count,
+        reviewItems: AppModel.reviewItems.count,
         biomarkers: AppModel.sourceLinkedBiomarkerCount,
         analyzed: AppModel.analyzedCount,
         scanned: AppModel.scannedCount,
