@@ -84,7 +84,7 @@ GlassCard {
             KitText {
                 objectName: root.name + ".analysis"
                 Layout.fillWidth: true
-                visible: root.model.hasAnalysis
+                visible: root.model.hasShownAnalysis
                 text: RecordsRules.analysisLine(root.model.analysisProviders.length, root.model.markerCount,
                                                 root.model.reviewCount)
                 size: 11

@@ -20,8 +20,7 @@ Loader {
             return
         shownSection = section
         sourceComponent = null
-        sourceComponent = section === AppModel.Section.Privacy ? profile
-                        : section === AppModel.Section.Records ? records : placeholder
+        sourceComponent = section === AppModel.Section.Privacy ? profile : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -37,11 +36,6 @@ Loader {
             objectName: "screen." + ShellRules.sectionKey(root.shownSection)
             title: ShellRules.sectionTitle(root.shownSection)
         }
-    }
-
-    Component {
-        id: records
-        RecordsScreen {}
     }
 
     Component {
