@@ -2,7 +2,7 @@
 // one command-palette search per keystroke, and the timeline together with the review inbox,
 // over a large library (200 reports, each with a local scan of 60 candidates and two analyses
 // of 40 markers, half of them reviewed; 20 data sheets of 500 rows; 50 measurements; 60
-// completed plan actions).
+// completed plan actions); the lib1000 cases use 1000 such reports.
 #include "insights/HealthTimelineBuilder.h"
 #include "insights/ReviewCenterBuilder.h"
 #include "insights/WorkspaceSearchIndex.h"
@@ -48,11 +48,11 @@ MedicalAnalysis makeAnalysis(int reportIndex, double shift)
     return a;
 }
 
-OrvuState makeLibrary()
+OrvuState makeLibrary(int reportCount)
 {
     OrvuState state;
     state.profileName = QStringLiteral("Sam");
-    for (int r = 0; r < 200; ++r) {
+    for (int r = 0; r < reportCount; ++r) {
         HealthReport report;
         report.id = QUuid::createUuid();
         report.fileName = QStringLiteral("lab-report-%1.pdf").arg(r);
@@ -115,13 +115,19 @@ OrvuState makeLibrary()
     return state;
 }
 
-const OrvuState &library()
+// The library of 200 reports, or of 1000 (lib1000).
+const OrvuState &library(int reportCount = 200)
 {
-    static const OrvuState state = [] {
+    static const bool localeSet = [] {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        return makeLibrary();
+        return true;
     }();
-    return state;
+    Q_UNUSED(localeSet);
+    static const OrvuState state200 = makeLibrary(200);
+    if (reportCount == 200)
+        return state200;
+    static const OrvuState state1000 = makeLibrary(1000);
+    return state1000;
 }
 
 const char *const queries[] = {
@@ -134,11 +140,12 @@ const char *const queries[] = {
     "total zz",       // a blank in the query: each record's joined text, no hit
 };
 
+// Arguments: the query, and the library's report count.
 void searchPerKeystroke(benchmark::State &state)
 {
-    const OrvuState &s = library();
+    const OrvuState &s = library(int(state.range(1)));
     const QString query = QString::fromUtf8(queries[state.range(0)]);
-    state.SetLabel(queries[state.range(0)]);
+    state.SetLabel(std::string(queries[state.range(0)]) + (state.range(1) == 1000 ? " lib1000" : ""));
     qsizetype hits = 0;
     for (auto _ : state) {
         const QList<WorkspaceSearchResult> results =
@@ -148,7 +155,34 @@ void searchPerKeystroke(benchmark::State &state)
     }
     state.counters["hits"] = double(hits);
 }
-BENCHMARK(searchPerKeystroke)->DenseRange(0, int(std::size(queries)) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchPerKeystroke)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, int(std::size(queries)) - 1, 1), {200, 1000}})
+    ->Unit(benchmark::kMillisecond);
+
+// The keystroke after the workspace changed: one report of the 1000 has a renamed marker, so
+// its text is folded again (argument 1), or every record is new to the search (argument 0: the
+// first search of a session, or after the library was replaced).
+void searchAfterChange(benchmark::State &state)
+{
+    OrvuState s = library(1000);
+    const QString query = QStringLiteral("total zz");
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0) == 1) {
+            s.reports[500].analyses.first().analysis.markers.first().name = QStringLiteral("Marker %1").arg(++round);
+        } else {
+            for (HealthReport &report : s.reports)
+                report.id = QUuid::createUuid();
+        }
+        state.ResumeTiming();
+        const QList<WorkspaceSearchResult> results =
+            WorkspaceSearchIndex::search(query, s.reports, s.dataSheets, s.measurements);
+        benchmark::DoNotOptimize(results.constData());
+    }
+    state.SetLabel(state.range(0) == 1 ? "one report changed lib1000" : "every record new lib1000");
+}
+BENCHMARK(searchAfterChange)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Typing one word letter by letter: one search per keystroke, the short prefixes included.
 void searchTypingAWord(benchmark::State &state)

@@ -1,4 +1,5 @@
-// Importing a lab-results sheet of 20000 rows and 10 columns, as an XLSX workbook and as CSV.
+// Importing a lab-results sheet of 20000 rows and 10 columns, as an XLSX workbook, CSV and TSV,
+// and a 3.8 MB observations export of a synthetic patient generator (CSV).
 // Reports rows per second. The workbook is written in memory with libzip in the shape that
 // spreadsheet programs save: shared strings for texts, numbers as stored values.
 //
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -46,11 +48,11 @@ QStringList dataRow(int i)
             QStringLiteral("C%1").arg(m)};
 }
 
-QByteArray csvSheet()
+QByteArray delimitedSheet(QChar delimiter)
 {
     QString text;
-    auto quote = [](const QString &cell) {
-        if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')))
+    auto quote = [delimiter](const QString &cell) {
+        if (!cell.contains(delimiter) && !cell.contains(QLatin1Char('"')))
             return cell;
         QString quoted = cell;
         quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -60,12 +62,60 @@ QByteArray csvSheet()
         QStringList cells;
         for (const QString &cell : row)
             cells << quote(cell);
-        text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        text += cells.join(delimiter) + QStringLiteral("\r\n");
     };
     append(headerRow());
     for (int i = 1; i < rowCount; ++i)
         append(dataRow(i));
     return text.toUtf8();
+}
+
+// An observations export of a synthetic patient generator: 21697 rows of nine columns, 3.8 MB,
+// one observation a row under a DATE column (read in the wide layout).
+QByteArray syntheticExport()
+{
+    struct Observation
+    {
+        const char *category, *code, *description, *unit;
+        double base;
+    };
+    static const Observation kinds[] = {
+        {"vital-signs", "8302-2", "Body Height", "cm", 170.0},
+        {"vital-signs", "29463-7", "Body Weight", "kg", 72.0},
+        {"vital-signs", "39156-5", "Body Mass Index", "kg/m2", 24.0},
+        {"vital-signs", "8462-4", "Diastolic Blood Pressure", "mm[Hg]", 78.0},
+        {"vital-signs", "8480-6", "Systolic Blood Pressure", "mm[Hg]", 122.0},
+        {"laboratory", "2339-0", "Glucose [Mass/volume] in Blood", "mg/dL", 90.0},
+        {"laboratory", "4548-4", "Hemoglobin A1c/Hemoglobin.total in Blood", "%", 5.4},
+        {"laboratory", "2093-3", "Cholesterol [Mass/volume] in Serum or Plasma", "mg/dL", 180.0},
+        {"laboratory", "18262-6", "Low Density Lipoprotein Cholesterol", "mg/dL", 100.0},
+        {"laboratory", "2085-9", "Cholesterol in HDL [Mass/volume] in Serum or Plasma", "mg/dL", 55.0},
+        {"laboratory", "2571-8", "Triglycerides", "mg/dL", 120.0},
+        {"laboratory", "38483-4", "Creatinine", "mg/dL", 0.9},
+    };
+    quint32 seed = 20240611;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto uuid = [&] {
+        QByteArray hex = QByteArray::number(quint64(next()) << 32 | next(), 16).rightJustified(16, '0')
+            + QByteArray::number(quint64(next()) << 32 | next(), 16).rightJustified(16, '0');
+        return hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20, 12);
+    };
+    QByteArray text = "DATE,PATIENT,ENCOUNTER,CATEGORY,CODE,DESCRIPTION,VALUE,UNITS,TYPE\n";
+    const QByteArray patient = uuid();
+    QByteArray encounter;
+    QDateTime when(QDate(2012, 3, 4), QTime(9, 41, 7), Qt::UTC);
+    for (int r = 0; r < 21696; ++r) {
+        if (r % 12 == 0) {
+            encounter = uuid();
+            when = when.addSecs(86400 * 30 + next() % 86400);
+        }
+        const Observation &kind = kinds[r % 12];
+        const double value = kind.base * (0.9 + (next() % 2000) / 10000.0);
+        text += when.toString(Qt::ISODate).toLatin1() + ',' + patient + ',' + encounter + ',' + kind.category + ','
+            + kind.code + ',' + kind.description + ',' + QByteArray::number(value, 'f', 1) + ',' + kind.unit
+            + ",numeric\n";
+    }
+    return text;
 }
 
 QString escaped(const QString &text)
@@ -126,7 +176,13 @@ QByteArray xlsxSheet()
         {"[Content_Types].xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/sharedStrings.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>"},
         {"_rels/.rels",
          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                         "<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>")
@@ -269,12 +325,14 @@ void runOnce(benchmark::State &state, const QByteArray &data, const QString &fil
 void run(benchmark::State &state, const QByteArray &data, const QString &fileName)
 {
     qsizetype values = 0;
+    qint64 rows = 0;
     for (auto _ : state) {
         const auto parsed = orvu::HealthDataSheetImporter::parse(data, fileName);
         values = parsed.biomarkers.size();
+        rows = parsed.rowCount;
         benchmark::DoNotOptimize(parsed);
     }
-    state.counters["rows/s"] = benchmark::Counter(rowCount, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["values"] = double(values);
     state.counters["file_bytes"] = double(data.size());
 }
@@ -287,8 +345,20 @@ void BM_ImportXlsx(benchmark::State &state)
 
 void BM_ImportCsv(benchmark::State &state)
 {
-    static const QByteArray data = csvSheet();
+    static const QByteArray data = delimitedSheet(QLatin1Char(','));
     run(state, data, QStringLiteral("labs.csv"));
+}
+
+void BM_ImportTsv(benchmark::State &state)
+{
+    static const QByteArray data = delimitedSheet(QLatin1Char('\t'));
+    run(state, data, QStringLiteral("labs.tsv"));
+}
+
+void BM_ImportSyntheticExport(benchmark::State &state)
+{
+    static const QByteArray data = syntheticExport();
+    run(state, data, QStringLiteral("observations.csv"));
 }
 
 void BM_ImportWideCsv(benchmark::State &state)
@@ -307,10 +377,35 @@ void BM_HostileWorkbook(benchmark::State &state, const char *name)
 
 BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSyntheticExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportWideCsv)->Unit(benchmark::kMillisecond);
+
+// --write-sheets=DIR writes the generated sheets to DIR and stops: bench/compare_sheet_readers.py
+// reads the same files with pandas and openpyxl.
+bool writeSheets(const QString &folder)
+{
+    const QList<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("labs.csv"), delimitedSheet(QLatin1Char(','))},
+        {QStringLiteral("labs.tsv"), delimitedSheet(QLatin1Char('\t'))},
+        {QStringLiteral("observations.csv"), syntheticExport()},
+        {QStringLiteral("labs.xlsx"), xlsxSheet()},
+    };
+    for (const auto &[name, data] : files) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            return false;
+    }
+    return true;
+}
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument.startsWith("--write-sheets="))
+            return writeSheets(QString::fromLocal8Bit(argument.mid(15))) ? 0 : 1;
+    }
     for (const char *name : {"nested_value.xlsx", "nested_shared_text.xlsx", "nested_inline_text.xlsx",
                              "entity_references.xlsx", "entity_expansion.xlsx", "sheets_50000.xlsx",
                              "wide_empty_row.xlsx", "values_20000x200.xlsx", "bomb_understated.xlsx",

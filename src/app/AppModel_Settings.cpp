@@ -178,9 +178,9 @@ void AppModel::readSettings()
 void AppModel::setAppearance(Appearance appearance)
 {
     const AppearancePreference value = fromView(appearance);
-    setAppearanceValue(value);
     m_ports.settings->setValue(appearanceKey, rawValue(value));
     m_ports.settings->remove(legacyDarkModeKey);
+    setAppearanceValue(value);
 }
 
 void AppModel::toggleDarkMode()
@@ -190,9 +190,11 @@ void AppModel::toggleDarkMode()
 
 void AppModel::setSkin(Skin skin)
 {
+    // Stored before it is announced: whatever follows the announcement finds the new skin in
+    // the settings too.
     const AppSkin value = fromView(skin);
-    setSkinValue(value);
     m_ports.settings->setValue(skinKey, rawValue(value));
+    setSkinValue(value);
 }
 
 void AppModel::setOCRMode(OCRMode mode)

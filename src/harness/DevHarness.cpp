@@ -323,6 +323,8 @@ bool DevHarness::run(const Step &step)
                            .arg(m_window->width())
                            .arg(m_window->height())
                            .arg(m_window->winId(), 0, 16);
+        if (const QQuickItem *focus = m_window->activeFocusItem(); focus && !focus->objectName().isEmpty())
+            dump += QStringLiteral("window.focus\t") + focus->objectName() + QLatin1Char('\n');
         const QRectF windowRect(QPointF(0, 0), m_window->size());
         for (QQuickItem *item : allItems(m_window->contentItem())) {
             if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
@@ -331,6 +333,9 @@ bool DevHarness::run(const Step &step)
             if (text.isEmpty() || isSymbolText(text) || visibleRect(item, windowRect).isEmpty())
                 continue;
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // A text cut short on screen (elided or out of lines) says so.
+            if (item->property("truncated").toBool())
+                text += QStringLiteral("\u2026[elided]");
             dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\n');
         }
         if (step.values[0] == QLatin1String("-")) {

@@ -18,8 +18,10 @@
 //   --resize WxH            ask for a window size
 //   --screenshot FILE       write the window's picture
 //   --dump-visible-text FILE|-   write "window.size<TAB>WxH" and "window.id<TAB>0x…" (the native
-//                                window), then one line "objectName<TAB>text" for every text on
-//                                screen (not hidden, not transparent, not scrolled or cut away)
+//                                window), "window.focus<TAB>objectName" when a named item has
+//                                keyboard focus, then one line "objectName<TAB>text" for every text on
+//                                screen (not hidden, not transparent, not scrolled or cut away);
+//                                a text shown cut short ends in "…[elided]"
 //   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
 //                           drop on the window does)
 //   --pick-files PATH…      answer the next open panel of an import sheet with these files

@@ -6,7 +6,10 @@
 #include "model/TextForms.h"
 #include "model/TextRules.h"
 
+#include <QHash>
+#include <QSet>
 #include <QTextBoundaryFinder>
+#include <QUuid>
 
 #include <optional>
 
@@ -25,15 +28,6 @@ QString folded(const QString &text)
 bool isAscii(QChar c)
 {
     return c.unicode() < 0x80;
-}
-
-bool isAscii(QStringView text)
-{
-    for (QChar c : text) {
-        if (!isAscii(c))
-            return false;
-    }
-    return true;
 }
 
 // Whether `haystack` holds `needle` as whole user-perceived characters: "e" is not found in a
@@ -59,55 +53,108 @@ bool containsText(const QString &haystack, const QString &needle)
     return false;
 }
 
-// The folded query and the test of a record's text against it. A record's text is its parts
-// joined by single spaces. Without a space in the query no match can cross from one part into
-// the next, so each part is tested on its own, and an ASCII part without copying or folding it
-// (lower-casing ASCII gives ASCII, so it cannot hold a query that is not ASCII).
+// A record's text is its parts joined by single spaces, folded. Folding the joined text gives
+// the parts folded and joined (a blank neither composes nor changes case), and a query without a
+// blank cannot match across the blank between two parts, so one test of the joined text answers
+// for every query.
 class Needle
 {
 public:
-    explicit Needle(const QString &query)
-        : m_text(folded(text::trimmed(query))), m_ascii(isAscii(m_text)),
-          m_spanning(m_text.contains(QLatin1Char(' ')))
-    {
-    }
+    explicit Needle(const QString &query) : m_text(folded(text::trimmed(query))) {}
 
     const QString &text() const { return m_text; }
 
-    // `parts(visit)` calls `visit` with each part in order and stops when it returns true.
+    bool isIn(const QString &foldedText) const { return containsText(foldedText, m_text); }
+
+private:
+    QString m_text;
+};
+
+// The folded text of a record whose `parts(visit)` calls `visit` with each part in order (until
+// it returns true).
+template<typename Parts>
+QString foldedJoin(Parts &&parts)
+{
+    QString joined;
+    bool first = true;
+    parts([&](const QString &part) {
+        if (!first)
+            joined += QLatin1Char(' ');
+        first = false;
+        joined += part;
+        return false;
+    });
+    return folded(joined);
+}
+
+// The folded texts of the records searched last, by record, with the parts each was made from:
+// a record whose parts are the same strings (or equal ones) is not folded again, so a keystroke
+// folds only what changed since the previous one.
+class FoldedTexts
+{
+public:
     template<typename Parts>
-    bool isIn(Parts &&parts) const
+    const QString &of(const QUuid &id, Parts &&parts)
     {
-        bool found = false;
-        if (!m_spanning) {
-            parts([&](const QString &part) { return found = isInPart(part); });
-            return found;
-        }
-        QString joined;
-        bool first = true;
+        Entry &entry = m_entries[id];
+        m_seen.insert(id);
+        qsizetype k = 0;
+        bool same = true;
         parts([&](const QString &part) {
-            if (!first)
-                joined += QLatin1Char(' ');
-            first = false;
-            joined += part;
+            if (k >= entry.sources.size()) {
+                same = false;
+                return true;
+            }
+            const QString &known = entry.sources.at(k++);
+            same = (known.constData() == part.constData() && known.size() == part.size()) || known == part;
+            return !same;
+        });
+        if (same && k == entry.sources.size() && entry.built)
+            return entry.folded;
+        entry.sources.clear();
+        parts([&](const QString &part) {
+            entry.sources.append(part);
             return false;
         });
-        return containsText(folded(joined), m_text);
+        entry.folded = foldedJoin(parts);
+        entry.built = true;
+        return entry.folded;
+    }
+
+    // Forgets the records not asked for since the last call, once they outnumber those asked for.
+    void prune()
+    {
+        if (m_entries.size() > 2 * m_seen.size() + 64) {
+            for (auto it = m_entries.begin(); it != m_entries.end();)
+                it = m_seen.contains(it.key()) ? std::next(it) : m_entries.erase(it);
+        }
+        m_seen.clear();
     }
 
 private:
-    bool isInPart(const QString &part) const
+    struct Entry
     {
-        if (isAscii(part))
-            return m_ascii && QStringView(part).contains(m_text, Qt::CaseInsensitive);
-        // The blanks that join the part to its neighbours take part in the character boundaries.
-        return containsText(folded(QLatin1Char(' ') + part + QLatin1Char(' ')), m_text);
-    }
-
-    QString m_text;
-    bool m_ascii;
-    bool m_spanning;
+        QStringList sources;
+        QString folded;
+        bool built = false;
+    };
+    QHash<QUuid, Entry> m_entries;
+    QSet<QUuid> m_seen;
 };
+
+struct FoldedLibrary
+{
+    FoldedTexts reports;
+    FoldedTexts sheets;
+    FoldedTexts measurements;
+};
+
+// Kept per thread: the workspace searches from one thread, keystroke after keystroke.
+FoldedLibrary &foldedLibrary()
+{
+    thread_local FoldedLibrary library;
+    return library;
+}
 
 QString kindLabel(HealthReportSourceKind kind)
 {
@@ -166,32 +213,39 @@ QList<WorkspaceSearchResult> search(const QString &query, const QList<HealthRepo
     if (text::graphemeCount(needle.text()) < 2)
         return hits;
 
+    FoldedLibrary &library = foldedLibrary();
+    const auto finish = [&] {
+        library.reports.prune();
+        library.sheets.prune();
+        library.measurements.prune();
+        return hits;
+    };
     const auto full = [&hits] { return hits.size() >= maximumResults; };
 
     for (OrvuSection section : allCases<OrvuSection>()) {
         const QString title = rawValue(section);
-        if (!needle.isIn([&title](auto &&visit) { visit(title); }))
+        if (!needle.isIn(folded(title)))
             continue;
         hits.append({QStringLiteral("section|") + title, title, QStringLiteral("Open workspace"),
                      section::symbol(section), WorkspaceSearchDestination::section(section)});
         if (full())
-            return hits;
+            return finish();
     }
 
     for (const HealthReport &report : reports) {
         const QString stem = recordtext::fileStem(report.fileName);
-        if (!needle.isIn(reportParts(report, stem)))
+        if (!needle.isIn(library.reports.of(report.id, reportParts(report, stem))))
             continue;
         hits.append({QStringLiteral("report|") + recordtext::identifierText(report.id), stem,
                      kindLabel(report.sourceKind) + separator + report.sourceSummary(), QStringLiteral("doc.text"),
                      WorkspaceSearchDestination::report(report.id)});
         if (full())
-            return hits;
+            return finish();
     }
 
     for (const HealthDataSheet &sheet : sheets) {
         const QString stem = recordtext::fileStem(sheet.fileName);
-        if (!needle.isIn(sheetParts(sheet, stem)))
+        if (!needle.isIn(library.sheets.of(sheet.id, sheetParts(sheet, stem))))
             continue;
         // Always the plural, one row included.
         hits.append({QStringLiteral("sheet|") + recordtext::identifierText(sheet.id), stem,
@@ -199,7 +253,7 @@ QList<WorkspaceSearchResult> search(const QString &query, const QList<HealthRepo
                          + QStringLiteral(" rows"),
                      QStringLiteral("tablecells"), WorkspaceSearchDestination::dataSheet(sheet.id)});
         if (full())
-            return hits;
+            return finish();
     }
 
     for (const ManualMeasurement &measurement : measurements) {
@@ -211,15 +265,15 @@ QList<WorkspaceSearchResult> search(const QString &query, const QList<HealthRepo
                     return;
             }
         };
-        if (!needle.isIn(parts))
+        if (!needle.isIn(library.measurements.of(measurement.id, parts)))
             continue;
         hits.append({QStringLiteral("measurement|") + recordtext::identifierText(measurement.id), name,
                      result + QLatin1Char(' ') + measurement.unit + separator + Fmt::abbreviatedDate(measurement.observedAt),
                      measurementkind::symbol(measurement.kind), WorkspaceSearchDestination::measurement(measurement.id)});
         if (full())
-            return hits;
+            return finish();
     }
-    return hits;
+    return finish();
 }
 
 } // namespace orvu::WorkspaceSearchIndex

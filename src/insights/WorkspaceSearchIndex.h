@@ -11,8 +11,8 @@
 namespace orvu {
 
 // The command palette's hits: sections, reports, data sheets and measurements whose text
-// contains what the user typed. Nothing is indexed ahead of time; the records are scanned on
-// every call.
+// contains what the user typed. Each record's text is folded once and kept, per thread, until
+// the record's texts change; every call then reads the kept texts of the records it is given.
 namespace WorkspaceSearchIndex {
 
 // At most this many hits are returned.

@@ -139,6 +139,201 @@ DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype m
     return result;
 }
 
+// Reads delimited text row by row, looking at code units rather than at characters: a double
+// quote, the delimiter or a line break separates only where it is a user-perceived character on
+// its own, and below U+0300 no code unit joins its neighbour except in CR LF, so the grapheme
+// boundaries are asked for only beside other units. It gives the same rows as parseDelimited,
+// each cell trimmed, as views into the text or into the row's buffer (for a field whose quotes
+// split it into pieces). A field longer in code units than the cell limit would have to be cut
+// by characters: the reader then stops with `overlong`, and the caller reads the text with
+// parseDelimited instead.
+const char16_t *unitsOf(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.utf16());
+}
+
+class DelimitedReader
+{
+public:
+    enum class Step { row, end, tooWide, overlong };
+
+    DelimitedReader(const QString &text, QChar delimiter, qsizetype maxCells)
+        : m_units(unitsOf(text)), m_size(text.size()), m_delimiter(delimiter.unicode()),
+          m_maxCells(maxCells), m_cursor(text)
+    {
+    }
+
+    // Reads on to the next row with text.
+    Step next()
+    {
+        for (;;) {
+            if (m_pos >= m_size || m_keptRows >= maximumRows)
+                return Step::end;
+            const Step step = readRow();
+            if (step != Step::row)
+                return step;
+            if (!m_rowHasText)
+                continue;
+            ++m_keptRows;
+            if (m_maxCells >= 0 && m_rowCells > m_maxCells)
+                return Step::tooWide;
+            m_cells.clear();
+            for (const CellRef &ref : std::as_const(m_refs)) {
+                const QStringView source = ref.inBuffer ? QStringView(m_buffer) : QStringView(m_units, m_size);
+                m_cells.append(source.sliced(ref.start, ref.size));
+            }
+            return Step::row;
+        }
+    }
+
+    // The cells of the row just read (at most maxCells + 1 of them when there is a limit).
+    const QList<QStringView> &cells() const { return m_cells; }
+
+private:
+    struct CellRef
+    {
+        bool inBuffer;
+        qsizetype start;
+        qsizetype size;
+    };
+
+    bool isQuoteOrDelimiter(char16_t unit) const { return unit == u'"' || unit == m_delimiter; }
+
+    // Whether the unit at `pos` is a user-perceived character on its own.
+    bool standsAlone(qsizetype pos)
+    {
+        const bool before = pos == 0 || m_units[pos - 1] < 0x300 || m_cursor.isBoundary(pos);
+        return before && (pos + 1 >= m_size || m_units[pos + 1] < 0x300 || m_cursor.isBoundary(pos + 1));
+    }
+
+    // Reads one row, up to and including its line break or the end of the text.
+    Step readRow()
+    {
+        m_refs.clear();
+        m_buffer.clear();
+        m_rowCells = 0;
+        m_rowHasText = false;
+        for (;;) {
+            beginField();
+            bool inQuotes = false;
+            qsizetype runStart = m_pos;
+            for (;;) {
+                while (m_pos < m_size) {
+                    const char16_t unit = m_units[m_pos];
+                    if (isQuoteOrDelimiter(unit) || unit == u'\n' || unit == u'\r')
+                        break;
+                    ++m_pos;
+                }
+                if (m_pos >= m_size) {
+                    addPiece(runStart, m_size);
+                    return finishField() ? Step::row : Step::overlong;
+                }
+                const char16_t unit = m_units[m_pos];
+                if (unit == u'\n' || unit == u'\r') {
+                    if (inQuotes) {
+                        ++m_pos;
+                        continue;
+                    }
+                    addPiece(runStart, m_pos);
+                    m_pos += (unit == u'\r' && m_pos + 1 < m_size && m_units[m_pos + 1] == u'\n') ? 2 : 1;
+                    return finishField() ? Step::row : Step::overlong;
+                }
+                if (!standsAlone(m_pos)) {
+                    ++m_pos; // part of a longer character: text
+                    continue;
+                }
+                if (unit == u'"') {
+                    if (inQuotes && m_pos + 1 < m_size && m_units[m_pos + 1] == u'"' && standsAlone(m_pos + 1)) {
+                        addPiece(runStart, m_pos + 1); // one quote of the two
+                        m_pos += 2;
+                    } else {
+                        addPiece(runStart, m_pos);
+                        inQuotes = !inQuotes;
+                        ++m_pos;
+                    }
+                    runStart = m_pos;
+                    continue;
+                }
+                if (inQuotes) {
+                    ++m_pos;
+                    continue;
+                }
+                addPiece(runStart, m_pos); // the delimiter
+                ++m_pos;
+                if (!finishField())
+                    return Step::overlong;
+                break;
+            }
+        }
+    }
+
+    void beginField()
+    {
+        m_pieces = 0;
+        m_fieldUnits = 0;
+        m_bufferStart = m_buffer.size();
+    }
+
+    void addPiece(qsizetype start, qsizetype end)
+    {
+        if (start == end)
+            return;
+        m_fieldUnits += end - start;
+        if (m_pieces == 1) // the field no longer lies in one piece of the text: copy it
+            m_buffer.append(QStringView(m_units + m_firstStart, m_firstEnd - m_firstStart));
+        if (m_pieces >= 1)
+            m_buffer.append(QStringView(m_units + start, end - start));
+        else {
+            m_firstStart = start;
+            m_firstEnd = end;
+        }
+        ++m_pieces;
+    }
+
+    // False when the field is too long to keep whole.
+    bool finishField()
+    {
+        if (m_fieldUnits > maximumCellCharacters)
+            return false;
+        const bool inBuffer = m_pieces > 1;
+        QStringView field;
+        if (inBuffer)
+            field = QStringView(m_buffer).sliced(m_bufferStart);
+        else if (m_pieces == 1)
+            field = QStringView(m_units + m_firstStart, m_firstEnd - m_firstStart);
+        const QStringView cell = text::trimmedView(field);
+        if (!cell.isEmpty())
+            m_rowHasText = true;
+        if (m_maxCells < 0 || m_rowCells < m_maxCells + 1) {
+            const qsizetype start = cell.isEmpty() ? 0
+                                    : cell.utf16() - (inBuffer ? unitsOf(m_buffer) : m_units);
+            m_refs.append(CellRef{inBuffer, start, cell.size()});
+        }
+        ++m_rowCells;
+        return true;
+    }
+
+    const char16_t *m_units;
+    qsizetype m_size;
+    char16_t m_delimiter;
+    qsizetype m_maxCells;
+    text::GraphemeCursor m_cursor;
+    qsizetype m_pos = 0;
+    qsizetype m_keptRows = 0;
+    // The row being read.
+    QList<CellRef> m_refs;
+    QString m_buffer;
+    QList<QStringView> m_cells;
+    qsizetype m_rowCells = 0;
+    bool m_rowHasText = false;
+    // The field being read.
+    qsizetype m_pieces = 0;
+    qsizetype m_fieldUnits = 0;
+    qsizetype m_firstStart = 0;
+    qsizetype m_firstEnd = 0;
+    qsizetype m_bufferStart = 0;
+};
+
 // --- JSON ----------------------------------------------------------------------------------------
 
 constexpr std::array<const char *, 11> jsonColumnRanking{
@@ -341,9 +536,29 @@ const QRegularExpression &whitespaceRun()
     return re;
 }
 
+// Whether collapsing could change `text`: it holds white space other than lone ASCII spaces.
+// Above ASCII only the few characters that are, or in some Unicode version were, white space
+// count; any doubt leaves the work to the expression.
+bool mayHoldWhitespaceRun(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u' ') {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char(' '))
+                return true;
+        } else if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85 || c == 0xA0 || c == 0x1680
+                   || c == 0x180E || (c >= 0x2000 && c <= 0x200D) || c == 0x2028 || c == 0x2029 || c == 0x202F
+                   || c == 0x205F || c == 0x3000 || c == 0xFEFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString collapseWhitespace(QString text)
 {
-    text.replace(whitespaceRun(), QStringLiteral(" "));
+    if (mayHoldWhitespaceRun(text))
+        text.replace(whitespaceRun(), QStringLiteral(" "));
     return text;
 }
 
@@ -416,6 +631,20 @@ QString extensionOf(const QString &fileName)
     return dot < 0 ? QString() : last.mid(dot + 1).toLower();
 }
 
+// A cell's trimmed text as a string: a row of strings gives its own where nothing was cut.
+QString cellString(const QStringList &row, qsizetype column, QStringView trimmed)
+{
+    const QString &cell = row.at(column);
+    return trimmed.size() == cell.size() ? cell : trimmed.toString();
+}
+
+QString cellString(const QList<QStringView> &, qsizetype, QStringView trimmed)
+{
+    return trimmed.toString();
+}
+
+std::optional<double> numberIn(QStringView text);
+
 // Finds the values of one sheet row by row, as its rows come: the layout is decided once the
 // header search rows are known (or the sheet ends before), and later rows are scanned as they
 // arrive and not kept. Takes at most `limit` values; the rows after that are only counted.
@@ -442,6 +671,24 @@ public:
             return;
         }
         scan(row, index);
+    }
+
+    // A row as views of its cells, valid during the call only: copied while the layout is still
+    // being decided, else scanned where it lies.
+    void addRow(const QList<QStringView> &cells)
+    {
+        if (m_layout == Layout::undecided) {
+            QStringList row;
+            row.reserve(cells.size());
+            for (const QStringView cell : cells)
+                row.append(cell.toString());
+            addRow(std::move(row));
+            return;
+        }
+        const qsizetype index = m_rows++;
+        if (full() || m_layout == Layout::none)
+            return;
+        scan(cells, index);
     }
 
     // Counts a row whose texts were not read (only once the scanner is full).
@@ -519,7 +766,8 @@ private:
         }
     }
 
-    void scan(const QStringList &row, qsizetype index)
+    template<typename Row>
+    void scan(const Row &row, qsizetype index)
     {
         if (m_layout == Layout::longLayout)
             scanLong(row, index);
@@ -527,51 +775,53 @@ private:
             scanWide(row, index);
     }
 
-    void scanLong(const QStringList &row, qsizetype index)
+    template<typename Row>
+    void scanLong(const Row &row, qsizetype index)
     {
         if (row.size() <= std::max(m_markerColumn, m_valueColumn))
             return;
-        const QString name = text::trimmed(row.at(m_markerColumn));
-        const QString result = text::trimmed(row.at(m_valueColumn));
+        const QStringView name = text::trimmedView(row.at(m_markerColumn));
+        const QStringView result = text::trimmedView(row.at(m_valueColumn));
         if (name.isEmpty() || result.isEmpty())
             return;
-        const auto number = numericValue(result);
+        const auto number = numberIn(result);
         if (!number)
             return;
         SheetBiomarker biomarker;
-        biomarker.name = collapseWhitespace(name);
-        biomarker.resultText = result;
+        biomarker.name = collapseWhitespace(cellString(row, m_markerColumn, name));
+        biomarker.resultText = cellString(row, m_valueColumn, result);
         biomarker.numericValue = *number;
         biomarker.hasNumericValue = true;
         if (m_unitColumn >= 0 && m_unitColumn < row.size())
-            biomarker.unit = text::trimmed(row.at(m_unitColumn));
+            biomarker.unit = cellString(row, m_unitColumn, text::trimmedView(row.at(m_unitColumn)));
         if (m_dateColumn >= 0 && m_dateColumn < row.size())
-            biomarker.observedAt = HealthDateParser::parse(text::trimmed(row.at(m_dateColumn)));
+            biomarker.observedAt = HealthDateParser::parse(QStringView(row.at(m_dateColumn)));
         biomarker.sourceSheet = m_sheet;
         biomarker.sourceRow = index + 1;
         biomarker.sourceColumn = m_valueColumn + 1;
         m_values.append(std::move(biomarker));
     }
 
-    void scanWide(const QStringList &row, qsizetype index)
+    template<typename Row>
+    void scanWide(const Row &row, qsizetype index)
     {
         if (row.size() <= m_dateColumn)
             return;
-        const auto observedAt = HealthDateParser::parse(text::trimmed(row.at(m_dateColumn)));
+        const auto observedAt = HealthDateParser::parse(QStringView(row.at(m_dateColumn)));
         if (!observedAt)
             return;
         for (qsizetype c = 0; c < m_header.size() && c < row.size() && !full(); ++c) {
             if (c == m_dateColumn || !m_columns.at(c))
                 continue;
-            const QString result = text::trimmed(row.at(c));
+            const QStringView result = text::trimmedView(row.at(c));
             if (result.isEmpty())
                 continue;
-            const auto number = numericValue(result);
+            const auto number = numberIn(result);
             if (!number)
                 continue;
             SheetBiomarker biomarker;
             biomarker.name = m_columns.at(c)->first;
-            biomarker.resultText = result;
+            biomarker.resultText = cellString(row, c, result);
             biomarker.numericValue = *number;
             biomarker.hasNumericValue = true;
             biomarker.unit = m_columns.at(c)->second;
@@ -598,6 +848,43 @@ private:
     QList<std::optional<std::pair<QString, QString>>> m_columns; // wide layout: name and unit
     QList<SheetBiomarker> m_values;
 };
+
+std::optional<double> numberIn(QStringView input)
+{
+    static const QRegularExpression comparison(QStringLiteral("^[<>\u2264\u2265~\u2248]\\s*"), unicode);
+    static const QRegularExpression nonFinite(QStringLiteral("\\A[+-]?(?:inf|infinity|nan)\\z"),
+                                              unicode | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression embedded(QStringLiteral("[-+]?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"), unicode);
+
+    QStringView text = text::trimmedView(input);
+    // The expressions run only where their first character can match.
+    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248");
+    if (!text.isEmpty() && marks.contains(text.front())) {
+        const auto mark = comparison.match(text);
+        if (mark.hasMatch())
+            text = text.sliced(mark.capturedLength());
+    }
+    QString withoutCommas;
+    if (text.contains(QLatin1Char(','))) {
+        withoutCommas = text.toString();
+        withoutCommas.remove(QLatin1Char(','));
+        text = withoutCommas;
+    }
+
+    const qsizetype afterSign = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() > afterSign && QStringLiteral("iInN").contains(text.at(afterSign)) && nonFinite.match(text).hasMatch())
+        return std::nullopt;
+    if (const auto whole = decimal::read(text))
+        return std::isfinite(*whole) ? whole : std::nullopt;
+
+    const auto match = embedded.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = decimal::read(match.capturedView(0));
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
 
 QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet, SheetScanner::Layouts layouts)
 {
@@ -640,6 +927,33 @@ public:
         endSheet();
     }
 
+    // A delimited sheet, read row by row. False when a cell is too long for the fast reader: the
+    // caller then starts again with another collector.
+    bool scanDelimited(const QString &text, QChar delimiter, QString name)
+    {
+        DelimitedReader reader(text, delimiter, maximumCellsPerRow);
+        beginSheet(std::move(name));
+        for (;;) {
+            switch (reader.next()) {
+            case DelimitedReader::Step::overlong:
+                return false;
+            case DelimitedReader::Step::tooWide:
+                fail(Kind::workbookLimit);
+            case DelimitedReader::Step::end:
+                endSheet();
+                return true;
+            case DelimitedReader::Step::row:
+                if (wantsTexts()) {
+                    m_anyRows = true;
+                    m_scanner->addRow(reader.cells());
+                } else {
+                    skippedRow();
+                }
+                break;
+            }
+        }
+    }
+
     void beginSheet(QString name) override
     {
         m_scanner.reset();
@@ -670,7 +984,11 @@ public:
         if (!m_scanner)
             return;
         m_parsed.rowCount += m_scanner->rowCount();
-        m_parsed.biomarkers += m_scanner->finish();
+        QList<SheetBiomarker> values = m_scanner->finish();
+        if (m_parsed.biomarkers.isEmpty())
+            m_parsed.biomarkers = std::move(values);
+        else
+            m_parsed.biomarkers.append(std::move(values));
         if (m_parsed.biomarkers.size() >= maximumValues)
             m_capped = true;
         m_scanner.reset();
@@ -698,7 +1016,25 @@ QString decodeText(const QByteArray &data)
 
 RowTable parseDelimitedText(const QString &text, QChar delimiter)
 {
-    return parseDelimited(text, delimiter, -1).rows;
+    RowTable rows;
+    DelimitedReader reader(text, delimiter, -1);
+    for (;;) {
+        switch (reader.next()) {
+        case DelimitedReader::Step::row: {
+            QStringList row;
+            row.reserve(reader.cells().size());
+            for (const QStringView cell : reader.cells())
+                row.append(cell.toString());
+            rows.append(std::move(row));
+            break;
+        }
+        case DelimitedReader::Step::end:
+            return rows;
+        case DelimitedReader::Step::tooWide: // not without a cell limit
+        case DelimitedReader::Step::overlong:
+            return parseDelimited(text, delimiter, -1).rows;
+        }
+    }
 }
 
 RowTable jsonRows(const QByteArray &data)
@@ -783,34 +1119,7 @@ QList<SheetBiomarker> extractWideBiomarkers(const RowTable &rows, const QString 
 
 std::optional<double> numericValue(const QString &input)
 {
-    static const QRegularExpression comparison(QStringLiteral("^[<>\u2264\u2265~\u2248]\\s*"), unicode);
-    static const QRegularExpression nonFinite(QStringLiteral("\\A[+-]?(?:inf|infinity|nan)\\z"),
-                                              unicode | QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression embedded(QStringLiteral("[-+]?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"), unicode);
-
-    QString text = text::trimmed(input);
-    // The expressions run only where their first character can match.
-    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248");
-    if (!text.isEmpty() && marks.contains(text.front())) {
-        const auto mark = comparison.match(text);
-        if (mark.hasMatch())
-            text.remove(0, mark.capturedLength());
-    }
-    text.remove(QLatin1Char(','));
-
-    const qsizetype afterSign = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (text.size() > afterSign && QStringLiteral("iInN").contains(text.at(afterSign)) && nonFinite.match(text).hasMatch())
-        return std::nullopt;
-    if (const auto whole = decimal::read(text))
-        return std::isfinite(*whole) ? whole : std::nullopt;
-
-    const auto match = embedded.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto number = decimal::read(match.capturedView(0));
-    if (!number || !std::isfinite(*number))
-        return std::nullopt;
-    return number;
+    return numberIn(input);
 }
 
 std::pair<QString, QString> splitHeaderAndUnit(const QString &header)
@@ -845,6 +1154,14 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
     if (data.size() > maximumFileBytes)
         fail(Kind::tooLarge);
 
+    const auto checked = [](ParsedHealthDataSheet &parsed, const ValueCollector &collector) {
+        if (!collector.anyRows())
+            fail(Kind::empty);
+        if (parsed.biomarkers.isEmpty())
+            fail(Kind::noBiomarkerRows);
+        return std::move(parsed);
+    };
+
     ParsedHealthDataSheet parsed;
     ValueCollector collector(parsed);
 
@@ -852,12 +1169,22 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
     if (extension == QLatin1StringView("csv") || extension == QLatin1StringView("tsv")
         || extension == QLatin1StringView("tab")) {
         const bool comma = extension == QLatin1StringView("csv");
+        const QString text = decodeText(data);
+        const QChar delimiter = comma ? QLatin1Char(',') : QLatin1Char('\t');
+        const QString name = comma ? QStringLiteral("CSV") : QStringLiteral("TSV");
         parsed.kind = comma ? DataSheetKind::csv : DataSheetKind::tsv;
-        DelimitedResult table = parseDelimited(decodeText(data), comma ? QLatin1Char(',') : QLatin1Char('\t'),
-                                               maximumCellsPerRow);
+        {
+            ParsedHealthDataSheet fast;
+            fast.kind = parsed.kind;
+            ValueCollector fastCollector(fast);
+            if (fastCollector.scanDelimited(text, delimiter, name))
+                return checked(fast, fastCollector);
+        }
+        // A cell longer than the limit, which is cut by characters.
+        DelimitedResult table = parseDelimited(text, delimiter, maximumCellsPerRow);
         if (table.tooWide)
             fail(Kind::workbookLimit);
-        collector.scanSheet(Sheet{comma ? QStringLiteral("CSV") : QStringLiteral("TSV"), std::move(table.rows)});
+        collector.scanSheet(Sheet{name, std::move(table.rows)});
     } else if (extension == QLatin1StringView("json")) {
         parsed.kind = DataSheetKind::json;
         collector.scanSheet(Sheet{QStringLiteral("JSON"), jsonRowsWithin(data, maximumCellsPerRow)});
@@ -867,12 +1194,7 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
     } else {
         throw Error::unsupportedFormat(extension);
     }
-
-    if (!collector.anyRows())
-        fail(Kind::empty);
-    if (parsed.biomarkers.isEmpty())
-        fail(Kind::noBiomarkerRows);
-    return parsed;
+    return checked(parsed, collector);
 }
 
 } // namespace HealthDataSheetImporter

@@ -205,44 +205,163 @@ std::optional<QDateTime> parseInternetDateTime(QStringView text)
     return local.toUTC();
 }
 
-} // namespace
+// The shapes above for a text of ASCII characters only, read without a regular expression: a
+// sheet asks for a date in every row. A digit is [0-9] and a word character [A-Za-z0-9_] here.
+namespace ascii {
 
-std::optional<QDateTime> parse(const QString &input)
+bool digits(QStringView text, qsizetype from, qsizetype count)
 {
-    const QString text = text::trimmed(input);
-    if (text.isEmpty())
-        return std::nullopt;
-
-    if (isoDateTimeShape().match(text).hasMatch()) {
-        if (auto instant = parseInternetDateTime(text))
-            return instant;
+    if (from + count > text.size())
+        return false;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (!isAsciiDigit(text[i]))
+            return false;
     }
-    if (dashedDateShape().match(text).hasMatch()) {
-        if (auto instant = parse(text, {QStringLiteral("yyyy-MM-dd")}))
-            return instant;
-    }
-    if (slashedDateShape().match(text).hasMatch()) {
-        if (auto instant = parse(text, {QStringLiteral("yyyy/MM/dd")}))
-            return instant;
-    }
-    if (endsWithYearShape().match(text).hasMatch()) {
-        static const QStringList monthNameFormats{
-            QStringLiteral("d MMM yyyy"),  QStringLiteral("d MMMM yyyy"),
-            QStringLiteral("MMM d yyyy"),  QStringLiteral("MMM d, yyyy"),
-            QStringLiteral("MMMM d yyyy"), QStringLiteral("MMMM d, yyyy")};
-        if (auto instant = parse(text, monthNameFormats))
-            return instant;
-    }
-    return parseUnambiguousNumericDate(text);
+    return true;
 }
 
-std::optional<QDateTime> parse(const QString &text, const QStringList &formats)
+bool dateShape(QStringView text, char separator)
+{
+    return text.size() == 10 && digits(text, 0, 4) && text[4] == QLatin1Char(separator) && digits(text, 5, 2)
+        && text[7] == QLatin1Char(separator) && digits(text, 8, 2);
+}
+
+bool isoDateTimeShape(QStringView text)
+{
+    if (text.size() < 20 || !dateShape(text.first(10), '-') || text[10] != QLatin1Char('T') || !digits(text, 11, 2)
+        || text[13] != QLatin1Char(':') || !digits(text, 14, 2) || text[16] != QLatin1Char(':') || !digits(text, 17, 2))
+        return false;
+    qsizetype pos = 19;
+    if (text[pos] == QLatin1Char('.')) {
+        const qsizetype start = ++pos;
+        while (pos < text.size() && isAsciiDigit(text[pos]))
+            ++pos;
+        if (pos == start)
+            return false;
+    }
+    if (pos + 1 == text.size())
+        return text[pos] == QLatin1Char('Z');
+    return pos + 6 == text.size() && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))
+        && digits(text, pos + 1, 2) && text[pos + 3] == QLatin1Char(':') && digits(text, pos + 4, 2);
+}
+
+bool isWordCharacter(QChar c)
+{
+    return isAsciiDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_');
+}
+
+bool endsWithYearShape(QStringView text)
+{
+    const qsizetype size = text.size();
+    if (size < 5 || !digits(text, size - 4, 4) || isWordCharacter(text[size - 5]))
+        return false;
+    for (qsizetype i = 0; i < size - 4; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n' || c == 0x0B || c == 0x0C || c == u'\r')
+            return false;
+    }
+    return true;
+}
+
+// Whether the text could have the numeric shape: 8 to 10 digits and separators.
+bool mayBeNumericDate(QStringView text)
+{
+    if (text.size() < 8 || text.size() > 10)
+        return false;
+    for (QChar c : text) {
+        if (!isAsciiDigit(c) && c != QLatin1Char('/') && c != QLatin1Char('-'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace ascii
+
+bool isAsciiText(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+const QStringList &monthNameFormats()
+{
+    static const QStringList formats{
+        QStringLiteral("d MMM yyyy"),  QStringLiteral("d MMMM yyyy"),
+        QStringLiteral("MMM d yyyy"),  QStringLiteral("MMM d, yyyy"),
+        QStringLiteral("MMMM d yyyy"), QStringLiteral("MMMM d, yyyy")};
+    return formats;
+}
+
+std::optional<QDateTime> parseWithPatterns(QStringView text, const QStringList &formats)
 {
     for (const QString &format : formats) {
         if (auto instant = parseWithPattern(text, format))
             return instant;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QDateTime> parse(const QString &input)
+{
+    return parse(QStringView(input));
+}
+
+std::optional<QDateTime> parse(QStringView input)
+{
+    const QStringView text = text::trimmedView(input);
+    if (text.isEmpty())
+        return std::nullopt;
+
+    if (isAsciiText(text)) {
+        if (ascii::isoDateTimeShape(text)) {
+            if (auto instant = parseInternetDateTime(text))
+                return instant;
+        }
+        if (ascii::dateShape(text, '-')) {
+            if (auto instant = parseWithPattern(text, u"yyyy-MM-dd"))
+                return instant;
+        }
+        if (ascii::dateShape(text, '/')) {
+            if (auto instant = parseWithPattern(text, u"yyyy/MM/dd"))
+                return instant;
+        }
+        if (ascii::endsWithYearShape(text)) {
+            if (auto instant = parseWithPatterns(text, monthNameFormats()))
+                return instant;
+        }
+        if (!ascii::mayBeNumericDate(text))
+            return std::nullopt;
+        return parseUnambiguousNumericDate(text.toString());
+    }
+
+    if (isoDateTimeShape().match(text).hasMatch()) {
+        if (auto instant = parseInternetDateTime(text))
+            return instant;
+    }
+    if (dashedDateShape().match(text).hasMatch()) {
+        if (auto instant = parseWithPattern(text, u"yyyy-MM-dd"))
+            return instant;
+    }
+    if (slashedDateShape().match(text).hasMatch()) {
+        if (auto instant = parseWithPattern(text, u"yyyy/MM/dd"))
+            return instant;
+    }
+    if (endsWithYearShape().match(text).hasMatch()) {
+        if (auto instant = parseWithPatterns(text, monthNameFormats()))
+            return instant;
+    }
+    return parseUnambiguousNumericDate(text.toString());
+}
+
+std::optional<QDateTime> parse(const QString &text, const QStringList &formats)
+{
+    return parseWithPatterns(text, formats);
 }
 
 std::optional<QDateTime> parseUnambiguousNumericDate(const QString &text)

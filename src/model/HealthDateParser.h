@@ -22,6 +22,7 @@ namespace orvu::HealthDateParser {
 //   15/03/2024, 15-03-2024, 03/15/2024 (only when day and month cannot be swapped)
 // Date-only forms give midnight at the start of the day in UTC.
 std::optional<QDateTime> parse(const QString &text);
+std::optional<QDateTime> parse(QStringView text);
 
 // The instant of the first pattern that reads the whole of `text`, or none. Patterns use the
 // Unicode date fields d, dd (day), MM (month number), MMM (abbreviated English month name),

@@ -103,7 +103,7 @@ void forEachCluster(const QString &text, Visit visit)
 }
 
 // The code point that starts at `index`; a lone surrogate stands for itself.
-char32_t codePointAt(const QString &text, qsizetype index)
+char32_t codePointAt(QStringView text, qsizetype index)
 {
     const QChar unit = text.at(index);
     if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate())
@@ -112,7 +112,7 @@ char32_t codePointAt(const QString &text, qsizetype index)
 }
 
 // The code point that ends just before `index`; a lone surrogate stands for itself.
-char32_t codePointBefore(const QString &text, qsizetype index)
+char32_t codePointBefore(QStringView text, qsizetype index)
 {
     const QChar unit = text.at(index - 1);
     if (unit.isLowSurrogate() && index >= 2 && text.at(index - 2).isHighSurrogate())
@@ -135,6 +135,22 @@ GraphemeCursor::~GraphemeCursor()
         ubrk_close(m_iterator);
 }
 
+void GraphemeCursor::ensureSegmenter()
+{
+    if (m_iterator || m_fallback)
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    if (UBreakIterator *prototype = threadIterator(); prototype && fitsICU(m_text)) {
+        IteratorHandle own(ubrk_clone(prototype, &status));
+        if (U_SUCCESS(status))
+            ubrk_setText(own.get(), reinterpret_cast<const UChar *>(m_text.utf16()), int32_t(m_text.size()), &status);
+        if (U_SUCCESS(status))
+            m_iterator = own.release();
+    }
+    if (!m_iterator)
+        m_fallback = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, m_text);
+}
+
 qsizetype GraphemeCursor::endOf(qsizetype start)
 {
     const qsizetype size = m_text.size();
@@ -144,18 +160,7 @@ qsizetype GraphemeCursor::endOf(qsizetype start)
     const char16_t next = m_text.at(start + 1).unicode();
     if (unit < firstJoiningUnit && next < firstJoiningUnit)
         return (unit == u'\r' && next == u'\n') ? start + 2 : start + 1;
-    if (!m_iterator && !m_fallback) {
-        UErrorCode status = U_ZERO_ERROR;
-        if (UBreakIterator *prototype = threadIterator(); prototype && fitsICU(m_text)) {
-            IteratorHandle own(ubrk_clone(prototype, &status));
-            if (U_SUCCESS(status))
-                ubrk_setText(own.get(), reinterpret_cast<const UChar *>(m_text.utf16()), int32_t(size), &status);
-            if (U_SUCCESS(status))
-                m_iterator = own.release();
-        }
-        if (!m_iterator)
-            m_fallback = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, m_text);
-    }
+    ensureSegmenter();
     qsizetype end = -1;
     if (m_iterator) {
         const int32_t following = ubrk_following(m_iterator, int32_t(start));
@@ -165,6 +170,22 @@ qsizetype GraphemeCursor::endOf(qsizetype start)
         end = m_fallback->toNextBoundary();
     }
     return (end <= start || end > size) ? size : end;
+}
+
+bool GraphemeCursor::isBoundary(qsizetype position)
+{
+    const qsizetype size = m_text.size();
+    if (position <= 0 || position >= size)
+        return true;
+    const char16_t before = m_text.at(position - 1).unicode();
+    const char16_t after = m_text.at(position).unicode();
+    if (before < firstJoiningUnit && after < firstJoiningUnit)
+        return !(before == u'\r' && after == u'\n');
+    ensureSegmenter();
+    if (m_iterator)
+        return ubrk_isBoundary(m_iterator, int32_t(position)) != 0;
+    m_fallback->setPosition(position);
+    return m_fallback->isAtBoundary();
 }
 
 qsizetype graphemeCount(const QString &text)
@@ -218,7 +239,7 @@ bool isWhitespaceOrNewline(char32_t ch)
     }
 }
 
-QString trimmed(const QString &text)
+QStringView trimmedView(QStringView text)
 {
     // Cut the text itself: a round trip through UCS-4 would take a leading U+FEFF for a
     // byte-order mark and drop it, and turn a lone surrogate into U+FFFD.
@@ -237,9 +258,15 @@ QString trimmed(const QString &text)
             break;
         last -= unitsOf(ch);
     }
-    if (first == 0 && last == size)
-        return text;
     return text.sliced(first, last - first);
+}
+
+QString trimmed(const QString &text)
+{
+    const QStringView cut = trimmedView(text);
+    if (cut.size() == text.size())
+        return text;
+    return cut.toString();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
@@ -37,7 +38,13 @@ public:
     // of one (0, or an end given before).
     qsizetype endOf(qsizetype start);
 
+    // Whether a user-perceived character starts (or the text ends) at `position`, which may be
+    // any position in the text.
+    bool isBoundary(qsizetype position);
+
 private:
+    void ensureSegmenter();
+
     const QString &m_text;
     UBreakIterator *m_iterator = nullptr;
     std::unique_ptr<QTextBoundaryFinder> m_fallback;
@@ -48,6 +55,7 @@ bool isWhitespaceOrNewline(char32_t ch);
 
 // Removes white space and line breaks (as above) from both ends.
 QString trimmed(const QString &text);
+QStringView trimmedView(QStringView text);
 
 // True when the text is empty after trimming.
 inline bool isBlank(const QString &text) { return trimmed(text).isEmpty(); }

@@ -1,5 +1,6 @@
 #include "Kit.h"
 
+#include "LocalOnlyNetwork.h"
 #include "OriginalPreview.h"
 #include "ShadowImageProvider.h"
 #include "Theme.h"
@@ -7,6 +8,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlEngine>
 #include <QQuickStyle>
 
@@ -28,6 +30,9 @@ bool prepareApplication()
     font.setPixelSize(13);
     QGuiApplication::setFont(font);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The application id: the desktop entry's name, so desktops match the windows to it.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvu/icons/org.orvu.Orvu.svg")));
     Theme::instance()->watchSystemScheme();
     return loaded;
 }
@@ -36,6 +41,10 @@ void prepareEngine(QQmlEngine &engine)
 {
     // Qt 6.4 does not search the module's resource prefix by default.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Nothing the views load comes from the network.
+    static LocalOnlyNetworkFactory localOnly;
+    if (engine.networkAccessManagerFactory() == nullptr)
+        engine.setNetworkAccessManagerFactory(&localOnly);
     if (!engine.imageProvider(QStringLiteral("orvu-shadow")))
         engine.addImageProvider(QStringLiteral("orvu-shadow"), new ShadowImageProvider);
     if (!engine.imageProvider(OriginalPreview::providerName()))

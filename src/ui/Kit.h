@@ -6,14 +6,20 @@ class QQmlEngine;
 
 namespace orvu::ui {
 
+// The application id: the name of the installed desktop entry (data/org.orvu.Orvu.desktop) and
+// of the icon.
+inline constexpr const char *applicationId = "org.orvu.Orvu";
+
 // Once per process, after the application object exists and before any QML is loaded: loads the
 // bundled fonts, makes Inter the application font, pins the Basic Quick Controls style (so no
-// platform style brings its own hover, focus or disabled look) and starts following the desktop's
-// colour scheme. Returns false when a bundled font could not be loaded.
+// platform style brings its own hover, focus or disabled look), sets the application id and the
+// windows' icon, and starts following the desktop's colour scheme. Returns false when a bundled
+// font could not be loaded.
 bool prepareApplication();
 
 // For every engine that loads the module "Orvu": adds the module's import path and the image
-// providers the kit needs.
+// providers the kit needs, and refuses the engine all network access (only qrc:, file: and
+// data: URLs load; see LocalOnlyNetwork.h). Call before the engine loads anything.
 void prepareEngine(QQmlEngine &engine);
 
 // Applies the accessibility switches given on a command line ("--reduce-transparency",

@@ -2,20 +2,7 @@
 
 #include "Theme.h"
 
-#include <QSettings>
-#include <QStandardPaths>
-
 namespace orvu::ui {
-
-namespace {
-
-QString &configuredFile()
-{
-    static QString path;
-    return path;
-}
-
-} // namespace
 
 Palette::Palette(QObject *parent) : QObject(parent)
 {
@@ -35,30 +22,15 @@ Palette *Palette::create(QQmlEngine *, QJSEngine *)
     return palette;
 }
 
-void Palette::setSettingsFile(const QString &path)
+AppSkin Palette::currentSkin()
 {
-    configuredFile() = path;
-}
-
-QString Palette::settingsFile()
-{
-    if (!configuredFile().isEmpty())
-        return configuredFile();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Orvu/Orvu.conf");
+    return Theme::instance()->skinCase();
 }
 
 QColor Palette::accentForeground() const
 {
     const AppSkin skin = currentSkin();
     return rules::accentForeground(skin, rules::drawsDark(skin, Theme::instance()->schemeDark()));
-}
-
-AppSkin Palette::currentSkin()
-{
-    // QSettings keeps parsed files in a process-wide cache and re-reads one only when it changed
-    // on disk, so a fresh reader per access costs a lookup, not a parse.
-    const QSettings settings(settingsFile(), QSettings::IniFormat);
-    return rules::skinFromSetting(settings.value(QStringLiteral("orvu.skin")).toString());
 }
 
 } // namespace orvu::ui

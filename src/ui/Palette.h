@@ -9,12 +9,11 @@
 namespace orvu::ui {
 
 // The four named colours of the views (the QML singleton "OrvuPalette"). `blue`, `deepBlue` and `ink`
-// follow the skin stored under "orvu.skin" in the settings file, read again on every access;
-// `urgent` is the same in every skin. The palette never writes the setting.
+// follow the theme's skin, which follows the coordinator's published skin (the same source the
+// cards read, so the two never disagree); `urgent` is the same in every skin.
 //
-// QML re-reads a colour when `changed` fires: on every change of the theme (the shell binds the
-// theme's skin to the coordinator's published skin, which is set just before the setting is
-// stored) and on `refresh()`.
+// `changed` fires once after every change of the theme, when the new skin and scheme are already
+// in place: a binding that reads any colour then reads the new one.
 class Palette : public QObject
 {
     Q_OBJECT
@@ -35,14 +34,10 @@ public:
     static Palette *instance();
     static Palette *create(QQmlEngine *, QJSEngine *);
 
-    // The INI settings file the skin is read from; by default $XDG_CONFIG_HOME/Orvu/Orvu.conf.
-    static void setSettingsFile(const QString &path);
-    static QString settingsFile();
-
-    // The skin the stored setting names now (glass when absent or unknown).
+    // The skin the theme shows now.
     static AppSkin currentSkin();
 
-    // The colours for C++ callers; each call reads the setting again.
+    // The colours for C++ callers.
     static QColor currentBlue() { return rules::skinColours(currentSkin()).blue; }
     static QColor currentDeepBlue() { return rules::skinColours(currentSkin()).deepBlue; }
     static QColor currentInk() { return rules::skinColours(currentSkin()).ink; }
@@ -53,9 +48,6 @@ public:
     QColor urgent() const { return rules::urgentColour(); }
     QColor accentForeground() const;
     QColor accentOnDark() const { return rules::accentOnDark(currentSkin()); }
-
-    // Tells the views to read the colours again.
-    Q_INVOKABLE void refresh() { Q_EMIT changed(); }
 
 Q_SIGNALS:
     void changed();

@@ -3,6 +3,9 @@
 #include "ViewRules.h"
 #include "model/PlatformWording.h"
 
+#include <QGuiApplication>
+#include <QKeySequence>
+
 #include <iterator>
 
 namespace orvu::ui::rules {
@@ -119,11 +122,68 @@ QString skinDescription(AppSkin skin)
     return QStringLiteral("Warm paper, quiet borders, and content-first rhythm.");
 }
 
-AccentFill selectionColours(AppSkin skin, bool drawnDark)
+AccentFill selectionColours(AppSkin skin, bool drawnDark, bool increasedContrast)
 {
     const QColor fill = drawnDark ? accentOnDark(skin) : skinColours(skin).blue;
     const QColor white(Qt::white);
-    return {fill, contrastRatio(white, fill) >= 3 ? white : skinColours(skin).ink};
+    const QColor ink = skinColours(skin).ink;
+    if (increasedContrast)
+        return {fill, contrastRatio(white, fill) >= contrastRatio(ink, fill) ? white : ink};
+    return {fill, contrastRatio(white, fill) >= 3 ? white : ink};
+}
+
+VaultNotice vaultNotice(const std::optional<QString> &coordinatorMessage, bool keyringAnswers)
+{
+    VaultNotice notice;
+    notice.title = vaultStatusText(false);
+    notice.message = coordinatorMessage && !coordinatorMessage->isEmpty() ? *coordinatorMessage
+                                                                         : sidebarStatus(false, 0).message;
+    if (!keyringAnswers)
+        notice.hint = QStringLiteral("No keyring answers on this desktop. Start your desktop's keyring "
+                                     "(GNOME Keyring or KWallet), then retry.");
+    return notice;
+}
+
+QString mnemonicTitle(const QString &title, bool showMnemonic)
+{
+    QString result;
+    bool underlined = false;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title[i];
+        if (c == QLatin1Char('&') && i + 1 < title.size()) {
+            const QChar next = title[++i];
+            if (next == QLatin1Char('&')) {
+                result += showMnemonic ? QStringLiteral("&amp;") : QStringLiteral("&");
+            } else if (showMnemonic && !underlined) {
+                result += QStringLiteral("<u>") + QString(next).toHtmlEscaped() + QStringLiteral("</u>");
+                underlined = true;
+            } else {
+                result += showMnemonic ? QString(next).toHtmlEscaped() : QString(next);
+            }
+            continue;
+        }
+        result += showMnemonic ? QString(c).toHtmlEscaped() : QString(c);
+    }
+    return result;
+}
+
+QString shortcutText(const QVariant &shortcut)
+{
+    if (!shortcut.isValid() || shortcut.isNull())
+        return {};
+    QKeySequence sequence;
+    if (shortcut.userType() == QMetaType::QString) {
+        sequence = QKeySequence(shortcut.toString());
+    } else if (shortcut.canConvert<int>()) {
+        if (!qGuiApp) // the desktop's key bindings come from the platform theme
+            return {};
+        const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::StandardKey(shortcut.toInt()));
+        if (!bindings.isEmpty())
+            sequence = bindings.first();
+    } else if (shortcut.canConvert<QKeySequence>()) {
+        sequence = shortcut.value<QKeySequence>();
+    }
+    return sequence.toString(QKeySequence::NativeText);
 }
 
 bool workspaceCommandEnabled(bool privacyLocked)
@@ -251,9 +311,21 @@ QVariantList ShellRules::skins()
     return result;
 }
 
-QVariantMap ShellRules::selectionColours(const QString &skin, bool drawnDark)
+QVariantMap ShellRules::vaultNotice(const QVariant &coordinatorMessage, bool keyringAnswers)
 {
-    const rules::AccentFill colours = rules::selectionColours(rules::skinFromSetting(skin), drawnDark);
+    std::optional<QString> message;
+    if (coordinatorMessage.isValid() && !coordinatorMessage.isNull())
+        message = coordinatorMessage.toString();
+    const rules::VaultNotice notice = rules::vaultNotice(message, keyringAnswers);
+    return {{QStringLiteral("title"), notice.title},
+            {QStringLiteral("message"), notice.message},
+            {QStringLiteral("hint"), notice.hint}};
+}
+
+QVariantMap ShellRules::selectionColours(const QString &skin, bool drawnDark, bool increasedContrast)
+{
+    const rules::AccentFill colours =
+        rules::selectionColours(rules::skinFromSetting(skin), drawnDark, increasedContrast);
     return {{QStringLiteral("fill"), colours.fill}, {QStringLiteral("label"), colours.label}};
 }
 

@@ -50,6 +50,17 @@ SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders);
 // it is, untrimmed.
 QString versionLabel(const std::optional<QString> &version);
 
+// The notice the window shows while the vault is blocked: the coordinator's own sentence (or the
+// sidebar's keyring sentence when it has none), and when no Secret Service answers on the session
+// bus, a hint to start the desktop's keyring.
+struct VaultNotice
+{
+    QString title;
+    QString message;
+    QString hint; // empty when a keyring answers
+};
+VaultNotice vaultNotice(const std::optional<QString> &coordinatorMessage, bool keyringAnswers);
+
 // The top bar's status line.
 QString vaultStatusText(bool vaultReady);
 QString aiStatusText(qint64 connectedProviders);
@@ -71,10 +82,19 @@ struct AccentFill
     QColor fill;
     QColor label;
 };
-AccentFill selectionColours(AppSkin skin, bool drawnDark);
+// Under increased contrast the label is whichever of white and the ink reads better on the fill.
+AccentFill selectionColours(AppSkin skin, bool drawnDark, bool increasedContrast = false);
 
 // Menu commands: every command is off while the workspace is locked; "Lock Orvu" is also off
 // while the privacy lock is switched off.
+// A menu title with its mnemonic ("&File"): the title without the ampersand, its mnemonic letter
+// underlined (as styled text, "<u>F</u>ile") only when `showMnemonic`; "&&" is a literal
+// ampersand (written "&amp;" in the styled text). Titles are the program's own texts.
+QString mnemonicTitle(const QString &title, bool showMnemonic);
+// The text of a menu command's shortcut as the desktop writes it ("Ctrl+Shift+N", "Ctrl+Q"); a
+// shortcut is a key sequence text or a standard key. Empty for none.
+QString shortcutText(const QVariant &shortcut);
+
 bool workspaceCommandEnabled(bool privacyLocked);
 bool lockCommandEnabled(bool privacyLockEnabled, bool privacyLocked);
 
@@ -102,13 +122,15 @@ public:
     Q_INVOKABLE static QVariantMap sidebarStatus(bool vaultReady, int connectedProviders);
     // The version line for the application's version ("" for none).
     Q_INVOKABLE static QString versionLabel(const QString &version);
+    // {"title", "message", "hint"}; the message is the coordinator's vaultStatusMessage (null or a text).
+    Q_INVOKABLE static QVariantMap vaultNotice(const QVariant &coordinatorMessage, bool keyringAnswers);
     Q_INVOKABLE static QString vaultStatusText(bool vaultReady) { return rules::vaultStatusText(vaultReady); }
     Q_INVOKABLE static QString aiStatusText(int connectedProviders) { return rules::aiStatusText(connectedProviders); }
     Q_INVOKABLE static QString appearanceSymbol(int appearance);
     Q_INVOKABLE static QString appearanceHelp(int appearance);
     Q_INVOKABLE static QString searchShortcutHint() { return rules::searchShortcutHint(); }
     // selectionColours() for a skin title: {"fill", "label"}.
-    Q_INVOKABLE static QVariantMap selectionColours(const QString &skin, bool drawnDark);
+    Q_INVOKABLE static QVariantMap selectionColours(const QString &skin, bool drawnDark, bool increasedContrast);
     // [{"skin", "title", "description"}, …] in case order.
     Q_INVOKABLE static QVariantList skins();
     // The section's title (its raw value).
@@ -117,6 +139,11 @@ public:
     Q_INVOKABLE static QString sectionKey(int section);
     // The section a key or a title names (either spelling, any letter case), or -1.
     Q_INVOKABLE static int sectionNamed(const QString &name);
+    Q_INVOKABLE static QString mnemonicTitle(const QString &title, bool showMnemonic)
+    {
+        return rules::mnemonicTitle(title, showMnemonic);
+    }
+    Q_INVOKABLE static QString shortcutText(const QVariant &shortcut) { return rules::shortcutText(shortcut); }
     Q_INVOKABLE static bool workspaceCommandEnabled(bool privacyLocked)
     {
         return rules::workspaceCommandEnabled(privacyLocked);

@@ -175,11 +175,19 @@ QString Theme::symbolFamily() const
     return QStringLiteral("Material Icons");
 }
 
+void Theme::setSkinAndAppearance(const QString &skin, const QString &appearance)
+{
+    if (skin == m_skin && appearance == m_appearance)
+        return;
+    m_skin = skin;
+    m_appearance = appearance;
+    Q_EMIT changed();
+}
+
 void Theme::followWorkspace(app::AppModel *model)
 {
     auto follow = [this, model] {
-        setSkin(rawValue(model->skinValue()));
-        setAppearance(rawValue(model->appearanceValue()));
+        setSkinAndAppearance(rawValue(model->skinValue()), rawValue(model->appearanceValue()));
     };
     connect(model, &app::AppModel::skinChanged, this, follow);
     connect(model, &app::AppModel::appearanceChanged, this, follow);

@@ -17,11 +17,11 @@ namespace orvu::ui {
 // the system colours, materials and fonts derived from them. One instance per process, shared by
 // C++ and QML (the singleton "Theme").
 //
-// Inputs: `appearance` ("system", "light", "dark"; the shell binds it to the appearance setting),
-// `skin` (a skin title; the shell binds it to the coordinator's published skin, which the cards
-// follow), and the three accessibility switches (off by default; tests, settings and the command
-// line set them). While the appearance is "system" the scheme follows the desktop's portal
-// setting, or the application palette's lightness where no portal answers.
+// Inputs: `appearance` ("system", "light", "dark") and `skin` (a skin title), both following the
+// coordinator (followWorkspace; the palette derives its colours from this skin), and the three
+// accessibility switches (off by default; tests, settings and the command line set them). While
+// the appearance is "system" the scheme follows the desktop's portal setting, or the application
+// palette's lightness where no portal answers.
 class Theme : public QObject
 {
     Q_OBJECT
@@ -58,8 +58,14 @@ class Theme : public QObject
     Q_PROPERTY(qreal cardBorderWidth READ cardBorderWidth NOTIFY changed)
     Q_PROPERTY(QColor cardShadowColor READ cardShadowColor NOTIFY changed)
 
-    // Animation length for short transitions: 0 under reduced motion.
-    Q_PROPERTY(int shortDuration READ shortDuration NOTIFY changed)
+    // Keyboard focus rings, the primary button's label and border, and the menus' colours.
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
+    Q_PROPERTY(QColor primaryButtonLabel READ primaryButtonLabel NOTIFY changed)
+    Q_PROPERTY(QColor primaryButtonBorder READ primaryButtonBorder NOTIFY changed)
+    Q_PROPERTY(QColor menuSurface READ menuSurface NOTIFY changed)
+    Q_PROPERTY(QColor menuText READ menuText NOTIFY changed)
+    Q_PROPERTY(QColor menuDisabledText READ menuDisabledText NOTIFY changed)
+    Q_PROPERTY(QColor menuSeparator READ menuSeparator NOTIFY changed)
 
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
@@ -75,6 +81,8 @@ public:
     void setSystemDark(bool dark);
     QString skin() const { return m_skin; }
     void setSkin(const QString &skin);
+    // Both at once, with one `changed` after both are in place.
+    void setSkinAndAppearance(const QString &skin, const QString &appearance);
     bool reduceTransparency() const { return m_reduceTransparency; }
     void setReduceTransparency(bool on);
     bool reduceMotion() const { return m_reduceMotion; }
@@ -100,15 +108,26 @@ public:
     QVariantList cardBorderStops() const;
     qreal cardBorderWidth() const { return rules::cardBorderWidth(m_increaseContrast); }
     QColor cardShadowColor() const;
-    int shortDuration() const { return m_reduceMotion ? 0 : 160; }
+
+    QColor focusRing() const { return rules::focusRingColour(skinCase(), schemeDark(), m_increaseContrast); }
+    QColor primaryButtonLabel() const { return rules::primaryButtonLabel(skinCase(), m_increaseContrast); }
+    QColor primaryButtonBorder() const
+    {
+        return rules::primaryButtonBorder(skinCase(), schemeDark(), m_increaseContrast);
+    }
+    QColor menuSurface() const { return rules::menuColours(dark(), m_increaseContrast).surface; }
+    QColor menuText() const { return rules::menuColours(dark(), m_increaseContrast).text; }
+    QColor menuDisabledText() const { return rules::menuColours(dark(), m_increaseContrast).disabledText; }
+    QColor menuSeparator() const { return rules::menuColours(dark(), m_increaseContrast).separator; }
 
     QString fontFamily() const;
     QString monoFamily() const;
     QString symbolFamily() const;
 
-    // Follows the coordinator's published skin and appearance from now on (the cards take the
-    // skin from the coordinator; the palette reads the stored setting, which the coordinator
-    // writes in the same step). The model must outlive the connection or be destroyed first.
+    // Follows the coordinator's published skin and appearance from now on; the cards, the palette
+    // and the shell all read them from here. Each change of the coordinator's skin or appearance
+    // gives one `changed`, after the new values are in place. The model must outlive the
+    // connection or be destroyed first.
     void followWorkspace(app::AppModel *model);
 
     // Asks the desktop portal for its colour scheme and follows its changes; without an answer

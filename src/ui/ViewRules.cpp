@@ -143,7 +143,7 @@ SystemColours systemColours(bool dark, bool increasedContrast)
         return {
             rgb(1, 1, 1, increasedContrast ? 1.0 : 0.88),
             rgb(1, 1, 1, increasedContrast ? 0.78 : 0.6),
-            rgb(1, 1, 1, increasedContrast ? 0.55 : 0.32),
+            rgb(1, 1, 1, increasedContrast ? 0.66 : 0.52),
             rgb(0.118, 0.118, 0.118),
             rgb(0.10, 0.11, 0.14, 0.6),
             rgb(0.14, 0.15, 0.19, 0.72),
@@ -154,13 +154,76 @@ SystemColours systemColours(bool dark, bool increasedContrast)
     return {
         rgb(0, 0, 0, increasedContrast ? 1.0 : 0.85),
         rgb(0, 0, 0, increasedContrast ? 0.75 : 0.6),
-        rgb(0, 0, 0, increasedContrast ? 0.5 : 0.3),
+        rgb(0, 0, 0, increasedContrast ? 0.66 : 0.56),
         QColor(Qt::white),
         rgb(1, 1, 1, 0.6),
         rgb(1, 1, 1, 0.72),
         rgb(0.97, 0.975, 0.985, 0.97),
         rgb(0, 0, 0, 0.16),
     };
+}
+
+QList<QColor> windowSurfaces(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    const bool dark = drawsDark(skin, schemeDark);
+    const SystemColours system = systemColours(dark, increasedContrast);
+    QList<QColor> surfaces;
+    for (const QColor &canvas : ambientColours(skin, schemeDark)) {
+        for (const QColor &material : {system.thinMaterial, system.ultraThinMaterial}) {
+            const QColor panel = composite(material, canvas);
+            surfaces.append(panel);
+            // A card on the panel: its material again, or notion's text background at 0.92.
+            const CardFill fill = cardFill(skin, false);
+            surfaces.append(composite(fill.kind == CardFillKind::ultraThinMaterial
+                                          ? system.ultraThinMaterial
+                                          : withAlpha(system.textBackground, fill.opacity),
+                                      panel));
+        }
+        surfaces.append(composite(system.sheetFill, canvas));
+    }
+    return surfaces;
+}
+
+QColor focusRingColour(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    const bool dark = drawsDark(skin, schemeDark);
+    const QColor accent = accentForeground(skin, dark);
+    for (const QColor &surface : windowSurfaces(skin, schemeDark, increasedContrast)) {
+        if (contrastRatio(accent, surface) < 3)
+            return withAlpha(systemColours(dark, increasedContrast).primaryText, 1.0);
+    }
+    return accent;
+}
+
+QColor primaryButtonLabel(AppSkin skin, bool increasedContrast)
+{
+    const QColor white(Qt::white);
+    if (!increasedContrast)
+        return white;
+    const SkinColours colours = skinColours(skin);
+    return contrastRatio(white, colours.blue) >= contrastRatio(colours.ink, colours.blue) ? white : colours.ink;
+}
+
+QColor primaryButtonBorder(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    const QColor standard = rgb(1, 1, 1, 0.24);
+    if (!increasedContrast)
+        return standard;
+    const QColor fill = skinColours(skin).blue;
+    for (const QColor &surface : windowSurfaces(skin, schemeDark, increasedContrast)) {
+        if (contrastRatio(fill, surface) < 3)
+            return drawsDark(skin, schemeDark) ? rgb(1, 1, 1, 0.8) : withAlpha(skinColours(skin).ink, 0.8);
+    }
+    return standard;
+}
+
+MenuColours menuColours(bool dark, bool increasedContrast)
+{
+    const QColor surface = dark ? rgb(0.11, 0.12, 0.15) : rgb(0.957, 0.965, 0.976);
+    const QColor text = withAlpha(systemColours(dark, increasedContrast).primaryText, 1.0);
+    const QColor base = dark ? QColor(Qt::white) : QColor(Qt::black);
+    return {surface, composite(systemColours(dark, increasedContrast).primaryText, surface),
+            composite(withAlpha(base, increasedContrast ? 0.5 : 0.36), surface), withAlpha(text, 0.12)};
 }
 
 qreal logoOutlineWidth(qreal size)

@@ -80,6 +80,33 @@ struct SystemColours
 };
 SystemColours systemColours(bool dark, bool increasedContrast);
 
+// The surfaces text and controls stand on in the window: the panel's two materials and a card,
+// each over both ends of the ambient canvas, and the opaque sheet. Opaque colours.
+QList<QColor> windowSurfaces(AppSkin skin, bool schemeDark, bool increasedContrast);
+
+// The keyboard focus ring, drawn just outside a control on the surface around it: the accent for
+// marks on the views' surfaces, or the primary text colour where the accent would read under 3:1
+// on any of the window's surfaces.
+QColor focusRingColour(AppSkin skin, bool schemeDark, bool increasedContrast);
+
+// The primary button's label and border. White and white at 0.24 as the kit draws them; under
+// increased contrast the label is whichever of white and the skin's ink reads better on the
+// accent, and the border turns strong (white at 0.8 on dark surfaces, ink at 0.8 on light ones)
+// where the accent fill stands out less than 3:1 from a window surface.
+QColor primaryButtonLabel(AppSkin skin, bool increasedContrast);
+QColor primaryButtonBorder(AppSkin skin, bool schemeDark, bool increasedContrast);
+
+// The menus: their surface, enabled text and the text of a disabled command (dimmed well below
+// the enabled text, so a command that cannot run looks it).
+struct MenuColours
+{
+    QColor surface;
+    QColor text;
+    QColor disabledText;
+    QColor separator;
+};
+MenuColours menuColours(bool dark, bool increasedContrast);
+
 // The logo tile's outline: 0.025 × size, never under 0.8 pt.
 qreal logoOutlineWidth(qreal size);
 

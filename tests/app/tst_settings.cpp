@@ -142,6 +142,22 @@ private Q_SLOTS:
         QVERIFY(file.readAll().contains("orvu.skin=Mac OS 9"));
     }
 
+    // A skin or appearance is stored before it is announced: whatever follows the announcement
+    // finds the new value in the settings too.
+    void storedBeforeAnnounced()
+    {
+        start();
+        QString skinAtSignal, appearanceAtSignal;
+        connect(&model(), &AppModel::skinChanged, this,
+                [&] { skinAtSignal = stored(QStringLiteral("orvu.skin")).toString(); });
+        connect(&model(), &AppModel::appearanceChanged, this,
+                [&] { appearanceAtSignal = stored(QStringLiteral("orvu.appearance")).toString(); });
+        model().setSkin(AppModel::Skin::Notion);
+        model().setAppearance(AppModel::Appearance::Dark);
+        QCOMPARE(skinAtSignal, QStringLiteral("Notion"));
+        QCOMPARE(appearanceAtSignal, QStringLiteral("dark"));
+    }
+
     void providerConfiguration_data()
     {
         QTest::addColumn<AppModel::Provider>("provider");

@@ -150,6 +150,32 @@ private Q_SLOTS:
         QCOMPARE(search(QStringLiteral("notes")).value(0).detail, detail);
     }
 
+    // Each record's folded text is kept between searches: a record edited in place, under the
+    // same id, is found by its new text and no longer by its old one.
+    void editedRecordsAreSearchedAsTheyAre()
+    {
+        QCOMPARE(describe(search(QStringLiteral("cortisol"))), QStringList{"report:followup"});
+        library.reports[1].localScan->markers[0].name[0] = QLatin1Char('K');
+        QCOMPARE(describe(search(QStringLiteral("cortisol"))), QStringList{});
+        QCOMPARE(describe(search(QStringLiteral("kortisol"))), QStringList{"report:followup"});
+
+        library.dataSheets[0].fileName = QStringLiteral("clinic-labs.csv");
+        QCOMPARE(describe(search(QStringLiteral("home-"))), QStringList{});
+        QCOMPARE(describe(search(QStringLiteral("clinic"))), QStringList{"sheet:clinic-labs"});
+
+        library.measurements[2].note = QStringLiteral("before breakfast");
+        QCOMPARE(describe(search(QStringLiteral("score after"))), QStringList{});
+        QCOMPARE(describe(search(QStringLiteral("score before"))), QStringList{"measurement:my Score"});
+
+        // A record removed and another given its id.
+        HealthReport replacement = library.reports[0];
+        replacement.fileName = QStringLiteral("scans/replacement.pdf");
+        library.reports.removeFirst();
+        library.reports.append(replacement);
+        QCOMPARE(describe(search(QStringLiteral("lab.results"))), QStringList{});
+        QCOMPARE(describe(search(QStringLiteral("replacement"))), QStringList{"report:replacement"});
+    }
+
     // At most 30 hits, in the order found: the matching sections, then the first reports.
     void limit()
     {

@@ -226,6 +226,16 @@ private Q_SLOTS:
         QTest::newRow("tab delimiter keeps commas") << QStringLiteral("a,b\tc\n") << tab << RowTable{{"a,b", "c"}};
         QTest::newRow("comma followed by a combining mark is no delimiter")
             << QStringLiteral("a,\u0301b,c") << comma << RowTable{{"a,\u0301b", "c"}};
+        QTest::newRow("quote followed by a combining mark is text")
+            << QStringLiteral("\"a\"\u0301,b") << comma << RowTable{{"a\"\u0301,b"}};
+        QTest::newRow("second quote of a pair carrying a mark ends the quotes")
+            << QStringLiteral("\"x\"\"\u0301y\",z") << comma << RowTable{{"x\"\u0301y,z"}};
+        QTest::newRow("prepended mark holds the comma")
+            << QStringLiteral("\u0600,b,c") << comma << RowTable{{"\u0600,b", "c"}};
+        QTest::newRow("tab after a combining mark still delimits")
+            << QStringLiteral("e\u0301\tf") << tab << RowTable{{"e\u0301", "f"}};
+        QTest::newRow("pieces of one field around quotes")
+            << QStringLiteral(" a\"b\"\"c\"d ,\"\" ,\"\"\"\"") << comma << RowTable{{"ab\"cd", "", "\""}};
         const QString filler(HealthDataSheetImporter::maximumCellCharacters - 2, QLatin1Char('x'));
         const QString microscopeFlag = QStringLiteral("\U0001F52C\U0001F1EE\U0001F1F9");
         QTest::newRow("cut at the cell limit keeps a flag whole")

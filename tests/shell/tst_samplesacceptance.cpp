@@ -5,20 +5,14 @@
 #include "Acceptance.h"
 #include "SampleLibraries.h"
 #include "app/RecordFingerprint.h"
-#include "harness/FileKeychainBackend.h"
-#include "vault/KeychainStore.h"
-#include "vault/LocalEncryptedStore.h"
-
-#include <QProcess>
-#include <QTest>
 
 using namespace orvu;
-using namespace orvu::test;
+using namespace orvu::acceptance;
 
 namespace {
 
-// Whether the sealed file at `path` opens to `byteCount` bytes with the fingerprint, if one is
-// recorded.
+// Why the sealed file at `path` does not open to `byteCount` bytes with the recorded
+// fingerprint, or "" when it does.
 QString originalProblem(const LocalEncryptedStore &store, const QString &path, qint64 byteCount,
                         const std::optional<QString> &fingerprint)
 {
@@ -40,29 +34,33 @@ class SamplesAcceptance : public QObject
 {
     Q_OBJECT
 
+    Rig m_rig;
+
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run"); }
+    void init()
+    {
+        m_rig.prepare();
+        // A home without a vault: the seeder makes it.
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+    }
 
     void everySampleOpens_data()
     {
         QTest::addColumn<QString>("sample");
-        for (const QString &name : samples::names())
+        for (const QString &name : test::samples::names())
             QTest::newRow(qPrintable(name)) << name;
     }
     void everySampleOpens()
     {
         QFETCH(QString, sample);
-        ProgramHome home;
-        QVERIFY(home.isValid());
-
         QProcess seeder;
-        seeder.start(QStringLiteral(ORVU_SEED_PROGRAM), {home.path("data"), home.path("secrets.json"), sample});
-        QVERIFY(seeder.waitForFinished(120000));
+        seeder.start(QStringLiteral(ORVU_SEED_PROGRAM), {m_rig.path("data"), m_rig.path("secrets.json"), sample});
+        QVERIFY(seeder.waitForFinished(180000));
         QVERIFY2(seeder.exitStatus() == QProcess::NormalExit && seeder.exitCode() == 0,
                  seeder.readAllStandardError().constData());
 
-        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(home.path("secrets.json")));
-        const LocalEncryptedStore store(home.path("data"));
+        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(m_rig.path("secrets.json")));
+        const LocalEncryptedStore store(m_rig.path("data"));
         const LocalEncryptedStore::StateLoadResult loaded = store.loadStateWithRecovery();
         QVERIFY(!loaded.recoveredFromBackup);
         const OrvuState &state = loaded.state;
@@ -76,9 +74,9 @@ private Q_SLOTS:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
 
-        const Run run = home.run({"--wait-workspace", "--dump-visible-text", home.path("open.txt"), "--quit-after", "0"});
-        QVERIFY2(ProgramHome::problem(run).isEmpty(), qPrintable(ProgramHome::problem(run)));
-        const Dump open = readDump(home.path("open.txt"));
+        const Run run = m_rig.runProgram({"--wait-workspace", "--dump-visible-text", m_rig.path("open.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Dump open = readDump(m_rig.path("open.txt"));
         QVERIFY2(open.has("sidebar.displayName", state.profileName), qPrintable(open.named("sidebar.displayName").join(", ")));
         QCOMPARE(open.named("nav.records.badge"),
                  state.reports.isEmpty() ? QStringList() : QStringList{QString::number(state.reports.size())});

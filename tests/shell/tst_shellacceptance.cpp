@@ -2,171 +2,17 @@
 // by the real store, with the keyring kept in a file. Each run drives the window by its harness
 // steps and reads back the texts on screen.
 
-#include "Records.h"
-#include "harness/FileKeychainBackend.h"
-#include "model/Enumerations.h"
-#include "vault/KeychainStore.h"
-#include "vault/LocalEncryptedStore.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTest>
+#include "Acceptance.h"
 
 using namespace orvu;
+using namespace orvu::acceptance;
 
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The lines "objectName<TAB>text" of a dump, and its window size.
-struct Dump
-{
-    QSize windowSize;
-    QString windowId;
-    QList<QPair<QString, QString>> lines;
-
-    bool has(const QString &name, const QString &text) const { return lines.contains({name, text}); }
-    bool hasText(const QString &text) const
-    {
-        for (const auto &line : lines) {
-            if (line.second == text)
-                return true;
-        }
-        return false;
-    }
-    QStringList named(const QString &name) const
-    {
-        QStringList texts;
-        for (const auto &line : lines) {
-            if (line.first == name)
-                texts.append(line.second);
-        }
-        return texts;
-    }
-};
-
-Dump readDump(const QString &path)
-{
-    Dump dump;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return dump;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        const QString name = line.left(tab);
-        const QString text = line.mid(tab + 1);
-        if (name == QLatin1String("window.size")) {
-            const QStringList parts = text.split(QLatin1Char('x'));
-            dump.windowSize = QSize(parts.value(0).toInt(), parts.value(1).toInt());
-        } else if (name == QLatin1String("window.id")) {
-            dump.windowId = text;
-        } else {
-            dump.lines.append({name, text});
-        }
-    }
-    return dump;
-}
-
-// The sections by case name and title, in case order.
-const QList<QPair<QString, OrvuSection>> &sections()
-{
-    static const QList<QPair<QString, OrvuSection>> list{
-        {"today", OrvuSection::today},     {"records", OrvuSection::records},
-        {"review", OrvuSection::review},   {"biomarkers", OrvuSection::biomarkers},
-        {"trends", OrvuSection::trends},   {"history", OrvuSection::history},
-        {"timeline", OrvuSection::timeline}, {"plan", OrvuSection::plan},
-        {"coach", OrvuSection::coach},     {"progress", OrvuSection::progress},
-        {"careTeam", OrvuSection::careTeam}, {"modelSettings", OrvuSection::modelSettings},
-        {"privacy", OrvuSection::privacy},
-    };
-    return list;
-}
-
-} // namespace
-
-class ShellAcceptance : public QObject
+class ShellAcceptance : public QObject, public Rig
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> m_home;
-
-    QString path(const QString &name) const { return m_home->filePath(name); }
-
-    // A vault with the small sample library (which has a profile name, so no first-run sheet).
-    void seedVault()
-    {
-        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(path("secrets.json")));
-        LocalEncryptedStore(path("data")).saveState(test::sampleLibrary());
-        QVERIFY(LocalEncryptedStore(path("data")).hasStoredData());
-    }
-
-    // Runs the program with `arguments` (harness steps) and waits for it to quit by itself. Every
-    // run must end cleanly without a QML warning.
-    void startProgram(QProcess &process, const QStringList &arguments)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", path("data"));
-        environment.insert("XDG_CONFIG_HOME", path("config"));
-        environment.insert("XDG_RUNTIME_DIR", path("runtime"));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        // The software renderer shows the first frame soonest on a busy machine, which the slow
-        // keyring check below depends on; the OpenGL pictures come from scripts/shell-screenshots.
-        environment.insert("QT_QUICK_BACKEND", "software");
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ORVU_DEV_PROGRAM),
-                      QStringList{"--secrets-file", path("secrets.json")} + arguments);
-    }
-
-    static Run finished(QProcess &process)
-    {
-        Run run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
-    Run runProgram(const QStringList &arguments)
-    {
-        QProcess process;
-        startProgram(process, arguments);
-        Run run;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            run.err = QStringLiteral("the program did not quit");
-            return run;
-        }
-        return finished(process);
-    }
-
-    void expectClean(const Run &run)
-    {
-        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("status %1: %2").arg(run.exitCode).arg(run.err)));
-        static const QRegularExpression qmlProblem(
-            QStringLiteral("qrc:/|TypeError|ReferenceError|Binding loop|is not a type|Cannot assign"));
-        QVERIFY2(!qmlProblem.match(run.err).hasMatch(), qPrintable(run.err));
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        QVERIFY(QDir().mkpath(path("runtime")));
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        seedVault();
-    }
+    void init() { prepare(); }
 
     // Every section is reached by its sidebar entry and by --section; its title is what the
     // screen area shows, and the entry is the one highlighted.

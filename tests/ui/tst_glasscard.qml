@@ -36,13 +36,13 @@ TestCase {
         verify(card)
         compare(card.width, 100)
         compare(card.height, 40)
-        for (const name of ["card.fill", "card.border", "card.shadow"]) {
-            const part = findChild(card, name)
-            verify(part, name)
-            verify(part.visible, name)
-            compare(part.width, 100, name)
-            compare(part.height, 40, name)
-        }
+        const chrome = findChild(card, "card.chrome")
+        verify(chrome)
+        compare(chrome.width, 100)
+        compare(chrome.height, 40)
+        verify(chrome.fillColor.a > 0)
+        compare(chrome.borderStops.length, 3)
+        verify(chrome.shadowColor.a > 0)
         Theme.reduceTransparency = true
         waitForRendering(card)
         const image = grabImage(card)
@@ -70,9 +70,9 @@ TestCase {
         const card = createTemporaryObject(bareCard, testCase)
         Theme.skin = data.skin
         Theme.reduceTransparency = data.reduce
-        const fill = findChild(card, "card.fill")
-        compare(fill.color, Theme.cardFill)
-        compare(fill.radius, Theme.cardRadius)
-        compare(fill.color.a === 1, data.opaque)
+        const chrome = findChild(card, "card.chrome")
+        compare(chrome.fillColor, Theme.cardFill)
+        compare(chrome.radius, Theme.cardRadius)
+        compare(chrome.fillColor.a === 1, data.opaque)
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QKeySequence>
 #include <QPainter>
 #include <QTest>
 
@@ -225,6 +226,74 @@ private Q_SLOTS:
             QCOMPARE(colours.fill, rules::skinColours(skin).blue);
     }
 
+    // Menu titles underline their mnemonic only while Alt is held; "&&" is an ampersand.
+    void mnemonicTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("show");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("hidden") << "&File" << false << "File";
+        QTest::newRow("shown") << "&File" << true << "<u>F</u>ile";
+        QTest::newRow("inside the word") << "Work&space" << true << "Work<u>s</u>pace";
+        QTest::newRow("literal ampersand, hidden") << "Save && &Quit" << false << "Save & Quit";
+        QTest::newRow("literal ampersand, shown") << "Save && &Quit" << true << "Save &amp; <u>Q</u>uit";
+        QTest::newRow("only the first mnemonic") << "&A&B" << true << "<u>A</u>B";
+        QTest::newRow("markup in a title is text") << "<b>&x" << true << "&lt;b&gt;<u>x</u>";
+        QTest::newRow("trailing ampersand stays") << "Tools&" << false << "Tools&";
+        QTest::newRow("no mnemonic") << "View" << true << "View";
+    }
+    void mnemonicTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, show);
+        QTEST(rules::mnemonicTitle(title, show), "expected");
+    }
+
+    // Shortcut hints as the desktop writes them, from key-sequence texts and standard keys.
+    void shortcutText_data()
+    {
+        QTest::addColumn<QVariant>("shortcut");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << QVariant(QStringLiteral("Ctrl+Shift+N")) << "Ctrl+Shift+N";
+        QTest::newRow("slash") << QVariant(QStringLiteral("Ctrl+/")) << "Ctrl+/";
+        QTest::newRow("none") << QVariant() << "";
+        QTest::newRow("empty text") << QVariant(QString()) << "";
+    }
+    void shortcutText()
+    {
+        QFETCH(QVariant, shortcut);
+        QTEST(rules::shortcutText(shortcut), "expected");
+    }
+
+    // The blocked-vault notice: the coordinator's sentence when it has one, and the keyring hint
+    // only when no Secret Service answers.
+    void vaultNotice_data()
+    {
+        QTest::addColumn<QVariant>("message");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("expectedMessage");
+        QTest::addColumn<bool>("hint");
+        const QString fallback = rules::sidebarStatus(false, 0).message;
+        const QString sentence = QStringLiteral("The system keyring did not respond within 8 seconds.");
+        QTest::newRow("coordinator sentence, keyring answers") << QVariant(sentence) << true << sentence << false;
+        QTest::newRow("coordinator sentence, no keyring") << QVariant(sentence) << false << sentence << true;
+        QTest::newRow("no sentence") << QVariant() << true << fallback << false;
+        QTest::newRow("empty sentence, no keyring") << QVariant(QString()) << false << fallback << true;
+    }
+    void vaultNotice()
+    {
+        QFETCH(QVariant, message);
+        QFETCH(bool, answers);
+        QFETCH(QString, expectedMessage);
+        QFETCH(bool, hint);
+        const QVariantMap notice = ShellRules::vaultNotice(message, answers);
+        QCOMPARE(notice.value("title").toString(), QStringLiteral("LOCAL VAULT UNAVAILABLE"));
+        QCOMPARE(notice.value("message").toString(), expectedMessage);
+        QCOMPARE(!notice.value("hint").toString().isEmpty(), hint);
+        if (hint)
+            QVERIFY(notice.value("hint").toString().contains(QStringLiteral("GNOME Keyring or KWallet")));
+    }
+
     void skinsInCaseOrder()
     {
         const QVariantList skins = ShellRules::skins();
@@ -268,5 +337,5 @@ private Q_SLOTS:
 };
 
 
-QTEST_GUILESS_MAIN(ShellRulesTest)
+QTEST_MAIN(ShellRulesTest)
 #include "tst_shellrules.moc"

@@ -3,8 +3,7 @@
 #include "ui/Theme.h"
 #include "ui/ViewRules.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace orvu;
@@ -17,34 +16,14 @@ QColor rgb(double r, double g, double b)
     return QColor::fromRgbF(float(r), float(g), float(b));
 }
 
-void storeSkin(const QString &path, const QVariant &value)
-{
-    QSettings settings(path, QSettings::IniFormat);
-    if (value.isValid())
-        settings.setValue(QStringLiteral("orvu.skin"), value);
-    else
-        settings.remove(QStringLiteral("orvu.skin"));
-}
-
 } // namespace
 
 class ViewRulesTest : public QObject
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_dir;
-    QString m_settings;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_settings = m_dir.filePath(QStringLiteral("Orvu/Orvu.conf"));
-        Palette::setSettingsFile(m_settings);
-    }
-
-    void paletteFollowsStoredSkin_data()
+    void paletteFollowsTheSkin_data()
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QColor>("blue");
@@ -53,7 +32,6 @@ private Q_SLOTS:
         const QColor glassBlue = rgb(0.02, 0.45, 0.98);
         const QColor navy = rgb(0.01, 0.16, 0.42);
         const QColor ink = rgb(0.025, 0.035, 0.055);
-        QTest::newRow("no setting") << QVariant() << glassBlue << navy << ink;
         QTest::newRow("empty text") << QVariant(QString()) << glassBlue << navy << ink;
         QTest::newRow("glass title in lower case") << QVariant(QStringLiteral("liquid glass")) << glassBlue << navy << ink;
         QTest::newRow("unknown title") << QVariant(QStringLiteral("Solarized")) << glassBlue << navy << ink;
@@ -65,13 +43,13 @@ private Q_SLOTS:
         QTest::newRow("mac os 9") << QVariant(QStringLiteral("Mac OS 9")) << rgb(0.18, 0.36, 0.78) << navy << ink;
     }
 
-    void paletteFollowsStoredSkin()
+    void paletteFollowsTheSkin()
     {
         QFETCH(QVariant, stored);
         QFETCH(QColor, blue);
         QFETCH(QColor, deepBlue);
         QFETCH(QColor, ink);
-        storeSkin(m_settings, stored);
+        Theme::instance()->setSkin(stored.toString());
         const Palette *palette = Palette::instance();
         QCOMPARE(palette->blue(), blue);
         QCOMPARE(palette->deepBlue(), deepBlue);
@@ -80,20 +58,33 @@ private Q_SLOTS:
         QCOMPARE(palette->blue().alphaF(), 1.0f);
     }
 
-    // The palette keeps no copy: a change of the stored setting shows at the next access, and
-    // removing it returns to glass; the alarm colour never moves.
-    void paletteReadsEveryAccess()
+    // A switch of skin and scheme is announced once, by the theme and by the palette, after both
+    // are in place: what a listener reads then is the new skin's colours and card look.
+    void switchIsAnnouncedOnceAfterTheChange()
     {
-        const Palette *palette = Palette::instance();
-        storeSkin(m_settings, QStringLiteral("CLI Terminal"));
-        const QColor terminal = palette->blue();
-        const QColor urgent = palette->urgent();
-        storeSkin(m_settings, QStringLiteral("Notion"));
-        QVERIFY(palette->blue() != terminal);
-        QCOMPARE(palette->urgent(), urgent);
-        storeSkin(m_settings, QVariant());
-        QCOMPARE(Palette::currentSkin(), AppSkin::glass);
-        QCOMPARE(palette->urgent(), urgent);
+        Theme *theme = Theme::instance();
+        Palette *palette = Palette::instance();
+        theme->setSkinAndAppearance(QStringLiteral("Liquid Glass"), QStringLiteral("light"));
+        QSignalSpy themeChanges(theme, &Theme::changed);
+        QSignalSpy paletteChanges(palette, &Palette::changed);
+        QColor seenBlue, seenShadow;
+        const auto connection = QObject::connect(palette, &Palette::changed, palette, [&] {
+            seenBlue = palette->blue();
+            seenShadow = theme->cardShadowColor();
+        });
+        theme->setSkinAndAppearance(QStringLiteral("CLI Terminal"), QStringLiteral("dark"));
+        QObject::disconnect(connection);
+        QCOMPARE(themeChanges.size(), 1);
+        QCOMPARE(paletteChanges.size(), 1);
+        QCOMPARE(seenBlue, rgb(0.20, 0.90, 0.48));
+        QCOMPARE(seenShadow.rgb(), QColor(Qt::black).rgb());
+        QCOMPARE(seenShadow.alphaF(), rules::cardShadowColour(true, Qt::black).alphaF());
+        QCOMPARE(palette->urgent(), rgb(0.78, 0.12, 0.14));
+
+        // The same values again announce nothing.
+        theme->setSkinAndAppearance(QStringLiteral("CLI Terminal"), QStringLiteral("dark"));
+        QCOMPARE(themeChanges.size(), 1);
+        theme->setSkinAndAppearance(QStringLiteral("Liquid Glass"), QStringLiteral("light"));
     }
 
     void cardFill_data()
@@ -154,7 +145,6 @@ private Q_SLOTS:
     // only its width. The shadow is the deep accent, stronger in the dark scheme.
     void cardBorderAndShadow()
     {
-        storeSkin(m_settings, QStringLiteral("CLI Terminal"));
         const QColor green = rgb(0.20, 0.90, 0.48);
         const QList<QColor> light = rules::cardBorderStops(false, green);
         const QList<QColor> dark = rules::cardBorderStops(true, green);
@@ -173,7 +163,6 @@ private Q_SLOTS:
         theme->setSkin(QStringLiteral("Liquid Glass"));
         theme->setAppearance(QStringLiteral("light"));
         QVERIFY(theme->cardShadowColor().alphaF() < darkShadow);
-        storeSkin(m_settings, QVariant());
     }
 
     // Text must read on what it stands on: on a card over the canvas, and on the bare canvas

@@ -34,7 +34,7 @@ TestCase {
         titles[AppModel.Skin.Notion] = "Notion"
         compare(Theme.skin, titles[AppModel.skin])
         const card = createTemporaryObject(cardComponent, testCase)
-        compare(findChild(card, "card.fill").radius, Theme.cardRadius)
+        compare(findChild(card, "card.chrome").radius, Theme.cardRadius)
     }
 
     // A new toast replaces the one shown at once.

@@ -8,7 +8,6 @@
 #include "app/AppModelQml.h"
 
 #include "ui/Kit.h"
-#include "ui/Palette.h"
 #include "ui/Theme.h"
 #include "vault/KeychainStore.h"
 
@@ -57,7 +56,6 @@ void QmlTestSetup::applicationAvailable()
     // view suites run beside each other and beside the keyring suites.
     KeychainStore::setBackend(std::make_shared<MemoryKeychainBackend>());
     m_ports = std::make_unique<test::TestPorts>();
-    ui::Palette::setSettingsFile(m_ports->settingsPath());
     if (!ui::prepareApplication())
         std::fprintf(stderr, "warning: a bundled font did not load\n");
 

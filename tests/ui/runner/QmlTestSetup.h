@@ -17,7 +17,7 @@ struct TestPorts;
 // test ports of tests/app/support (a throw-away vault and settings file, a keyring kept in memory,
 // fakes for time, clipboard, providers and the rest), loaded with the small sample library and handed to QML as
 // the singleton "AppModel" of `import Orvu.App`. The theme follows the coordinator's skin and
-// appearance, and the palette reads the coordinator's settings file, as in the application.
+// appearance, and the palette follows the theme, as in the application.
 // The appearance starts light. The context property `testServices` (TestServicesControl) lets a
 // test hold the coordinator's background work and release it.
 class TestServicesControl : public QObject

@@ -11,7 +11,6 @@
 
 #include "model/Enumerations.h"
 #include "ui/Kit.h"
-#include "ui/Palette.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -22,8 +21,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -144,10 +141,6 @@ int main(int argc, char **argv)
     else
         schemes = {schemeArgument};
 
-    // The palette reads the skin from a settings file of our own, never the user's.
-    QTemporaryDir home;
-    const QString settingsPath = home.filePath(QStringLiteral("Orvu.conf"));
-    orvu::ui::Palette::setSettingsFile(settingsPath);
     orvu::ui::prepareApplication();
     QDir().mkpath(out);
 
@@ -168,12 +161,7 @@ int main(int argc, char **argv)
     orvu::ui::Theme *theme = orvu::ui::Theme::instance();
     int written = 0;
     for (const QString &skin : skins) {
-        {
-            QSettings settings(settingsPath, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("orvu.skin"), skin);
-        }
         theme->setSkin(skin);
-        orvu::ui::Palette::instance()->refresh();
         for (const QString &scheme : schemes) {
             theme->setAppearance(scheme);
             settle(settleMs);

@@ -12,7 +12,7 @@ GlassCard {
     property string buttonTitle
     property var action: null
 
-    padding: 20
+    padding: Units.cardPadding
 
     Item {
         implicitWidth: column.implicitWidth
@@ -29,9 +29,7 @@ GlassCard {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: column.width
                 text: root.title
-                size: 24
-                weight: Font.DemiBold
-                tracking: -0.8
+                textStyle: Units.sheetTitle
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
@@ -41,9 +39,8 @@ GlassCard {
                 Layout.fillWidth: true
                 Layout.maximumWidth: 520
                 text: root.detail
-                size: 11
+                textStyle: Units.body
                 color: Theme.secondaryText
-                extraLineSpacing: 3
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }

@@ -8,7 +8,7 @@ import Orvu
 T.Pane {
     id: root
 
-    padding: 20
+    padding: Units.cardPadding
 
     readonly property Item body: contentItem && contentItem.children.length > 0 ? contentItem.children[0] : null
     // The child fills the padded area, so a layout inside wraps its text to the card's width.
@@ -18,29 +18,15 @@ T.Pane {
     implicitWidth: contentWidth + leftPadding + rightPadding
     implicitHeight: contentHeight + topPadding + bottomPadding
 
-    background: Item {
-        Shadow {
-            objectName: "card.shadow"
-            anchors.fill: parent
-            radius: Theme.cardRadius
-            blur: 16
-            offsetY: 9
-            color: Theme.cardShadowColor
-        }
-
-        Rectangle {
-            objectName: "card.fill"
-            anchors.fill: parent
-            radius: Theme.cardRadius
-            color: Theme.cardFill
-        }
-
-        GradientOutline {
-            objectName: "card.border"
-            anchors.fill: parent
-            radius: Theme.cardRadius
-            lineWidth: Theme.cardBorderWidth
-            stops: Theme.cardBorderStops
-        }
+    // Fill, gradient border and shadow in one item of at most two scene-graph nodes.
+    background: CardChrome {
+        objectName: "card.chrome"
+        radius: Theme.cardRadius
+        fillColor: Theme.cardFill
+        borderWidth: Theme.cardBorderWidth
+        borderStops: Theme.cardBorderStops
+        shadowColor: Theme.cardShadowColor
+        shadowBlur: 16
+        shadowOffsetY: 9
     }
 }

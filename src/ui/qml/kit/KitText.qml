@@ -2,15 +2,18 @@ import QtQuick
 import Orvu
 
 // Text in the kit's fonts. Plain text only: what a file, a provider or the user wrote is never
-// read as markup. `extraLineSpacing` adds points between wrapped lines.
+// read as markup. `textStyle` (one of the Units text styles) sets size, weight, font, tracking
+// and line spacing; each can still be set alone. `extraLineSpacing` adds points between wrapped
+// lines.
 Text {
     id: root
 
-    property real size: 11
-    property int weight: Font.Normal
-    property bool mono: false
-    property real tracking: 0
-    property real extraLineSpacing: 0
+    property TextStyle textStyle: null
+    property real size: textStyle ? textStyle.size : 11
+    property int weight: textStyle ? textStyle.weight : Font.Normal
+    property bool mono: textStyle ? textStyle.mono : false
+    property real tracking: textStyle ? textStyle.tracking : 0
+    property real extraLineSpacing: textStyle ? textStyle.lineSpacing : 0
 
     color: Theme.primaryText
     textFormat: Text.PlainText

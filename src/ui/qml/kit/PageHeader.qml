@@ -17,39 +17,33 @@ RowLayout {
     readonly property bool hasAction: actionTitle !== undefined && actionTitle !== null
                                       && typeof action === "function"
 
-    spacing: 24
+    spacing: Units.screenSpacing
 
     ColumnLayout {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignLeft | Qt.AlignBottom
-        spacing: 8
+        spacing: Units.smallSpacing
 
         KitText {
             objectName: "pageHeader.kicker"
             Layout.fillWidth: true
             text: root.kicker
-            size: 11
-            weight: Font.DemiBold
-            mono: true
-            tracking: 1.25
+            textStyle: Units.pageKicker
             color: Theme.secondaryText
         }
         KitText {
             objectName: "pageHeader.title"
             Layout.fillWidth: true
             text: root.title
-            size: 34
-            weight: Font.DemiBold
-            tracking: -1.65
+            textStyle: Units.screenTitle
             wrapMode: Text.Wrap
         }
         KitText {
             objectName: "pageHeader.description"
             Layout.fillWidth: true
             text: root.description
-            size: 12
+            textStyle: Units.description
             color: Theme.secondaryText
-            extraLineSpacing: 3
             wrapMode: Text.Wrap
         }
     }

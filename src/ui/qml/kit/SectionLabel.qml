@@ -9,16 +9,14 @@ RowLayout {
     property string title
     property string detail
 
-    spacing: 8
+    spacing: Units.smallSpacing
 
     KitText {
         objectName: "sectionLabel.title"
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
         text: root.title
-        size: 16
-        weight: Font.DemiBold
-        tracking: -0.35
+        textStyle: Units.sectionTitle
         elide: Text.ElideRight
     }
     KitText {
@@ -26,10 +24,7 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         visible: root.detail.length > 0
         text: root.detail
-        size: 11
-        weight: Font.Medium
-        mono: true
-        tracking: 0.7
+        textStyle: Units.caption
         color: Theme.secondaryText
     }
 }

@@ -2,13 +2,17 @@ import QtQuick
 import QtQuick.Templates as T
 import Orvu
 
-// A modal sheet: a SheetSurface centred over the window above a faint dim, closed by Escape.
+// A modal sheet: a SheetSurface centred over the window above a faint dim, closed by Escape while
+// `dismissable`.
 // Create a fresh instance for every presentation (the sheet host does), so no state survives.
 T.Popup {
     id: root
 
     property real sheetWidth: 520
     default property alias content: surface.content
+    // Whether the person may close the sheet (Escape). A sheet that may not is closed only by its
+    // own controls calling close().
+    property bool dismissable: true
 
     parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
@@ -16,7 +20,7 @@ T.Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: T.Popup.CloseOnEscape
+    closePolicy: dismissable ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
     padding: 0
     background: null
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -32,9 +36,9 @@ T.Popup {
     }
 
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.shortDuration }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Units.shortDuration }
     }
     exit: Transition {
-        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Theme.shortDuration }
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Units.shortDuration }
     }
 }

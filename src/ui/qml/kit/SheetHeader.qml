@@ -10,8 +10,10 @@ RowLayout {
     property string kicker
     property string title
     property var dismiss: null
+    // The "Close" button; a sheet the person may not close leaves it out.
+    property bool showsClose: true
 
-    spacing: 8
+    spacing: Units.smallSpacing
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -22,19 +24,14 @@ RowLayout {
             objectName: "sheetHeader.kicker"
             Layout.fillWidth: true
             text: root.kicker
-            size: 11
-            weight: Font.DemiBold
-            mono: true
-            tracking: 1
+            textStyle: Units.sheetKicker
             color: OrvuPalette.accentForeground
         }
         KitText {
             objectName: "sheetHeader.title"
             Layout.fillWidth: true
             text: root.title
-            size: 24
-            weight: Font.DemiBold
-            tracking: -0.8
+            textStyle: Units.sheetTitle
             wrapMode: Text.Wrap
         }
     }
@@ -42,6 +39,7 @@ RowLayout {
     StyledButton {
         objectName: "sheet.close"
         Layout.alignment: Qt.AlignTop
+        visible: root.showsClose
         buttonStyle: "secondary"
         text: qsTr("Close")
         onClicked: if (typeof root.dismiss === "function") root.dismiss()

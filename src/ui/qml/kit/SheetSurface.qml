@@ -14,7 +14,7 @@ Item {
 
     width: sheetWidth
     implicitWidth: sheetWidth
-    implicitHeight: (body ? body.implicitHeight : 0) + 56
+    implicitHeight: (body ? body.implicitHeight : 0) + 2 * Units.sheetMargin
 
     Rectangle {
         objectName: "sheet.fill"
@@ -38,10 +38,10 @@ Item {
 
     Item {
         id: holder
-        x: 28
-        y: 28
-        width: Math.max(0, root.width - 56)
-        height: Math.max(0, root.height - 56)
+        x: Units.sheetMargin
+        y: Units.sheetMargin
+        width: Math.max(0, root.width - 2 * Units.sheetMargin)
+        height: Math.max(0, root.height - 2 * Units.sheetMargin)
     }
 
     Binding {

@@ -7,7 +7,7 @@ import Orvu
 // (main and secondary action on dark panels), "danger" (filled destructive) and "plainDanger"
 // (destructive as coloured text). Fixed height, width from the caption; pressed, the whole button
 // shrinks to 98 % (the primary one also fades to 90 %). No hover or disabled look; keyboard focus
-// shows an outline.
+// shows an outline. Space, Return and Enter press a focused button.
 T.Button {
     id: control
 
@@ -20,22 +20,22 @@ T.Button {
         const none = "transparent"
         switch (style) {
         case "primary":
-            return { label: white, side: 15, height: 38, fill: OrvuPalette.blue, gradient: true, radius: 10,
-                     border: Qt.rgba(1, 1, 1, 0.24), shadow: ViewRules.withAlpha(OrvuPalette.blue, 0.22), blur: 8, offset: 4 }
+            return { label: Theme.primaryButtonLabel, side: 15, height: 38, fill: OrvuPalette.blue, gradient: true,
+                     radius: Units.primaryButtonRadius, border: Theme.primaryButtonBorder, shadow: ViewRules.withAlpha(OrvuPalette.blue, 0.22), blur: 8, offset: 4 }
         case "light":
-            return { label: OrvuPalette.ink, side: 16, height: 39, fill: white, gradient: false, radius: 10,
+            return { label: OrvuPalette.ink, side: 16, height: 39, fill: white, gradient: false, radius: Units.primaryButtonRadius,
                      border: none, shadow: Qt.rgba(0, 0, 0, 0.16), blur: 8, offset: 5 }
         case "darkSecondary":
             return { label: Qt.rgba(1, 1, 1, 0.82), side: 14, height: 35, fill: Qt.rgba(1, 1, 1, 0.10), gradient: false,
-                     radius: 9, border: Qt.rgba(1, 1, 1, 0.15), shadow: none, blur: 0, offset: 0 }
+                     radius: Units.buttonRadius, border: Qt.rgba(1, 1, 1, 0.15), shadow: none, blur: 0, offset: 0 }
         case "danger":
-            return { label: white, side: 14, height: 35, fill: OrvuPalette.urgent, gradient: false, radius: 9,
+            return { label: white, side: 14, height: 35, fill: OrvuPalette.urgent, gradient: false, radius: Units.buttonRadius,
                      border: none, shadow: none, blur: 0, offset: 0 }
         case "plainDanger":
-            return { label: OrvuPalette.urgent, side: 10, height: 34, fill: none, gradient: false, radius: 9,
+            return { label: OrvuPalette.urgent, side: 10, height: 34, fill: none, gradient: false, radius: Units.buttonRadius,
                      border: none, shadow: none, blur: 0, offset: 0 }
         default:
-            return { label: Theme.primaryText, side: 13, height: 34, fill: Theme.thinMaterial, gradient: false, radius: 9,
+            return { label: Theme.primaryText, side: 13, height: 34, fill: Theme.thinMaterial, gradient: false, radius: Units.buttonRadius,
                      border: ViewRules.withAlpha(Theme.primaryText, 0.09), shadow: none, blur: 0, offset: 0 }
         }
     }
@@ -54,11 +54,13 @@ T.Button {
     opacity: buttonStyle === "primary" && down ? 0.9 : 1
 
     Accessible.name: text
+    // Return and Enter press a focused button as Space does.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     contentItem: KitText {
         text: control.text
-        size: 11
-        weight: Font.DemiBold
+        textStyle: Units.label
         color: control._look.label
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -91,9 +93,9 @@ T.Button {
             anchors.margins: -3
             radius: control._look.radius + 3
             color: "transparent"
-            border.width: 2
-            border.color: ViewRules.withAlpha(control.buttonStyle === "light" || control.buttonStyle === "darkSecondary"
-                                              ? Qt.rgba(1, 1, 1, 1) : OrvuPalette.accentForeground, 0.85)
+            border.width: Units.focusRingWidth
+            border.color: control.buttonStyle === "light" || control.buttonStyle === "darkSecondary"
+                          ? Qt.rgba(1, 1, 1, 0.85) : Theme.focusRing
             visible: control.visualFocus
         }
     }

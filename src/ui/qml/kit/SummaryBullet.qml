@@ -26,8 +26,7 @@ RowLayout {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
         text: root.text
-        size: 11
-        extraLineSpacing: 3
+        textStyle: Units.body
         wrapMode: Text.Wrap
     }
 }

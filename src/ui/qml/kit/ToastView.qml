@@ -13,21 +13,16 @@ Item {
     implicitWidth: Math.min(maximumWidth, row.implicitWidth + 30)
     implicitHeight: row.implicitHeight + 22
 
-    Shadow {
-        anchors.fill: parent
-        radius: 12
-        blur: 18
-        offsetY: 10
-        color: Qt.rgba(0, 0, 0, 0.24)
-    }
-
-    Rectangle {
+    CardChrome {
         objectName: "toast.background"
         anchors.fill: parent
-        radius: 12
-        color: ViewRules.withAlpha(OrvuPalette.ink, 0.96)
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        radius: Units.toastRadius
+        fillColor: ViewRules.withAlpha(OrvuPalette.ink, 0.96)
+        borderWidth: 1
+        borderStops: [Qt.rgba(1, 1, 1, 0.12), Qt.rgba(1, 1, 1, 0.12), Qt.rgba(1, 1, 1, 0.12)]
+        shadowColor: Qt.rgba(0, 0, 0, 0.24)
+        shadowBlur: 18
+        shadowOffsetY: 10
     }
 
     RowLayout {
@@ -48,8 +43,7 @@ Item {
             objectName: "toast.message"
             Layout.fillWidth: true
             text: root.message
-            size: 11
-            weight: Font.Medium
+            textStyle: Units.emphasis
             color: "white"
             wrapMode: Text.Wrap
         }

@@ -21,17 +21,22 @@ ApplicationWindow {
     visible: true
     color: ViewRules.ambientColours(Theme.skin, Theme.schemeDark)[1]
 
-    palette.window: Theme.dark ? "#1c1f26" : "#f4f6f9"
-    palette.windowText: Theme.primaryText
-    palette.base: Theme.dark ? "#23262e" : "#ffffff"
-    palette.text: Theme.primaryText
-    palette.button: Theme.dark ? "#1c1f26" : "#f4f6f9"
-    palette.buttonText: Theme.primaryText
+    palette.window: Theme.menuSurface
+    palette.windowText: Theme.menuText
+    palette.base: Theme.menuSurface
+    palette.text: Theme.menuText
+    palette.button: Theme.menuSurface
+    palette.buttonText: Theme.menuText
     palette.highlight: OrvuPalette.blue
     palette.highlightedText: "white"
-    palette.mid: Theme.dark ? "#3a3e48" : "#d5d9e0"
-    palette.dark: Theme.dark ? "#4a4f5a" : "#b9bec8"
-    palette.light: Theme.dark ? "#2b2f38" : "#ffffff"
+    palette.mid: Theme.menuSeparator
+    palette.dark: Theme.menuSeparator
+    palette.light: ViewRules.withAlpha(Theme.primaryText, 0.08)
+    palette.midlight: ViewRules.withAlpha(Theme.primaryText, 0.12)
+    // Commands that cannot run now are drawn in a colour of their own.
+    palette.disabled.windowText: Theme.menuDisabledText
+    palette.disabled.text: Theme.menuDisabledText
+    palette.disabled.buttonText: Theme.menuDisabledText
 
     font.family: Theme.fontFamily
     font.pixelSize: 13
@@ -39,7 +44,8 @@ ApplicationWindow {
     menuBar: MenuBar {
         objectName: "menu.bar"
 
-        // A compact bar: the window's own content starts right below it.
+        // A compact bar: the window's own content starts right below it. The mnemonic letter of a
+        // title is underlined only while Alt is held.
         delegate: MenuBarItem {
             id: barItem
             leftPadding: 10
@@ -47,6 +53,14 @@ ApplicationWindow {
             topPadding: 5
             bottomPadding: 5
             font.pixelSize: 12
+            contentItem: Text {
+                objectName: "menu.title"
+                text: ShellRules.mnemonicTitle(barItem.text, KeyboardState.altHeld)
+                textFormat: KeyboardState.altHeld ? Text.StyledText : Text.PlainText
+                font: barItem.font
+                color: barItem.enabled ? Theme.menuText : Theme.menuDisabledText
+                verticalAlignment: Text.AlignVCenter
+            }
             background: Rectangle {
                 implicitHeight: 26
                 radius: 5
@@ -68,6 +82,7 @@ ApplicationWindow {
         Menu {
             objectName: "menu.file"
             title: qsTr("&File")
+            delegate: CommandItem {}
 
             Action {
                 objectName: "menu.addHealthRecord"
@@ -102,6 +117,7 @@ ApplicationWindow {
         Menu {
             objectName: "menu.workspace"
             title: qsTr("&Workspace")
+            delegate: CommandItem {}
 
             Action {
                 objectName: "menu.search"
@@ -142,6 +158,43 @@ ApplicationWindow {
                 text: "Records"
                 enabled: window.commandsEnabled
                 onTriggered: AppModel.selection = AppModel.Section.Records
+            }
+        }
+    }
+
+    // A menu command: its title, and its shortcut as the desktop writes it at the trailing edge;
+    // a command that cannot run now is drawn in the disabled colour.
+    component CommandItem: MenuItem {
+        id: commandItem
+        readonly property string shortcutText: action ? ShellRules.shortcutText(action.shortcut) : ""
+        objectName: action ? action.objectName + ".item" : ""
+        leftPadding: 12
+        rightPadding: 12
+        font.pixelSize: 13
+        contentItem: Item {
+            implicitWidth: commandTitle.implicitWidth + 32 + commandShortcut.implicitWidth
+            implicitHeight: Math.max(commandTitle.implicitHeight, commandShortcut.implicitHeight)
+            Text {
+                id: commandTitle
+                objectName: commandItem.objectName + ".title"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: commandItem.text
+                textFormat: Text.PlainText
+                font: commandItem.font
+                color: commandItem.enabled ? Theme.menuText : Theme.menuDisabledText
+            }
+            Text {
+                id: commandShortcut
+                objectName: commandItem.objectName + ".shortcut"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text !== ""
+                text: commandItem.shortcutText
+                textFormat: Text.PlainText
+                font.family: commandItem.font.family
+                font.pixelSize: 12
+                color: commandItem.enabled ? ViewRules.withAlpha(Theme.menuText, 0.7) : Theme.menuDisabledText
             }
         }
     }

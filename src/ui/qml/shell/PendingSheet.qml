@@ -16,5 +16,7 @@ Sheet {
         kicker: root.kicker
         title: root.title
         dismiss: () => root.close()
+        // No close button on a sheet the person may not close.
+        showsClose: root.dismissable
     }
 }

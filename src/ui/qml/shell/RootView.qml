@@ -14,7 +14,7 @@ Item {
     // Which cover shows: the lock wins over the opening screen.
     readonly property string cover: AppModel.isPrivacyLocked ? "privacyLock"
                                   : AppModel.isLoadingWorkspace ? "vaultOpening" : ""
-    readonly property int _fade: Theme.reduceMotion ? 0 : 200
+    readonly property int _fade: Units.fadeDuration
 
     implicitWidth: 1080
     implicitHeight: 700
@@ -27,7 +27,7 @@ Item {
         id: panel
         objectName: "root.panel"
         anchors.fill: parent
-        anchors.margins: 22
+        anchors.margins: Units.panelMargin
         opacity: root.covered ? 0 : 1
         enabled: !root.covered
         visible: opacity > 0
@@ -36,12 +36,13 @@ Item {
             NumberAnimation { duration: root._fade; easing.type: Easing.OutCubic }
         }
 
-        Shadow {
+        CardChrome {
             anchors.fill: parent
-            radius: 28
-            blur: 40
-            offsetY: 22
-            color: ViewRules.withAlpha(OrvuPalette.deepBlue, 0.18)
+            radius: Units.panelRadius
+            borderWidth: 0
+            shadowColor: ViewRules.withAlpha(OrvuPalette.deepBlue, 0.18)
+            shadowBlur: 40
+            shadowOffsetY: 22
         }
 
         // The sidebar's and the content column's fills, each a rounded rectangle cut to its own
@@ -54,7 +55,7 @@ Item {
             Rectangle {
                 width: parent.width + 40
                 height: parent.height
-                radius: 28
+                radius: Units.panelRadius
                 color: Theme.thinMaterial
             }
         }
@@ -67,7 +68,7 @@ Item {
                 x: -40
                 width: parent.width + 40
                 height: parent.height
-                radius: 28
+                radius: Units.panelRadius
                 color: Theme.ultraThinMaterial
             }
         }
@@ -78,7 +79,7 @@ Item {
 
             Sidebar {
                 objectName: "root.sidebar"
-                Layout.preferredWidth: 224
+                Layout.preferredWidth: Units.sidebarWidth
                 Layout.fillHeight: true
                 // The fill is the panel's (above), rounded at the corners.
                 filled: false
@@ -96,13 +97,21 @@ Item {
                 TopBar {
                     objectName: "root.topBar"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 57
+                    Layout.preferredHeight: Units.topBarHeight
                     filled: false
                 }
                 Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     color: ViewRules.withAlpha(Theme.primaryText, 0.055)
+                }
+                Loader {
+                    objectName: "root.vaultNotice"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    active: !AppModel.isLocalVaultReady
+                    visible: active
+                    sourceComponent: VaultNoticeBar {}
                 }
                 Flickable {
                     id: screenArea
@@ -140,12 +149,13 @@ Item {
             }
         }
 
-        GradientOutline {
+        CardChrome {
+            objectName: "root.panelOutline"
             anchors.fill: parent
-            radius: 28
-            lineWidth: 1
-            stops: [Qt.rgba(1, 1, 1, Theme.dark ? 0.22 : 0.72), ViewRules.withAlpha(OrvuPalette.blue, 0.18),
-                    Qt.rgba(1, 1, 1, 0.08)]
+            radius: Units.panelRadius
+            borderWidth: 1
+            borderStops: [Qt.rgba(1, 1, 1, Theme.dark ? 0.22 : 0.72), ViewRules.withAlpha(OrvuPalette.blue, 0.18),
+                          Qt.rgba(1, 1, 1, 0.08)]
         }
     }
 
@@ -168,10 +178,10 @@ Item {
             opacity: showing ? 1 : 0
             visible: opacity > 0
             Behavior on y {
-                NumberAnimation { duration: Theme.reduceMotion ? 0 : 220; easing.type: Easing.OutCubic }
+                NumberAnimation { duration: Units.toastDuration; easing.type: Easing.OutCubic }
             }
             Behavior on opacity {
-                NumberAnimation { duration: Theme.reduceMotion ? 0 : 220; easing.type: Easing.OutCubic }
+                NumberAnimation { duration: Units.toastDuration; easing.type: Easing.OutCubic }
             }
         }
     }

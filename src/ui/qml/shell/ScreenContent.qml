@@ -20,7 +20,8 @@ Loader {
             return
         shownSection = section
         sourceComponent = null
-        sourceComponent = section === AppModel.Section.Privacy ? profile : placeholder
+        sourceComponent = section === AppModel.Section.Privacy ? profile
+                        : section === AppModel.Section.Records ? records : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -36,6 +37,11 @@ Loader {
             objectName: "screen." + ShellRules.sectionKey(root.shownSection)
             title: ShellRules.sectionTitle(root.shownSection)
         }
+    }
+
+    Component {
+        id: records
+        RecordsScreen {}
     }
 
     Component {

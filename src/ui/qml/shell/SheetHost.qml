@@ -4,14 +4,28 @@ import Orvu.App
 
 // The one presenter of workspace sheets. Each sheet is tied to one flag or item of the
 // coordinator: it is shown while the flag is true or the item is set (a new item identity
-// replaces it), built fresh every time, and closing it clears its flag or item. Sheets whose
-// content is not in the window yet show their header only.
+// replaces it), built fresh every time, and closing it clears its flag or item. One sheet shows
+// at a time; the others wait their turn. Sheets whose content is not in the window yet show
+// their header only.
 Item {
     id: root
 
     // Every slot, in the order the sheets are attached.
     readonly property var slots: [addReport, addDataSheet, quickEntry, quickChat, commandPalette, dataSheetReview,
         providerPicker, providerConnection, analysisConsent, preview, profileSetup]
+
+    // The slot whose sheet is shown, or null: one sheet at a time. A sheet asked for while another
+    // is shown waits, and comes up when that one has closed (the first waiting one in the order
+    // above).
+    property QtObject current: null
+
+    function presentWaiting() {
+        for (const slot of slots) {
+            if (current !== null)
+                return
+            slot.sync()
+        }
+    }
 
     function identity(item: var): string {
         if (item === null || item === undefined)
@@ -127,6 +141,9 @@ Item {
         component: pendingSheet
         properties: ({ objectName: "sheet.profileSetup", kicker: "WELCOME", title: "Your Profile" })
         active: AppModel.showingProfileSetup
+        // Until a profile name is stored the first-run sheet closes only through its own
+        // "Continue".
+        dismissable: AppModel.clientName !== ""
         onDismissed: AppModel.showingProfileSetup = false
     }
 }

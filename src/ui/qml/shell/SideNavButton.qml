@@ -15,7 +15,7 @@ T.AbstractButton {
     required property string symbol
 
     readonly property bool selected: AppModel.selection === section
-    readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.dark)
+    readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.dark, Theme.increaseContrast)
     // The workspace counts the badges are made from (the sidebar reads them once for all entries).
     property var counts: ({ reports: 0, reviewItems: 0, biomarkers: 0, analyzed: 0, scanned: 0, reviewedSheets: 0 })
     readonly property string count: ShellRules.navBadge(section, counts.reports, counts.reviewItems, counts.biomarkers,
@@ -23,7 +23,7 @@ T.AbstractButton {
 
     objectName: "nav." + ShellRules.sectionKey(section)
     implicitWidth: 200
-    implicitHeight: 37
+    implicitHeight: 31
     leftInset: 8
     rightInset: 8
     leftPadding: 20
@@ -36,22 +36,44 @@ T.AbstractButton {
     Accessible.checkable: true
     Accessible.checked: selected
 
-    // The list this entry scrolls in; a selected entry outside its view is scrolled into it.
+    // The list this entry scrolls in; a selected or focused entry outside its view is scrolled
+    // into it.
     property Flickable scroller: null
 
-    function revealIfSelected() {
-        if (!selected || scroller === null)
+    function reveal() {
+        if (scroller === null)
             return
         const top = mapToItem(scroller.contentItem, 0, 0).y
         if (top < scroller.contentY)
-            scroller.contentY = top
+            scroller.contentY = Math.max(0, top)
         else if (top + height > scroller.contentY + scroller.height)
             scroller.contentY = Math.min(top + height - scroller.height, scroller.contentHeight - scroller.height)
     }
 
+    // The neighbouring entry in the tab order, or null at either end of the list.
+    function neighbour(forward: bool): Item {
+        const next = nextItemInFocusChain(forward)
+        return next !== null && next.objectName.startsWith("nav.") && next !== control ? next : null
+    }
+
     onClicked: AppModel.selection = section
-    onSelectedChanged: revealIfSelected()
-    Component.onCompleted: revealIfSelected()
+    onSelectedChanged: if (selected) reveal()
+    onActiveFocusChanged: if (activeFocus) reveal()
+    Component.onCompleted: if (selected) reveal()
+
+    // Return and Enter choose the entry as Space does; Up and Down move through the list.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+    Keys.onUpPressed: {
+        const previous = neighbour(false)
+        if (previous !== null)
+            previous.forceActiveFocus(Qt.BacktabFocusReason)
+    }
+    Keys.onDownPressed: {
+        const next = neighbour(true)
+        if (next !== null)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     contentItem: RowLayout {
         spacing: 11
@@ -99,14 +121,17 @@ T.AbstractButton {
                 GradientStop { position: 1; color: ViewRules.withAlpha(control._accent.fill, 0.78) }
             }
         }
-        // Keyboard focus only: the entry has no hover look.
+        // Keyboard focus only (the entry has no hover look): a ring just outside the entry, on the
+        // panel, so it shows on the selected entry's accent fill too.
         Rectangle {
+            objectName: control.objectName + ".focusRing"
             anchors.fill: parent
-            radius: 10
+            anchors.margins: -2
+            radius: 12
             color: "transparent"
             visible: control.visualFocus
-            border.width: 2
-            border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.7)
+            border.width: Units.focusRingWidth
+            border.color: Theme.focusRing
         }
     }
 }

@@ -23,7 +23,7 @@ Item {
     })
     readonly property var status: ShellRules.sidebarStatus(AppModel.isLocalVaultReady, AppModel.connectedProviderCount)
 
-    implicitWidth: 224
+    implicitWidth: Units.sidebarWidth
 
     Rectangle {
         anchors.fill: parent
@@ -41,7 +41,7 @@ Item {
         RowLayout {
             Layout.leftMargin: 17
             Layout.rightMargin: 17
-            Layout.bottomMargin: 24
+            Layout.bottomMargin: 18
             spacing: 11
 
             OrvuLogoMark {
@@ -59,9 +59,7 @@ Item {
                 }
                 KitText {
                     text: "HEALTH INTELLIGENCE"
-                    size: 11
-                    weight: Font.Medium
-                    mono: true
+                    textStyle: Units.caption
                     tracking: 1.05
                     color: Theme.secondaryText
                 }
@@ -73,7 +71,7 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10
-            Layout.bottomMargin: 20
+            Layout.bottomMargin: 14
             implicitHeight: profileRow.implicitHeight + 20
 
             Rectangle {
@@ -98,10 +96,7 @@ Item {
                     KitText {
                         Layout.fillWidth: true
                         text: "PRIVATE WORKSPACE"
-                        size: 11
-                        weight: Font.Medium
-                        mono: true
-                        tracking: 0.7
+                        textStyle: Units.caption
                         color: Theme.secondaryText
                         elide: Text.ElideRight
                     }
@@ -109,8 +104,7 @@ Item {
                         objectName: "sidebar.displayName"
                         Layout.fillWidth: true
                         text: AppModel.displayName
-                        size: 11
-                        weight: Font.DemiBold
+                        textStyle: Units.label
                         maximumLineCount: 1
                         elide: Text.ElideRight
                     }
@@ -118,7 +112,9 @@ Item {
             }
         }
 
-        // Section entries: the only part that scrolls.
+        // Section entries: the only part that scrolls. Compact enough that all thirteen fit at the
+        // window's default size; below that the list scrolls, and a cue at the cut edge says that
+        // more entries lie beyond it.
         Flickable {
             id: navList
             objectName: "sidebar.navigation"
@@ -132,7 +128,7 @@ Item {
             Column {
                 id: navColumn
                 width: navList.width
-                spacing: 4
+                spacing: Units.hairSpacing
 
                 Repeater {
                     model: ShellRules.navigationGroups()
@@ -142,15 +138,15 @@ Item {
                         required property var modelData
                         required property int index
                         width: navColumn.width
-                        spacing: 4
+                        spacing: Units.hairSpacing
 
                         Item {
                             visible: group.index > 0
                             width: parent.width
-                            height: 21
+                            height: 13
                             Rectangle {
                                 x: 14
-                                y: 10
+                                y: 6
                                 width: parent.width - 28
                                 height: 1
                                 color: ViewRules.withAlpha(Theme.primaryText, 0.07)
@@ -173,8 +169,32 @@ Item {
             }
         }
 
+        // What lies beyond the list's edges: a chevron and a faint line at the cut edge.
         Item {
-            Layout.preferredHeight: 30
+            Layout.fillWidth: true
+            Layout.preferredHeight: 20
+            Rectangle {
+                objectName: "sidebar.moreBelowLine"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                anchors.top: parent.top
+                height: 1
+                visible: moreBelow.visible
+                color: ViewRules.withAlpha(Theme.primaryText, 0.12)
+            }
+            Symbol {
+                id: moreBelow
+                objectName: "sidebar.moreBelow"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.top
+                anchors.topMargin: 1
+                visible: navList.contentY + navList.height < navList.contentHeight - 1
+                name: "chevron.down"
+                size: 14
+                color: Theme.secondaryText
+            }
         }
 
         // Vault and AI status.
@@ -186,13 +206,13 @@ Item {
 
             Rectangle {
                 anchors.fill: parent
-                radius: 14
+                radius: Units.tileRadius
                 color: ViewRules.withAlpha(OrvuPalette.accentForeground, Theme.dark ? 0.14 : 0.08)
             }
             ColumnLayout {
                 id: statusColumn
                 anchors.fill: parent
-                anchors.margins: 12
+                anchors.margins: Units.mediumSpacing
                 spacing: 7
 
                 RowLayout {
@@ -208,9 +228,7 @@ Item {
                         objectName: "sidebar.statusTitle"
                         Layout.fillWidth: true
                         text: root.status.title
-                        size: 11
-                        weight: Font.DemiBold
-                        mono: true
+                        textStyle: Units.sheetKicker
                         tracking: 0.8
                         elide: Text.ElideRight
                     }
@@ -230,11 +248,9 @@ Item {
         KitText {
             objectName: "sidebar.version"
             Layout.fillWidth: true
-            Layout.topMargin: 16
+            Layout.topMargin: Units.largeSpacing
             text: ShellRules.versionLabel(Qt.application.version)
-            size: 11
-            weight: Font.Medium
-            mono: true
+            textStyle: Units.caption
             tracking: 1
             color: Theme.tertiaryText
             horizontalAlignment: Text.AlignHCenter

@@ -9,7 +9,7 @@ import Orvu.App
 GlassCard {
     id: root
 
-    padding: 20
+    padding: Units.cardPadding
 
     ColumnLayout {
         spacing: 14
@@ -49,14 +49,17 @@ GlassCard {
                     Accessible.checked: selected
 
                     onClicked: AppModel.setSkin(modelData.skin)
+                    Keys.onReturnPressed: tile.clicked()
+                    Keys.onEnterPressed: tile.clicked()
 
                     background: Rectangle {
                         radius: 10
                         color: tile.selected ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.12)
                                              : ViewRules.withAlpha(Theme.primaryText, 0.035)
-                        border.width: tile.visualFocus ? 2 : 1
-                        border.color: tile.selected || tile.visualFocus ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.5)
-                                                                        : ViewRules.withAlpha(Theme.primaryText, 0.08)
+                        border.width: tile.visualFocus ? Units.focusRingWidth : 1
+                        border.color: tile.visualFocus ? Theme.focusRing
+                                    : tile.selected ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.5)
+                                    : ViewRules.withAlpha(Theme.primaryText, 0.08)
                     }
                     contentItem: Item {
                         ColumnLayout {
@@ -72,8 +75,7 @@ GlassCard {
                                     objectName: tile.objectName + ".title"
                                     Layout.fillWidth: true
                                     text: tile.modelData.title
-                                    size: 11
-                                    weight: Font.DemiBold
+                                    textStyle: Units.label
                                     elide: Text.ElideRight
                                 }
                                 Symbol {
@@ -88,9 +90,8 @@ GlassCard {
                                 text: tile.modelData.description
                                 size: 11
                                 color: Theme.secondaryText
+                                // Wrapped whole: the tile grows rather than cut a description.
                                 wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
                             }
                         }
                     }

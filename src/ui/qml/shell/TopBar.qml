@@ -13,7 +13,7 @@ Item {
     // Whether the strip draws its own material; the root view draws it instead, rounded.
     property bool filled: true
 
-    implicitHeight: 57
+    implicitHeight: Units.topBarHeight
 
     Rectangle {
         anchors.fill: parent
@@ -28,6 +28,9 @@ Item {
         hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.description: help
+        // Return and Enter press a focused button as Space does.
+        Keys.onReturnPressed: barButton.clicked()
+        Keys.onEnterPressed: barButton.clicked()
         ToolTipText {
             visible: barButton.hovered && barButton.help !== ""
             text: barButton.help
@@ -40,15 +43,15 @@ Item {
         anchors.margins: -2
         radius: ringRadius + 2
         color: "transparent"
-        border.width: 2
-        border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.7)
+        border.width: Units.focusRingWidth
+        border.color: Theme.focusRing
     }
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 22
-        anchors.rightMargin: 22
-        spacing: 12
+        anchors.leftMargin: Units.panelMargin
+        anchors.rightMargin: Units.panelMargin
+        spacing: Units.mediumSpacing
 
         Rectangle {
             objectName: "topbar.vaultDot"
@@ -62,9 +65,7 @@ Item {
             Layout.minimumWidth: 40
             Layout.fillWidth: false
             text: ShellRules.vaultStatusText(AppModel.isLocalVaultReady)
-            size: 11
-            weight: Font.Medium
-            mono: true
+            textStyle: Units.caption
             tracking: 0.9
             color: Theme.secondaryText
             elide: Text.ElideRight
@@ -79,9 +80,7 @@ Item {
             Layout.fillWidth: true
             Layout.minimumWidth: 40
             text: ShellRules.aiStatusText(AppModel.connectedProviderCount)
-            size: 11
-            weight: Font.Medium
-            mono: true
+            textStyle: Units.caption
             tracking: 0.75
             color: Theme.secondaryText
             elide: Text.ElideRight
@@ -98,7 +97,7 @@ Item {
             onClicked: AppModel.showingCommandPalette = true
 
             background: Rectangle {
-                radius: 11
+                radius: Units.fieldRadius
                 color: Theme.thinMaterial
                 border.width: 1
                 border.color: ViewRules.withAlpha(Theme.primaryText, 0.07)
@@ -106,7 +105,7 @@ Item {
             }
             contentItem: RowLayout {
                 id: searchRow
-                spacing: 8
+                spacing: Units.smallSpacing
                 Symbol {
                     Layout.leftMargin: 11
                     name: "magnifyingglass"
@@ -115,8 +114,7 @@ Item {
                 }
                 KitText {
                     text: "Search workspace"
-                    size: 11
-                    weight: Font.Medium
+                    textStyle: Units.emphasis
                     color: Theme.secondaryText
                 }
                 Item {
@@ -127,9 +125,8 @@ Item {
                     objectName: "topbar.searchHint"
                     Layout.rightMargin: 11
                     text: ShellRules.searchShortcutHint()
-                    size: 11
-                    weight: Font.DemiBold
-                    mono: true
+                    textStyle: Units.sheetKicker
+                    tracking: 0
                     color: Theme.tertiaryText
                 }
             }
@@ -163,7 +160,7 @@ Item {
             implicitWidth: askRow.implicitWidth + 18
             onClicked: AppModel.showingQuickChat = true
             background: Rectangle {
-                radius: 11
+                radius: Units.fieldRadius
                 color: Theme.thinMaterial
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, Theme.dark ? 0.16 : 0.28)
@@ -180,8 +177,7 @@ Item {
                     }
                     KitText {
                         text: "Ask AI"
-                        size: 11
-                        weight: Font.DemiBold
+                        textStyle: Units.label
                     }
                 }
             }
@@ -222,7 +218,7 @@ Item {
                 RowLayout {
                     id: profileRow
                     anchors.fill: parent
-                    spacing: 8
+                    spacing: Units.smallSpacing
                     ProfileAvatar {
                         size: 25
                     }
@@ -231,8 +227,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.maximumWidth: 157
                         text: AppModel.displayName
-                        size: 11
-                        weight: Font.Medium
+                        textStyle: Units.emphasis
                         maximumLineCount: 1
                         elide: Text.ElideRight
                     }

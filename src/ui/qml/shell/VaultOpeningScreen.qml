@@ -40,7 +40,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 80)
-        spacing: 16
+        spacing: Units.largeSpacing
 
         OrvuLogoMark {
             Layout.alignment: Qt.AlignHCenter
@@ -76,9 +76,8 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: root.width - 80
             text: "The system may ask you to allow access to the existing Orvu keyring item"
-            size: 11
-            weight: Font.Medium
-            mono: true
+            textStyle: Units.caption
+            tracking: 0
             color: Qt.rgba(1, 1, 1, 0.38)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QQuickItem>
+#include <QVariantList>
+
+namespace orvu::ui {
+
+// The chrome of a card in two scene-graph nodes at most: a soft shadow, and one node for the fill
+// and a rounded outline stroked with a diagonal gradient (top-leading to bottom-trailing through
+// three evenly spaced stops, the line centred on the item's bounds). Edges are smoothed by a
+// one-pixel fringe in the geometry, so no multisampled layer is needed.
+//
+// With OpenGL (or any hardware scene graph) the fill and border are one vertex-coloured geometry
+// that batches with every other card's, and every shadow of the same radius, blur and colour
+// shares one nine-slice texture per window. With the software scene graph one node paints the
+// whole chrome. Shadows are rendered at the device pixel ratio, so fractional scales show no seam.
+//
+// Transparent parts are left out: a transparent fill, a zero border width or a transparent
+// shadow colour draws nothing for that part.
+class CardChrome : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY chromeChanged)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY chromeChanged)
+    Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY chromeChanged)
+    // Three colours: first, middle, last. Fewer draw no border.
+    Q_PROPERTY(QVariantList borderStops READ borderStops WRITE setBorderStops NOTIFY chromeChanged)
+    Q_PROPERTY(QColor shadowColor READ shadowColor WRITE setShadowColor NOTIFY chromeChanged)
+    Q_PROPERTY(qreal shadowBlur READ shadowBlur WRITE setShadowBlur NOTIFY chromeChanged)
+    Q_PROPERTY(qreal shadowOffsetX READ shadowOffsetX WRITE setShadowOffsetX NOTIFY chromeChanged)
+    Q_PROPERTY(qreal shadowOffsetY READ shadowOffsetY WRITE setShadowOffsetY NOTIFY chromeChanged)
+
+public:
+    explicit CardChrome(QQuickItem *parent = nullptr);
+
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    QColor fillColor() const { return m_fill; }
+    void setFillColor(const QColor &colour);
+    qreal borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(qreal width);
+    QVariantList borderStops() const;
+    void setBorderStops(const QVariantList &stops);
+    QColor shadowColor() const { return m_shadow; }
+    void setShadowColor(const QColor &colour);
+    qreal shadowBlur() const { return m_blur; }
+    void setShadowBlur(qreal blur);
+    qreal shadowOffsetX() const { return m_offsetX; }
+    void setShadowOffsetX(qreal offset);
+    qreal shadowOffsetY() const { return m_offsetY; }
+    void setShadowOffsetY(qreal offset);
+
+    // What the chrome draws, for the nodes and for tests.
+    struct Look
+    {
+        qreal width = 0;
+        qreal height = 0;
+        qreal radius = 0;
+        QColor fill;
+        qreal borderWidth = 0;
+        QList<QColor> stops;
+        QColor shadow;
+        qreal blur = 0;
+        qreal offsetX = 0;
+        qreal offsetY = 0;
+        bool hasFill() const { return fill.isValid() && fill.alpha() > 0; }
+        bool hasBorder() const;
+        bool hasShadow() const { return shadow.isValid() && shadow.alpha() > 0; }
+        // The colour of the border gradient at a point of the item.
+        QColor borderColourAt(qreal x, qreal y) const;
+    };
+
+Q_SIGNALS:
+    void chromeChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void changed();
+    Look look() const;
+
+    qreal m_radius = 0;
+    QColor m_fill = Qt::transparent;
+    qreal m_borderWidth = 1;
+    QList<QColor> m_stops;
+    QColor m_shadow = Qt::transparent;
+    qreal m_blur = 0;
+    qreal m_offsetX = 0;
+    qreal m_offsetY = 0;
+};
+
+} // namespace orvu::ui

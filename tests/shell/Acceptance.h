@@ -1,0 +1,185 @@
+#pragma once
+
+// What the window's acceptance suites share: the development program started for real (under
+// Xvfb) on a vault made by the real store, with the keyring kept in a file, driven by harness
+// steps; and the visible-text dumps it writes, read back.
+
+#include "Records.h"
+#include "harness/FileKeychainBackend.h"
+#include "model/Enumerations.h"
+#include "vault/KeychainStore.h"
+#include "vault/LocalEncryptedStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace orvu::acceptance {
+
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The lines "objectName<TAB>text" of a dump, its window size and the item with keyboard focus.
+struct Dump
+{
+    QSize windowSize;
+    QString windowId;
+    QString focus;
+    QList<QPair<QString, QString>> lines;
+
+    bool has(const QString &name, const QString &text) const { return lines.contains({name, text}); }
+    bool hasText(const QString &text) const
+    {
+        for (const auto &line : lines) {
+            if (line.second == text)
+                return true;
+        }
+        return false;
+    }
+    QStringList named(const QString &name) const
+    {
+        QStringList texts;
+        for (const auto &line : lines) {
+            if (line.first == name)
+                texts.append(line.second);
+        }
+        return texts;
+    }
+};
+
+inline Dump readDump(const QString &path)
+{
+    Dump dump;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return dump;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        const QString name = line.left(tab);
+        const QString text = line.mid(tab + 1);
+        if (name == QLatin1String("window.size")) {
+            const QStringList parts = text.split(QLatin1Char('x'));
+            dump.windowSize = QSize(parts.value(0).toInt(), parts.value(1).toInt());
+        } else if (name == QLatin1String("window.id")) {
+            dump.windowId = text;
+        } else if (name == QLatin1String("window.focus")) {
+            dump.focus = text;
+        } else {
+            dump.lines.append({name, text});
+        }
+    }
+    return dump;
+}
+
+// The sections by case name and title, in case order.
+inline const QList<QPair<QString, OrvuSection>> &sections()
+{
+    static const QList<QPair<QString, OrvuSection>> list{
+        {"today", OrvuSection::today},     {"records", OrvuSection::records},
+        {"review", OrvuSection::review},   {"biomarkers", OrvuSection::biomarkers},
+        {"trends", OrvuSection::trends},   {"history", OrvuSection::history},
+        {"timeline", OrvuSection::timeline}, {"plan", OrvuSection::plan},
+        {"coach", OrvuSection::coach},     {"progress", OrvuSection::progress},
+        {"careTeam", OrvuSection::careTeam}, {"modelSettings", OrvuSection::modelSettings},
+        {"privacy", OrvuSection::privacy},
+    };
+    return list;
+}
+
+
+// A throw-away home for one run of the program: its data, settings and runtime folders, a vault
+// with the small sample library (which has a profile name, so no first-run sheet) and the keyring
+// file. Call prepare() first (from a test's init()).
+class Rig
+{
+public:
+    std::unique_ptr<QTemporaryDir> m_home;
+    // Set before starting the program: further environment, and whether the keyring is the file
+    // (the default) or the session's Secret Service.
+    QMap<QString, QString> extraEnvironment;
+    bool fileKeyring = true;
+
+    QString path(const QString &name) const { return m_home->filePath(name); }
+
+    // A vault with the small sample library (which has a profile name, so no first-run sheet).
+    void seedVault()
+    {
+        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(path("secrets.json")));
+        LocalEncryptedStore(path("data")).saveState(test::sampleLibrary());
+        QVERIFY(LocalEncryptedStore(path("data")).hasStoredData());
+    }
+
+    // Runs the program with `arguments` (harness steps) and waits for it to quit by itself. Every
+    // run must end cleanly without a QML warning.
+    void startProgram(QProcess &process, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", path("data"));
+        environment.insert("XDG_CONFIG_HOME", path("config"));
+        environment.insert("XDG_RUNTIME_DIR", path("runtime"));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        // The software renderer shows the first frame soonest on a busy machine, which the slow
+        // keyring checks depend on; the OpenGL pictures come from scripts/shell-screenshots.
+        environment.insert("QT_QUICK_BACKEND", "software");
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(ORVU_DEV_PROGRAM),
+                      (fileKeyring ? QStringList{"--secrets-file", path("secrets.json")} : QStringList()) + arguments);
+    }
+
+    static Run finished(QProcess &process)
+    {
+        Run run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    Run runProgram(const QStringList &arguments)
+    {
+        QProcess process;
+        startProgram(process, arguments);
+        Run run;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            run.err = QStringLiteral("the program did not quit");
+            return run;
+        }
+        return finished(process);
+    }
+
+    void expectClean(const Run &run)
+    {
+        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("status %1: %2").arg(run.exitCode).arg(run.err)));
+        static const QRegularExpression qmlProblem(
+            QStringLiteral("qrc:/|TypeError|ReferenceError|Binding loop|is not a type|Cannot assign"));
+        QVERIFY2(!qmlProblem.match(run.err).hasMatch(), qPrintable(run.err));
+    }
+
+    void prepare()
+    {
+        extraEnvironment.clear();
+        fileKeyring = true;
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        QVERIFY(QDir().mkpath(path("runtime")));
+        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        seedVault();
+    }
+};
+
+} // namespace orvu::acceptance

@@ -1,0 +1,127 @@
+// The window as a desktop user meets it, driven for real (the development program under Xvfb):
+// the sidebar fits at the default size and follows the keyboard at the minimum size, sheets come
+// one at a time, and a keyring that does not answer reaches the window with its message, a hint
+// and a retry.
+
+#include "Acceptance.h"
+
+using namespace orvu;
+using namespace orvu::acceptance;
+
+class WindowAcceptance : public QObject, public Rig
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { prepare(); }
+
+    // At the default size every section entry is on screen whole, without scrolling, and the
+    // status card and version line below the list are too.
+    void everyEntryFitsAtTheDefaultSize()
+    {
+        const Run run = runProgram({"--wait-workspace", "--settle-ms", "300", "--dump-visible-text", path("default.txt"),
+                                    "--quit-after", "0"});
+        expectClean(run);
+        const Dump dump = readDump(path("default.txt"));
+        QCOMPARE(dump.windowSize, QSize(1320, 860));
+        for (const auto &[key, section] : sections()) {
+            QVERIFY2(dump.has("nav." + key + ".title", rawValue(section)),
+                     qPrintable(key + ": " + dump.named("nav." + key + ".title").join(", ")));
+        }
+        QCOMPARE(dump.named("sidebar.statusTitle").size(), 1);
+        QCOMPARE(dump.named("sidebar.version").size(), 1);
+        QVERIFY(!dump.named("sidebar.version").constFirst().endsWith("[elided]"));
+    }
+
+    // At the minimum size the list scrolls: Tab reaches every entry in order, and each comes into
+    // view when it takes the focus.
+    void tabReachesEveryEntryAtTheMinimumSize()
+    {
+        QStringList steps{"--wait-workspace", "--resize", "1080x726", "--settle-ms", "150",
+                          "--dump-visible-text", path("minimum.txt")};
+        const int presses = int(sections().size()) + 4;
+        for (int i = 0; i < presses; ++i)
+            steps << "--keys" << "Tab" << "--dump-visible-text" << path(QStringLiteral("tab-%1.txt").arg(i));
+        const Run run = runProgram(steps + QStringList{"--quit-after", "0"});
+        expectClean(run);
+
+        const Dump minimum = readDump(path("minimum.txt"));
+        // The minimum: 1080 wide, 700 of content below the menu bar.
+        QCOMPARE(minimum.windowSize, QSize(1080, 726));
+        QStringList reached;
+        for (int i = 0; i < presses; ++i) {
+            const Dump dump = readDump(path(QStringLiteral("tab-%1.txt").arg(i)));
+            if (!dump.focus.startsWith("nav."))
+                continue;
+            const QString key = dump.focus.mid(4);
+            QVERIFY2(!dump.named(dump.focus + ".title").isEmpty(),
+                     qPrintable(dump.focus + " has the focus but is not in view"));
+            if (!reached.contains(key))
+                reached.append(key);
+        }
+        QStringList expected;
+        // The sidebar's order: Review before Records.
+        for (const QString &key : {"today", "review", "records", "biomarkers", "trends", "history", "timeline", "plan",
+                                   "coach", "progress", "careTeam", "modelSettings", "privacy"})
+            expected.append(key);
+        QCOMPARE(reached, expected);
+    }
+
+    // Ctrl+N then Ctrl+K: one sheet shows, the add-record sheet; the search sheet waits and comes
+    // up when the first is closed.
+    void sheetsComeOneAtATime()
+    {
+        const Run run = runProgram({"--wait-workspace", "--settle-ms", "300", "--keys", "Ctrl+N", "--keys", "Ctrl+K",
+                                    "--dump-visible-text", path("both.txt"), "--keys", "Escape",
+                                    "--dump-visible-text", path("second.txt"), "--keys", "Escape",
+                                    "--dump-visible-text", path("none.txt"), "--quit-after", "0"});
+        expectClean(run);
+        QCOMPARE(readDump(path("both.txt")).named("sheetHeader.title"), QStringList{"Add Health Record"});
+        QCOMPARE(readDump(path("second.txt")).named("sheetHeader.title"), QStringList{"Search Orvu"});
+        QVERIFY(readDump(path("none.txt")).named("sheetHeader.title").isEmpty());
+    }
+
+    // With no Secret Service on the session bus and a vault on disk, the window says what the
+    // coordinator says (the sentence --vault-status prints), adds the keyring hint, and retrying
+    // opens the vault again (still blocked here).
+    void keyringFailureReachesTheWindow()
+    {
+        fileKeyring = false;
+        extraEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path("no-bus"));
+
+        QProcess status;
+        startProgram(status, {"--vault-status"});
+        QVERIFY(status.waitForFinished(60000));
+        const QString statusLine = QString::fromUtf8(status.readAllStandardOutput()).trimmed();
+        QVERIFY2(statusLine.startsWith("Vault blocked: "), qPrintable(statusLine));
+        const QString sentence = statusLine.mid(QStringLiteral("Vault blocked: ").size());
+
+        const Run run = runProgram({"--wait-workspace", "--settle-ms", "500", "--dump-visible-text", path("blocked.txt"),
+                                    "--click", "vaultNotice.retry", "--wait-workspace", "--settle-ms", "500",
+                                    "--dump-visible-text", path("retried.txt"), "--quit-after", "0"});
+        expectClean(run);
+        for (const QString &file : {QStringLiteral("blocked.txt"), QStringLiteral("retried.txt")}) {
+            const Dump dump = readDump(path(file));
+            QVERIFY2(dump.has("vaultNotice.title", "LOCAL VAULT UNAVAILABLE"), qPrintable(file));
+            QVERIFY2(dump.has("vaultNotice.message", sentence),
+                     qPrintable(file + ": " + dump.named("vaultNotice.message").join(", ")));
+            QCOMPARE(dump.named("vaultNotice.hint").size(), 1);
+            QVERIFY(dump.named("vaultNotice.hint").constFirst().contains("GNOME Keyring or KWallet"));
+            QVERIFY(dump.has("topbar.vaultStatus", "LOCAL VAULT UNAVAILABLE"));
+        }
+    }
+
+    // A ready vault shows no notice.
+    void readyVaultShowsNoNotice()
+    {
+        const Run run = runProgram({"--wait-workspace", "--settle-ms", "300", "--dump-visible-text", path("ready.txt"),
+                                    "--quit-after", "0"});
+        expectClean(run);
+        const Dump dump = readDump(path("ready.txt"));
+        QVERIFY(dump.named("vaultNotice.title").isEmpty());
+        QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
+    }
+};
+
+QTEST_GUILESS_MAIN(WindowAcceptance)
+#include "tst_windowacceptance.moc"
