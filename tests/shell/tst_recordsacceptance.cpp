@@ -3,15 +3,9 @@
 
 #include "Acceptance.h"
 #include "SampleLibraries.h"
-#include "harness/FileKeychainBackend.h"
-#include "vault/KeychainStore.h"
-#include "vault/LocalEncryptedStore.h"
-
-#include <QDir>
-#include <QTest>
 
 using namespace orvu;
-using namespace orvu::test;
+using namespace orvu::acceptance;
 
 namespace {
 
@@ -26,22 +20,21 @@ class RecordsAcceptance : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ProgramHome> m_home;
+    Rig m_rig;
 
     Dump runAndDump(const QStringList &steps)
     {
-        const Run run = m_home->run(steps + QStringList{"--dump-visible-text", m_home->path("dump.txt"), "--quit-after", "0"});
-        [&] { QVERIFY2(ProgramHome::problem(run).isEmpty(), qPrintable(ProgramHome::problem(run))); }();
-        return readDump(m_home->path("dump.txt"));
+        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        return readDump(m_rig.path("dump.txt"));
     }
 
 private Q_SLOTS:
     void init()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
-        m_home = std::make_unique<ProgramHome>();
-        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(m_home->path("secrets.json")));
-        samples::seed(QStringLiteral("records"), m_home->path("data"));
+        m_rig.prepare();
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(QStringLiteral("records"), m_rig.path("data"));
     }
 
     void libraryShowsEveryRecord()
@@ -72,12 +65,12 @@ private Q_SLOTS:
 
     void deleteThroughTheQuestion()
     {
-        const qsizetype before = sealedDocuments(m_home->path("data"));
+        const qsizetype before = sealedDocuments(m_rig.path("data"));
         const Dump dump = runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.panel.delete",
                                       "--click", "alert.delete", "--settle-ms", "600"});
         QVERIFY(dump.hasText("Report and all provider analyses deleted from this computer."));
         QVERIFY(dump.named("reportCard.panel.title").isEmpty());
-        QCOMPARE(sealedDocuments(m_home->path("data")), before - 1);
+        QCOMPARE(sealedDocuments(m_rig.path("data")), before - 1);
     }
 };
 

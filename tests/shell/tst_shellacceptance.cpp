@@ -30,8 +30,13 @@ private Q_SLOTS:
         for (const auto &[key, section] : sections()) {
             for (const QString &how : {QStringLiteral("click-"), QStringLiteral("arg-")}) {
                 const Dump dump = readDump(path(how + key + ".txt"));
-                QVERIFY2(dump.named("screen.title") == QStringList{rawValue(section)},
-                         qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
+                // A section whose screen is built shows its page header, the others their title.
+                static const QHash<QString, QString> pageTitles{{"records", "Your source of truth."}};
+                if (pageTitles.contains(key))
+                    QVERIFY2(dump.named("pageHeader.title") == QStringList{pageTitles[key]}, qPrintable(how + key));
+                else
+                    QVERIFY2(dump.named("screen.title") == QStringList{rawValue(section)},
+                             qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
                 // The top bar and the sidebar stay in view whichever section is shown.
                 QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
                 QVERIFY(dump.has("nav." + key + ".title", rawValue(section)));
@@ -45,8 +50,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("sheetTitle");
-        QTest::newRow("add health record") << "Ctrl+N" << "Add Health Record";
-        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "Add Data Sheet";
+        QTest::newRow("add health record") << "Ctrl+N" << "Add a health record";
+        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "Add a health data sheet";
         QTest::newRow("add measurement") << "Ctrl+Shift+M" << "Add Measurement";
         QTest::newRow("search") << "Ctrl+K" << "Search Orvu";
         QTest::newRow("ask AI") << "Ctrl+/" << "Ask AI";

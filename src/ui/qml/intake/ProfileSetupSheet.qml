@@ -1,20 +1,18 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Orvu
 import Orvu.App
 
 // The first-run sheet that asks for the client name. "Continue" hands the typed text to the
 // coordinator, which closes the sheet once the name is saved; when the save fails the sheet stays
-// open with the text, under the coordinator's message. While no name is stored the sheet cannot
-// be dismissed.
+// open with the text, under the coordinator's message. While no name is stored the sheet host
+// keeps it from being dismissed.
 Sheet {
     id: root
 
     property string name: ""
 
     sheetWidth: 420
-    closePolicy: AppModel.clientName.length === 0 ? T.Popup.NoAutoClose : T.Popup.CloseOnEscape
 
     ColumnLayout {
         spacing: 18

@@ -11,6 +11,8 @@ T.Popup {
     id: root
 
     property string title: AppModel.previewTitle
+    // Whether Escape closes it (the sheet host sets this).
+    property bool dismissable: true
 
     parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
@@ -20,7 +22,7 @@ T.Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: T.Popup.CloseOnEscape
+    closePolicy: dismissable ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
     padding: 0
 
     T.Overlay.modal: Rectangle {

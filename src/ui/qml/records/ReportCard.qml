@@ -182,13 +182,8 @@ GlassCard {
 
     Component {
         id: deleteQuestion
-        ConfirmationAlert {
+        DeleteReportAlert {
             objectName: "alert.deleteReport"
-            title: "Delete this report?"
-            message: "The encrypted original and its analysis will be permanently removed from this computer."
-            confirmTitle: "Delete"
-            confirmObjectName: "alert.delete"
-            destructive: true
             // The card goes with its report: delete once the question has finished closing.
             onConfirmed: {
                 const id = root.model.id
