@@ -1,7 +1,8 @@
 // The coordinator's save after every change and the library load, on a 200-report library
 // (two analyses of 40 markers per report, about 7.4 MB of JSON): encode, seal, keep the previous
 // copy, write atomically; and read, open, decode, publish. Both run on the GUI thread, so the
-// figure to watch is CPU time per iteration (goal: under 100 ms each).
+// figure to watch is CPU time per iteration (goal: under 100 ms each). Each also runs on 1000
+// reports (lib1000).
 //
 // Needs the keyring for the vault key: scripts/with-test-services build/default/bench/bench_app_persist
 
@@ -74,8 +75,8 @@ void loadLibrary(benchmark::State &bench)
 
 } // namespace
 
-BENCHMARK(persistLibrary)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(loadLibrary)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(persistLibrary)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(loadLibrary)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

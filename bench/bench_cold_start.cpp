@@ -2,7 +2,8 @@
 // of JSON) in a real vault whose key sits in the real keyring. Each iteration starts the
 // development program (the application with its harness) afresh and stops the clock when it
 // reports its first frame; the counter workspace_ready_ms is when the first frame without the
-// vault-opening cover was shown. An empty vault (0) is the baseline. Goal: the first frame under 1 s.
+// vault-opening cover was shown. An empty vault (0) is the baseline; 1000 is the lib1000 case.
+// Goal: the first frame under 1 s.
 //
 // Needs the keyring and a display:
 //   scripts/with-test-services xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_cold_start
@@ -78,7 +79,7 @@ void coldStartToFirstFrame(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(coldStartToFirstFrame)->Arg(0)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(coldStartToFirstFrame)->Arg(0)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -1,7 +1,7 @@
 // The insight work the Today page and the biomarker screens redo on every redraw: all reviewed
 // history points, every comparable series with its latest comparison, and the dashboard snapshot,
 // for a large library (200 reports with two reviewed analyses of 40 markers each, and 20 reviewed
-// data sheets of 500 rows).
+// data sheets of 500 rows); each case also runs on 1000 such reports (lib1000).
 #include "insights/DashboardBuilder.h"
 #include "insights/HistoryBuilders.h"
 #include "model/OrvuState.h"
@@ -45,11 +45,11 @@ MedicalAnalysis makeAnalysis(int reportIndex, double shift)
     return a;
 }
 
-OrvuState makeLibrary()
+OrvuState makeLibrary(int reportCount)
 {
     OrvuState state;
     state.profileName = QStringLiteral("Sam");
-    for (int r = 0; r < 200; ++r) {
+    for (int r = 0; r < reportCount; ++r) {
         HealthReport report;
         report.id = QUuid::createUuid();
         report.fileName = QStringLiteral("report-%1.pdf").arg(r);
@@ -93,15 +93,19 @@ OrvuState makeLibrary()
     return state;
 }
 
-const OrvuState &library()
+// The library of 200 reports, or of 1000.
+const OrvuState &library(int reportCount)
 {
-    static const OrvuState state = makeLibrary();
-    return state;
+    static const OrvuState state200 = makeLibrary(200);
+    if (reportCount == 200)
+        return state200;
+    static const OrvuState state1000 = makeLibrary(1000);
+    return state1000;
 }
 
-QList<HistoryPoint> reviewedPoints()
+QList<HistoryPoint> reviewedPoints(int reportCount)
 {
-    const OrvuState &s = library();
+    const OrvuState &s = library(reportCount);
     return DashboardBuilder::allReviewedPoints(s.reports, s.dataSheets, s.measurements);
 }
 
@@ -117,9 +121,9 @@ int allSeries(const QList<HistoryPoint> &points)
     return comparisons;
 }
 
-DashboardSnapshot dashboard()
+DashboardSnapshot dashboard(int reportCount)
 {
-    const OrvuState &s = library();
+    const OrvuState &s = library(reportCount);
     const HealthReport &selected = s.reports.first();
     return DashboardBuilder::build(true, s.reports, s.dataSheets, s.completedActionIDs,
                                    selected.selectedAnalysis()->actions, s.measurements,
@@ -128,44 +132,47 @@ DashboardSnapshot dashboard()
 
 void BM_ReviewedPoints(benchmark::State &state)
 {
+    const int reports = int(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(reviewedPoints());
-    state.counters["points"] = double(reviewedPoints().size());
+        benchmark::DoNotOptimize(reviewedPoints(reports));
+    state.counters["points"] = double(reviewedPoints(reports).size());
 }
-BENCHMARK(BM_ReviewedPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewedPoints)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_AllSeries(benchmark::State &state)
 {
-    const QList<HistoryPoint> points = reviewedPoints();
+    const QList<HistoryPoint> points = reviewedPoints(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(allSeries(points));
 }
-BENCHMARK(BM_AllSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllSeries)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_Dashboard(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(dashboard());
+        benchmark::DoNotOptimize(dashboard(int(state.range(0))));
 }
-BENCHMARK(BM_Dashboard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dashboard)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The whole set one redraw needs: points, every series and the snapshot.
 void BM_WholeSet(benchmark::State &state)
 {
+    const int reports = int(state.range(0));
     for (auto _ : state) {
-        const QList<HistoryPoint> points = reviewedPoints();
+        const QList<HistoryPoint> points = reviewedPoints(reports);
         benchmark::DoNotOptimize(allSeries(points));
-        benchmark::DoNotOptimize(dashboard());
+        benchmark::DoNotOptimize(dashboard(reports));
     }
 }
-BENCHMARK(BM_WholeSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeSet)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    library();
+    library(200);
+    library(1000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

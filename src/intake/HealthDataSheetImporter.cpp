@@ -877,6 +877,11 @@ std::optional<double> numberIn(QStringView input)
     if (const auto whole = decimal::read(text))
         return std::isfinite(*whole) ? whole : std::nullopt;
 
+    // Without a digit of any script there is no number in the text; outside ASCII, the
+    // expression decides what a digit is.
+    const auto mayBeDigit = [](QChar c) { return c.unicode() >= 0x80 || (c >= u'0' && c <= u'9'); };
+    if (std::none_of(text.begin(), text.end(), mayBeDigit))
+        return std::nullopt;
     const auto match = embedded.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -227,7 +227,9 @@ bool exceeds(const QString &text, qsizetype count)
 
 bool isWhitespaceOrNewline(char32_t ch)
 {
-    if ((ch >= 0x09 && ch <= 0x0D) || ch == 0x85)
+    if (ch < 0x80)
+        return (ch >= 0x09 && ch <= 0x0D) || ch == 0x20; // the only ASCII space separator
+    if (ch == 0x85)
         return true;
     switch (QChar::category(ch)) {
     case QChar::Separator_Space:

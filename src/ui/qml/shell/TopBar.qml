@@ -53,183 +53,213 @@ Item {
         anchors.rightMargin: Units.panelMargin
         spacing: Units.mediumSpacing
 
-        Rectangle {
-            objectName: "topbar.vaultDot"
-            implicitWidth: 6
-            implicitHeight: 6
-            radius: 3
-            color: AppModel.isLocalVaultReady ? OrvuPalette.accentForeground : OrvuPalette.urgent
-        }
-        KitText {
-            objectName: "topbar.vaultStatus"
-            Layout.minimumWidth: 40
-            Layout.fillWidth: false
-            text: ShellRules.vaultStatusText(AppModel.isLocalVaultReady)
-            textStyle: Units.caption
-            tracking: 0.9
-            color: Theme.secondaryText
-            elide: Text.ElideRight
-        }
-        Rectangle {
-            implicitWidth: 1
-            implicitHeight: 14
-            color: ViewRules.withAlpha(Theme.primaryText, 0.12)
-        }
-        KitText {
-            objectName: "topbar.aiStatus"
+        // The vault and AI status: one line where it fits, else the AI text under the vault's, so
+        // neither is cut short at narrow widths.
+        GridLayout {
+            id: status
+            readonly property real oneLineWidth: 6 + vaultText.implicitWidth + 1 + aiText.implicitWidth + 3 * columnSpacing
+            readonly property real room: root.width - 2 * Units.panelMargin - buttons.width - Units.mediumSpacing
+            readonly property bool stacked: room < oneLineWidth
+
             Layout.fillWidth: true
             Layout.minimumWidth: 40
-            text: ShellRules.aiStatusText(AppModel.connectedProviderCount)
-            textStyle: Units.caption
-            tracking: 0.75
-            color: Theme.secondaryText
-            elide: Text.ElideRight
-        }
+            columnSpacing: Units.mediumSpacing
+            rowSpacing: Units.hairSpacing
 
-        BarButton {
-            id: searchButton
-            objectName: "topbar.search"
-            help: "Search Orvu"
-            Accessible.name: "Search workspace"
-            // At least 190 wide; the "Ctrl+K" hint is longer than a one-key hint.
-            implicitWidth: Math.max(190, searchRow.implicitWidth)
-            implicitHeight: 34
-            onClicked: AppModel.showingCommandPalette = true
-
-            background: Rectangle {
-                radius: Units.fieldRadius
-                color: Theme.thinMaterial
-                border.width: 1
-                border.color: ViewRules.withAlpha(Theme.primaryText, 0.07)
-                FocusRing { visible: searchButton.visualFocus }
+            Rectangle {
+                objectName: "topbar.vaultDot"
+                Layout.row: 0
+                Layout.column: 0
+                implicitWidth: 6
+                implicitHeight: 6
+                radius: 3
+                color: AppModel.isLocalVaultReady ? OrvuPalette.accentForeground : OrvuPalette.urgent
             }
-            contentItem: RowLayout {
-                id: searchRow
-                spacing: Units.smallSpacing
-                Symbol {
-                    Layout.leftMargin: 11
-                    name: "magnifyingglass"
-                    size: 11
-                    color: Theme.secondaryText
-                }
-                KitText {
-                    text: "Search workspace"
-                    textStyle: Units.emphasis
-                    color: Theme.secondaryText
-                }
-                Item {
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 18
-                }
-                KitText {
-                    objectName: "topbar.searchHint"
-                    Layout.rightMargin: 11
-                    text: ShellRules.searchShortcutHint()
-                    textStyle: Units.sheetKicker
-                    tracking: 0
-                    color: Theme.tertiaryText
-                }
+            KitText {
+                id: vaultText
+                objectName: "topbar.vaultStatus"
+                Layout.row: 0
+                Layout.column: 1
+                Layout.minimumWidth: 40
+                text: ShellRules.vaultStatusText(AppModel.isLocalVaultReady)
+                textStyle: Units.caption
+                tracking: 0.9
+                color: Theme.secondaryText
+                elide: Text.ElideRight
+            }
+            Rectangle {
+                Layout.row: 0
+                Layout.column: 2
+                visible: !status.stacked
+                implicitWidth: 1
+                implicitHeight: 14
+                color: ViewRules.withAlpha(Theme.primaryText, 0.12)
+            }
+            KitText {
+                id: aiText
+                objectName: "topbar.aiStatus"
+                Layout.row: status.stacked ? 1 : 0
+                Layout.column: status.stacked ? 1 : 3
+                Layout.fillWidth: true
+                Layout.minimumWidth: 40
+                text: ShellRules.aiStatusText(AppModel.connectedProviderCount)
+                textStyle: Units.caption
+                tracking: 0.75
+                color: Theme.secondaryText
+                elide: Text.ElideRight
             }
         }
 
-        BarButton {
-            id: addButton
-            objectName: "topbar.addMeasurement"
-            help: "Add a measurement"
-            Accessible.name: "Add a measurement"
-            implicitWidth: 30
-            implicitHeight: 30
-            onClicked: AppModel.showingQuickEntry = true
-            background: Rectangle {
-                radius: 15
-                color: Theme.thinMaterial
-                FocusRing { ringRadius: 15; visible: addButton.visualFocus }
-            }
-            contentItem: Symbol {
-                name: "plus"
-                size: 11
-            }
-        }
+        // The five buttons, at their own widths.
+        RowLayout {
+            id: buttons
+            spacing: Units.mediumSpacing
 
-        BarButton {
-            id: askButton
-            objectName: "topbar.askAI"
-            help: "Open the Orvu chatbot"
-            Accessible.name: "Ask AI"
-            implicitHeight: 34
-            implicitWidth: askRow.implicitWidth + 18
-            onClicked: AppModel.showingQuickChat = true
-            background: Rectangle {
-                radius: Units.fieldRadius
-                color: Theme.thinMaterial
-                border.width: 1
-                border.color: Qt.rgba(1, 1, 1, Theme.dark ? 0.16 : 0.28)
-                FocusRing { visible: askButton.visualFocus }
-            }
-            contentItem: Item {
-                RowLayout {
-                    id: askRow
-                    anchors.centerIn: parent
-                    spacing: 7
-                    OrvuLogoMark {
-                        size: 23
-                        showsBackground: true
-                    }
-                    KitText {
-                        text: "Ask AI"
-                        textStyle: Units.label
-                    }
+            BarButton {
+                id: searchButton
+                objectName: "topbar.search"
+                help: "Search Orvu"
+                Accessible.name: "Search workspace"
+                // At least 190 wide; the "Ctrl+K" hint is longer than a one-key hint.
+                implicitWidth: Math.max(190, searchRow.implicitWidth)
+                implicitHeight: 34
+                onClicked: AppModel.showingCommandPalette = true
+
+                background: Rectangle {
+                    radius: Units.fieldRadius
+                    color: Theme.thinMaterial
+                    border.width: 1
+                    border.color: ViewRules.withAlpha(Theme.primaryText, 0.07)
+                    FocusRing { visible: searchButton.visualFocus }
                 }
-            }
-        }
-
-        BarButton {
-            id: appearanceButton
-            objectName: "topbar.appearance"
-            readonly property string symbolName: ShellRules.appearanceSymbol(AppModel.appearance)
-            help: ShellRules.appearanceHelp(AppModel.appearance)
-            Accessible.name: help
-            implicitWidth: 30
-            implicitHeight: 30
-            onClicked: AppModel.toggleDarkMode()
-            background: Rectangle {
-                radius: 15
-                color: Theme.thinMaterial
-                FocusRing { ringRadius: 15; visible: appearanceButton.visualFocus }
-            }
-            contentItem: Symbol {
-                objectName: "topbar.appearanceSymbol"
-                name: appearanceButton.symbolName
-                size: 11
-            }
-        }
-
-        BarButton {
-            id: profileButton
-            objectName: "topbar.profile"
-            Accessible.name: AppModel.displayName
-            implicitHeight: 34
-            implicitWidth: Math.min(profileRow.implicitWidth, 190)
-            onClicked: AppModel.selection = AppModel.Section.Privacy
-            background: Item {
-                FocusRing { ringRadius: 13; visible: profileButton.visualFocus }
-            }
-            contentItem: Item {
-                RowLayout {
-                    id: profileRow
-                    anchors.fill: parent
+                contentItem: RowLayout {
+                    id: searchRow
                     spacing: Units.smallSpacing
-                    ProfileAvatar {
-                        size: 25
+                    Symbol {
+                        Layout.leftMargin: 11
+                        name: "magnifyingglass"
+                        size: 11
+                        color: Theme.secondaryText
                     }
                     KitText {
-                        objectName: "topbar.displayName"
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: 157
-                        text: AppModel.displayName
+                        text: "Search workspace"
                         textStyle: Units.emphasis
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
+                        color: Theme.secondaryText
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 18
+                    }
+                    KitText {
+                        objectName: "topbar.searchHint"
+                        Layout.rightMargin: 11
+                        text: ShellRules.searchShortcutHint()
+                        textStyle: Units.sheetKicker
+                        tracking: 0
+                        color: Theme.tertiaryText
+                    }
+                }
+            }
+
+            BarButton {
+                id: addButton
+                objectName: "topbar.addMeasurement"
+                help: "Add a measurement"
+                Accessible.name: "Add a measurement"
+                implicitWidth: 30
+                implicitHeight: 30
+                onClicked: AppModel.showingQuickEntry = true
+                background: Rectangle {
+                    radius: 15
+                    color: Theme.thinMaterial
+                    FocusRing { ringRadius: 15; visible: addButton.visualFocus }
+                }
+                contentItem: Symbol {
+                    name: "plus"
+                    size: 11
+                }
+            }
+
+            BarButton {
+                id: askButton
+                objectName: "topbar.askAI"
+                help: "Open the Orvu chatbot"
+                Accessible.name: "Ask AI"
+                implicitHeight: 34
+                implicitWidth: askRow.implicitWidth + 18
+                onClicked: AppModel.showingQuickChat = true
+                background: Rectangle {
+                    radius: Units.fieldRadius
+                    color: Theme.thinMaterial
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, Theme.dark ? 0.16 : 0.28)
+                    FocusRing { visible: askButton.visualFocus }
+                }
+                contentItem: Item {
+                    RowLayout {
+                        id: askRow
+                        anchors.centerIn: parent
+                        spacing: 7
+                        OrvuLogoMark {
+                            size: 23
+                            showsBackground: true
+                        }
+                        KitText {
+                            text: "Ask AI"
+                            textStyle: Units.label
+                        }
+                    }
+                }
+            }
+
+            BarButton {
+                id: appearanceButton
+                objectName: "topbar.appearance"
+                readonly property string symbolName: ShellRules.appearanceSymbol(AppModel.appearance)
+                help: ShellRules.appearanceHelp(AppModel.appearance)
+                Accessible.name: help
+                implicitWidth: 30
+                implicitHeight: 30
+                onClicked: AppModel.toggleDarkMode()
+                background: Rectangle {
+                    radius: 15
+                    color: Theme.thinMaterial
+                    FocusRing { ringRadius: 15; visible: appearanceButton.visualFocus }
+                }
+                contentItem: Symbol {
+                    objectName: "topbar.appearanceSymbol"
+                    name: appearanceButton.symbolName
+                    size: 11
+                }
+            }
+
+            BarButton {
+                id: profileButton
+                objectName: "topbar.profile"
+                Accessible.name: AppModel.displayName
+                implicitHeight: 34
+                implicitWidth: Math.min(profileRow.implicitWidth, 190)
+                onClicked: AppModel.selection = AppModel.Section.Privacy
+                background: Item {
+                    FocusRing { ringRadius: 13; visible: profileButton.visualFocus }
+                }
+                contentItem: Item {
+                    RowLayout {
+                        id: profileRow
+                        anchors.fill: parent
+                        spacing: Units.smallSpacing
+                        ProfileAvatar {
+                            size: 25
+                        }
+                        KitText {
+                            objectName: "topbar.displayName"
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: 157
+                            text: AppModel.displayName
+                            textStyle: Units.emphasis
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                        }
                     }
                 }
             }
