@@ -358,10 +358,10 @@ void DevHarness::answerOpenPanel()
 {
     if (!m_pickedFiles)
         return;
-    // An open panel is a dialog named "….panel" whose owner has finish(urls).
+    // An open panel is a file dialog named "….panel" whose owner has finish(urls).
     for (QObject *object : m_window->findChildren<QObject *>()) {
-        if (!object->objectName().endsWith(QLatin1String(".panel")) || !object->property("visible").toBool()
-            || !object->parent())
+        if (!object->inherits("QQuickAbstractDialog") || !object->objectName().endsWith(QLatin1String(".panel"))
+            || !object->property("visible").toBool() || !object->parent())
             continue;
         const QList<QUrl> urls = *m_pickedFiles;
         m_pickedFiles.reset();

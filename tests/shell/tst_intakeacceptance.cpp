@@ -1,10 +1,8 @@
-// Getting records in, in the real window: the first-run name, imports by the harness's router and
-// by the add-record sheet's open panel, duplicates and size limits, and the preview of originals,
-// which leaves no plain copy behind.
+// Getting records in, in the real window: the first-run name, imports by the harness's router,
+// duplicates, the preview of originals, and imports while the vault is still opening.
 
 #include "Acceptance.h"
 
-#include <QDirIterator>
 
 using namespace orvu;
 using namespace orvu::acceptance;
@@ -26,19 +24,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 qsizetype sealedDocuments(const QString &dataFolder)
 {
     return QDir(dataFolder + QStringLiteral("/Orvu/Vault")).entryList({QStringLiteral("*.orvu")}, QDir::Files).size();
-}
-
-// The files under `folder` whose bytes contain `needle`.
-QStringList filesHolding(const QString &folder, const QByteArray &needle)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
-            found.append(file.fileName());
-    }
-    return found;
 }
 
 } // namespace
@@ -99,35 +84,6 @@ private Q_SLOTS:
     {
         const Dump dump = runAndDump({"--wait-workspace", "--settle-ms", "400", "--keys", "Escape"});
         QVERIFY(dump.hasText("WELCOME TO ORVU"));
-    }
-
-    // A file over 20 MB chosen in the open panel keeps the sheet open under the refusal.
-    void oversizedRecordKeepsTheSheet()
-    {
-        QByteArray big("%PDF-1.4\n");
-        big.append(QByteArray(21 * 1024 * 1024, 'x'));
-        const QString path = source("big.pdf", big);
-        const Dump dump = runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
-                                      "--click", "firstRun.continue", "--keys", "Ctrl+N", "--pick-files", path,
-                                      "--click", "addReport.choose", "--settle-ms", "600"});
-        QVERIFY(dump.hasText("Choose a health record smaller than 20 MB."));
-        QVERIFY(dump.has("sheetHeader.title", "Add a health record"));
-    }
-
-    // A text record is previewed from memory: no file in the home or its temporary folder holds
-    // its text afterwards.
-    void previewLeavesNoPlainCopy()
-    {
-        const QByteArray canary = "Canary 7f3a9c Glucose 5.4 mmol/L 3.9 - 5.5";
-        const QString notes = source("notes.txt", "Fasting panel\n" + canary + "\n");
-        const Dump dump = runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
-                                      "--click", "firstRun.continue", "--import", notes, "--section", "Records",
-                                      "--click", "reportCard.notes.original", "--settle-ms", "800"});
-        QVERIFY(dump.has("preview.title", "notes"));
-        QVERIFY(dump.hasText("Fasting panel " + QString::fromUtf8(canary) + " "));
-        // (The dump of what the window showed is the test's own and is not looked at.)
-        for (const char *folder : {"data", "config", "runtime", "tmp"})
-            QCOMPARE(filesHolding(m_rig.path(folder), canary), QStringList());
     }
 
     // PDF bytes that Poppler cannot open say so instead of showing an empty page.

@@ -74,4 +74,20 @@ TestCase {
         screen.query = "  \n"
         tryVerify(() => findChild(screen, "banner") !== null)
     }
+
+    // With the reports filter a query that matches nothing shows the no-match state, and
+    // "Clear filter" brings everything back at once.
+    function test_noMatchAndClearFilter() {
+        const screen = createTemporaryObject(screenComponent, testCase)
+        screen.filter = "Reports"
+        screen.query = "zzz"
+        const noMatch = findChild(screen, "records.noMatch")
+        tryVerify(() => noMatch.visible)
+        verify(findChild(screen, "reportCard.newest") === null)
+        mouseClick(findChild(noMatch, "emptyState.action"))
+        compare(screen.filter, "All")
+        compare(screen.query, "")
+        tryVerify(() => !noMatch.visible)
+        verify(findChild(screen, "reportCard.newest") !== null)
+    }
 }

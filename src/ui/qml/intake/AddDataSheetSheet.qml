@@ -96,7 +96,6 @@ Sheet {
         objectName: "addDataSheet.panel"
         title: "Choose a data sheet"
         fileMode: FileDialog.OpenFile
-        options: FileDialog.DontUseNativeDialog
         nameFilters: [IntakeRules.dataSheetNameFilter()]
         onAccepted: root.finish([selectedFile])
     }

@@ -149,7 +149,6 @@ Sheet {
         objectName: "addReport.panel"
         title: "Choose a health record"
         fileMode: FileDialog.OpenFiles
-        options: FileDialog.DontUseNativeDialog
         nameFilters: [IntakeRules.recordNameFilter()]
         onAccepted: root.finish(selectedFiles)
     }

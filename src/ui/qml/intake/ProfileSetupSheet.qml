@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orvu
 import Orvu.App
 
@@ -53,13 +54,22 @@ Sheet {
             leftPadding: 12
             rightPadding: 12
             placeholderText: "Client name"
-            placeholderTextColor: Theme.tertiaryText
             color: Theme.primaryText
             selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
             verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.fontFamily
             font.pixelSize: 13
             onTextEdited: root.name = text
+            // The template draws no placeholder of its own.
+            KitText {
+                objectName: field.objectName + ".placeholder"
+                x: field.leftPadding
+                anchors.verticalCenter: parent.verticalCenter
+                visible: field.text.length === 0 && !field.preeditText
+                text: field.placeholderText
+                size: field.font.pixelSize
+                color: Theme.tertiaryText
+            }
             background: Rectangle {
                 radius: 11
                 color: ViewRules.withAlpha(Theme.primaryText, 0.045)

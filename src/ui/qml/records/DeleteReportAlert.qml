@@ -49,8 +49,8 @@ Sheet {
                 buttonStyle: "danger"
                 text: "Delete"
                 onClicked: {
-                    root.close()
                     root.confirmed()
+                    root.close()
                 }
             }
         }

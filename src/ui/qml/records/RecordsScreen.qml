@@ -70,13 +70,22 @@ ColumnLayout {
             rightPadding: 11
             text: root.query
             placeholderText: "Filter by name"
-            placeholderTextColor: Theme.tertiaryText
             color: Theme.primaryText
             selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
             verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.fontFamily
             font.pixelSize: 11
             onTextEdited: root.query = text
+            // The template draws no placeholder of its own.
+            KitText {
+                objectName: queryField.objectName + ".placeholder"
+                x: queryField.leftPadding
+                anchors.verticalCenter: parent.verticalCenter
+                visible: queryField.text.length === 0 && !queryField.preeditText
+                text: queryField.placeholderText
+                size: queryField.font.pixelSize
+                color: Theme.tertiaryText
+            }
             background: Rectangle {
                 radius: 9
                 color: ViewRules.withAlpha(Theme.primaryText, 0.04)

@@ -45,9 +45,14 @@ GlassCard {
         const alert = deleteQuestion.createObject(root)
         deleteAlert = alert
         alert.closed.connect(() => {
+            const id = root.model.id
+            const confirmed = alert.confirmedDeletion
             root.confirmingDelete = false
             root.deleteAlert = null
             alert.destroy()
+            // The card goes with its report: delete only once the question has closed.
+            if (confirmed)
+                Qt.callLater(() => AppModel.deleteReport(id))
         })
         alert.open()
     }
@@ -183,12 +188,9 @@ GlassCard {
     Component {
         id: deleteQuestion
         DeleteReportAlert {
+            property bool confirmedDeletion: false
             objectName: "alert.deleteReport"
-            // The card goes with its report: delete once the question has finished closing.
-            onConfirmed: {
-                const id = root.model.id
-                Qt.callLater(() => AppModel.deleteReport(id))
-            }
+            onConfirmed: confirmedDeletion = true
         }
     }
 }
