@@ -367,6 +367,42 @@ void BM_ImportWideCsv(benchmark::State &state)
     runOnce(state, data, QStringLiteral("wide.csv"));
 }
 
+// A JSON export of `records` records: the first 19999 full lab rows (the most the importer
+// turns into rows), then one-key records that it reads only for their keys. Three million give
+// about 25 MB, just under the size limit.
+QByteArray jsonSheet(int records)
+{
+    QByteArray json("[");
+    json.reserve(qsizetype(records) * 8 + 2'000'000);
+    for (int i = 0; i < records; ++i) {
+        if (i > 0)
+            json += ',';
+        if (i < 19999) {
+            const QStringList row = dataRow(i);
+            json += "{\"marker\":\"" + row.at(0).toUtf8() + "\",\"value\":" + row.at(1).toUtf8() + ",\"unit\":\""
+                    + row.at(2).toUtf8() + "\",\"date\":\"" + row.at(3).toUtf8() + "\"}";
+        } else {
+            json += "{\"v\":" + QByteArray::number(i % 10) + "}";
+        }
+    }
+    json += ']';
+    return json;
+}
+
+void BM_ImportJson(benchmark::State &state)
+{
+    static const QByteArray data = jsonSheet(rowCount);
+    run(state, data, QStringLiteral("labs.json"));
+}
+
+// Time and peak memory of the largest JSON sheet the importer takes.
+void BM_ImportJsonRecords(benchmark::State &state)
+{
+    static const QByteArray data = jsonSheet(3'000'000);
+    runOnce(state, data, QStringLiteral("export.json"));
+    state.counters["peak_per_file_byte"] = state.counters["import_MB"] * 1048576.0 / double(data.size());
+}
+
 void BM_HostileWorkbook(benchmark::State &state, const char *name)
 {
     const QByteArray data = fixture(name);
@@ -380,6 +416,8 @@ BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportTsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSyntheticExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportWideCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportJsonRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --write-sheets=DIR writes the generated sheets to DIR and stops: bench/compare_sheet_readers.py
 // reads the same files with pandas and openpyxl.

@@ -97,7 +97,11 @@ int main(int argc, char *argv[])
     }
 
     ui::prepareApplication();
-    AppModel model(makeRealPorts());
+    Ports ports = makeRealPorts();
+#ifdef ORVU_DEV_HARNESS
+    harness.adjustPorts(ports);
+#endif
+    AppModel model(std::move(ports));
     QQmlApplicationEngine engine;
     ui::prepareEngine(engine);
     ui::prepareShell(engine, model);

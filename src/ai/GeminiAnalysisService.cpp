@@ -221,7 +221,7 @@ std::optional<QJsonArray> objectArray(const QJsonObject &object, const QString &
 QString GeminiAnalysisService::extractText(const QByteArray &data)
 {
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    const QJsonDocument document = json::document(data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw GeminiServiceError(Kind::invalidResponse);
     const auto candidates = objectArray(document.object(), QStringLiteral("candidates"));

@@ -7,6 +7,8 @@
 #include "model/PlatformWording.h"
 #include "model/TextRules.h"
 
+#include "model/Json.h"
+
 #include <QCollator>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -309,7 +311,7 @@ QCoro::Task<QList<LocalModelOption>> LocalModelService::availableModels(AIProvid
 
 QList<LocalModelOption> LocalModelService::genericModelOptions(const QByteArray &body, bool ollama)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonDocument document = json::document(body);
     if (!document.isObject())
         throw LocalModelError(LocalModelError::Kind::invalidResponse);
     const QJsonObject root = document.object();
@@ -338,7 +340,7 @@ QList<LocalModelOption> LocalModelService::genericModelOptions(const QByteArray 
 
 std::optional<QList<LocalModelOption>> LocalModelService::lmStudioModelOptions(const QByteArray &body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonDocument document = json::document(body);
     if (!document.isObject())
         return std::nullopt;
     const auto list = objectList(document.object(), "models");
@@ -378,7 +380,7 @@ std::optional<QList<LocalModelOption>> LocalModelService::lmStudioModelOptions(c
 QString LocalModelService::extractText(const QByteArray &body, bool ollama)
 {
     const auto unreadable = [] { return LocalModelError(LocalModelError::Kind::invalidResponse); };
-    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonDocument document = json::document(body);
     if (!document.isObject())
         throw unreadable();
     const QJsonObject root = document.object();

@@ -2,6 +2,8 @@
 
 #include "model/TextRules.h"
 
+#include "model/Json.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -26,7 +28,7 @@ ErrorFields errorFields(const QByteArray &data)
 {
     ErrorFields fields;
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    const QJsonDocument document = json::document(data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return fields;
     const QJsonObject top = document.object();

@@ -98,7 +98,7 @@ void AppModel::applyState(const OrvuState &state)
     setSelectedReportUuid(selected);
 }
 
-bool AppModel::persist()
+bool AppModel::persist(bool removesRecords)
 {
     // Nothing loaded: the six values are not the stored library, so saving them would replace it
     // (and could create a second vault key). Write nothing; what is published stays as it is.
@@ -108,7 +108,10 @@ bool AppModel::persist()
     const OrvuState state = currentState();
     QString failure;
     try {
-        m_ports.vault->saveState(state);
+        if (removesRecords)
+            m_ports.vault->saveStateAfterRemoval(state);
+        else
+            m_ports.vault->saveState(state);
         m_persistedState = state;
         setIsLocalVaultReady(true);
         return true;
@@ -125,7 +128,13 @@ bool AppModel::persist()
     } catch (...) {
         hasKey = false; // a keyring failure counts as no key
     }
-    setIsLocalVaultReady(!m_ports.vault->hasStoredData() || hasKey);
+    bool hasData = true;
+    try {
+        hasData = m_ports.vault->hasStoredData();
+    } catch (...) {
+        hasData = true; // a vault that cannot be looked into is not an empty one
+    }
+    setIsLocalVaultReady(!hasData || hasKey);
     setVaultStatusText(failure);
     // Set directly, not through showToast(): this banner stays until another toast replaces it.
     setToastText(saveFailureToast);
@@ -136,7 +145,9 @@ bool AppModel::requireLoadedWorkspace()
 {
     if (m_workspaceLoaded)
         return true;
-    showToast(m_vaultStatusMessage.value_or(saveFailureToast));
+    // Locked: the call is refused, nothing failed.
+    if (!m_isPrivacyLocked)
+        showToast(m_vaultStatusMessage.value_or(saveFailureToast));
     return false;
 }
 

@@ -156,6 +156,9 @@ public:
     Q_PROPERTY(bool isConfiguringPrivacyLock READ isConfiguringPrivacyLock NOTIFY isConfiguringPrivacyLockChanged)
     // Opening, blocked, recovered or save-failure text, or null.
     Q_PROPERTY(QVariant vaultStatusMessage READ vaultStatusMessage NOTIFY vaultStatusMessageChanged)
+    // Moves on with every lock and with deleting everything: work a view deferred before then
+    // belongs to a workspace that is gone.
+    Q_PROPERTY(qint64 workspaceGeneration READ workspaceGeneration NOTIFY workspaceGenerationChanged)
 
     // --- sheets (the views open and close them by writing these) -----------------------------
     Q_PROPERTY(bool showingAddReport READ showingAddReport WRITE setShowingAddReport NOTIFY showingAddReportChanged)
@@ -537,6 +540,7 @@ Q_SIGNALS:
     void privacyUnlockErrorChanged();
     void isConfiguringPrivacyLockChanged();
     void vaultStatusMessageChanged();
+    void workspaceGenerationChanged();
     void showingAddReportChanged();
     void showingAddDataSheetChanged();
     void showingQuickEntryChanged();
@@ -583,15 +587,17 @@ private:
     void applyState(const OrvuState &state);
     // Saves the current state. On failure it rolls the six saved values back to the last saved
     // state, sets the vault status and the save-failure toast, and returns false. While no
-    // library has been loaded it writes nothing and returns false without rolling back.
-    bool persist();
+    // library has been loaded it writes nothing and returns false without rolling back. A save
+    // that removes records (`removesRecords`) leaves no copy of them in the previous library.
+    bool persist(bool removesRecords = false);
     // Whether a library has been loaded (or deliberately started empty) since the last unload.
     bool isWorkspaceLoaded() const { return m_workspaceLoaded; }
     // Set by a successful load, the empty start and the reset after deleting all data; cleared
     // by an unload and by every blocked outcome of a load.
     void setWorkspaceLoaded(bool loaded) { m_workspaceLoaded = loaded; }
-    // For writing entry points: true when a library is loaded; otherwise shows the vault status
-    // (or the save-failure sentence when there is none) as a toast and returns false.
+    // For writing entry points: true when a library is loaded; otherwise returns false, and
+    // unless the workspace is privacy-locked (a refusal, not a failure) shows the vault status (or
+    // the save-failure sentence when there is none) as a toast.
     bool requireLoadedWorkspace();
     // Cancels every running operation and clears the sensitive clipboard text that is still ours.
     void cancelInFlightOperations();
@@ -861,6 +867,7 @@ private:
     OperationSlot m_analysisPresentationOperation;          // hand-over after the provider picker
     OperationSlot m_privacyAuthenticationOperation;
     OperationSlot m_scheduledPrivacyLock;
+    std::chrono::milliseconds m_scheduledPrivacyLockDeadline{0}; // on the clock's sinceBoot()
     OperationSlot m_workspaceLoadOperation;                 // checked by generation only
     OperationSlot m_credentialRefreshOperation;
     // The pending clear of sensitive clipboard text and the change count it waits on.

@@ -243,7 +243,7 @@ void AppModel::deleteReport(const QString &reportID)
         setSelectedReportUuid(next);
     }
 
-    if (persist()) {
+    if (persist(/*removesRecords=*/true)) {
         try {
             m_ports.vault->deleteReport(report.encryptedPath);
             showToast(reportDeletedToast());
@@ -265,6 +265,7 @@ void AppModel::deleteReport(const QString &reportID)
 void AppModel::deleteAllData()
 {
     m_generation.bump();
+    Q_EMIT workspaceGenerationChanged();
     cancelInFlightOperations();
 
     try {

@@ -132,6 +132,7 @@ void AppModel::lockPrivacy()
         return;
     // First the generation, so that whatever resumes after this drops its result.
     m_generation.bump();
+    Q_EMIT workspaceGenerationChanged();
     cancelInFlightOperations();
 
     QList<HealthReport> reports = m_reports;
@@ -150,6 +151,7 @@ void AppModel::schedulePrivacyLock()
 {
     if (!m_privacyLockEnabled || m_isPrivacyLocked)
         return;
+    m_scheduledPrivacyLockDeadline = m_ports.clock->sinceBoot() + automaticLockDelay;
     runScheduledPrivacyLock(m_scheduledPrivacyLock.start(m_generation));
 }
 
@@ -165,6 +167,12 @@ QCoro::Task<void> AppModel::runScheduledPrivacyLock(Operation operation)
 
 void AppModel::cancelScheduledPrivacyLock()
 {
+    // After a sleep the window can become active before the expired wait is handled: a deadline
+    // that has passed (counting the time asleep) locks now instead of being cancelled.
+    if (m_scheduledPrivacyLock.isRunning() && m_ports.clock->sinceBoot() >= m_scheduledPrivacyLockDeadline) {
+        lockPrivacy(); // cancels the pending lock itself
+        return;
+    }
     m_scheduledPrivacyLock.cancel();
 }
 

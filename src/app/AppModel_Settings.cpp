@@ -282,6 +282,9 @@ bool AppModel::importProfilePhoto(const QUrl &url)
 
 void AppModel::removeProfilePhoto()
 {
+    // Locked or not loaded: the photo file belongs to a workspace that is not open.
+    if (!requireLoadedWorkspace())
+        return;
     try {
         m_ports.vault->deleteProfilePhoto();
     } catch (const std::exception &) {

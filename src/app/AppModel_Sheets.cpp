@@ -177,7 +177,7 @@ void AppModel::deleteDataSheet(const QString &sheetID)
     QList<HealthDataSheet> sheets = m_dataSheets;
     sheets.removeIf([&](const HealthDataSheet &candidate) { return candidate.id == sheet.id; });
     setDataSheetList(std::move(sheets));
-    if (!persist())
+    if (!persist(/*removesRecords=*/true))
         return;
 
     try {
@@ -262,7 +262,7 @@ void AppModel::deleteMeasurement(const QString &measurementID)
     if (id)
         measurements.removeIf([&](const ManualMeasurement &measurement) { return measurement.id == *id; });
     setMeasurementList(std::move(measurements));
-    if (!persist())
+    if (!persist(/*removesRecords=*/true))
         return;
     showToast(QStringLiteral("Measurement removed."));
 }

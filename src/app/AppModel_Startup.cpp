@@ -53,11 +53,13 @@ const QString recoveredText =
 const QString photoErrorText =
     QStringLiteral("The encrypted profile photo could not be opened. Your health library is still available.");
 
+// Our own errors' sentences; nothing for any other exception, whose text is not for the user
+// (the load then says the library could not be opened).
 QString describe(const std::exception &error)
 {
     if (const auto *own = dynamic_cast<const OrvuError *>(&error))
         return own->message();
-    return QString::fromLocal8Bit(error.what());
+    return QString();
 }
 
 // What the two sides of the probe share: the first answer and the waiting load.
@@ -156,16 +158,25 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     std::shared_ptr<VaultPort> vault = m_ports.vault;
     bool hasData = false;
     bool checked = true;
+    std::optional<QString> lookFailure;
     try {
         auto work = [vault] { return vault->hasStoredData(); };
         hasData = co_await runDetached(*m_ports.executor, work);
-    } catch (...) {
+    } catch (const CancellationError &) {
         checked = false; // the executor shut down
+    } catch (const std::exception &error) {
+        // The vault folder could not be looked into: what it holds is unknown, not absent.
+        lookFailure = loadFailureText(describe(error));
     }
     if (alive.expired())
         co_return;
     if (!checked || !operation.isLive()) {
         setIsLoadingWorkspace(false);
+        co_return;
+    }
+    if (lookFailure) {
+        setIsLoadingWorkspace(false);
+        blockVault(*lookFailure);
         co_return;
     }
 
@@ -225,7 +236,14 @@ void AppModel::loadWorkspace()
 {
     const QString legacyName = legacyProfileName();
 
-    if (!m_ports.vault->hasStoredData()) {
+    bool hasData = false;
+    try {
+        hasData = m_ports.vault->hasStoredData();
+    } catch (const std::exception &error) {
+        blockVault(loadFailureText(describe(error)));
+        return;
+    }
+    if (!hasData) {
         OrvuState state = OrvuState::empty();
         state.profileName = legacyName;
         setWorkspaceLoaded(true);

@@ -47,6 +47,9 @@ public:
     virtual bool hasStoredData() = 0;
     virtual LocalEncryptedStore::StateLoadResult loadStateWithRecovery() = 0;
     virtual void saveState(const OrvuState &state) = 0;
+    // saveState for a change that removes records: afterwards the previous copy is the new
+    // library too, so that nothing removed stays in it.
+    virtual void saveStateAfterRemoval(const OrvuState &state) = 0;
     // Seals a record or data sheet under `id`; returns its stored path.
     virtual QString storeReport(const QByteArray &document, const QUuid &id) = 0;
     virtual void deleteReport(const QString &path) = 0;

@@ -4,11 +4,13 @@
 #include "ai/GeminiAnalysisService.h"
 #include "ai/LocalModelService.h"
 #include "ai/OpenAIAnalysisService.h"
+#include "app/SettingsFile.h"
 #include "app/Suspension.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/ReportDocumentProcessor.h"
 #include "vault/DeviceOwnerAuthenticator.h"
 #include "vault/KeychainStore.h"
+#include "vault/PrivateFiles.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -17,7 +19,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
-#include <QSettings>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QtConcurrent>
@@ -64,6 +66,10 @@ public:
     bool hasStoredData() override { return m_store.hasStoredData(); }
     LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_store.loadStateWithRecovery(); }
     void saveState(const OrvuState &state) override { m_store.saveState(state); }
+    void saveStateAfterRemoval(const OrvuState &state) override
+    {
+        m_store.saveState(state, LocalEncryptedStore::PreviousCopy::sameAsNew);
+    }
     QString storeReport(const QByteArray &document, const QUuid &id) override { return m_store.storeReport(document, id); }
     void deleteReport(const QString &path) override { m_store.deleteReport(path); }
     QString validatedVaultFilePath(const QString &path) override { return m_store.validatedVaultFilePath(path); }
@@ -280,26 +286,64 @@ private:
 class RealSettings final : public SettingsPort
 {
 public:
-    explicit RealSettings(const QString &path) : m_settings(path, QSettings::IniFormat) {}
+    explicit RealSettings(const QString &path) : m_path(path), m_file(SettingsFile::load(path)) {}
     std::optional<QVariant> value(const QString &key) override
     {
-        if (!m_settings.contains(key))
+        const std::optional<QString> text = m_file.text(key);
+        if (!text)
             return std::nullopt;
-        return m_settings.value(key);
+        // A value set by this run reads back as it was set (a flag as a flag), as long as the
+        // file still holds it.
+        if (const auto set = m_setThisRun.constFind(key); set != m_setThisRun.cend() && textOf(*set) == *text)
+            return *set;
+        return QVariant(*text);
     }
     void setValue(const QString &key, const QVariant &value) override
     {
-        m_settings.setValue(key, value);
-        m_settings.sync();
+        m_setThisRun.insert(key, value);
+        change([&](SettingsFile &file) { file.setText(key, textOf(value)); });
     }
     void remove(const QString &key) override
     {
-        m_settings.remove(key);
-        m_settings.sync();
+        m_setThisRun.remove(key);
+        change([&](SettingsFile &file) { file.remove(key); });
     }
 
 private:
-    QSettings m_settings;
+    // Changes made by others since are kept: the file is read again before each change.
+    template<typename Change>
+    void change(Change apply)
+    {
+        if (m_file.state() != SettingsFile::State::refused) {
+            SettingsFile current = SettingsFile::load(m_path);
+            if (current.state() != SettingsFile::State::refused)
+                m_file = std::move(current);
+        }
+        apply(m_file);
+        // A file that was refused (a FIFO, a device, an oversized file) is never replaced: the
+        // change lasts for this run. Writing settings is best effort.
+        if (m_file.state() == SettingsFile::State::refused)
+            return;
+        try {
+            // A linked settings file (kept with other dotfiles) stays a link: its target is written.
+            const QFileInfo info(m_path);
+            const QString target = info.isSymLink() ? info.symLinkTarget() : m_path;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            privatefiles::writeAtomically(target, m_file.serialised());
+        } catch (const std::exception &) {
+        }
+    }
+
+    static QString textOf(const QVariant &value)
+    {
+        if (value.typeId() == QMetaType::Bool)
+            return QString::fromLatin1(value.toBool() ? "true" : "false");
+        return value.toString();
+    }
+
+    QString m_path;
+    SettingsFile m_file;
+    QHash<QString, QVariant> m_setThisRun;
 };
 
 // One wait on a timer descriptor of CLOCK_BOOTTIME, which keeps counting while the computer is

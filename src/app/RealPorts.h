@@ -24,7 +24,7 @@ QString defaultSettingsPath();
 
 // The ports over the real libraries and the platform: LocalEncryptedStore, KeychainStore,
 // DeviceOwnerAuthenticator, ReportDocumentProcessor and HealthDataSheetImporter, the provider
-// clients, QSettings, a boot-time clock, QClipboard, QDesktopServices, a file dialog and
+// clients, the settings file (SettingsFile.h), a boot-time clock, QClipboard, QDesktopServices, a file dialog and
 // QtConcurrent. The clipboard, URL and file-dialog ports need a QApplication.
 Ports makeRealPorts(const RealPortsOptions &options = {});
 

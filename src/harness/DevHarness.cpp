@@ -1,12 +1,14 @@
 #include "DevHarness.h"
 
 #include "FileKeychainBackend.h"
+#include "ScriptedServices.h"
 #include "app/AppModel.h"
 #include "ui/ImportRouter.h"
 #include "ui/ShellRules.h"
 #include "vault/KeychainStore.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -36,8 +38,10 @@ int valueCount(const QString &option)
         {QStringLiteral("--keys"), 1},             {QStringLiteral("--resize"), 1},
         {QStringLiteral("--screenshot"), 1},       {QStringLiteral("--dump-visible-text"), 1},
         {QStringLiteral("--quit-after"), 1},       {QStringLiteral("--report-frames"), 0},
-        {QStringLiteral("--wait-workspace"), 0},   {QStringLiteral("--import"), variadic},
-        {QStringLiteral("--pick-files"), variadic},
+        {QStringLiteral("--wait-workspace"), 0},   {QStringLiteral("--owner-check"), 1},
+        {QStringLiteral("--owner-check-delay-ms"), 1}, {QStringLiteral("--clock-speed"), 1},
+        {QStringLiteral("--app-state"), 1},        {QStringLiteral("--time-typing"), 2},
+        {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
     };
     return counts.value(option, -1);
 }
@@ -163,6 +167,14 @@ DevHarness::DevHarness(QStringList &arguments)
             m_secretsFile = values[0];
         } else if (option == QLatin1String("--keyring-delay-ms")) {
             m_keyringDelay = std::chrono::milliseconds(values[0].toInt(&ok));
+        } else if (option == QLatin1String("--owner-check")) {
+            ok = values[0] == QLatin1String("allow") || values[0] == QLatin1String("deny");
+            m_ownerCheckAllows = values[0] == QLatin1String("allow");
+        } else if (option == QLatin1String("--owner-check-delay-ms")) {
+            m_ownerCheckDelay = std::chrono::milliseconds(values[0].toInt(&ok));
+        } else if (option == QLatin1String("--clock-speed")) {
+            m_clockSpeed = values[0].toDouble(&ok);
+            ok = ok && *m_clockSpeed > 0;
         } else if (option == QLatin1String("--report-frames")) {
             m_reportFrames = true;
         } else if (option == QLatin1String("--quit-after")) {
@@ -172,8 +184,10 @@ DevHarness::DevHarness(QStringList &arguments)
                 (void)values[0].toInt(&ok);
             m_steps.append({option, values});
         }
+        if (option == QLatin1String("--app-state"))
+            ok = values[0] == QLatin1String("active") || values[0] == QLatin1String("inactive");
         if (!ok) {
-            m_error = option + QStringLiteral(" takes a number");
+            m_error = option + QStringLiteral(" does not take ") + values.join(QLatin1Char(' '));
             return;
         }
     }
@@ -192,6 +206,14 @@ void DevHarness::installServices()
     }
     if (backend)
         KeychainStore::setBackend(backend);
+}
+
+void DevHarness::adjustPorts(app::Ports &ports) const
+{
+    if (m_ownerCheckAllows)
+        ports.ownerCheck = std::make_shared<ScriptedOwnerCheck>(*m_ownerCheckAllows, m_ownerCheckDelay);
+    if (m_clockSpeed)
+        ports.clock = std::make_shared<FastClock>(ports.clock, *m_clockSpeed);
 }
 
 void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
@@ -226,6 +248,10 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
 
 void DevHarness::runNext()
 {
+    if (m_typing) {
+        QTimer::singleShot(20, this, &DevHarness::runNext);
+        return;
+    }
     if (m_next >= m_steps.size()) {
         finish();
         return;
@@ -269,7 +295,8 @@ bool DevHarness::run(const Step &step)
         m_model->setSelection(static_cast<app::AppModel::Section>(section));
         return true;
     }
-    if (option == QLatin1String("--click") || option == QLatin1String("--type")) {
+    if (option == QLatin1String("--click") || option == QLatin1String("--type")
+        || option == QLatin1String("--time-typing")) {
         if (QQuickItem *named = findNamed(m_window, step.values[0])) {
             scrollIntoView(named);
             QCoreApplication::processEvents();
@@ -281,6 +308,15 @@ bool DevHarness::run(const Step &step)
         }
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        if (option == QLatin1String("--time-typing")) {
+            item->forceActiveFocus(Qt::MouseFocusReason);
+            m_typing = true;
+            m_typingText = step.values[1];
+            m_typingIndex = 0;
+            m_typingSamples.clear();
+            QTimer::singleShot(m_pause, this, &DevHarness::typeNextTimed);
+            return true;
+        }
         if (option == QLatin1String("--type")) {
             item->forceActiveFocus(Qt::MouseFocusReason);
             for (const QChar c : step.values[1]) {
@@ -299,6 +335,12 @@ bool DevHarness::run(const Step &step)
             return false;
         }
         QTest::keySequence(m_window, sequence);
+        return true;
+    }
+    if (option == QLatin1String("--app-state")) {
+        // The signal the desktop's activation changes arrive by; the window follows it.
+        Q_EMIT qApp->applicationStateChanged(step.values[0] == QLatin1String("active") ? Qt::ApplicationActive
+                                                                                     : Qt::ApplicationInactive);
         return true;
     }
     if (option == QLatin1String("--resize")) {
@@ -370,6 +412,39 @@ void DevHarness::answerOpenPanel()
         return;
     }
     QTimer::singleShot(20, this, &DevHarness::answerOpenPanel);
+}
+
+void DevHarness::typeNextTimed()
+{
+    if (m_typingIndex >= m_typingText.size()) {
+        double max = 0;
+        double sum = 0;
+        for (double sample : m_typingSamples) {
+            max = qMax(max, sample);
+            sum += sample;
+        }
+        std::printf("typing-ms max %.2f mean %.2f count %lld\n", max,
+                    m_typingSamples.isEmpty() ? 0.0 : sum / double(m_typingSamples.size()),
+                    static_cast<long long>(m_typingSamples.size()));
+        std::fflush(stdout);
+        m_typing = false;
+        return;
+    }
+    const QString character(m_typingText.at(m_typingIndex++));
+    auto clock = std::make_shared<QElapsedTimer>();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_window, &QQuickWindow::frameSwapped, this, [this, clock, connection] {
+        disconnect(*connection);
+        m_typingSamples.append(double(clock->nsecsElapsed()) / 1e6);
+        QTimer::singleShot(30, this, &DevHarness::typeNextTimed);
+    });
+    clock->start();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, character);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
+    QCoreApplication::sendEvent(m_window, &press);
+    QCoreApplication::sendEvent(m_window, &release);
+    // A character that changes nothing on screen still ends with a frame.
+    m_window->update();
 }
 
 void DevHarness::finish()

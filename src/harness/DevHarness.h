@@ -7,6 +7,11 @@
 // Services (take effect before the workspace opens):
 //   --secrets-file PATH     keep the keyring's items in PATH instead of the Secret Service
 //   --keyring-delay-ms MS   every keyring read waits MS first (a slow keyring or unlock prompt)
+//   --owner-check allow|deny  answer the privacy lock's owner check by script instead of PAM:
+//                           allow lets any non-empty password in, deny refuses every one
+//   --owner-check-delay-ms MS the scripted answer comes MS later (the check shows as running)
+//   --clock-speed N         every wait of the coordinator passes N times faster (the automatic
+//                           lock's two minutes in one second at 120)
 // Steps, run in the order given once the window has shown its first frame; before each step the
 // harness lets the window run for the current pause (200 ms unless --settle-ms changed it):
 //   --settle-ms MS          the pause before every later step (and once now)
@@ -15,7 +20,12 @@
 //                           view first; it must then be visible
 //   --type NAME TEXT        click NAME, then type TEXT
 //   --keys SEQ              press a key sequence ("Ctrl+Shift+N") on the window, so shortcuts apply
+//   --time-typing NAME TEXT like --type, one character at a time, each after the frame of the one
+//                           before; prints "typing-ms max M mean A count N" (from a key press to
+//                           the frame that shows it) on standard output
 //   --resize WxH            ask for a window size
+//   --app-state active|inactive   tell the window the application became active or stopped
+//                           being active, as the desktop does when another program takes over
 //   --screenshot FILE       write the window's picture
 //   --dump-visible-text FILE|-   write "window.size<TAB>WxH" and "window.id<TAB>0x…" (the native
 //                                window), "window.focus<TAB>objectName" when a named item has
@@ -45,6 +55,7 @@ class QQuickWindow;
 
 namespace orvu::app {
 class AppModel;
+struct Ports;
 }
 
 namespace orvu::harness {
@@ -62,6 +73,8 @@ public:
 
     // Replaces the keyring as asked. Call before the coordinator is built.
     void installServices();
+    // Replaces the coordinator's owner check and clock as asked.
+    void adjustPorts(app::Ports &ports) const;
 
     // Starts the steps once `engine`'s window has shown its first frame.
     void start(QQmlApplicationEngine &engine, app::AppModel &model);
@@ -76,6 +89,8 @@ private:
     void runNext();
     // Hands the picked files to the import sheet whose open panel shows, once one does.
     void answerOpenPanel();
+    // Types the next character of a timed typing and waits for its frame.
+    void typeNextTimed();
     bool run(const Step &step);
     void finish();
 
@@ -83,10 +98,18 @@ private:
     QString m_error;
     QString m_secretsFile;
     std::optional<std::chrono::milliseconds> m_keyringDelay;
+    std::optional<bool> m_ownerCheckAllows;
+    std::chrono::milliseconds m_ownerCheckDelay{0};
+    std::optional<double> m_clockSpeed;
     bool m_reportFrames = false;
     std::optional<int> m_quitAfter;
     QList<Step> m_steps;
     std::optional<QList<QUrl>> m_pickedFiles;
+    // A timed typing under way: the text, how far it got, and each character's time in ms.
+    bool m_typing = false;
+    QString m_typingText;
+    qsizetype m_typingIndex = 0;
+    QList<double> m_typingSamples;
     qsizetype m_next = 0;
     int m_pause = 200;
     bool m_failed = false;

@@ -1,5 +1,7 @@
 #include "HealthDataSheetImporter.h"
 
+#include "JsonSheetReader.h"
+
 #include "DecimalText.h"
 #include "MemoryZipArchive.h"
 #include "XlsxWorkbookReader.h"
@@ -7,9 +9,6 @@
 #include "model/HealthDateParser.h"
 #include "model/TextRules.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -333,130 +332,6 @@ private:
     qsizetype m_firstEnd = 0;
     qsizetype m_bufferStart = 0;
 };
-
-// --- JSON ----------------------------------------------------------------------------------------
-
-constexpr std::array<const char *, 11> jsonColumnRanking{
-    "marker", "biomarker", "test", "test_name", "name", "result", "value", "unit", "date", "report_date",
-    "collection_date"};
-
-qsizetype jsonColumnRank(const QString &key)
-{
-    const QString lower = key.toLower();
-    for (std::size_t i = 0; i < jsonColumnRanking.size(); ++i) {
-        if (lower == QLatin1StringView(jsonColumnRanking[i]))
-            return qsizetype(i);
-    }
-    return qsizetype(jsonColumnRanking.size());
-}
-
-// Orders by Unicode scalar values (QString's own order compares UTF-16 units).
-bool lessByCodePoints(const QString &a, const QString &b)
-{
-    const auto ua = a.toUcs4();
-    const auto ub = b.toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
-}
-
-bool isArrayOfObjects(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return false;
-    const QJsonArray array = value.toArray();
-    return std::all_of(array.begin(), array.end(), [](const QJsonValue &item) { return item.isObject(); });
-}
-
-QString jsonNumberText(const QJsonValue &value)
-{
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
-        return QString::number(variant.toLongLong());
-    const double number = value.toDouble();
-    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9007199254740992.0)
-        return QString::number(qint64(number));
-    return QLocale::c().toString(number, 'g', QLocale::FloatingPointShortest);
-}
-
-QString jsonCellText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return QString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QJsonValue::Double:
-        return jsonNumberText(value);
-    case QJsonValue::String:
-        return text::prefix(value.toString(), maximumCellCharacters);
-    case QJsonValue::Array:
-        return text::prefix(QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)),
-                            maximumCellCharacters);
-    case QJsonValue::Object:
-        return text::prefix(QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)),
-                            maximumCellCharacters);
-    }
-    return QString();
-}
-
-RowTable jsonRowsWithin(const QByteArray &data, qsizetype maxColumns)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || (!document.isArray() && !document.isObject()))
-        fail(Kind::unreadable);
-
-    std::optional<QJsonArray> records;
-    if (document.isArray()) {
-        if (isArrayOfObjects(document.array()))
-            records = document.array();
-    } else {
-        const QJsonObject top = document.object();
-        for (const char *key : {"biomarkers", "results", "data", "rows"}) {
-            const QJsonValue value = top.value(QLatin1StringView(key));
-            if (isArrayOfObjects(value)) {
-                records = value.toArray();
-                break;
-            }
-        }
-    }
-    if (!records)
-        fail(Kind::noBiomarkerRows);
-    if (records->isEmpty())
-        return {};
-
-    QSet<QString> keySet;
-    for (const QJsonValue &record : *records) {
-        const QJsonObject object = record.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            keySet.insert(it.key());
-        if (maxColumns >= 0 && keySet.size() > maxColumns)
-            fail(Kind::workbookLimit); // the column row alone would be too wide
-    }
-    QStringList columns(keySet.begin(), keySet.end());
-    std::sort(columns.begin(), columns.end(), [](const QString &a, const QString &b) {
-        const qsizetype rankA = jsonColumnRank(a);
-        const qsizetype rankB = jsonColumnRank(b);
-        if (rankA != rankB)
-            return rankA < rankB;
-        return lessByCodePoints(a, b);
-    });
-
-    RowTable rows;
-    rows.reserve(std::min<qsizetype>(records->size(), maximumRows - 1) + 1);
-    rows.append(columns);
-    for (const QJsonValue &record : *records) {
-        if (rows.size() >= maximumRows)
-            break;
-        const QJsonObject object = record.toObject();
-        QStringList row;
-        row.reserve(columns.size());
-        for (const QString &column : columns)
-            row.append(jsonCellText(object.value(column)));
-        rows.append(row);
-    }
-    return rows;
-}
 
 // --- workbook ------------------------------------------------------------------------------------
 
@@ -1044,7 +919,7 @@ RowTable parseDelimitedText(const QString &text, QChar delimiter)
 
 RowTable jsonRows(const QByteArray &data)
 {
-    return jsonRowsWithin(data, -1);
+    return readJsonRows(data, -1);
 }
 
 void validateWorkbookArchive(const QByteArray &data)
@@ -1192,7 +1067,7 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
         collector.scanSheet(Sheet{name, std::move(table.rows)});
     } else if (extension == QLatin1StringView("json")) {
         parsed.kind = DataSheetKind::json;
-        collector.scanSheet(Sheet{QStringLiteral("JSON"), jsonRowsWithin(data, maximumCellsPerRow)});
+        collector.scanSheet(Sheet{QStringLiteral("JSON"), readJsonRows(data, maximumCellsPerRow)});
     } else if (extension == QLatin1StringView("xlsx")) {
         parsed.kind = DataSheetKind::xlsx;
         readWorkbook(data, collector);

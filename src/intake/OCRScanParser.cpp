@@ -199,6 +199,10 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
             continue;
         if (text::exceeds(line, maximumLineLength))
             continue;
+        // Recognition marks a number it does not trust with U+FFFD (and a text layer has it
+        // where a glyph maps to no character): a wrong number is worse than none.
+        if (line.contains(QChar(QChar::ReplacementCharacter)))
+            continue;
 
         const QStringList tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (tokens.size() < 2)

@@ -34,7 +34,8 @@ LocalOCRScan makeScan(const ExtractedPDFText &extracted, const QDateTime &scanne
 std::optional<std::pair<QDateTime, QString>> detectDate(const QString &text);
 
 // The candidates of the text, in line order, at most maximumCandidates, duplicates on one page
-// removed.
+// removed. A line holding U+FFFD (a number recognition does not trust, a glyph without a
+// character) gives none.
 QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted);
 
 // The page number of a "--- SOURCE PAGE n ---" header line (already cleaned), or none.

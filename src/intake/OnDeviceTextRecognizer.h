@@ -35,6 +35,10 @@ public:
 
     // The text lines of `image` in the order the engine reports them, each trimmed, joined with
     // "\n" and trimmed; lines lower than `minimumTextHeight` × the image height are left out.
+    // A number the engine probably misread carries U+FFFD right after it (and its line has its
+    // words joined by single spaces): one read with a confidence below 50, or a whole number
+    // whose column neighbours all have a decimal point while it is wider than its digits by at
+    // least half of one (the engine took the point into a digit).
     // Transparent pixels count as white paper. `resolution` is the image's dots per inch, or 0
     // to let the engine estimate it. Cancellation stops recognition within the page and throws
     // CancellationError.

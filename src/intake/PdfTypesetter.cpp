@@ -309,8 +309,12 @@ void PdfTypesetter::addLine(const QTextLine &line, const QString &text, QPointF 
         double left = 0;
         double right = 0;
         bool rightToLeft = false;
+        double middle = 0; // between the cursor positions at its two ends
     };
     QList<Cluster> clusters;
+    // Where the blanks stand (cursor positions at their ends, ordered): readers find the spaces
+    // of the text layer as gaps between the characters.
+    QList<std::pair<double, double>> blanks;
     const int start = line.textStart();
     const int end = start + line.textLength();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -320,7 +324,12 @@ void PdfTypesetter::addLine(const QTextLine &line, const QString &text, QPointF 
         if (next < 0 || next > end)
             next = end;
         Cluster cluster{text.mid(position, next - position)};
-        if (!isBlank(cluster.text)) {
+        const double from = line.cursorToX(position);
+        const double to = line.cursorToX(int(next));
+        if (isBlank(cluster.text)) {
+            if (std::abs(to - from) > 0.001)
+                blanks.append({std::min(from, to), std::max(from, to)});
+        } else {
             double left = std::numeric_limits<double>::max();
             double right = std::numeric_limits<double>::lowest();
             for (const QGlyphRun &run : line.glyphRuns(position, int(next - position))) {
@@ -334,16 +343,32 @@ void PdfTypesetter::addLine(const QTextLine &line, const QString &text, QPointF 
                 cluster.rightToLeft = cluster.rightToLeft || run.isRightToLeft();
             }
             if (left > right) {
-                const double from = line.cursorToX(position);
-                const double to = line.cursorToX(int(next));
                 left = std::min(from, to);
                 right = std::max(from, to);
             }
             cluster.left = left;
             cluster.right = right;
+            cluster.middle = (from + to) / 2;
             clusters.append(cluster);
         }
         position = int(next);
+    }
+
+    // A glyph that the layout places with no advance of its own (a variation selector or a
+    // joiner after an emoji drawn as an image, from a fallback font) still reports its font's
+    // advance, which would carry the character's extent over the blank after it: no gap, and the
+    // space is lost. No character reaches into a blank beside it.
+    for (Cluster &cluster : clusters) {
+        for (const auto &[blankLeft, blankRight] : std::as_const(blanks)) {
+            if (cluster.right <= blankLeft || cluster.left >= blankRight)
+                continue;
+            const double left = cluster.middle < (blankLeft + blankRight) / 2 ? cluster.left : std::max(cluster.left, blankRight);
+            const double right = cluster.middle < (blankLeft + blankRight) / 2 ? std::min(cluster.right, blankLeft) : cluster.right;
+            if (right - left > 0.001) {
+                cluster.left = left;
+                cluster.right = right;
+            }
+        }
     }
 
     const double baseline = m_pageSize.height() - (topLeft.y() + line.ascent());

@@ -187,16 +187,41 @@ std::optional<QDateTime> optionalDate(const QJsonObject &o, const QString &k)
     return std::nullopt;
 }
 
+QJsonDocument document(const QByteArray &data, QJsonParseError *error)
+{
+    // Qt turns the raw text of a string into UTF-16 with a conversion that takes a leading
+    // U+FEFF for a byte-order mark. Written as the escape \ufeff it is kept; outside a string
+    // the escape is as invalid as the raw bytes were. UTF-8 cannot hold EF BB BF as anything
+    // but U+FEFF, so no other character is touched.
+    static const QByteArray mark("\xEF\xBB\xBF");
+    const qsizetype first = data.indexOf(mark, 1);
+    if (first < 0)
+        return QJsonDocument::fromJson(data, error);
+    QByteArray escaped = data.left(first);
+    escaped.reserve(data.size() + 8);
+    for (qsizetype from = first;;) {
+        const qsizetype at = data.indexOf(mark, from);
+        if (at < 0) {
+            escaped.append(QByteArrayView(data).sliced(from));
+            break;
+        }
+        escaped.append(QByteArrayView(data).sliced(from, at - from));
+        escaped.append("\\ufeff");
+        from = at + mark.size();
+    }
+    return QJsonDocument::fromJson(escaped, error);
+}
+
 QJsonValue parse(const QByteArray &data)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || document.isNull())
+    const QJsonDocument parsed = document(data, &error);
+    if (error.error != QJsonParseError::NoError || parsed.isNull())
         throw DecodingError(DecodingError::Kind::dataCorrupted, QString(),
                             QStringLiteral("not valid JSON"));
-    if (document.isArray())
-        return document.array();
-    return document.object();
+    if (parsed.isArray())
+        return parsed.array();
+    return parsed.object();
 }
 
 QJsonObject parseObject(const QByteArray &data)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -156,6 +157,11 @@ QJsonArray encodeRecords(const QList<T> &items)
         array.append(item.toJson());
     return array;
 }
+
+// QJsonDocument::fromJson, keeping every character of every string: a byte-order mark is
+// skipped only at the very start of the document (Qt's reader would also drop one that opens a
+// string value or key).
+QJsonDocument document(const QByteArray &data, QJsonParseError *error = nullptr);
 
 // Parses a whole document; throws DecodingError(dataCorrupted) when it is not valid JSON.
 QJsonValue parse(const QByteArray &data);

@@ -9,7 +9,24 @@ namespace orvu {
 QString FileSystemError::message() const
 {
     char buffer[256] = {};
-    const QString reason = QString::fromLocal8Bit(strerror_r(m_errorNumber, buffer, sizeof buffer));
+    QString reason;
+    switch (m_problem) {
+    case Problem::none:
+        reason = QString::fromLocal8Bit(strerror_r(m_errorNumber, buffer, sizeof buffer));
+        break;
+    case Problem::symbolicLink:
+        reason = QStringLiteral("it is a symbolic link");
+        break;
+    case Problem::notRegularFile:
+        reason = QStringLiteral("it is not a regular file");
+        break;
+    case Problem::notFolder:
+        reason = QStringLiteral("it is not a folder");
+        break;
+    case Problem::tooLarge:
+        reason = QStringLiteral("it is too large");
+        break;
+    }
     const QString name = QFileInfo(m_path).fileName();
     switch (m_operation) {
     case Operation::locate:
@@ -26,6 +43,9 @@ QString FileSystemError::message() const
         return QStringLiteral("“%1” could not be removed: %2.").arg(name, reason);
     case Operation::list:
         return QStringLiteral("The folder “%1” could not be listed: %2.").arg(name, reason);
+    case Operation::search:
+        // The whole path: the user has to find the folder to mend it.
+        return QStringLiteral("Orvu cannot read its vault folder “%1”: %2.").arg(m_path, reason);
     }
     return reason;
 }

@@ -9,23 +9,31 @@ namespace orvu {
 class FileSystemError : public OrvuError
 {
 public:
-    enum class Operation { locate, createFolder, setPermissions, read, write, remove, list };
+    // `search`: looking into the vault folder for what is stored there.
+    enum class Operation { locate, createFolder, setPermissions, read, write, remove, list, search };
+    // What the vault refuses although the system would allow it; none for a system error.
+    enum class Problem { none, symbolicLink, notRegularFile, notFolder, tooLarge };
 
     FileSystemError(Operation operation, QString path, int errorNumber)
         : m_operation(operation), m_path(std::move(path)), m_errorNumber(errorNumber) {}
+    FileSystemError(Operation operation, QString path, Problem problem)
+        : m_operation(operation), m_path(std::move(path)), m_errorNumber(0), m_problem(problem) {}
 
     Operation operation() const { return m_operation; }
     const QString &path() const { return m_path; }
-    // The errno value reported by the system.
+    // The errno value reported by the system (0 for a refusal of the vault's own).
     int errorNumber() const { return m_errorNumber; }
+    Problem problem() const { return m_problem; }
 
     // "The file “library.orvu” could not be written: No space left on device."
+    // "Orvu cannot read its vault folder “/home/sam/.local/share/Orvu”: Permission denied."
     QString message() const override;
 
 private:
     Operation m_operation;
     QString m_path;
     int m_errorNumber;
+    Problem m_problem = Problem::none;
 };
 
 } // namespace orvu

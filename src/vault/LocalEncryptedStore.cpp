@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace orvu {
 
@@ -42,7 +43,9 @@ QString LocalEncryptedStore::rootDirectory() const
     if (folder.isEmpty())
         throw FileSystemError(FileSystemError::Operation::locate, QString(), ENOENT);
     privatefiles::createFolders(folder);
-    return child(folder, folderName);
+    const QString root = child(folder, folderName);
+    (void)privatefiles::isFolderPresent(root); // a link or another kind of file is refused
+    return root;
 }
 
 void LocalEncryptedStore::ensurePrivateDirectory(const QString &folder) const
@@ -117,7 +120,7 @@ QString LocalEncryptedStore::storeReport(const QByteArray &document, const QUuid
 QByteArray LocalEncryptedStore::loadReport(const QString &path) const
 {
     const QString file = validatedVaultFilePath(path);
-    return decrypt(privatefiles::readAll(file));
+    return decrypt(privatefiles::readFile(file, documentReadLimit));
 }
 
 void LocalEncryptedStore::deleteReport(const QString &path) const
@@ -136,31 +139,66 @@ void LocalEncryptedStore::storeProfilePhoto(const QByteArray &photo) const
 std::optional<QByteArray> LocalEncryptedStore::loadProfilePhoto() const
 {
     const QString path = child(rootDirectory(), profilePhotoFileName);
-    if (!privatefiles::exists(path))
+    if (!privatefiles::isPresent(path))
         return std::nullopt;
-    return decrypt(privatefiles::readAll(path));
+    return decrypt(privatefiles::readFile(path, profilePhotoReadLimit));
 }
 
 void LocalEncryptedStore::deleteProfilePhoto() const
 {
     const QString path = child(rootDirectory(), profilePhotoFileName);
-    if (privatefiles::exists(path))
+    if (privatefiles::isPresent(path))
         privatefiles::removeFile(path);
 }
 
-void LocalEncryptedStore::saveState(const OrvuState &state) const
+namespace {
+
+QByteArray readLibraryFile(const QString &path)
+{
+    return privatefiles::readFile(path, LocalEncryptedStore::libraryReadLimit);
+}
+
+// Bytes that were read but are not a library: the only failures that a copy may stand in for.
+// A file that could not be read, or a box that could not be opened for want of the key, says
+// nothing about the library's bytes.
+bool isDamage(const OrvuError &error)
+{
+    if (const auto *sealed = dynamic_cast<const SecureStoreError *>(&error))
+        return sealed->kind() == SecureStoreError::Kind::invalidCiphertext
+               || sealed->kind() == SecureStoreError::Kind::invalidState;
+    if (const auto *file = dynamic_cast<const FileSystemError *>(&error))
+        return file->problem() == FileSystemError::Problem::tooLarge;
+    return false;
+}
+
+} // namespace
+
+void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previousCopy) const
 {
     const QString root = rootDirectory();
     ensurePrivateDirectory(root);
     const QByteArray json = state.encode();
     const QString library = child(root, libraryFileName);
-    if (privatefiles::exists(library)) {
-        const QByteArray current = privatefiles::readAll(library);
-        const QString previous = child(root, previousLibraryFileName);
+    if (json.size() > largestLibraryJSON)
+        throw FileSystemError(FileSystemError::Operation::write, library, FileSystemError::Problem::tooLarge);
+    const QString previous = child(root, previousLibraryFileName);
+    if (privatefiles::isPresent(library)) {
+        const QByteArray current = readLibraryFile(library);
         privatefiles::writeAtomically(previous, current, m_writeFault);
         privatefiles::setPermissions(previous, ownerReadWrite);
     }
-    writeSealedFile(library, encrypt(json));
+    const QByteArray box = encrypt(json);
+    writeSealedFile(library, box);
+    if (previousCopy == PreviousCopy::sameAsNew && privatefiles::isPresent(previous)) {
+        // The copy is made from the file just written, byte for byte. If it cannot be written,
+        // no copy is better than one holding what was removed.
+        try {
+            privatefiles::writeAtomically(previous, box, m_writeFault);
+            privatefiles::setPermissions(previous, ownerReadWrite);
+        } catch (const FileSystemError &) {
+            privatefiles::removeFile(previous);
+        }
+    }
 }
 
 LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery() const
@@ -169,21 +207,30 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
     removeStaleTemporaryFiles();
     const QString library = child(root, libraryFileName);
     const QString previous = child(root, previousLibraryFileName);
-    const bool libraryExists = privatefiles::exists(library);
-    const bool previousExists = privatefiles::exists(previous);
+    const bool libraryExists = privatefiles::isPresent(library);
+    const bool previousExists = privatefiles::isPresent(previous);
     if (!libraryExists && !previousExists)
         return {OrvuState::empty(), false};
+
+    const auto openLibrary = [this](const QString &path) {
+        QByteArray plaintext = decrypt(readLibraryFile(path));
+        try {
+            // The text goes as soon as it is parsed, before the records are built: one copy of
+            // the library less at the peak.
+            const QJsonObject document = json::parseObject(std::exchange(plaintext, QByteArray()));
+            return OrvuState::fromJson(document);
+        } catch (const json::DecodingError &) {
+            throw SecureStoreError::invalidState();
+        }
+    };
 
     std::exception_ptr firstError;
     if (libraryExists) {
         try {
-            const QByteArray plaintext = decrypt(privatefiles::readAll(library));
-            try {
-                return {OrvuState::decode(plaintext), false};
-            } catch (const json::DecodingError &) {
-                throw SecureStoreError::invalidState();
-            }
-        } catch (const OrvuError &) {
+            return {openLibrary(library), false};
+        } catch (const OrvuError &error) {
+            if (!isDamage(error))
+                throw; // an intact library that could not be read is never replaced
             firstError = std::current_exception();
         }
     } else {
@@ -193,17 +240,11 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
     if (!previousExists)
         std::rethrow_exception(firstError);
 
-    const QByteArray plaintext = decrypt(privatefiles::readAll(previous));
-    OrvuState state;
-    try {
-        state = OrvuState::decode(plaintext);
-    } catch (const json::DecodingError &) {
-        throw SecureStoreError::invalidState();
-    }
+    OrvuState state = openLibrary(previous);
 
     // Put the good copy back as the library; if that fails, the next load recovers again.
     try {
-        const QByteArray copy = privatefiles::readAll(previous);
+        const QByteArray copy = readLibraryFile(previous);
         writeSealedFile(library, copy);
     } catch (const OrvuError &) {
     }
@@ -215,18 +256,26 @@ bool LocalEncryptedStore::hasStoredData() const
     QString root;
     try {
         root = rootDirectory();
-    } catch (const OrvuError &) {
+    } catch (const FileSystemError &error) {
+        // No data folder can be made: nothing can be stored there.
+        if (error.operation() == FileSystemError::Operation::search)
+            throw;
         return false;
     }
+    if (!privatefiles::isFolderPresent(root))
+        return false;
     for (const QString &name : {libraryFileName, previousLibraryFileName, profilePhotoFileName}) {
-        if (privatefiles::exists(child(root, name)))
+        if (privatefiles::isPresent(child(root, name)))
             return true;
     }
+    const QString vault = child(root, vaultFolderName);
     QStringList names;
     try {
-        names = privatefiles::entryNames(child(root, vaultFolderName));
-    } catch (const OrvuError &) {
-        return false;
+        names = privatefiles::entryNames(vault);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == ENOENT)
+            return false;
+        throw FileSystemError(FileSystemError::Operation::search, vault, error.errorNumber());
     }
     for (const QString &name : names) {
         if (name.endsWith(QStringLiteral(".orvu")))

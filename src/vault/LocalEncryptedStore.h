@@ -37,6 +37,20 @@ public:
         bool recoveredFromBackup = false;
     };
 
+    // What a save leaves in library.previous.orvu: the library as it was before (the normal
+    // case), or the new library itself, for a save that removes records, so that the copy keeps
+    // nothing that was deleted.
+    enum class PreviousCopy { keepLast, sameAsNew };
+
+    // The largest library JSON a save writes; a larger one is refused (Problem::tooLarge) before
+    // anything is written, so every library written can be read again.
+    static constexpr qint64 largestLibraryJSON = 64LL * 1024 * 1024;
+    // What a read takes at most, with room above what the program writes. A library file over its
+    // bound counts as damaged; a photo or document over its bound cannot be opened.
+    static constexpr qint64 libraryReadLimit = 80LL * 1024 * 1024;
+    static constexpr qint64 profilePhotoReadLimit = 8LL * 1024 * 1024;
+    static constexpr qint64 documentReadLimit = 32LL * 1024 * 1024;
+
     static inline const QString folderName = QStringLiteral("Orvu");
     static inline const QString vaultFolderName = QStringLiteral("Vault");
     static inline const QString libraryFileName = QStringLiteral("library.orvu");
@@ -69,15 +83,20 @@ public:
     // --- the library ---------------------------------------------------------------------------
 
     // Keeps the current library file as library.previous.orvu (a byte copy), then writes the new
-    // library. A failure leaves the current library file as it was.
-    void saveState(const OrvuState &state) const;
-    // The library; when it cannot be opened or read, the previous copy, which is then written
-    // back as the library (best effort) and reported with recoveredFromBackup. First removes the
-    // temporary files that writes of killed processes left in the vault (see
-    // removeStaleTemporaryFiles).
+    // library. A failure leaves the current library file as it was. With `sameAsNew` the copy is
+    // then replaced by a byte copy of the new library (or removed, when that cannot be written).
+    void saveState(const OrvuState &state, PreviousCopy previous = PreviousCopy::keepLast) const;
+    // The library; when its bytes are damaged (over the read limit, failing to open as a sealed
+    // box, or not a library), the previous copy, which is then written back as the library (best
+    // effort) and reported with recoveredFromBackup. A library that cannot be read at all (no
+    // permission, a link, not a regular file) or opened for want of its key is an error, and
+    // nothing is written. First removes the temporary files that writes of killed processes left
+    // in the vault (see removeStaleTemporaryFiles).
     StateLoadResult loadStateWithRecovery() const;
-    // Whether anything sealed is stored (library, its copy, the photo, or a document). Never
-    // throws: anything that fails reads as false.
+    // Whether anything sealed is stored (library, its copy, the photo, or a document). False when
+    // the data folder cannot be made. Only "not there" counts as absent: a vault folder that
+    // cannot be searched or listed, or that is a link or not a folder, throws FileSystemError
+    // (search), since taking it for an empty vault would replace what it holds.
     bool hasStoredData() const;
     // Removes the Orvu folder with everything in it (nothing to do when it is not there). The
     // keyring items are not touched.
@@ -90,7 +109,9 @@ public:
 
     // --- building blocks -----------------------------------------------------------------------
 
-    // <data folder>/Orvu. The data folder is created if missing; Orvu itself is not.
+    // <data folder>/Orvu. The data folder is created if missing; Orvu itself is not. An Orvu that
+    // is a symbolic link or not a folder, or cannot be looked at, throws FileSystemError (search):
+    // the vault is only ever a real folder.
     QString rootDirectory() const;
     // Creates the folder (and parents) owner-only and sets it to 0700 again.
     void ensurePrivateDirectory(const QString &folder) const;

@@ -222,52 +222,75 @@ void writeAtomically(const QString &path, QByteArrayView data, const WriteFault 
     syncFolder(folder);
 }
 
-QByteArray readAll(const QString &path)
+QByteArray readFile(const QString &path, qint64 limit)
 {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; O_NOFOLLOW: a link in a vault
+    // file's place is not ours to follow.
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            throw FileSystemError(Operation::read, path, FileSystemError::Problem::symbolicLink);
         fail(Operation::read, path, errno);
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat status{};
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(Operation::read, path, error);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        fail(Operation::read, path, EISDIR);
-    }
-    // Read straight into a buffer of the file's size; a file that changes meanwhile is still
-    // read to its end.
-    QByteArray data(qsizetype(status.st_size), Qt::Uninitialized);
+    if (::fstat(fd, &status) != 0)
+        fail(Operation::read, path, errno);
+    if (!S_ISREG(status.st_mode))
+        throw FileSystemError(Operation::read, path, FileSystemError::Problem::notRegularFile);
+    if (status.st_size > limit)
+        throw FileSystemError(Operation::read, path, FileSystemError::Problem::tooLarge);
+    // Read straight into a buffer of the file's size, with one byte of room to notice a file
+    // that grew past the limit meanwhile; one that grew within it is still read to its end.
+    QByteArray data(qsizetype(std::min<qint64>(status.st_size + 1, limit + 1)), Qt::Uninitialized);
     qsizetype filled = 0;
-    char spill[1 << 14];
     for (;;) {
-        const bool full = filled == data.size();
-        const ssize_t count = full ? ::read(fd, spill, sizeof spill)
-                                   : ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (filled == data.size()) {
+            if (filled > limit)
+                throw FileSystemError(Operation::read, path, FileSystemError::Problem::tooLarge);
+            data.resize(std::min<qsizetype>(qsizetype(limit) + 1, data.size() + (qsizetype(1) << 16)));
+        }
+        const ssize_t count = ::read(fd, data.data() + filled, size_t(data.size() - filled));
         if (count == 0)
             break;
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            const int error = errno;
-            ::close(fd);
-            fail(Operation::read, path, error);
+            fail(Operation::read, path, errno);
         }
-        if (full)
-            data.append(spill, qsizetype(count));
         filled += count;
     }
     data.truncate(filled);
-    ::close(fd);
     return data;
 }
 
-bool exists(const QString &path)
+bool isPresent(const QString &path)
 {
     struct stat status{};
-    return ::stat(encoded(path).constData(), &status) == 0;
+    if (::lstat(encoded(path).constData(), &status) == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    fail(Operation::search, QFileInfo(path).absolutePath(), errno);
+}
+
+bool isFolderPresent(const QString &path)
+{
+    struct stat status{};
+    if (::lstat(encoded(path).constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return false;
+        fail(Operation::search, path, errno);
+    }
+    if (S_ISLNK(status.st_mode))
+        throw FileSystemError(Operation::search, path, FileSystemError::Problem::symbolicLink);
+    if (!S_ISDIR(status.st_mode))
+        throw FileSystemError(Operation::search, path, FileSystemError::Problem::notFolder);
+    return true;
 }
 
 void createFolders(const QString &path)
@@ -299,6 +322,12 @@ void setPermissions(const QString &path, unsigned mode)
 void ensurePrivateFolder(const QString &path)
 {
     createFolders(path);
+    // Never through a link standing in the folder's place: its target is not ours to change.
+    struct stat status{};
+    if (::lstat(encoded(path).constData(), &status) != 0)
+        fail(Operation::setPermissions, path, errno);
+    if (S_ISLNK(status.st_mode))
+        throw FileSystemError(Operation::setPermissions, path, FileSystemError::Problem::symbolicLink);
     setPermissions(path, S_IRWXU);
 }
 

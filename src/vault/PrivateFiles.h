@@ -49,15 +49,25 @@ private:
     int m_fd = -1;
 };
 
-// The whole file.
-QByteArray readAll(const QString &path);
+// The whole of the regular file at `path`, read without ever waiting on it: a symbolic link in
+// its place is not followed (Problem::symbolicLink), a FIFO, device, socket or folder is refused
+// (Problem::notRegularFile) and a file of more than `limit` bytes is refused without reading it
+// (Problem::tooLarge), also when it grows while it is read.
+QByteArray readFile(const QString &path, qint64 limit);
 
-// True when something exists at `path` (links followed).
-bool exists(const QString &path);
+// Whether anything stands at `path` (a link counts, and is not followed). Only "no such file or
+// folder" reads as absent: any other failure to look (a folder that cannot be searched) throws
+// FileSystemError (search).
+bool isPresent(const QString &path);
+
+// The vault folder's own check: true for a real folder, false when nothing is there; a link, a
+// file of another kind, or a failure to look throws FileSystemError (search).
+bool isFolderPresent(const QString &path);
 
 // Creates the folder and any missing parents with permissions 0700 (an existing folder is fine).
 void createFolders(const QString &path);
-// createFolders, then sets the folder itself to 0700 again, tightening one that existed.
+// createFolders, then sets the folder itself to 0700 again, tightening one that existed. A link
+// in the folder's place is refused (Problem::symbolicLink) and its target left as it is.
 void ensurePrivateFolder(const QString &path);
 void setPermissions(const QString &path, unsigned mode);
 

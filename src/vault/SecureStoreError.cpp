@@ -8,7 +8,7 @@ QString SecureStoreError::message() const
 {
     switch (m_kind) {
     case Kind::keychain:
-        return QStringLiteral("The secure %1 item could not be accessed.").arg(wording::keyringNoun());
+        return QStringLiteral("The secure %1 could not be accessed.").arg(wording::keyringItem());
     case Kind::missingVaultKey:
         return QStringLiteral("The local encryption key is unavailable.");
     case Kind::invalidCiphertext:

@@ -54,6 +54,25 @@ private Q_SLOTS:
         QCOMPARE(payload.urgency.reason, json.value("urgency").toObject().value("reason").toString());
     }
 
+    // A provider's text is kept character for character: a value may open with U+FEFF.
+    void keepsAByteOrderMarkOpeningAValue_data()
+    {
+        QTest::addColumn<bool>("escaped");
+        QTest::newRow("raw") << false;
+        QTest::newRow("escaped") << true;
+    }
+
+    void keepsAByteOrderMarkOpeningAValue()
+    {
+        QFETCH(bool, escaped);
+        const QString name = QChar(0xFEFF) + QStringLiteral("a");
+        QByteArray bytes = testing::compact(testing::withValue(testing::analysisReply(), "markers.0.name", name));
+        QVERIFY(bytes.contains("\xEF\xBB\xBF" "a"));
+        if (escaped)
+            bytes.replace("\xEF\xBB\xBF", "\\ufeff");
+        QCOMPARE(MedicalAnalysisPayload::decode(bytes).markers.at(0).name, name);
+    }
+
     void rejectsIncompleteOrMistypedReplies_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -175,6 +175,8 @@ private Q_SLOTS:
         QTest::newRow("JSON array") << QByteArray(R"([{"message":"x"}])") << QString();
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("untrimmed") << QByteArray(R"({"message":"  spaced \n"})") << "  spaced \n";
+        QTest::newRow("byte-order mark opening the message")
+            << QByteArray("{\"message\":\"\xEF\xBB\xBFm\"}") << QString(QChar(0xFEFF)) + QStringLiteral("m");
     }
 
     void bodyFields()

@@ -9,6 +9,7 @@
 #include "vault/KeychainStore.h"
 #include "vault/PrivacyUnlockError.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -409,6 +410,98 @@ private Q_SLOTS:
         // Locked already: a later resign arms nothing.
         model().schedulePrivacyLock();
         QVERIFY(!automaticLockPending());
+    }
+
+    void becomingActiveAfterTheDeadlineLocks_data()
+    {
+        QTest::addColumn<int>("secondsAway");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("back just before the deadline") << 119 << false;
+        QTest::newRow("back at the deadline") << 120 << true;
+        QTest::newRow("woken an hour later") << 3600 << true;
+    }
+
+    // After a sleep the window can become active before the expired wait is handled: the
+    // deadline, counted on the clock that runs on while asleep, decides.
+    void becomingActiveAfterTheDeadlineLocks()
+    {
+        QFETCH(int, secondsAway);
+        QFETCH(bool, locked);
+        startWith(m_library);
+        enableLock();
+        model().schedulePrivacyLock();
+        m_ports->clock->passWithoutWaking(std::chrono::seconds(secondsAway));
+        model().cancelScheduledPrivacyLock();
+        QCOMPARE(model().isPrivacyLocked(), locked);
+        QCOMPARE(model().reportList().isEmpty(), locked);
+
+        // The late wait changes nothing more; an open workspace stays open.
+        m_ports->clock->advance(0ms);
+        settle();
+        QVERIFY(!automaticLockPending());
+        m_ports->clock->advance(10min);
+        QCOMPARE(model().isPrivacyLocked(), locked);
+        QCOMPARE(storedLibrary(), m_library);
+    }
+
+    // While locked every call that would change the workspace is refused quietly: nothing is
+    // written, nothing is removed, and no failure is shown (nothing failed).
+    void callsWhileLockedChangeNothingAndShowNoFailure_data()
+    {
+        QTest::addColumn<QString>("call");
+        for (const char *call : {"save profile name", "import record", "import data sheet", "import photo",
+                                 "remove photo", "add measurement", "delete measurement", "toggle action",
+                                 "mark sheet reviewed"})
+            QTest::newRow(call) << QString::fromLatin1(call);
+    }
+
+    void callsWhileLockedChangeNothingAndShowNoFailure()
+    {
+        QFETCH(QString, call);
+        const QString fixtures = QStringLiteral(ORVU_FIXTURES_DIR);
+        startWith(m_library);
+        m_ports->vault->storeProfilePhoto(fileBytes(fixtures + QStringLiteral("/intake/lab-small.png")));
+        enableLock();
+        model().lockPrivacy();
+        QVERIFY(model().isPrivacyLocked());
+        const QString vault = m_ports->dataFolder() + QStringLiteral("/Orvu");
+        const auto files = [&] {
+            QMap<QString, QByteArray> found;
+            QDirIterator it(vault, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                found.insert(path, fileBytes(path));
+            }
+            return found;
+        };
+        const auto before = files();
+        const QString anyID = json::uuidText(m_library.measurements.constFirst().id);
+
+        if (call == QLatin1String("save profile name"))
+            model().saveProfileName(QStringLiteral("Someone"));
+        else if (call == QLatin1String("import record"))
+            QVERIFY(!model().importHealthRecord(QUrl::fromLocalFile(fixtures + QStringLiteral("/intake/text-report.pdf"))));
+        else if (call == QLatin1String("import data sheet"))
+            QVERIFY(!model().importDataSheet(QUrl::fromLocalFile(fixtures + QStringLiteral("/sheets/labs_excel.csv"))));
+        else if (call == QLatin1String("import photo"))
+            QVERIFY(!model().importProfilePhoto(QUrl::fromLocalFile(fixtures + QStringLiteral("/intake/lab-small.png"))));
+        else if (call == QLatin1String("remove photo"))
+            model().removeProfilePhoto();
+        else if (call == QLatin1String("add measurement"))
+            QVERIFY(!model().addMeasurement(AppModel::Measurement::Weight, QString(), QStringLiteral("71"), QString(),
+                                            QStringLiteral("kg"), m_ports->clock->now(), QString()));
+        else if (call == QLatin1String("delete measurement"))
+            model().deleteMeasurement(anyID);
+        else if (call == QLatin1String("toggle action"))
+            model().toggleAction(QStringLiteral("sleep"));
+        else if (call == QLatin1String("mark sheet reviewed"))
+            model().markDataSheetReviewed(anyID);
+        settle();
+
+        QCOMPARE(model().toastText(), std::nullopt);
+        QVERIFY(model().isPrivacyLocked());
+        QVERIFY(model().reportList().isEmpty());
+        QCOMPARE(files(), before);
     }
 
     // --- starting locked and unlocking -------------------------------------------------------------

@@ -242,6 +242,10 @@ private Q_SLOTS:
         QTest::newRow("hebrew") << QStringLiteral("המוגלובין מסוכרר");
         QTest::newRow("cjk") << QStringLiteral("血红蛋白 糖化 ヘモグロビン 혈색소");
         QTest::newRow("emoji") << QStringLiteral("🩸 💉 🇮🇳 👩🏽‍⚕️");
+        // The space after an emoji drawn as an image stays a space.
+        QTest::newRow("emoji presentation, then a word") << QStringLiteral("❤️ ok");
+        QTest::newRow("emoji sequence, then a word") << QStringLiteral("👩‍⚕️ nurse");
+        QTest::newRow("words around emoji") << QStringLiteral("HbA1c 5.6 % 🙂 fine ❤️ ok 👍 done");
         // Private-use and unassigned code points: no font draws them.
         QTest::newRow("no font draws it") << QStringLiteral("A\uE000B \U000F0001 \U0010FFFD");
     }

@@ -173,6 +173,16 @@ private Q_SLOTS:
         QTest::newRow("JSON empty results come first")
             << QByteArray("{\"results\": [], \"data\": [{\"marker\":\"Glucose\",\"value\":95}]}") << QStringLiteral("a.json")
             << Importer(ErrorKind::empty);
+        QTest::newRow("JSON number beyond a double")
+            << QByteArray("[{\"marker\":\"Glucose\",\"value\":1e400}]") << QStringLiteral("a.json") << Importer(ErrorKind::unreadable);
+        QTest::newRow("JSON nested deeper than 1024")
+            << QByteArray("[{\"marker\":\"Glucose\",\"value\":95,\"x\":") + QByteArray(1100, '[') + QByteArray(1100, ']') + "}]"
+            << QStringLiteral("a.json") << Importer(ErrorKind::unreadable);
+        QTest::newRow("JSON with text after the document")
+            << QByteArray("[{\"marker\":\"Glucose\",\"value\":95}] []") << QStringLiteral("a.json") << Importer(ErrorKind::unreadable);
+        QTest::newRow("JSON data repeated, the last not records")
+            << QByteArray("{\"data\": [{\"marker\":\"Glucose\",\"value\":95}], \"data\": 3}") << QStringLiteral("a.json")
+            << Importer(ErrorKind::noBiomarkerRows);
         QTest::newRow("XLSX that is not a ZIP") << fixture(QStringLiteral("not_a_zip.xlsx")) << QStringLiteral("a.xlsx")
                                                 << Importer(ErrorKind::unreadable);
     }
@@ -376,6 +386,21 @@ private Q_SLOTS:
             << QByteArray(R"([{"b": 1, "B": 2, "VALUE": 3, "value": 4}])")
             << RowTable{{"VALUE", "value", "B", "b"}, {"3", "4", "2", "1"}};
         QTest::newRow("empty records") << QByteArray(R"({"data": []})") << RowTable{};
+        QTest::newRow("repeated key, the last value counts")
+            << QByteArray(R"([{"value": 1, "unit": "u", "value": 2}])") << RowTable{{"value", "unit"}, {"2", "u"}};
+        QTest::newRow("repeated records key, the last counts")
+            << QByteArray(R"({"rows": [{"test": "A"}], "results": [{"test": "B"}], "rows": [{"test": "C"}]})")
+            << RowTable{{"test"}, {"B"}};
+        QTest::newRow("records keys only at the top level")
+            << QByteArray(R"({"meta": {"data": [{"x": 1}]}, "rows": [{"test": "A", "v": {"data": [1]}}]})")
+            << RowTable{{"test", "v"}, {"A", "{\"data\":[1]}"}};
+        QTest::newRow("byte-order mark kept inside values, skipped before the document")
+            << QByteArray("\xEF\xBB\xBF[{\"marker\": \"\xEF\xBB\xBF" "A\", \"\xEF\xBB\xBF" "k\": [\"\xEF\xBB\xBF\"]}]")
+            << RowTable{{"marker", QStringLiteral("\uFEFFk")}, {QStringLiteral("\uFEFFA"), QStringLiteral("[\"\uFEFF\"]")}};
+        // (Spelled without raw strings: moc stops reading the file at this one.)
+        QTest::newRow("escapes in nested values")
+            << QByteArray("[{\"value\": [\"a\\\"b\\\\c\\n\\u0001\", true, null, -1.5e2, 18446744073709551616]}]")
+            << RowTable{{"value"}, {"[\"a\\\"b\\\\c\\n\\u0001\",true,null,-150,18446744073709552000]"}};
     }
 
     void jsonRows()

@@ -133,6 +133,10 @@ private Q_SLOTS:
             << QStringLiteral("Base Excess -2.1 mmol/L") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Base Excess"), QStringLiteral("-2.1"), -2.1, QStringLiteral("mmol/L"), 1,
                                     QStringLiteral("Base Excess -2.1 mmol/L"))};
+        QTest::newRow("number recognition does not trust")
+            << QStringLiteral("RBC 47\uFFFD 10*6/uL 4.2 - 5.9") << QList<qint64>{1} << Candidates{};
+        QTest::newRow("replacement character anywhere in the line")
+            << QStringLiteral("Glucose \uFFFD 5.4 mmol/L") << QList<qint64>{} << Candidates{};
         QTest::newRow("stop word age") << QStringLiteral("Age 45") << QList<qint64>{} << Candidates{};
         QTest::newRow("name ending in a stop word") << QStringLiteral("Patient Age 45") << QList<qint64>{} << Candidates{};
         QTest::newRow("page line") << QStringLiteral("Page 1 of 3") << QList<qint64>{} << Candidates{};

@@ -161,6 +161,38 @@ private Q_SLOTS:
         }
     }
 
+    // A complete blood count rendered as a Markdown table at about 100 dpi, where the engine
+    // reads "RBC 4.7" as "RBC 47" (and "42.1" as "421"): a wrong number is worse than none, so
+    // a number that probably lost its decimal point gives no candidate, and its line keeps it
+    // marked in the text. The other rows still come out.
+    void markdownTableGivesNoWrongNumber_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("Noto Sans, grid") << QStringLiteral("lab-markdown-table.png");
+        QTest::newRow("Inter, no grid") << QStringLiteral("lab-markdown-table-inter.png");
+    }
+
+    void markdownTableGivesNoWrongNumber()
+    {
+        QFETCH(QString, fixture);
+        const QHash<QString, QString> shown{
+            {"WBC", "6.1"},  {"RBC", "4.7"},  {"Hemoglobin", "14.2"}, {"Hematocrit", "42.1"}, {"MCV", "89.5"},
+            {"MCH", "30.2"}, {"RDW", "13.1"}, {"Platelets", "250"},   {"Glucose", "5.4"},     {"Creatinine", "0.98"}};
+        const ExtractedPDFText text = ReportDocumentProcessor::extract(fixtures::read(fixture), HealthReportSourceKind::image,
+                                                                       OCRProcessingMode::appleVision);
+        const QList<OCRMarkerCandidate> candidates = OCRScanParser::extractMarkers(text);
+        int right = 0;
+        for (const OCRMarkerCandidate &candidate : candidates) {
+            QVERIFY2(shown.contains(candidate.name), qPrintable(candidate.rawLine));
+            QCOMPARE(candidate.resultText, shown.value(candidate.name));
+            ++right;
+        }
+        QVERIFY2(right >= 7, qPrintable(text.text));
+        // The doubtful reading stays in the text, marked.
+        QVERIFY2(text.text.contains(QStringLiteral("RBC 47\uFFFD")) || text.text.contains(QStringLiteral("RBC 4.7")),
+                 qPrintable(text.text));
+    }
+
     // A transparent background is white paper, not black: the screenshot saved with an alpha
     // channel reads exactly like the same screenshot saved opaque.
     void transparentImageReadsLikeOpaque()

@@ -138,6 +138,38 @@ private Q_SLOTS:
         QCOMPARE(decodingKind([&] { parse(data); }), Kind::dataCorrupted);
     }
 
+    // A byte-order mark is skipped only where the document starts; inside it, every U+FEFF of a
+    // key or a value is kept, written raw or as an escape.
+    void parseKeepsEveryCharacterOfStrings_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString mark(QChar(0xFEFF));
+        QTest::newRow("raw mark opening a value") << QByteArray("{\"k\":\"\xEF\xBB\xBF" "a\"}") << "k" << mark + "a";
+        QTest::newRow("escaped mark opening a value") << QByteArray(R"({"k":"\ufeffa"})") << "k" << mark + "a";
+        QTest::newRow("two raw marks") << QByteArray("{\"k\":\"\xEF\xBB\xBF\xEF\xBB\xBF\"}") << "k" << mark + mark;
+        QTest::newRow("mark inside a value") << QByteArray("{\"k\":\"a\xEF\xBB\xBF" "b\"}") << "k" << "a" + mark + "b";
+        QTest::newRow("raw mark opening a key") << QByteArray("{\"\xEF\xBB\xBF" "k\":\"v\"}") << mark + "k" << "v";
+        QTest::newRow("document mark skipped") << QByteArray("\xEF\xBB\xBF{\"k\":\"\xEF\xBB\xBF" "a\"}") << "k" << mark + "a";
+    }
+
+    void parseKeepsEveryCharacterOfStrings()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QJsonObject object = parseObject(data);
+        QCOMPARE(object.keys(), QStringList{key});
+        QCOMPARE(object.value(key).toString(), value);
+    }
+
+    void byteOrderMarkOutsideAStringIsRefused()
+    {
+        QCOMPARE(decodingKind([] { parse("{\"k\":1\xEF\xBB\xBF}"); }), Kind::dataCorrupted);
+        QCOMPARE(decodingKind([] { parse("{\"k\":1}\xEF\xBB\xBF"); }), Kind::dataCorrupted);
+    }
+
     void parseObjectRefusesAnArray()
     {
         QCOMPARE(decodingKind([] { parseObject("[1,2]"); }), Kind::typeMismatch);

@@ -30,13 +30,11 @@ private Q_SLOTS:
         for (const auto &[key, section] : sections()) {
             for (const QString &how : {QStringLiteral("click-"), QStringLiteral("arg-")}) {
                 const Dump dump = readDump(path(how + key + ".txt"));
-                // A section whose screen is built shows its page header, the others their title.
-                static const QHash<QString, QString> pageTitles{{"records", "Your source of truth."}};
-                if (pageTitles.contains(key))
-                    QVERIFY2(dump.named("pageHeader.title") == QStringList{pageTitles[key]}, qPrintable(how + key));
-                else
-                    QVERIFY2(dump.named("screen.title") == QStringList{rawValue(section)},
-                             qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
+                // A built page shows its own header; the others their title.
+                const bool shown = section == OrvuSection::privacy ? dump.has("pageHeader.kicker", "PROFILE & PRIVACY")
+                                   : section == OrvuSection::records ? dump.has("pageHeader.title", "Your source of truth.")
+                                   : dump.named("screen.title") == QStringList{rawValue(section)};
+                QVERIFY2(shown, qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
                 // The top bar and the sidebar stay in view whichever section is shown.
                 QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
                 QVERIFY(dump.has("nav." + key + ".title", rawValue(section)));
@@ -49,26 +47,28 @@ private Q_SLOTS:
     void menuShortcuts_data()
     {
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("sheetTitle");
-        QTest::newRow("add health record") << "Ctrl+N" << "Add a health record";
-        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "Add a health data sheet";
-        QTest::newRow("add measurement") << "Ctrl+Shift+M" << "Add Measurement";
-        QTest::newRow("search") << "Ctrl+K" << "Search Orvu";
-        QTest::newRow("ask AI") << "Ctrl+/" << "Ask AI";
+        QTest::addColumn<QString>("name"); // the text that shows the sheet is open
+        QTest::addColumn<QString>("text");
+        QTest::newRow("add health record") << "Ctrl+N" << "sheetHeader.title" << "Add a health record";
+        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "sheetHeader.title" << "Add a health data sheet";
+        QTest::newRow("add measurement") << "Ctrl+Shift+M" << "sheetHeader.title" << "Add a measurement";
+        QTest::newRow("search") << "Ctrl+K" << "palette.quickActionsHeader" << "QUICK ACTIONS";
+        QTest::newRow("ask AI") << "Ctrl+/" << "sheetHeader.title" << "Ask AI";
     }
     void menuShortcuts()
     {
         QFETCH(QString, keys);
-        QFETCH(QString, sheetTitle);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
         const Run run = runProgram({"--wait-workspace", "--settle-ms", "250", "--keys", keys, "--dump-visible-text",
                                     path("open.txt"), "--keys", "Escape", "--dump-visible-text", path("closed.txt"),
                                     "--quit-after", "0"});
         expectClean(run);
         const Dump open = readDump(path("open.txt"));
-        QVERIFY2(open.has("sheetHeader.title", sheetTitle), qPrintable(open.named("sheetHeader.title").join(", ")));
-        QCOMPARE(open.named("sheetHeader.title").size(), 1);
+        QVERIFY2(open.has(name, text), qPrintable(open.named(name).join(", ")));
+        QCOMPARE(open.named(name).size(), 1);
         const Dump closed = readDump(path("closed.txt"));
-        QVERIFY(closed.named("sheetHeader.title").isEmpty());
+        QVERIFY(closed.named(name).isEmpty());
         QVERIFY(closed.has("screen.title", "Today"));
     }
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
                                     "--dump-visible-text", path("after.txt"), "--quit-after", "0"});
         expectClean(run);
         const Dump after = readDump(path("after.txt"));
-        QVERIFY(after.named("privacyLock.title").isEmpty());
+        QVERIFY(after.named("lock.title").isEmpty());
         QVERIFY(after.has("screen.title", "Today"));
     }
 

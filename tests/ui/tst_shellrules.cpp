@@ -334,6 +334,18 @@ private Q_SLOTS:
         photo.fill(Qt::green);
         QVERIFY(ProfilePhotoProvider::roundPicture(encoded(photo, "PNG"), 0).isNull());
     }
+
+    // A stored photo over 50 megapixels is refused from its header, as at import: a one-bit
+    // picture of 56 megapixels packs into a few kilobytes but would unpack to hundreds of
+    // megabytes while it is scaled.
+    void photoOverFiftyMegapixelsGivesNoPicture()
+    {
+        QImage huge(8000, 7000, QImage::Format_Mono);
+        huge.fill(0);
+        const QByteArray png = encoded(huge, "PNG");
+        QVERIFY(png.size() < 1'000'000);
+        QVERIFY(ProfilePhotoProvider::roundPicture(png, 64).isNull());
+    }
 };
 
 

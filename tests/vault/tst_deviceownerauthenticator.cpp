@@ -160,8 +160,10 @@ private:
         return runChild(env, password);
     }
 
-    // Runs this test's executable as the probe with `env`, optionally as another account.
-    static QString runChild(const QProcessEnvironment &env, const QString &password, uid_t uid = 0, gid_t gid = 0)
+    // Runs this test's executable (or `program`, a copy of it) as the probe with `env`,
+    // optionally as another account.
+    static QString runChild(const QProcessEnvironment &env, const QString &password, uid_t uid = 0, gid_t gid = 0,
+                            const QString &program = QCoreApplication::applicationFilePath())
     {
         QProcess child;
         child.setProcessEnvironment(env);
@@ -172,7 +174,7 @@ private:
             });
         }
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(), {});
+        child.start(program, {});
         if (!child.waitForStarted(10000))
             return QStringLiteral("child did not start");
         child.write(password.toUtf8() + '\n');
@@ -293,6 +295,16 @@ private Q_SLOTS:
         const Account withoutPassword = addAccount(QStringLiteral("orvu-np") + suffix, QString());
         QVERIFY(withPassword.uid != 0 && withoutPassword.uid != 0);
 
+        // The accounts may not reach the build folder (a build under a private home): they run a
+        // copy of this program from a folder everyone can read.
+        QTemporaryDir shared(QStringLiteral("/tmp/orvu-owner-check-XXXXXX"));
+        QVERIFY(shared.isValid());
+        const QString program = shared.filePath(QStringLiteral("probe"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(shared.path(), readable) && QFile::setPermissions(program, readable));
+
         const QString unavailable = QStringLiteral("1||This computer cannot confirm the current device owner.");
         const QString locked = QStringLiteral("0||Orvu remains locked.");
         const auto as = [&](const Account &account, const QString &password, const QByteArray &mode = "async") {
@@ -300,8 +312,10 @@ private Q_SLOTS:
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             env.insert(QStringLiteral("HOME"), QStringLiteral("/"));
             env.insert(QString::fromLatin1(probeVariable), QString::fromLatin1(mode));
-            return runChild(env, password, account.uid, account.gid);
+            return runChild(env, password, account.uid, account.gid, program);
         };
+        if (as(withPassword, QString(), "available") == QLatin1String("child did not start"))
+            QSKIP("the throw-away accounts cannot run a program from /tmp (mounted noexec?)");
         QCOMPARE(as(withPassword, QStringLiteral("s3cret pass")), QStringLiteral("success"));
         QVERIFY(as(withPassword, QStringLiteral("wrong")).startsWith(QStringLiteral("0|")));
         QCOMPARE(as(withPassword, QString()), locked);

@@ -315,7 +315,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("keychain") << 0 << "The secure system keyring item could not be accessed.";
+        QTest::newRow("keychain") << 0 << "The secure keyring item could not be accessed.";
         QTest::newRow("missing key") << 1 << "The local encryption key is unavailable.";
         QTest::newRow("ciphertext") << 2 << "The encrypted local data could not be opened.";
         QTest::newRow("state") << 3 << "The encrypted Orvu library could not be read.";

@@ -1,3 +1,4 @@
+#include "PermissionChecks.h"
 #include "SecretTool.h"
 
 #include "model/Json.h"
@@ -13,10 +14,13 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace orvu;
+using orvu::test::PermissionChecks;
 
 // The vault on real files in a throw-away data folder, sealed under a vault key in the session's
 // real keyring (scripts/with-test-services).
@@ -67,7 +71,13 @@ QString errorOf(Call call)
         case SecureStoreError::Kind::invalidState: return QStringLiteral("invalidState");
         }
     } catch (const FileSystemError &error) {
-        return QStringLiteral("file system: ") + QString::number(error.errorNumber());
+        switch (error.problem()) {
+        case FileSystemError::Problem::none: return QStringLiteral("file system: ") + QString::number(error.errorNumber());
+        case FileSystemError::Problem::symbolicLink: return QStringLiteral("symbolic link");
+        case FileSystemError::Problem::notRegularFile: return QStringLiteral("not a regular file");
+        case FileSystemError::Problem::notFolder: return QStringLiteral("not a folder");
+        case FileSystemError::Problem::tooLarge: return QStringLiteral("too large");
+        }
     } catch (const OrvuError &error) {
         return QStringLiteral("other: ") + error.message();
     }
@@ -84,6 +94,12 @@ void startSaver(QProcess &process, const QString &data, qsizetype size, int coun
                                                      QString::number(size), QString::number(count)});
     QVERIFY(process.waitForStarted(10000));
 }
+
+// What stands in place of a library file before loading.
+enum class Stand { unreadable, otherUsers, fifo, linkToGoodLibrary, linkToZero, overLimit };
+
+// An account that is not ours, for files of another user (made only when running as root).
+constexpr uid_t otherUser = 65534;
 
 // Damage done to a sealed file before loading.
 enum class Damage { none, flippedByte, truncatedHalf, truncatedShort, missing, foreign, notALibrary, notJson };
@@ -617,6 +633,247 @@ private Q_SLOTS:
         QCOMPARE(saver.readAllStandardOutput().count("saved\n"), 25);
         QVERIFY2(seen > 0, "a write was under way while the leftovers were removed");
         QCOMPARE(store().loadStateWithRecovery().state.profileName.left(9), QStringLiteral("round 25 "));
+    }
+
+    // --- files and folders that are not what they should be ----------------------------------
+
+    void strangeLibraryFiles_data()
+    {
+        QTest::addColumn<bool>("onTheCopy"); // else on the library; the library is damaged then
+        QTest::addColumn<Stand>("stand");
+        QTest::addColumn<QString>("expected"); // the error, or "recovered"
+        QTest::newRow("unreadable library") << false << Stand::unreadable << QStringLiteral("file system: %1").arg(EACCES);
+        QTest::newRow("another user's library") << false << Stand::otherUsers << QStringLiteral("file system: %1").arg(EACCES);
+        QTest::newRow("FIFO library") << false << Stand::fifo << "not a regular file";
+        QTest::newRow("library linked to a good one") << false << Stand::linkToGoodLibrary << "symbolic link";
+        QTest::newRow("library linked to /dev/zero") << false << Stand::linkToZero << "symbolic link";
+        // Bytes no save writes: damage, so the copy stands in.
+        QTest::newRow("library over the read limit") << false << Stand::overLimit << "recovered";
+        QTest::newRow("FIFO copy") << true << Stand::fifo << "not a regular file";
+        QTest::newRow("copy linked to a good one") << true << Stand::linkToGoodLibrary << "symbolic link";
+        QTest::newRow("unreadable copy") << true << Stand::unreadable << QStringLiteral("file system: %1").arg(EACCES);
+        QTest::newRow("copy over the read limit") << true << Stand::overLimit << "too large";
+    }
+
+    // Only bytes that were read and are not a library let the copy stand in; anything that could
+    // not be read is an error, and nothing is written (nor read through a link, nor waited on).
+    void strangeLibraryFiles()
+    {
+        QFETCH(bool, onTheCopy);
+        QFETCH(Stand, stand);
+        QFETCH(QString, expected);
+        if (stand == Stand::otherUsers && !PermissionChecks::runsAsRoot())
+            QSKIP("files of another user can only be made as root");
+        store().saveState(libraryNamed(QStringLiteral("older")));
+        store().saveState(libraryNamed(QStringLiteral("newest")));
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.orvu"));
+        QVERIFY(QFile::copy(m_library, elsewhere));
+        const QString target = onTheCopy ? m_previous : m_library;
+        if (onTheCopy)
+            damage(m_library, Damage::flippedByte);
+        const QByteArray encodedTarget = QFile::encodeName(target);
+        switch (stand) {
+        case Stand::unreadable:
+            QCOMPARE(::chmod(encodedTarget.constData(), 0), 0);
+            break;
+        case Stand::otherUsers:
+            QCOMPARE(::chown(encodedTarget.constData(), otherUser, otherUser), 0);
+            break;
+        case Stand::fifo:
+            QVERIFY(QFile::remove(target));
+            QCOMPARE(::mkfifo(encodedTarget.constData(), 0600), 0);
+            break;
+        case Stand::linkToGoodLibrary:
+            QVERIFY(QFile::remove(target));
+            QVERIFY(QFile::link(elsewhere, target));
+            break;
+        case Stand::linkToZero:
+            QVERIFY(QFile::remove(target));
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), target));
+            break;
+        case Stand::overLimit: {
+            QFile file(target);
+            QVERIFY(file.resize(LocalEncryptedStore::libraryReadLimit + 1)); // sparse: nothing to read
+            break;
+        }
+        }
+        const QByteArray elsewhereBytes = fileBytes(elsewhere);
+        const QByteArray otherBytes = fileBytes(onTheCopy ? m_library : m_previous);
+        const auto standsAsItWas = [&] {
+            QFileInfo info(target);
+            if (stand == Stand::fifo)
+                return info.isFile() == false && !info.isSymLink() && info.exists();
+            if (stand == Stand::linkToGoodLibrary || stand == Stand::linkToZero)
+                return info.isSymLink();
+            return info.isFile() && !info.isSymLink();
+        };
+
+        {
+            const PermissionChecks checked;
+            if (expected == QLatin1String("recovered")) {
+                const auto loaded = store().loadStateWithRecovery();
+                QVERIFY(loaded.recoveredFromBackup);
+                QCOMPARE(loaded.state.profileName, QStringLiteral("older"));
+            } else {
+                QCOMPARE(errorOf([&] { store().loadStateWithRecovery(); }), expected);
+                QVERIFY(standsAsItWas());
+                QCOMPARE(fileBytes(onTheCopy ? m_library : m_previous), otherBytes);
+            }
+        }
+        QCOMPARE(fileBytes(elsewhere), elsewhereBytes);
+        if (expected == QLatin1String("recovered"))
+            QCOMPARE(fileBytes(m_library), fileBytes(m_previous)); // the copy, put back
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    // A save never reads a library through a link or waits on a FIFO: it fails, and the files
+    // stay as they are.
+    void savingOverAStrangeLibraryFails_data()
+    {
+        QTest::addColumn<Stand>("stand");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("FIFO") << Stand::fifo << "not a regular file";
+        QTest::newRow("link") << Stand::linkToGoodLibrary << "symbolic link";
+    }
+
+    void savingOverAStrangeLibraryFails()
+    {
+        QFETCH(Stand, stand);
+        QFETCH(QString, expected);
+        store().saveState(libraryNamed(QStringLiteral("older")));
+        store().saveState(libraryNamed(QStringLiteral("newest")));
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.orvu"));
+        QVERIFY(QFile::rename(m_library, elsewhere));
+        if (stand == Stand::fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(m_library).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(elsewhere, m_library));
+        const QByteArray copy = fileBytes(m_previous);
+        const QByteArray target = fileBytes(elsewhere);
+
+        QCOMPARE(errorOf([&] { store().saveState(libraryNamed(QStringLiteral("third"))); }), expected);
+        QCOMPARE(fileBytes(m_previous), copy);
+        QCOMPARE(fileBytes(elsewhere), target);
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    void vaultFolderThatCannotBeSearched_data()
+    {
+        QTest::addColumn<QString>("folder"); // "root" or "documents"
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherUsers");
+        QTest::newRow("root, mode 000") << "root" << 0 << false;
+        QTest::newRow("root, mode 600") << "root" << 0600 << false;
+        QTest::newRow("root of another user") << "root" << 0700 << true;
+        QTest::newRow("documents, mode 000") << "documents" << 0 << false;
+    }
+
+    // Not being able to look is not "nothing stored": it throws, naming the folder.
+    void vaultFolderThatCannotBeSearched()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        QFETCH(bool, otherUsers);
+        if (otherUsers && !PermissionChecks::runsAsRoot())
+            QSKIP("folders of another user can only be made as root");
+        store().storeReport("document", QUuid::createUuid());
+        const QString path = folder == QLatin1String("root") ? m_root : m_vault;
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        if (otherUsers)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), otherUser, otherUser), 0);
+
+        QString message;
+        {
+            const PermissionChecks checked;
+            try {
+                (void)store().hasStoredData();
+            } catch (const FileSystemError &error) {
+                message = error.message();
+            }
+        }
+        QCOMPARE(message, QStringLiteral("Orvu cannot read its vault folder “%1”: %2.")
+                              .arg(path, QString::fromLocal8Bit(strerror(EACCES))));
+        QCOMPARE(modeOf(path), unsigned(mode));
+        ::chown(QFile::encodeName(path).constData(), ::getuid(), ::getgid());
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+    }
+
+    // A vault folder that is a link is refused by everything, and the folder it leads to keeps
+    // its files and its permissions.
+    void linkedVaultFolderIsRefused()
+    {
+        const QString real = m_dir->filePath(QStringLiteral("real"));
+        {
+            const LocalEncryptedStore elsewhere(real);
+            elsewhere.saveState(libraryNamed(QStringLiteral("one")));
+            elsewhere.saveState(libraryNamed(QStringLiteral("two")));
+        }
+        const QString target = real + QStringLiteral("/Orvu");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+        QDir().mkpath(m_data);
+        QVERIFY(QFile::link(target, m_root));
+        const QMap<QString, QByteArray> before = {{QStringLiteral("library"), fileBytes(target + QStringLiteral("/library.orvu"))},
+                                                  {QStringLiteral("copy"), fileBytes(target + QStringLiteral("/library.previous.orvu"))}};
+
+        QCOMPARE(errorOf([&] { store().hasStoredData(); }), QStringLiteral("symbolic link"));
+        QCOMPARE(errorOf([&] { store().loadStateWithRecovery(); }), QStringLiteral("symbolic link"));
+        QCOMPARE(errorOf([&] { store().saveState(libraryNamed(QStringLiteral("three"))); }), QStringLiteral("symbolic link"));
+        QCOMPARE(errorOf([&] { store().storeProfilePhoto("photo"); }), QStringLiteral("symbolic link"));
+        QCOMPARE(errorOf([&] { store().storeReport("document", QUuid::createUuid()); }), QStringLiteral("symbolic link"));
+        QCOMPARE(errorOf([&] { store().deleteAllLocalData(); }), QStringLiteral("symbolic link"));
+
+        QCOMPARE(modeOf(target), 0755u);
+        QCOMPARE(fileBytes(target + QStringLiteral("/library.orvu")), before.value(QStringLiteral("library")));
+        QCOMPARE(fileBytes(target + QStringLiteral("/library.previous.orvu")), before.value(QStringLiteral("copy")));
+        QVERIFY(QFileInfo(m_root).isSymLink());
+    }
+
+    // A save that removes records leaves the copy equal to the new library: a later recovery
+    // cannot bring back what was deleted.
+    void saveAfterRemovalKeepsNoCopyOfTheRemoved()
+    {
+        store().saveState(libraryNamed(QStringLiteral("with the report")));
+        store().saveState(libraryNamed(QStringLiteral("with the report, later")));
+        store().saveState(libraryNamed(QStringLiteral("deleted")), LocalEncryptedStore::PreviousCopy::sameAsNew);
+        QCOMPARE(fileBytes(m_previous), fileBytes(m_library));
+        QCOMPARE(modeOf(m_previous), 0600u);
+
+        damage(m_library, Damage::flippedByte);
+        const auto loaded = store().loadStateWithRecovery();
+        QVERIFY(loaded.recoveredFromBackup);
+        QCOMPARE(loaded.state.profileName, QStringLiteral("deleted"));
+    }
+
+    // When the copy cannot be replaced, it goes rather than keep what was removed.
+    void saveAfterRemovalRemovesACopyItCannotReplace()
+    {
+        store().saveState(libraryNamed(QStringLiteral("one")));
+        store().saveState(libraryNamed(QStringLiteral("two")));
+        LocalEncryptedStore failing(m_data);
+        int copies = 0;
+        failing.setWriteFaultForTesting([&](const QString &path) -> std::optional<qint64> {
+            // The first write of the copy (the library before) goes through; the second fails.
+            if (path == m_previous && ++copies == 2)
+                return 0;
+            return std::nullopt;
+        });
+        failing.saveState(libraryNamed(QStringLiteral("removed")), LocalEncryptedStore::PreviousCopy::sameAsNew);
+        QVERIFY(!QFileInfo::exists(m_previous));
+        QCOMPARE(store().loadStateWithRecovery().state.profileName, QStringLiteral("removed"));
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    // Every library a save writes can be read again: a larger one is refused before anything is
+    // written.
+    void libraryOverTheLargestSizeIsNotWritten()
+    {
+        store().saveState(libraryNamed(QStringLiteral("small")));
+        const QByteArray library = fileBytes(m_library);
+        OrvuState huge = libraryNamed(QStringLiteral("huge"));
+        huge.profileName = QString(qsizetype(LocalEncryptedStore::largestLibraryJSON), QLatin1Char('x'));
+        QCOMPARE(errorOf([&] { store().saveState(huge); }), QStringLiteral("too large"));
+        QCOMPARE(fileBytes(m_library), library);
+        QVERIFY(!QFileInfo::exists(m_previous));
     }
 
     // --- stored data and deletion -------------------------------------------------------------

@@ -70,6 +70,12 @@ void FailingVault::saveState(const OrvuState &state)
     m_inner->saveState(state);
 }
 
+void FailingVault::saveStateAfterRemoval(const OrvuState &state)
+{
+    count(Operation::saveState);
+    m_inner->saveStateAfterRemoval(state);
+}
+
 QString FailingVault::storeReport(const QByteArray &document, const QUuid &id)
 {
     count(Operation::storeReport);

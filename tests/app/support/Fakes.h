@@ -58,6 +58,8 @@ public:
     bool hasStoredData() override { return m_inner->hasStoredData(); }
     LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_inner->loadStateWithRecovery(); }
     void saveState(const OrvuState &state) override;
+    // Counted and failed as saveState.
+    void saveStateAfterRemoval(const OrvuState &state) override;
     QString storeReport(const QByteArray &document, const QUuid &id) override;
     void deleteReport(const QString &path) override;
     QString validatedVaultFilePath(const QString &path) override { return m_inner->validatedVaultFilePath(path); }

@@ -25,6 +25,10 @@ public:
 
     // Moves time on by `step`, resuming every sleep that falls due on the way.
     void advance(std::chrono::milliseconds step);
+    // Moves time on by `step` without resuming anything, as a computer waking from sleep does
+    // before its event loop has handled the waits that expired meanwhile; the next advance (of
+    // any length, zero too) resumes them.
+    void passWithoutWaking(std::chrono::milliseconds step) { m_elapsed += step; }
     // Time since the clock was made.
     std::chrono::milliseconds elapsed() const { return m_elapsed; }
     // Sleeps registered and not yet resumed, with their durations.

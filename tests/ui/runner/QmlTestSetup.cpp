@@ -6,11 +6,13 @@
 #include "TestPorts.h"
 #include "app/AppModel.h"
 #include "app/AppModelQml.h"
+#include "vault/PrivacyUnlockError.h"
 
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 #include "vault/KeychainStore.h"
 
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -84,4 +86,38 @@ void TestServicesControl::releaseWork()
 {
     m_ports.executor->setMode(orvu::test::TestExecutor::Mode::inlineWork);
     m_ports.executor->runAll();
+}
+
+int TestServicesControl::ownerCheckCount() const
+{
+    return int(m_ports.ownerCheck->checks.count());
+}
+
+QString TestServicesControl::lastOwnerPassword() const
+{
+    return m_ports.ownerCheck->passwords.isEmpty() ? QString() : m_ports.ownerCheck->passwords.constLast();
+}
+
+void TestServicesControl::answerOwnerCheck(bool allow, const QString &reason)
+{
+    if (m_ports.ownerCheck->checks.count() == 0)
+        return;
+    if (allow)
+        m_ports.ownerCheck->checks.last().resolve(orvu::test::Done{});
+    else
+        m_ports.ownerCheck->checks.last().fail(orvu::PrivacyUnlockError::denied(reason));
+}
+
+void TestServicesControl::failNextSave()
+{
+    m_ports.vault->failNth(orvu::test::FailingVault::Operation::saveState, 1);
+}
+
+QUrl TestServicesControl::writeTemporaryFile(const QString &name, const QString &text)
+{
+    QFile file(m_files.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(text.toUtf8());
+    return QUrl::fromLocalFile(file.fileName());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -36,8 +38,21 @@ public:
     // Runs every held piece of work (and any it leads to) and runs it inline from now on.
     Q_INVOKABLE void releaseWork();
 
+    // The owner checks asked so far (the fake holds each until answered), the password the last
+    // one was given, and the answer to the last one: allowed, or refused with `reason` (an empty
+    // reason reads "Orvu remains locked.").
+    Q_INVOKABLE int ownerCheckCount() const;
+    Q_INVOKABLE QString lastOwnerPassword() const;
+    Q_INVOKABLE void answerOwnerCheck(bool allow, const QString &reason = QString());
+
+    // The next save of the library fails, as a full disk would.
+    Q_INVOKABLE void failNextSave();
+    // Writes `text` (UTF-8) to a new file named `name` in a folder of the run and returns its URL.
+    Q_INVOKABLE QUrl writeTemporaryFile(const QString &name, const QString &text);
+
 private:
     orvu::test::TestPorts &m_ports;
+    QTemporaryDir m_files;
 };
 
 class QmlTestSetup : public QObject

@@ -252,5 +252,30 @@ Item {
     SheetHost {
         objectName: "root.sheets"
         anchors.fill: parent
+        deferredAction: quickActionRunner
+    }
+
+    // The command palette's quick action, run a moment after the palette closed.
+    DeferredAction {
+        id: quickActionRunner
+        objectName: "root.deferredAction"
+    }
+
+    // Leaving the application starts the automatic lock's wait; coming back before it ends
+    // cancels it. Only a change between active and not active counts.
+    property bool _applicationActive: true
+    Component.onCompleted: _applicationActive = Qt.application.state === Qt.ApplicationActive
+    Connections {
+        target: Qt.application
+        function onStateChanged(state) {
+            const active = state === Qt.ApplicationActive
+            if (active === root._applicationActive)
+                return
+            root._applicationActive = active
+            if (active)
+                AppModel.cancelScheduledPrivacyLock()
+            else
+                AppModel.schedulePrivacyLock()
+        }
     }
 }

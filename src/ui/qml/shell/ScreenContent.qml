@@ -5,8 +5,7 @@ import Orvu.App
 
 // The screen of the selected section. Selecting another section drops the shown screen with its
 // view state and builds the new one fresh; selecting the shown section again keeps it. Sections
-// whose page is not in the window yet show their title only; the profile section shows the skin
-// picker under its title.
+// whose page is not in the window yet show their title only.
 Loader {
     id: root
 
@@ -46,16 +45,6 @@ Loader {
 
     Component {
         id: profile
-        ColumnLayout {
-            objectName: "screen.privacy"
-            spacing: 26
-            SectionPlaceholder {
-                Layout.fillWidth: true
-                title: ShellRules.sectionTitle(root.shownSection)
-            }
-            SkinPicker {
-                Layout.fillWidth: true
-            }
-        }
+        ProfileScreen {}
     }
 }

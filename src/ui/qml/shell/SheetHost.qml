@@ -35,6 +35,9 @@ Item {
         return String(item)
     }
 
+    // The root view's DeferredAction, for sheets that act after they have closed.
+    property var deferredAction: null
+
     Component {
         id: pendingSheet
         PendingSheet {}
@@ -54,6 +57,18 @@ Item {
     Component {
         id: profileSetupSheet
         ProfileSetupSheet {}
+    }
+    Component {
+        id: commandPaletteSheet
+        CommandPaletteSheet {}
+    }
+    Component {
+        id: quickMeasurementSheet
+        QuickMeasurementSheet {}
+    }
+    Component {
+        id: dataSheetReviewSheet
+        DataSheetReviewSheet {}
     }
 
     SheetSlot {
@@ -78,8 +93,7 @@ Item {
         id: quickEntry
         objectName: "sheets.quickEntry"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.quickEntry", kicker: "MEASUREMENT", title: "Add Measurement" })
+        component: quickMeasurementSheet
         active: AppModel.showingQuickEntry
         onDismissed: AppModel.showingQuickEntry = false
     }
@@ -96,8 +110,8 @@ Item {
         id: commandPalette
         objectName: "sheets.commandPalette"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.commandPalette", kicker: "SEARCH", title: "Search Orvu" })
+        component: commandPaletteSheet
+        properties: ({ deferredAction: root.deferredAction })
         active: AppModel.showingCommandPalette
         onDismissed: AppModel.showingCommandPalette = false
     }
@@ -105,8 +119,8 @@ Item {
         id: dataSheetReview
         objectName: "sheets.dataSheetReview"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.dataSheetReview", kicker: "DATA SHEET", title: "Review Data Sheet" })
+        component: dataSheetReviewSheet
+        properties: ({ sheetId: root.identity(AppModel.reviewingDataSheet) })
         active: AppModel.reviewingDataSheet !== null
         key: root.identity(AppModel.reviewingDataSheet)
         onDismissed: AppModel.reviewingDataSheet = null

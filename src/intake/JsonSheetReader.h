@@ -1,0 +1,16 @@
+#pragma once
+
+#include "intake/HealthDataSheetImporter.h"
+
+namespace orvu::HealthDataSheetImporter {
+
+// Reads a JSON export in one pass over its text (a SAX reader, no document tree), keeping only
+// what the row table needs: the keys of every record of each array that could hold the records,
+// and the cells of its first 19999 records. Peak memory stays near the size of that table,
+// whatever the file holds beyond it. `maxColumns` < 0 sets no limit on the column count;
+// otherwise more keys than that in the chosen records throw workbookLimit. Every character of
+// every key and string is kept (a byte-order mark is skipped only where the document starts).
+// See jsonRows for the rest.
+RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns);
+
+} // namespace orvu::HealthDataSheetImporter

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+
+// A date and time typed as "YYYY-MM-DD HH:MM" (local time), with a caption. `value` is the moment
+// the text names, or null while the text names none (the field then shows the alarm colour). With
+// `latest` set, a later moment is brought back to it when editing ends, as a picker would offer
+// nothing later.
+ColumnLayout {
+    id: root
+
+    property string label
+    // The moment shown when the field is built.
+    property var initial: new Date()
+    // The latest moment that can be chosen, or null for none.
+    property var latest: null
+    readonly property var value: CaptureRules.parseEntryDateTime(field.text)
+    property alias field: field
+    // The field's object name (its caption's is this with ".caption").
+    property string fieldName: "dateTime.field"
+
+    spacing: 6
+
+    Component.onCompleted: field.text = CaptureRules.entryDateTimeText(initial)
+
+    KitText {
+        objectName: root.fieldName + ".caption"
+        Layout.fillWidth: true
+        text: root.label
+        size: 11
+        weight: Font.DemiBold
+        mono: true
+        color: Theme.secondaryText
+    }
+    EntryField {
+        id: field
+        objectName: root.fieldName
+        Layout.fillWidth: true
+        textSize: 11
+        radius: 10
+        font.family: Theme.monoFamily
+        placeholderText: "YYYY-MM-DD HH:MM"
+        inputMethodHints: Qt.ImhDate | Qt.ImhTime | Qt.ImhNoPredictiveText
+        invalid: root.value === null
+        onEditingFinished: {
+            if (root.latest !== null && root.value !== null && root.value > root.latest)
+                text = CaptureRules.entryDateTimeText(root.latest)
+        }
+    }
+}

@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+import Orvu.App
+
+// The command palette: one search field bound to the coordinator's search text, and under it the
+// four quick actions (fewer than two characters typed), the workspace search results, or a line
+// saying that nothing matched. A result opens at once; a quick action closes the palette first
+// and runs a moment later through the root view's `deferredAction`. Closing the palette, however
+// it happens, empties the search text.
+Sheet {
+    id: root
+
+    // The root view's DeferredAction that runs a chosen quick action.
+    property var deferredAction: null
+
+    readonly property var results: AppModel.workspaceSearchResults
+    readonly property int block: PrivacyRules.paletteBlock(AppModel.searchQuery, results.length)
+
+    function runQuickAction(key: string) {
+        close()
+        if (deferredAction)
+            deferredAction.schedule(key)
+    }
+
+    function openResult(result: var) {
+        AppModel.openSearchResult(result)
+        close()
+    }
+
+    objectName: "sheet.commandPalette"
+    sheetWidth: 670
+    onClosed: AppModel.searchQuery = ""
+
+    ColumnLayout {
+        spacing: 0
+
+        // The search row.
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            radius: 15
+            color: ViewRules.withAlpha(Theme.primaryText, 0.045)
+            border.width: 1
+            border.color: ViewRules.withAlpha(Theme.primaryText, 0.08)
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 11
+
+                Symbol {
+                    name: "magnifyingglass"
+                    size: 15
+                    color: Theme.secondaryText
+                }
+                T.TextField {
+                    id: field
+                    objectName: "palette.query"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    focus: true
+                    verticalAlignment: TextInput.AlignVCenter
+                    selectByMouse: true
+                    color: Theme.primaryText
+                    selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+                    selectedTextColor: Theme.primaryText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    placeholderText: "Search reports, biomarkers, measurements, or pages\u2026"
+                    inputMethodHints: Qt.ImhNoPredictiveText
+                    text: AppModel.searchQuery
+                    onTextEdited: AppModel.searchQuery = text
+                    Accessible.name: placeholderText
+
+                    Text {
+                        objectName: "palette.placeholder"
+                        anchors.fill: parent
+                        text: field.placeholderText
+                        textFormat: Text.PlainText
+                        font: field.font
+                        color: Theme.secondaryText
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        visible: !field.length && !field.preeditText
+                        Accessible.ignored: true
+                    }
+                }
+                KitText {
+                    objectName: "palette.shortcut"
+                    text: ShellRules.searchShortcutHint()
+                    size: 11
+                    weight: Font.DemiBold
+                    mono: true
+                    color: Theme.tertiaryText
+                }
+            }
+        }
+
+        // Quick actions.
+        ColumnLayout {
+            objectName: "palette.quickActions"
+            Layout.fillWidth: true
+            Layout.topMargin: 18
+            visible: root.block === PrivacyRules.QuickActions
+            spacing: 10
+
+            KitText {
+                objectName: "palette.quickActionsHeader"
+                text: "QUICK ACTIONS"
+                size: 11
+                weight: Font.DemiBold
+                mono: true
+                color: Theme.secondaryText
+            }
+            Repeater {
+                model: PrivacyRules.quickActions(AppModel.reviewItems.count, AppModel.chatContextLabel)
+
+                CommandRow {
+                    required property var modelData
+                    objectName: "palette.action." + modelData.key
+                    Layout.fillWidth: true
+                    title: modelData.title
+                    detail: modelData.detail
+                    symbol: modelData.symbol
+                    onClicked: root.runQuickAction(modelData.key)
+                }
+            }
+        }
+
+        // Nothing matched.
+        ColumnLayout {
+            objectName: "palette.noMatches"
+            Layout.fillWidth: true
+            Layout.minimumHeight: 250
+            visible: root.block === PrivacyRules.NoMatches
+            spacing: 10
+
+            Item { Layout.fillHeight: true }
+            Symbol {
+                Layout.alignment: Qt.AlignHCenter
+                name: "magnifyingglass"
+                size: 18
+                color: Theme.secondaryText
+            }
+            KitText {
+                objectName: "palette.noMatchesTitle"
+                Layout.alignment: Qt.AlignHCenter
+                text: "No matching workspace item"
+                size: 13
+                weight: Font.DemiBold
+            }
+            KitText {
+                objectName: "palette.noMatchesHint"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Try a report name, biomarker, measurement, or page name."
+                size: 11
+                color: Theme.secondaryText
+            }
+            Item { Layout.fillHeight: true }
+        }
+
+        // The results, at most 390 high; more scroll inside.
+        ListView {
+            id: resultList
+            objectName: "palette.results"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            Layout.preferredHeight: Math.min(390, contentHeight)
+            visible: root.block === PrivacyRules.Results
+            clip: true
+            spacing: 8
+            boundsBehavior: Flickable.StopAtBounds
+            model: visible ? root.results : []
+
+            delegate: CommandRow {
+                required property var modelData
+                required property int index
+                objectName: "palette.result." + index
+                // Clear of the scroll bar when there is one.
+                width: resultList.width - (scrollBar.policy === T.ScrollBar.AlwaysOn ? 12 : 0)
+                title: modelData.title
+                detail: modelData.detail
+                symbol: modelData.symbol
+                onClicked: root.openResult(modelData)
+            }
+
+            T.ScrollBar.vertical: T.ScrollBar {
+                id: scrollBar
+                policy: resultList.contentHeight > resultList.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+                width: 6
+                contentItem: Rectangle {
+                    implicitWidth: 6
+                    radius: 3
+                    color: ViewRules.withAlpha(Theme.primaryText, scrollBar.pressed ? 0.35 : 0.2)
+                }
+            }
+        }
+    }
+}

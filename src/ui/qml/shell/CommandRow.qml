@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+
+// One entry of the command palette: an accent icon tile, the title over a one-line detail, and
+// an arrow at the trailing edge, on a faint rounded fill that is the whole click target.
+T.AbstractButton {
+    id: control
+
+    property string title
+    property string detail
+    property string symbol
+
+    implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    padding: 11
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    scale: down ? 0.99 : 1
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: detail
+
+    contentItem: RowLayout {
+        spacing: 12
+
+        Rectangle {
+            Layout.preferredWidth: 30
+            Layout.preferredHeight: 30
+            radius: 9
+            color: ViewRules.withAlpha(OrvuPalette.blue, 0.08)
+
+            Symbol {
+                anchors.centerIn: parent
+                name: control.symbol
+                size: 11
+                font.weight: Font.Medium
+                color: OrvuPalette.accentForeground
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+
+            KitText {
+                objectName: "commandRow.title"
+                Layout.fillWidth: true
+                text: control.title
+                size: 11.5
+                weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            KitText {
+                objectName: "commandRow.detail"
+                Layout.fillWidth: true
+                text: control.detail
+                size: 11
+                color: Theme.secondaryText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+        Symbol {
+            name: "arrow.right"
+            size: 11
+            color: Theme.tertiaryText
+        }
+    }
+
+    background: Rectangle {
+        radius: 13
+        color: ViewRules.withAlpha(Theme.primaryText, control.hovered ? 0.05 : 0.025)
+        border.width: control.visualFocus ? 2 : 0
+        border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
+    }
+}
