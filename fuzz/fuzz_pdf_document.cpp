@@ -87,7 +87,10 @@ QByteArray assemble(const QList<QByteArray> &pieces)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QGuiApplication app(*argc, *argv);
+    // Never destroyed: tearing the application down among the exit handlers races Qt's own
+    // thread-local storage (the font cache), after every input has run.
+    static QGuiApplication *app = new QGuiApplication(*argc, *argv);
+    (void)app;
     return 0;
 }
 

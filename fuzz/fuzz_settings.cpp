@@ -46,7 +46,10 @@ extern "C" const char *__lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: tearing the application down among the exit handlers races Qt's own
+    // thread-local storage (the font cache), after every input has run.
+    static QApplication *app = new QApplication(*argc, *argv);
+    (void)app;
     KeychainStore::setBackend(std::make_shared<EmptyKeyring>());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "app/WorkspaceModels.h"
 
+#include "app/AppModel.h"
 #include "app/ViewValues.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
@@ -256,6 +257,45 @@ QHash<int, QByteArray> MarkerRoles::roleNames()
         {ReferenceHighRole, "referenceHigh"}, {LaboratoryFlagRole, "laboratoryFlag"},
         {InterpretedFlagRole, "interpretedFlag"}, {ExplanationRole, "explanation"}, {ConfidenceRole, "confidence"},
         {SourcePageRole, "sourcePage"}, {ResultWithUnitRole, "resultWithUnit"}, {IsGraphableRole, "isGraphable"},
+    };
+}
+
+// --- providers -----------------------------------------------------------------------------------
+
+QString ProviderRoles::keyText(const ProviderRow &row) { return rawValue(row.provider); }
+
+QVariant ProviderRoles::value(const ProviderRow &row, int role)
+{
+    switch (Role(role)) {
+    case IdRole: return rawValue(row.provider);
+    case ProviderRole: return QVariant::fromValue(AppModel::toView(row.provider));
+    case DisplayNameRole: return provider::displayName(row.provider);
+    case IsLocalRole: return provider::isLocal(row.provider);
+    case IsConnectedRole: return row.isConnected;
+    case HasSavedCredentialRole: return row.hasSavedCredential;
+    case IsConnectingRole: return row.isConnecting;
+    case IsDiscoveringRole: return row.isDiscovering;
+    case EndpointRole: return row.endpoint;
+    case ModelNameRole: return row.model;
+    case IsRemoteLocalModelRole: return row.isRemoteLocalModel;
+    case DiscoveredModelsRole: {
+        QVariantList list;
+        for (const LocalModelOption &option : row.discoveredModels)
+            list.append(QVariantMap{{QStringLiteral("name"), option.name}, {QStringLiteral("isRemote"), option.isRemote}});
+        return list;
+    }
+    }
+    return QVariant();
+}
+
+QHash<int, QByteArray> ProviderRoles::roleNames()
+{
+    return {
+        {IdRole, "id"}, {ProviderRole, "provider"}, {DisplayNameRole, "displayName"}, {IsLocalRole, "isLocal"},
+        {IsConnectedRole, "isConnected"}, {HasSavedCredentialRole, "hasSavedCredential"},
+        {IsConnectingRole, "isConnecting"}, {IsDiscoveringRole, "isDiscovering"}, {EndpointRole, "endpoint"},
+        {ModelNameRole, "modelName"}, {IsRemoteLocalModelRole, "isRemoteLocalModel"},
+        {DiscoveredModelsRole, "discoveredModels"},
     };
 }
 

@@ -92,6 +92,17 @@ TestCase {
         compare(list.contentY, 0)
     }
 
+    // Menu titles underline their mnemonic only while Alt is held.
+    function test_altShowsMnemonics() {
+        verify(!KeyboardState.altHeld)
+        compare(ShellRules.mnemonicTitle("&Workspace", KeyboardState.altHeld), "Workspace")
+        keyPress(Qt.Key_Alt)
+        verify(KeyboardState.altHeld)
+        compare(ShellRules.mnemonicTitle("&Workspace", KeyboardState.altHeld), "<u>W</u>orkspace")
+        keyRelease(Qt.Key_Alt)
+        verify(!KeyboardState.altHeld)
+    }
+
     // The selected entry shows its focus ring outside its accent fill, in the ring colour.
     function test_focusRingOnTheSelectedEntry() {
         const root = createRoot()

@@ -1,6 +1,7 @@
 // The views' engines fetch nothing from the network: an Image whose source is an http URL on a
 // real loopback server fails without the server ever seeing a connection, while a file: image
-// next to it loads.
+// next to it loads. An engine without the views' set-up does reach the server, which shows the
+// server would see such a request.
 
 #include "ui/Kit.h"
 
@@ -25,13 +26,16 @@ private Q_SLOTS:
     void imagesComeOnlyFromLocalSources_data()
     {
         QTest::addColumn<QString>("scheme");
-        QTest::newRow("http") << QStringLiteral("http");
-        QTest::newRow("https") << QStringLiteral("https");
+        QTest::addColumn<bool>("views");
+        QTest::newRow("http") << QStringLiteral("http") << true;
+        QTest::newRow("https") << QStringLiteral("https") << true;
+        QTest::newRow("http, an engine without the views' set-up") << QStringLiteral("http") << false;
     }
 
     void imagesComeOnlyFromLocalSources()
     {
         QFETCH(QString, scheme);
+        QFETCH(bool, views);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         int connections = 0;
@@ -50,7 +54,8 @@ private Q_SLOTS:
         QVERIFY(dot.save(localFile));
 
         QQmlEngine engine;
-        orvu::ui::prepareEngine(engine);
+        if (views)
+            orvu::ui::prepareEngine(engine);
         QQmlComponent component(&engine);
         const QString remote = QStringLiteral("%1://127.0.0.1:%2/photo.png").arg(scheme).arg(server.serverPort());
         component.setData(QStringLiteral("import QtQuick\n"
@@ -69,9 +74,12 @@ private Q_SLOTS:
         auto *localImage = root->property("local").value<QQuickItem *>();
         QVERIFY(remoteImage && localImage);
 
-        // Image.Error is 3, Image.Ready is 1.
-        QTRY_COMPARE(remoteImage->property("status").toInt(), 3);
-        QTRY_COMPARE(localImage->property("status").toInt(), 1);
+        QTRY_COMPARE(localImage->property("status").toInt(), 1); // Image.Ready
+        if (!views) {
+            QTRY_VERIFY(connections > 0);
+            return;
+        }
+        QTRY_COMPARE(remoteImage->property("status").toInt(), 3); // Image.Error
         // Give a connection that was attempted time to arrive.
         QTest::qWait(300);
         QCOMPARE(connections, 0);
