@@ -51,7 +51,8 @@ AppModel::AppModel(Ports ports, QObject *parent)
 {
     m_ports.requireAll();
     readSettings();
-    refreshReviewInbox();
+    refreshDerived();
+    refreshProviderRows();
     // With the privacy lock on, nothing is read from the vault or the keyring before an unlock.
     if (!m_privacyLockEnabled)
         beginWorkspaceLoad();
@@ -295,7 +296,6 @@ void AppModel::setSelection(Section section)
         return;
     m_selection = fromView(section);
     Q_EMIT selectionChanged();
-    Q_EMIT derivedChanged();
 }
 
 void AppModel::setSelectedReportID(const QVariant &id)
@@ -393,8 +393,8 @@ void AppModel::setSearchQuery(const QString &query)
     if (m_searchQuery == query)
         return;
     m_searchQuery = query;
+    refreshSearchResults();
     Q_EMIT searchQueryChanged();
-    Q_EMIT derivedChanged();
 }
 
 void AppModel::setSelectedChatProvider(Provider provider)
@@ -421,9 +421,9 @@ void AppModel::setReportList(QList<HealthReport> reports)
         return;
     m_reports = std::move(reports);
     m_reportModel->setRecords(m_reports);
-    refreshReviewInbox();
+    refreshDerived();
     Q_EMIT reportsChanged();
-    Q_EMIT derivedChanged();
+    Q_EMIT recordsChanged();
 }
 
 void AppModel::setDataSheetList(QList<HealthDataSheet> sheets)
@@ -432,9 +432,9 @@ void AppModel::setDataSheetList(QList<HealthDataSheet> sheets)
         return;
     m_dataSheets = std::move(sheets);
     m_dataSheetModel->setRecords(m_dataSheets);
-    refreshReviewInbox();
+    refreshDerived();
     Q_EMIT dataSheetsChanged();
-    Q_EMIT derivedChanged();
+    Q_EMIT recordsChanged();
 }
 
 void AppModel::setMeasurementList(QList<ManualMeasurement> measurements)
@@ -443,8 +443,9 @@ void AppModel::setMeasurementList(QList<ManualMeasurement> measurements)
         return;
     m_measurements = std::move(measurements);
     m_measurementModel->setRecords(m_measurements);
+    refreshDerived();
     Q_EMIT measurementsChanged();
-    Q_EMIT derivedChanged();
+    Q_EMIT recordsChanged();
 }
 
 void AppModel::setCompletedActionIDSet(QSet<QString> ids)
@@ -453,7 +454,7 @@ void AppModel::setCompletedActionIDSet(QSet<QString> ids)
         return;
     m_completedActionIDs = std::move(ids);
     Q_EMIT completedActionIDsChanged();
-    Q_EMIT derivedChanged();
+    refreshDerived();
 }
 
 void AppModel::setCompletedActionDateMap(QMap<QString, QDateTime> dates)
@@ -462,7 +463,7 @@ void AppModel::setCompletedActionDateMap(QMap<QString, QDateTime> dates)
         return;
     m_completedActionDates = std::move(dates);
     Q_EMIT completedActionDatesChanged();
-    Q_EMIT derivedChanged();
+    refreshDerived();
 }
 
 void AppModel::setSelectedReportUuid(std::optional<QUuid> id)
@@ -471,7 +472,7 @@ void AppModel::setSelectedReportUuid(std::optional<QUuid> id)
         return;
     m_selectedReportID = id;
     Q_EMIT selectedReportIDChanged();
-    Q_EMIT derivedChanged();
+    refreshDerived();
 }
 
 void AppModel::setClientName(const QString &name)
@@ -479,9 +480,8 @@ void AppModel::setClientName(const QString &name)
     if (m_clientName == name)
         return;
     m_clientName = name;
-    refreshReviewInbox();
+    refreshDerived();
     Q_EMIT clientNameChanged();
-    Q_EMIT derivedChanged();
 }
 
 void AppModel::setAppearanceValue(AppearancePreference appearance)
@@ -507,8 +507,9 @@ void AppModel::setConnectedProviderSet(QSet<AIProvider> providers)
     if (m_connectedProviders == providers)
         return;
     m_connectedProviders = std::move(providers);
+    refreshDerived();
+    refreshProviderRows();
     Q_EMIT connectedProvidersChanged();
-    Q_EMIT derivedChanged();
 }
 
 void AppModel::setProfilePhotoBytes(std::optional<QByteArray> data)
@@ -528,9 +529,8 @@ void AppModel::setIsLocalVaultReady(bool ready)
     if (m_isLocalVaultReady == ready)
         return;
     m_isLocalVaultReady = ready;
-    refreshReviewInbox();
+    refreshDerived();
     Q_EMIT isLocalVaultReadyChanged();
-    Q_EMIT derivedChanged();
 }
 
 void AppModel::setIsLoadingWorkspace(bool loading)
@@ -640,6 +640,7 @@ void AppModel::setScanProgress(const QString &progress)
 void AppModel::setIsConnectingProviderValue(std::optional<AIProvider> provider)
 {
     m_isConnectingProvider = provider;
+    refreshProviderRows();
     Q_EMIT isConnectingProviderChanged();
 }
 
@@ -658,18 +659,21 @@ void AppModel::setConnectionIssueValue(std::optional<ProviderAPIError> issue)
 void AppModel::setDiscoveredLocalModelMap(QHash<AIProvider, QList<LocalModelOption>> models)
 {
     m_discoveredLocalModels = std::move(models);
+    refreshProviderRows();
     Q_EMIT discoveredLocalModelsChanged();
 }
 
 void AppModel::setDiscoveringLocalProviderSet(QSet<AIProvider> providers)
 {
     m_discoveringLocalProviders = std::move(providers);
+    refreshProviderRows();
     Q_EMIT discoveringLocalProvidersChanged();
 }
 
 void AppModel::setSavedCredentialProviderSet(QSet<AIProvider> providers)
 {
     m_savedCredentialProviders = std::move(providers);
+    refreshProviderRows();
     Q_EMIT savedCredentialProvidersChanged();
 }
 
@@ -679,7 +683,7 @@ void AppModel::setSelectedChatProviderValue(AIProvider provider)
         return;
     m_selectedChatProvider = provider;
     Q_EMIT selectedChatProviderChanged();
-    Q_EMIT derivedChanged();
+    refreshDerived();
 }
 
 void AppModel::setChatContextScopeValue(ChatContextScope scope)
@@ -688,7 +692,7 @@ void AppModel::setChatContextScopeValue(ChatContextScope scope)
         return;
     m_chatContextScope = scope;
     Q_EMIT chatContextScopeChanged();
-    Q_EMIT derivedChanged();
+    refreshDerived();
 }
 
 void AppModel::setChatMessageList(QList<ChatMessage> messages)
@@ -700,9 +704,50 @@ void AppModel::setChatMessageList(QList<ChatMessage> messages)
     Q_EMIT chatMessagesChanged();
 }
 
-void AppModel::refreshReviewInbox()
+void AppModel::refreshDerived()
 {
     m_reviewInboxModel->setRecords(reviewItemList());
+    refreshSearchResults();
+    std::optional<HealthReport> selected = selectedReportValue();
+    if (selected != m_announcedSelectedReport) {
+        m_announcedSelectedReport = std::move(selected);
+        Q_EMIT selectedReportChanged();
+    }
+    NextBestAction next = nextBestActionValue();
+    if (next != m_announcedNextBestAction) {
+        m_announcedNextBestAction = std::move(next);
+        Q_EMIT nextBestActionChanged();
+    }
+    const QString label = chatContextLabel();
+    if (label != m_announcedChatContextLabel) {
+        m_announcedChatContextLabel = label;
+        Q_EMIT chatContextLabelChanged();
+    }
+}
+
+void AppModel::refreshSearchResults()
+{
+    m_searchModel->setRecords(workspaceSearchResultList());
+}
+
+void AppModel::refreshProviderRows()
+{
+    QList<ProviderRow> rows;
+    for (AIProvider provider : allCases<AIProvider>()) {
+        ProviderRow row;
+        row.provider = provider;
+        row.isConnected = m_connectedProviders.contains(provider);
+        row.hasSavedCredential = m_savedCredentialProviders.contains(provider);
+        row.isConnecting = m_isConnectingProvider == provider;
+        row.isDiscovering = m_discoveringLocalProviders.contains(provider);
+        const LocalProviderConfiguration configuration = configurationFor(provider);
+        row.endpoint = configuration.endpoint;
+        row.model = configuration.model;
+        row.isRemoteLocalModel = isRemoteLocalModel(toView(provider));
+        row.discoveredModels = m_discoveredLocalModels.value(provider);
+        rows.append(row);
+    }
+    m_providerModel->setRecords(std::move(rows));
 }
 
 void AppModel::setIsSendingChat(bool sending)

@@ -41,6 +41,7 @@
 #include "insights/DashboardBuilder.h"
 #include "insights/HealthTimelineBuilder.h"
 #include "app/Ports.h"
+#include "app/InsightModels.h"
 #include "app/WorkspaceModels.h"
 #include "model/ChatValues.h"
 #include "model/Enumerations.h"
@@ -215,28 +216,33 @@ public:
     Q_PROPERTY(bool isSendingChat READ isSendingChat NOTIFY isSendingChatChanged)
     Q_PROPERTY(QVariant chatError READ chatError NOTIFY chatErrorChanged)
 
-    // --- derived values (recomputed on read; announced by derivedChanged) ----------------------
-    Q_PROPERTY(QString displayName READ displayName NOTIFY derivedChanged)
-    Q_PROPERTY(QString initials READ initials NOTIFY derivedChanged)
-    Q_PROPERTY(QVariant latestReport READ latestReport NOTIFY derivedChanged)
-    Q_PROPERTY(QVariant selectedReport READ selectedReport NOTIFY derivedChanged)
-    Q_PROPERTY(QVariantList analyzedReports READ analyzedReports NOTIFY derivedChanged)
-    Q_PROPERTY(QVariantList selectedActions READ selectedActions NOTIFY derivedChanged)
-    Q_PROPERTY(int analyzedCount READ analyzedCount NOTIFY derivedChanged)
-    Q_PROPERTY(int verifiedCount READ verifiedCount NOTIFY derivedChanged)
-    Q_PROPERTY(int scannedCount READ scannedCount NOTIFY derivedChanged)
-    Q_PROPERTY(int reviewedSheetCount READ reviewedSheetCount NOTIFY derivedChanged)
-    Q_PROPERTY(int sheetBiomarkerCount READ sheetBiomarkerCount NOTIFY derivedChanged)
-    Q_PROPERTY(int sourceLinkedBiomarkerCount READ sourceLinkedBiomarkerCount NOTIFY derivedChanged)
-    Q_PROPERTY(int connectedProviderCount READ connectedProviderCount NOTIFY derivedChanged)
+    // --- derived values (each announced by the change of its own inputs only) -------------------
+    // The typed screen objects (ReportDetail, HistorySeries, HealthTimeline, Dashboard,
+    // PlanActions, ActionEvidence in src/ui) carry the larger derived values.
+    Q_PROPERTY(QString displayName READ displayName NOTIFY clientNameChanged)
+    Q_PROPERTY(QString initials READ initials NOTIFY clientNameChanged)
+    // The newest report as a map (reportValue form), or null.
+    Q_PROPERTY(QVariant latestReport READ latestReport NOTIFY reportsChanged)
+    // The report of the report page as a map, or null; announced when that report or its
+    // record changed.
+    Q_PROPERTY(QVariant selectedReport READ selectedReport NOTIFY selectedReportChanged)
+    Q_PROPERTY(int analyzedCount READ analyzedCount NOTIFY reportsChanged)
+    Q_PROPERTY(int verifiedCount READ verifiedCount NOTIFY reportsChanged)
+    Q_PROPERTY(int scannedCount READ scannedCount NOTIFY reportsChanged)
+    Q_PROPERTY(int reviewedSheetCount READ reviewedSheetCount NOTIFY dataSheetsChanged)
+    Q_PROPERTY(int sheetBiomarkerCount READ sheetBiomarkerCount NOTIFY dataSheetsChanged)
+    Q_PROPERTY(int sourceLinkedBiomarkerCount READ sourceLinkedBiomarkerCount NOTIFY recordsChanged)
+    Q_PROPERTY(int connectedProviderCount READ connectedProviderCount NOTIFY connectedProvidersChanged)
     // The review inbox (a list model, kept current by every change of its inputs).
     Q_PROPERTY(orvu::app::ReviewInboxModel *reviewItems READ reviewItems CONSTANT)
-    Q_PROPERTY(QVariant nextBestAction READ nextBestAction NOTIFY derivedChanged)
-    Q_PROPERTY(QVariantList workspaceSearchResults READ workspaceSearchResults NOTIFY derivedChanged)
-    Q_PROPERTY(QVariant dashboard READ dashboard NOTIFY derivedChanged)
-    Q_PROPERTY(QVariantList timelineEvents READ timelineEvents NOTIFY derivedChanged)
+    Q_PROPERTY(QVariant nextBestAction READ nextBestAction NOTIFY nextBestActionChanged)
+    // The hits of searchQuery (a list model, kept current by the query and the records).
+    Q_PROPERTY(orvu::app::SearchResultListModel *workspaceSearchResults READ workspaceSearchResults CONSTANT)
+    // One row per provider, in provider order: its connection state and configuration (a list
+    // model; the rows follow every change, so bindings on them update).
+    Q_PROPERTY(orvu::app::ProviderListModel *providers READ providers CONSTANT)
     // What a chat question carries; begins with "Reviewed" exactly when it attaches data.
-    Q_PROPERTY(QString chatContextLabel READ chatContextLabel NOTIFY derivedChanged)
+    Q_PROPERTY(QString chatContextLabel READ chatContextLabel NOTIFY chatContextLabelChanged)
 
 public:
     // Takes the ports (all required; throws std::invalid_argument when one is missing) and reads
@@ -307,6 +313,8 @@ public:
     // `series`/`points`: history points as the views hold them.
     Q_INVOKABLE void exportTrendPNG(const QVariantList &series, const QString &title);
     Q_INVOKABLE void exportBiomarkersExcel(const QVariantList &points, const QString &title);
+    void exportTrendPNG(const QList<HistoryPoint> &series, const QString &title);
+    void exportBiomarkersExcel(const QList<HistoryPoint> &points, const QString &title);
     Q_INVOKABLE void previewReport(const QString &reportID);
     Q_INVOKABLE void deleteReport(const QString &reportID);
     Q_INVOKABLE void deleteAllData();
@@ -420,8 +428,6 @@ public:
     QString initials() const;
     QVariant latestReport() const;
     QVariant selectedReport() const;
-    QVariantList analyzedReports() const;
-    QVariantList selectedActions() const;
     int analyzedCount() const;
     int verifiedCount() const;
     int scannedCount() const;
@@ -431,9 +437,8 @@ public:
     int connectedProviderCount() const;
     ReviewInboxModel *reviewItems() const { return m_reviewInboxModel; }
     QVariant nextBestAction() const;
-    QVariantList workspaceSearchResults() const;
-    QVariant dashboard() const;
-    QVariantList timelineEvents() const;
+    SearchResultListModel *workspaceSearchResults() const { return m_searchModel; }
+    ProviderListModel *providers() const { return m_providerModel; }
     QString chatContextLabel() const;
 
     // --- property writers for QML (presentation state) ----------------------------------------------
@@ -572,9 +577,11 @@ Q_SIGNALS:
     void chatMessagesChanged();
     void isSendingChatChanged();
     void chatErrorChanged();
-    // Any input of the derived values changed (the workspace, the selection, the vault state,
-    // the connected providers, the search text, the chat provider or scope).
-    void derivedChanged();
+    // Any of reports, data sheets and measurements changed.
+    void recordsChanged();
+    void selectedReportChanged();
+    void nextBestActionChanged();
+    void chatContextLabelChanged();
 
 private:
     friend struct AppModelTestAccess;
@@ -776,9 +783,14 @@ private:
     void setIsSendingChat(bool sending);
     void setChatErrorText(std::optional<QString> error);
 
-    // Rebuilds the review inbox's rows from its inputs (the vault state, the profile name, the
-    // records and the data sheets); called by their setters.
-    void refreshReviewInbox();
+    // Recomputes the derived values after one of their inputs changed (the records, the
+    // selected report, the profile name, the vault state, the connected providers, the
+    // completed actions, the chat provider and scope) and announces those that differ; the
+    // review inbox and the search hits update row by row.
+    void refreshDerived();
+    void refreshSearchResults();
+    // Rebuilds the provider rows (connection state, configuration, discovered models).
+    void refreshProviderRows();
 
     // The report with this identifier in `reports`, or none.
     std::optional<qsizetype> reportIndex(const QUuid &id) const;
@@ -850,6 +862,12 @@ private:
     MeasurementListModel *const m_measurementModel = new MeasurementListModel(this);
     ReviewInboxModel *const m_reviewInboxModel = new ReviewInboxModel(this);
     ChatTranscriptModel *const m_chatModel = new ChatTranscriptModel(this);
+    SearchResultListModel *const m_searchModel = new SearchResultListModel(this);
+    ProviderListModel *const m_providerModel = new ProviderListModel(this);
+    // The derived values as last announced.
+    std::optional<HealthReport> m_announcedSelectedReport;
+    std::optional<NextBestAction> m_announcedNextBestAction;
+    QString m_announcedChatContextLabel;
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;

@@ -14,11 +14,10 @@ AppModel *registeredAppModel()
     return g_registered.data();
 }
 
-void registerAppModelSingleton(AppModel *model, const char *uri)
+void registerAppModelSingleton(AppModel *model)
 {
     g_registered = model;
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance<AppModel>(uri, 1, 0, "AppModel", model);
 }
 
 } // namespace orvu::app

@@ -135,9 +135,19 @@ void AppModel::toggleAction(const QString &actionID)
 
 void AppModel::exportTrendPNG(const QVariantList &series, const QString &title)
 {
+    exportTrendPNG(view::historyPointsFrom(series), title);
+}
+
+void AppModel::exportBiomarkersExcel(const QVariantList &points, const QString &title)
+{
+    exportBiomarkersExcel(view::historyPointsFrom(points), title);
+}
+
+void AppModel::exportTrendPNG(const QList<HistoryPoint> &series, const QString &title)
+{
     QByteArray png;
     try {
-        png = HealthExport::trendPNG(view::historyPointsFrom(series), title);
+        png = HealthExport::trendPNG(series, title);
     } catch (const std::exception &error) {
         showToast(describe(error));
         return;
@@ -146,11 +156,11 @@ void AppModel::exportTrendPNG(const QVariantList &series, const QString &title)
                QStringLiteral("PNG image (*.png)"), trendSavedToast);
 }
 
-void AppModel::exportBiomarkersExcel(const QVariantList &points, const QString &title)
+void AppModel::exportBiomarkersExcel(const QList<HistoryPoint> &points, const QString &title)
 {
     QByteArray workbook;
     try {
-        workbook = HealthExport::workbookData(view::historyPointsFrom(points), title);
+        workbook = HealthExport::workbookData(points, title);
     } catch (const std::exception &error) {
         showToast(describe(error));
         return;

@@ -150,20 +150,6 @@ QVariant AppModel::selectedReport() const
     return report ? QVariant(view::reportValue(*report)) : view::null();
 }
 
-QVariantList AppModel::analyzedReports() const
-{
-    QVariantList list;
-    for (const HealthReport &report : m_reports)
-        if (!report.analyses.isEmpty())
-            list.append(view::reportValue(report));
-    return list;
-}
-
-QVariantList AppModel::selectedActions() const
-{
-    return listValue(selectedActionList(), view::actionValue);
-}
-
 int AppModel::analyzedCount() const
 {
     return int(std::count_if(m_reports.cbegin(), m_reports.cend(),
@@ -217,20 +203,6 @@ QVariant AppModel::nextBestAction() const
     return view::nextBestActionValue(nextBestActionValue());
 }
 
-QVariantList AppModel::workspaceSearchResults() const
-{
-    return listValue(workspaceSearchResultList(), view::searchResultValue);
-}
-
-QVariant AppModel::dashboard() const
-{
-    return view::dashboardValue(dashboardSnapshot());
-}
-
-QVariantList AppModel::timelineEvents() const
-{
-    return listValue(timelineEventList(), view::timelineEventValue);
-}
 
 // --- navigation -----------------------------------------------------------------------------------------
 

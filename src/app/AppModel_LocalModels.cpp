@@ -150,6 +150,7 @@ QCoro::Task<void> AppModel::discoverModels(AIProvider provider, QString endpoint
                     break;
                 }
             }
+            refreshProviderRows();
             if (models.isEmpty()) {
                 setConnectionErrorText(QStringLiteral("The server responded, but no loaded model was found."));
             } else {

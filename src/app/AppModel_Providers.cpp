@@ -240,6 +240,8 @@ void AppModel::saveCredential(const QString &credential, AIProvider provider)
 void AppModel::setConnectionFlag(AIProvider provider, bool connected)
 {
     m_ports.settings->setValue(connectionStateKey(provider), connected);
+    // The flag follows every write of a provider's configuration.
+    refreshProviderRows();
 }
 
 void AppModel::retrySavedConnection(Provider viewProvider)

@@ -1,5 +1,6 @@
 #include "app/WorkspaceModels.h"
 
+#include "app/AppModel.h"
 #include "app/ViewValues.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
@@ -29,6 +30,14 @@ QStringList providerRaws(const QSet<AIProvider> &providers)
 // --- reports -------------------------------------------------------------------------------------
 
 QString ReportRoles::keyText(const HealthReport &report) { return json::uuidText(report.id); }
+
+namespace {
+// Two more report roles, after the listed ones: hasShownAnalysis (the analysis the report shows
+// exists: its selected provider's, or with none selected the first one's) and localOCRPageCount
+// (the pages the local scan recognised, 0 without a scan).
+constexpr int hasShownAnalysisRole = ReportRoles::LocalMarkerCountRole + 1;
+constexpr int localOCRPageCountRole = ReportRoles::LocalMarkerCountRole + 2;
+} // namespace
 
 QVariant ReportRoles::value(const HealthReport &report, int role)
 {
@@ -75,6 +84,10 @@ QVariant ReportRoles::value(const HealthReport &report, int role)
     case HasLocalScanRole: return report.localScan.has_value();
     case LocalMarkerCountRole: return report.localScan ? int(report.localScan->markers.size()) : 0;
     }
+    if (role == hasShownAnalysisRole)
+        return report.selectedAnalysis().has_value();
+    if (role == localOCRPageCountRole)
+        return report.localScan ? int(report.localScan->usedOCRPages.size()) : 0;
     return QVariant();
 }
 
@@ -89,7 +102,8 @@ QHash<int, QByteArray> ReportRoles::roleNames()
         {SourceSummaryRole, "sourceSummary"}, {ShownProviderRole, "shownProvider"}, {IsReviewedRole, "isReviewed"},
         {ReportDateRole, "reportDate"}, {MarkerCountRole, "markerCount"}, {ReviewCountRole, "reviewCount"},
         {UrgencyLevelRole, "urgencyLevel"}, {HasLocalScanRole, "hasLocalScan"},
-        {LocalMarkerCountRole, "localMarkerCount"},
+        {LocalMarkerCountRole, "localMarkerCount"}, {hasShownAnalysisRole, "hasShownAnalysis"},
+        {localOCRPageCountRole, "localOCRPageCount"},
     };
 }
 
@@ -243,6 +257,45 @@ QHash<int, QByteArray> MarkerRoles::roleNames()
         {ReferenceHighRole, "referenceHigh"}, {LaboratoryFlagRole, "laboratoryFlag"},
         {InterpretedFlagRole, "interpretedFlag"}, {ExplanationRole, "explanation"}, {ConfidenceRole, "confidence"},
         {SourcePageRole, "sourcePage"}, {ResultWithUnitRole, "resultWithUnit"}, {IsGraphableRole, "isGraphable"},
+    };
+}
+
+// --- providers -----------------------------------------------------------------------------------
+
+QString ProviderRoles::keyText(const ProviderRow &row) { return rawValue(row.provider); }
+
+QVariant ProviderRoles::value(const ProviderRow &row, int role)
+{
+    switch (Role(role)) {
+    case IdRole: return rawValue(row.provider);
+    case ProviderRole: return QVariant::fromValue(AppModel::toView(row.provider));
+    case DisplayNameRole: return provider::displayName(row.provider);
+    case IsLocalRole: return provider::isLocal(row.provider);
+    case IsConnectedRole: return row.isConnected;
+    case HasSavedCredentialRole: return row.hasSavedCredential;
+    case IsConnectingRole: return row.isConnecting;
+    case IsDiscoveringRole: return row.isDiscovering;
+    case EndpointRole: return row.endpoint;
+    case ModelNameRole: return row.model;
+    case IsRemoteLocalModelRole: return row.isRemoteLocalModel;
+    case DiscoveredModelsRole: {
+        QVariantList list;
+        for (const LocalModelOption &option : row.discoveredModels)
+            list.append(QVariantMap{{QStringLiteral("name"), option.name}, {QStringLiteral("isRemote"), option.isRemote}});
+        return list;
+    }
+    }
+    return QVariant();
+}
+
+QHash<int, QByteArray> ProviderRoles::roleNames()
+{
+    return {
+        {IdRole, "id"}, {ProviderRole, "provider"}, {DisplayNameRole, "displayName"}, {IsLocalRole, "isLocal"},
+        {IsConnectedRole, "isConnected"}, {HasSavedCredentialRole, "hasSavedCredential"},
+        {IsConnectingRole, "isConnecting"}, {IsDiscoveringRole, "isDiscovering"}, {EndpointRole, "endpoint"},
+        {ModelNameRole, "modelName"}, {IsRemoteLocalModelRole, "isRemoteLocalModel"},
+        {DiscoveredModelsRole, "discoveredModels"},
     };
 }
 

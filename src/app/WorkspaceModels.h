@@ -195,4 +195,48 @@ public:
     void setMarkers(const QList<LabMarker> &markers) { setRecords(MarkerRow::rows(markers)); }
 };
 
+
+// One provider's connection state and configuration as a row.
+struct ProviderRow
+{
+    AIProvider provider = AIProvider::openAI;
+    bool isConnected = false;
+    bool hasSavedCredential = false;
+    bool isConnecting = false;
+    bool isDiscovering = false;
+    QString endpoint;
+    QString model;
+    bool isRemoteLocalModel = false;
+    QList<LocalModelOption> discoveredModels;
+    bool operator==(const ProviderRow &) const = default;
+};
+
+struct ProviderRoles
+{
+    enum Role {
+        IdRole = Qt::UserRole + 1, ProviderRole, DisplayNameRole, IsLocalRole, IsConnectedRole,
+        HasSavedCredentialRole, IsConnectingRole, IsDiscoveringRole, EndpointRole, ModelNameRole,
+        IsRemoteLocalModelRole, DiscoveredModelsRole,
+    };
+    static AIProvider key(const ProviderRow &row) { return row.provider; }
+    static QString keyText(const ProviderRow &row);
+    static QVariant value(const ProviderRow &row, int role);
+    static QHash<int, QByteArray> roleNames();
+};
+
+// Every provider, in provider order (AppModel.providers). Roles:
+//   id (raw value: "openai", …), provider (the AppModel.Provider value), displayName, isLocal,
+//   isConnected, hasSavedCredential, isConnecting (its connection test or model start runs),
+//   isDiscovering (its model listing runs), endpoint and modelName (the configuration a
+//   connection uses), isRemoteLocalModel (the chosen local model is served from another host),
+//   discoveredModels (the last listing: [{"name", "isRemote"}]).
+class ProviderListModel : public KeyedRecordModel<ProviderRow, ProviderRoles>
+{
+    Q_OBJECT
+public:
+    using KeyedRecordModel::KeyedRecordModel;
+    // The row of a provider.
+    int rowOf(AIProvider provider) const { return int(provider); }
+};
+
 } // namespace orvu::app

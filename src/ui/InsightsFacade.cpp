@@ -139,26 +139,6 @@ std::optional<HistoryComparison> comparisonFrom(const QVariant &value)
     return HistoryComparison::between(pointFrom(map.value(kPrevious).toMap()), pointFrom(map.value(kLatest).toMap()));
 }
 
-QList<HealthReport> reportsFrom(const QVariantList &list)
-{
-    return decoded<HealthReport>(list);
-}
-
-QList<HealthDataSheet> dataSheetsFrom(const QVariantList &list)
-{
-    return decoded<HealthDataSheet>(list);
-}
-
-QList<ManualMeasurement> measurementsFrom(const QVariantList &list)
-{
-    return decoded<ManualMeasurement>(list);
-}
-
-QList<HealthAction> actionsFrom(const QVariantList &list)
-{
-    return decoded<HealthAction>(list);
-}
-
 HealthAction actionFrom(const QVariantMap &map)
 {
     const QList<HealthAction> actions = decoded<HealthAction>({map});
@@ -175,36 +155,6 @@ std::optional<QString> optionalText(const QVariant &value)
 } // namespace insightvalues
 
 using namespace insightvalues;
-
-QVariantList InsightsFacade::scanPoints(const QVariantList &reports)
-{
-    return toVariant(OCRHistoryBuilder::points(reportsFrom(reports)));
-}
-
-QVariantList InsightsFacade::historyPoints(const QVariantList &reports, const QString &provider)
-{
-    const auto known = fromRawValue<AIProvider>(provider);
-    if (!known)
-        return {};
-    return toVariant(HealthHistoryBuilder::points(reportsFrom(reports), *known));
-}
-
-QVariantList InsightsFacade::sheetPoints(const QVariantList &sheets, bool reviewedOnly)
-{
-    return toVariant(DataSheetHistoryBuilder::points(dataSheetsFrom(sheets), reviewedOnly));
-}
-
-QVariantList InsightsFacade::measurementPoints(const QVariantList &measurements)
-{
-    return toVariant(ManualMeasurementHistoryBuilder::points(measurementsFrom(measurements)));
-}
-
-QVariantList InsightsFacade::allReviewedPoints(const QVariantList &reports, const QVariantList &sheets,
-                                               const QVariantList &measurements)
-{
-    return toVariant(DashboardBuilder::allReviewedPoints(reportsFrom(reports), dataSheetsFrom(sheets),
-                                                         measurementsFrom(measurements)));
-}
 
 QVariantList InsightsFacade::comparableSeries(const QVariantList &points, const QString &markerName)
 {
@@ -227,16 +177,6 @@ QString InsightsFacade::comparisonDetail(const QVariant &comparison)
     return DashboardBuilder::comparisonDetail(comparisonFrom(comparison));
 }
 
-QVariantMap InsightsFacade::dashboard(bool hasProfile, const QVariantList &reports, const QVariantList &sheets,
-                                      const QStringList &completedActionIDs, const QVariantList &actions,
-                                      const QVariantList &measurements, const QVariant &actionScopePrefix)
-{
-    return toVariant(DashboardBuilder::build(hasProfile, reportsFrom(reports), dataSheetsFrom(sheets),
-                                             QSet<QString>(completedActionIDs.begin(), completedActionIDs.end()),
-                                             actionsFrom(actions), measurementsFrom(measurements),
-                                             optionalText(actionScopePrefix)));
-}
-
 QString InsightsFacade::planDomain(const QVariantMap &action)
 {
     return rawValue(plandomain::classify(actionFrom(action)));
@@ -247,25 +187,6 @@ QVariant InsightsFacade::actionScopePrefix(const QVariant &reportID, const QVari
     const auto text = optionalText(reportID);
     const std::optional<QUuid> id = text ? app::view::parseID(*text) : std::nullopt;
     return app::view::textValue(ActionScope::prefix(id, providerFrom(provider)));
-}
-
-QVariantList InsightsFacade::timelineEvents(const QVariantList &reports, const QVariantList &sheets,
-                                            const QVariantMap &completedActionDates,
-                                            const QVariantList &measurements)
-{
-    QMap<QString, QDateTime> dates;
-    for (auto it = completedActionDates.begin(); it != completedActionDates.end(); ++it) {
-        const QDateTime date = it.value().typeId() == QMetaType::QDateTime
-            ? it.value().toDateTime()
-            : QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs);
-        if (date.isValid())
-            dates.insert(it.key(), date);
-    }
-    QVariantList list;
-    for (const HealthTimelineEvent &event :
-         HealthTimelineBuilder::events(reportsFrom(reports), dataSheetsFrom(sheets), dates, measurementsFrom(measurements)))
-        list.append(toVariant(event));
-    return list;
 }
 
 QVariantList InsightsFacade::evidenceSources(const QVariantMap &action)

@@ -4,16 +4,14 @@
 #include "model/HealthReport.h"
 
 #include <QDateTime>
+#include "app/AppModel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
 
 #include <optional>
-
-namespace orvu::app {
-class AppModel;
-}
 
 namespace orvu::ui {
 

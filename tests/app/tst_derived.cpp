@@ -177,7 +177,6 @@ private Q_SLOTS:
         startWith(state, /*connected=*/true);
 
         QCOMPARE(model().analyzedCount(), 2);
-        QCOMPARE(model().analyzedReports().size(), 2);
         QCOMPARE(model().verifiedCount(), 1);
         QCOMPARE(model().scannedCount(), 1);
         QCOMPARE(model().reviewedSheetCount(), 1);
@@ -185,8 +184,7 @@ private Q_SLOTS:
         QCOMPARE(model().sourceLinkedBiomarkerCount(), 5);
         QCOMPARE(model().connectedProviderCount(), 1);
         QCOMPARE(model().latestReport().toMap().value(QStringLiteral("fileName")).toString(), QStringLiteral("plain.pdf"));
-        QCOMPARE(model().timelineEvents().size(), model().timelineEventList().size());
-        QVERIFY(!model().timelineEvents().isEmpty());
+        QVERIFY(!model().timelineEventList().isEmpty());
     }
 
     void theSelectedAnalysisReachesTheViews()
@@ -202,9 +200,7 @@ private Q_SLOTS:
         QCOMPARE(marker.value(QStringLiteral("id")).toString(), analysis.markers.first().id());
         QCOMPARE(marker.value(QStringLiteral("resultWithUnit")).toString(), analysis.markers.first().resultWithUnit());
         QCOMPARE(shown.value(QStringLiteral("graphableMarkers")).toList().size(), analysis.graphableMarkers().size());
-        QCOMPARE(model().selectedActions().size(), analysis.actions.size());
-        QCOMPARE(model().selectedActions().first().toMap().value(QStringLiteral("id")).toString(),
-                 analysis.actions.first().id());
+        QCOMPARE(model().selectedActionList(), analysis.actions);
     }
 
     // --- the dashboard's action scope ------------------------------------------------------------------
@@ -237,14 +233,12 @@ private Q_SLOTS:
         state.completedActionIDs = {key};
         startWith(state);
 
-        QCOMPARE(model().selectedActions().size(), 2);
+        QCOMPARE(model().selectedActionList().size(), 2);
         const DashboardSnapshot snapshot = model().dashboardSnapshot();
         const bool walkPending = std::any_of(snapshot.pendingActions.cbegin(), snapshot.pendingActions.cend(),
                                              [&](const HealthAction &pending) { return pending.id() == walk.id(); });
         QCOMPARE(walkPending, !counted);
         QCOMPARE(snapshot.pendingActions.size(), counted ? 1 : 2);
-        QCOMPARE(model().dashboard().toMap().value(QStringLiteral("pendingActions")).toList().size(),
-                 snapshot.pendingActions.size());
     }
 
     // --- next best action -------------------------------------------------------------------------------
@@ -435,16 +429,18 @@ private Q_SLOTS:
         state.measurements = {measurement(58, MeasurementKind::restingHeartRate)};
         startWith(state, /*connected=*/true);
         model().setShowingCommandPalette(true);
-        QVERIFY(model().workspaceSearchResults().isEmpty());
+        const SearchResultListModel *hits = model().workspaceSearchResults();
+        QCOMPARE(hits->rowCount(), 0);
 
-        QSignalSpy derived(&model(), &AppModel::derivedChanged);
+        QSignalSpy inserted(hits, &QAbstractItemModel::rowsInserted);
         model().setSearchQuery(query);
-        QCOMPARE(derived.count(), 1);
-        const QVariantList hits = model().workspaceSearchResults();
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(hits->records(), model().workspaceSearchResultList());
+        // The hit as the views hold it: a row's "result" role, handed back to openSearchResult().
         QVariantMap hit;
-        for (const QVariant &candidate : hits)
-            if (candidate.toMap().value(QStringLiteral("destination")).toMap().value(QStringLiteral("kind")).toString() == kind) {
-                hit = candidate.toMap();
+        for (int row = 0; row < hits->rowCount(); ++row)
+            if (hits->index(row).data(SearchResultRoles::DestinationKindRole).toString() == kind) {
+                hit = hits->index(row).data(SearchResultRoles::ResultRole).toMap();
                 break;
             }
         QVERIFY2(!hit.isEmpty(), qPrintable(QStringLiteral("no %1 hit for %2").arg(kind, query)));
@@ -454,7 +450,7 @@ private Q_SLOTS:
         QCOMPARE(model().selection(), section);
         QVERIFY(!model().showingCommandPalette());
         QCOMPARE(model().searchQuery(), QString());
-        QVERIFY(model().workspaceSearchResults().isEmpty());
+        QCOMPARE(hits->rowCount(), 0);
         if (kind == QLatin1String("report"))
             QCOMPARE(model().selectedReportUuid(), std::optional(wanted.id));
         else
@@ -518,12 +514,23 @@ private Q_SLOTS:
 
     // --- recomputation ---------------------------------------------------------------------------------------
 
+    // Each derived value is announced by a change of its own inputs, once, and never by a
+    // section switch or by writing what is already there.
     void derivedValuesAreAnnouncedOnlyWhenAnInputChanges()
     {
         startWith(sampleLibrary(), /*connected=*/true);
-        QSignalSpy derived(&model(), &AppModel::derivedChanged);
         QSignalSpy selection(&model(), &AppModel::selectionChanged);
         QSignalSpy query(&model(), &AppModel::searchQueryChanged);
+        QSignalSpy selectedReport(&model(), &AppModel::selectedReportChanged);
+        QSignalSpy nextBest(&model(), &AppModel::nextBestActionChanged);
+        QSignalSpy label(&model(), &AppModel::chatContextLabelChanged);
+        QSignalSpy records(&model(), &AppModel::recordsChanged);
+        QSignalSpy hits(model().workspaceSearchResults(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy inbox(model().reviewItems(), &QAbstractItemModel::rowsInserted);
+        const auto derivedSignals = [&] {
+            return selectedReport.count() + nextBest.count() + label.count() + records.count() + hits.count()
+                + inbox.count();
+        };
 
         // Writing what is already there changes nothing.
         model().setSelection(model().selection());
@@ -531,24 +538,37 @@ private Q_SLOTS:
         model().setSelectedReportID(model().selectedReportID());
         Access::applyState(model(), Access::currentState(model()));
         model().setChatContextScope(model().chatContextScope());
-        QCOMPARE(derived.count(), 0);
+        QCOMPARE(derivedSignals(), 0);
         QCOMPARE(selection.count(), 0);
         QCOMPARE(query.count(), 0);
 
-        // Every real change is announced once.
-        model().setSearchQuery(QStringLiteral("gl"));
-        QCOMPARE(derived.count(), 1);
+        // A section switch announces the section only.
         model().setSelection(AppModel::Section::Plan);
-        QCOMPARE(derived.count(), 2);
+        model().setSelection(AppModel::Section::Trends);
+        QCOMPARE(selection.count(), 2);
+        QCOMPARE(derivedSignals(), 0);
+
+        // A query announces itself and its hits.
+        model().setSearchQuery(QStringLiteral("newest"));
+        QCOMPARE(query.count(), 1);
+        QCOMPARE(hits.count(), 1);
+        QCOMPARE(selectedReport.count() + nextBest.count() + records.count(), 0);
+
+        // A new measurement announces the records; the report page and the chat label stay.
         QVERIFY(model().addMeasurement(AppModel::Measurement::Weight, QString(), QStringLiteral("71"), QString(),
                                        QStringLiteral("kg"), m_ports->clock->now(), QString()));
-        QCOMPARE(derived.count(), 3);
+        QCOMPARE(records.count(), 1);
+        QCOMPARE(selectedReport.count() + label.count(), 0);
         QCOMPARE(model().measurementList().size(), 2);
         // The timeline read after the change shows the new measurement.
         const QString measurementEvent = QStringLiteral("measurement|") + idText(model().measurementList().first().id);
         const QList<HealthTimelineEvent> events = model().timelineEventList();
         QVERIFY(std::any_of(events.cbegin(), events.cend(),
                             [&](const HealthTimelineEvent &event) { return event.id == measurementEvent; }));
+
+        // Choosing another report announces the report page once.
+        model().setSelectedReportID(idText(model().reportList().first().id));
+        QCOMPARE(selectedReport.count(), 1);
     }
 };
 

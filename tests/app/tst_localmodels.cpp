@@ -12,6 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSettings>
 #include <QTest>
 
@@ -269,9 +272,41 @@ private Q_SLOTS:
         model().startModelDiscovery(AppModel::Provider::Ollama, listing.baseAddress(), QString());
         QVERIFY(listingEnded());
 
+        // A view's bindings on the provider's row (AppModel.providers) follow the start.
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("providers"), model().providers());
+        QQmlComponent component(&engine);
+        component.setData(R"qml(
+import QtQml
+import QtQml.Models
+Instantiator {
+    model: providers
+    delegate: QtObject {
+        required property string id
+        required property string modelName
+        required property bool isRemoteLocalModel
+        required property bool isConnected
+        required property bool isConnecting
+        readonly property string shown: modelName + (isRemoteLocalModel ? " (remote)" : "")
+    }
+})qml",
+                          QUrl());
+        std::unique_ptr<QObject> rows(component.create());
+        QVERIFY2(rows, qPrintable(component.errorString()));
+        QObject *ollamaRow = nullptr;
+        QMetaObject::invokeMethod(rows.get(), "objectAt", Q_RETURN_ARG(QObject *, ollamaRow),
+                                  Q_ARG(int, model().providers()->rowOf(AIProvider::ollama)));
+        QVERIFY(ollamaRow);
+        QCOMPARE(ollamaRow->property("id").toString(), QStringLiteral("ollama"));
+        QVERIFY(!ollamaRow->property("isConnected").toBool());
+
         model().chooseLocalModel(chosen, AppModel::Provider::Ollama);
         QCOMPARE(model().isConnectingProviderValue(), AIProvider::ollama);
+        QVERIFY(ollamaRow->property("isConnecting").toBool());
         QVERIFY(startEnded());
+        QCOMPARE(ollamaRow->property("shown").toString(), chosen + (remote ? QStringLiteral(" (remote)") : QString()));
+        QVERIFY(ollamaRow->property("isConnected").toBool());
+        QVERIFY(!ollamaRow->property("isConnecting").toBool());
 
         QCOMPARE(runtime.requests().constLast().json().value("model").toString(), chosen);
         QCOMPARE(stored(QStringLiteral("orvu.ollama.model")).toString(), chosen);

@@ -274,7 +274,7 @@ private Q_SLOTS:
         QSignalSpy measurements(&model(), &AppModel::measurementsChanged);
         QSignalSpy ids(&model(), &AppModel::completedActionIDsChanged);
         QSignalSpy dates(&model(), &AppModel::completedActionDatesChanged);
-        QSignalSpy derived(&model(), &AppModel::derivedChanged);
+        QSignalSpy derived(&model(), &AppModel::recordsChanged);
         const OrvuState library = sampleLibrary();
         Access::applyState(model(), library);
         for (QSignalSpy *spy : {&name, &reports, &measurements, &ids, &dates})

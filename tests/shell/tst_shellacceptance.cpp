@@ -31,9 +31,9 @@ private Q_SLOTS:
             for (const QString &how : {QStringLiteral("click-"), QStringLiteral("arg-")}) {
                 const Dump dump = readDump(path(how + key + ".txt"));
                 // A built page shows its own header; the others their title.
-                const bool shown = section == OrvuSection::privacy
-                                       ? dump.has("pageHeader.kicker", "PROFILE & PRIVACY")
-                                       : dump.named("screen.title") == QStringList{rawValue(section)};
+                const bool shown = section == OrvuSection::privacy ? dump.has("pageHeader.kicker", "PROFILE & PRIVACY")
+                                   : section == OrvuSection::records ? dump.has("pageHeader.title", "Your source of truth.")
+                                   : dump.named("screen.title") == QStringList{rawValue(section)};
                 QVERIFY2(shown, qPrintable(how + key + ": " + dump.named("screen.title").join(", ")));
                 // The top bar and the sidebar stay in view whichever section is shown.
                 QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
@@ -49,8 +49,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("name"); // the text that shows the sheet is open
         QTest::addColumn<QString>("text");
-        QTest::newRow("add health record") << "Ctrl+N" << "sheetHeader.title" << "Add Health Record";
-        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "sheetHeader.title" << "Add Data Sheet";
+        QTest::newRow("add health record") << "Ctrl+N" << "sheetHeader.title" << "Add a health record";
+        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "sheetHeader.title" << "Add a health data sheet";
         QTest::newRow("add measurement") << "Ctrl+Shift+M" << "sheetHeader.title" << "Add a measurement";
         QTest::newRow("search") << "Ctrl+K" << "palette.quickActionsHeader" << "QUICK ACTIONS";
         QTest::newRow("ask AI") << "Ctrl+/" << "sheetHeader.title" << "Ask AI";

@@ -1,5 +1,5 @@
-// The Insights singleton hands QML the insight builders' own values: records go in as the
-// coordinator gives them out, and every field of every point, comparison and snapshot comes back.
+// The Insights singleton hands QML the insight builders' own values: points, comparisons and
+// actions go in as QML holds them, and every field comes back.
 #include "InsightFixtures.h"
 
 #include "app/ViewValues.h"
@@ -18,15 +18,6 @@ using orvu::ui::InsightsFacade;
 namespace values = orvu::ui::insightvalues;
 
 namespace {
-
-template<typename Record>
-QVariantList asViews(const QList<Record> &records, QVariantMap (*convert)(const Record &))
-{
-    QVariantList list;
-    for (const Record &record : records)
-        list.append(convert(record));
-    return list;
-}
 
 // Every field of the point, read from the map as QML reads it.
 void verifyCarries(const QVariantMap &map, const HistoryPoint &point)
@@ -64,58 +55,14 @@ class TestInsightsFacade : public QObject
     Q_OBJECT
 
     OrvuState m_library;
-    QVariantList m_reports;
-    QVariantList m_sheets;
-    QVariantList m_measurements;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_library = fixtures::insightsLibrary();
-        m_reports = asViews(m_library.reports, &app::view::reportValue);
-        m_sheets = asViews(m_library.dataSheets, &app::view::dataSheetValue);
-        m_measurements = asViews(m_library.measurements, &app::view::measurementValue);
     }
 
-    void points_data()
-    {
-        QTest::addColumn<QString>("builder");
-        QTest::newRow("local scans") << "scan";
-        for (AIProvider provider : allCases<AIProvider>())
-            QTest::newRow(qPrintable(rawValue(provider))) << rawValue(provider);
-        QTest::newRow("every sheet") << "sheets";
-        QTest::newRow("reviewed sheets") << "reviewed sheets";
-        QTest::newRow("measurements") << "manual";
-        QTest::newRow("all reviewed") << "all";
-    }
-
-    void points()
-    {
-        QFETCH(QString, builder);
-        const OrvuState &s = m_library;
-        QList<HistoryPoint> expected;
-        QVariantList actual;
-        if (builder == QLatin1String("scan")) {
-            expected = OCRHistoryBuilder::points(s.reports);
-            actual = InsightsFacade::scanPoints(m_reports);
-        } else if (const auto provider = fromRawValue<AIProvider>(builder)) {
-            expected = HealthHistoryBuilder::points(s.reports, *provider);
-            actual = InsightsFacade::historyPoints(m_reports, builder);
-        } else if (builder == QLatin1String("sheets") || builder == QLatin1String("reviewed sheets")) {
-            const bool reviewedOnly = builder != QLatin1String("sheets");
-            expected = DataSheetHistoryBuilder::points(s.dataSheets, reviewedOnly);
-            actual = InsightsFacade::sheetPoints(m_sheets, reviewedOnly);
-        } else if (builder == QLatin1String("manual")) {
-            expected = ManualMeasurementHistoryBuilder::points(s.measurements);
-            actual = InsightsFacade::measurementPoints(m_measurements);
-        } else {
-            expected = DashboardBuilder::allReviewedPoints(s.reports, s.dataSheets, s.measurements);
-            actual = InsightsFacade::allReviewedPoints(m_reports, m_sheets, m_measurements);
-        }
-        verifyCarries(actual, expected);
-    }
-
-    // The library exercises every kind of point, so the rows above are not vacuous.
+    // The library exercises every kind of point, so the series below are not vacuous.
     void libraryHasEveryKindOfPoint()
     {
         const OrvuState &s = m_library;
@@ -160,71 +107,6 @@ private Q_SLOTS:
         }
         QVERIFY(compared > 0);
         QCOMPARE(InsightsFacade::latestComparison(QVariantList{allMaps.first()}).typeId(), QMetaType::Nullptr);
-    }
-
-    void dashboard_data()
-    {
-        QTest::addColumn<bool>("hasProfile");
-        QTest::addColumn<bool>("scoped");
-        QTest::addColumn<bool>("completeFirst");
-        QTest::newRow("fresh, unscoped") << false << false << false;
-        QTest::newRow("profile, scoped") << true << true << false;
-        QTest::newRow("scoped, first action done") << true << true << true;
-        QTest::newRow("unscoped, first action done") << true << false << true;
-    }
-
-    void dashboard()
-    {
-        QFETCH(bool, hasProfile);
-        QFETCH(bool, scoped);
-        QFETCH(bool, completeFirst);
-        const OrvuState &s = m_library;
-        // The plan of the first report that shows an analysis with actions.
-        QList<HealthAction> actions;
-        std::optional<QString> prefix;
-        for (const HealthReport &report : s.reports) {
-            const auto shown = report.selectedAnalysis();
-            if (shown && !shown->actions.isEmpty()) {
-                actions = shown->actions;
-                if (scoped)
-                    prefix = ActionScope::prefix(report.id, report.shownProvider());
-                break;
-            }
-        }
-        QVERIFY(!actions.isEmpty());
-        QSet<QString> completed;
-        if (completeFirst)
-            completed.insert(ActionScope::key(actions.first().id(), prefix));
-        QVariantList actionMaps;
-        for (const HealthAction &action : actions)
-            actionMaps.append(app::view::actionValue(action));
-
-        const DashboardSnapshot expected = DashboardBuilder::build(hasProfile, s.reports, s.dataSheets, completed,
-                                                                   actions, s.measurements, prefix);
-        const QVariantMap actual = InsightsFacade::dashboard(
-            hasProfile, m_reports, m_sheets, QStringList(completed.begin(), completed.end()), actionMaps,
-            m_measurements, app::view::textValue(prefix));
-
-        QCOMPARE(actual.value(QStringLiteral("workflowScore")).toInt(), expected.workflowScore);
-        QCOMPARE(actual.value(QStringLiteral("needsAttention")).toStringList(), expected.needsAttention);
-        QCOMPARE(actual.value(QStringLiteral("changedMarker")), app::view::textValue(expected.changedMarker));
-        QCOMPARE(actual.value(QStringLiteral("changeDetail")).toString(), expected.changeDetail);
-        QCOMPARE(actual.value(QStringLiteral("risingCount")).toInt(), expected.risingCount);
-        QCOMPARE(actual.value(QStringLiteral("fallingCount")).toInt(), expected.fallingCount);
-        QCOMPARE(actual.value(QStringLiteral("unchangedCount")).toInt(), expected.unchangedCount);
-        const std::pair<const char *, const QList<HealthAction> *> lists[] = {
-            {"pendingActions", &expected.pendingActions},
-            {"nutritionActions", &expected.nutritionActions},
-            {"trainingActions", &expected.trainingActions},
-        };
-        for (const auto &[key, list] : lists) {
-            const QVariantList maps = actual.value(QLatin1String(key)).toList();
-            QCOMPARE(maps.size(), list->size());
-            for (qsizetype i = 0; i < maps.size(); ++i) {
-                QCOMPARE(values::actionFrom(maps.at(i).toMap()), list->at(i));
-                QCOMPARE(maps.at(i).toMap().value(QStringLiteral("id")).toString(), list->at(i).id());
-            }
-        }
     }
 
     void planDomainOfEveryAction()
@@ -278,30 +160,6 @@ private Q_SLOTS:
         QVERIFY(!InsightsFacade::isActionCompleted(action, {}, prefix));
     }
 
-    // The coordinator's completion dates as QML holds them: text from its stored form.
-    void timeline()
-    {
-        QMap<QString, QDateTime> dates = m_library.completedActionDates;
-        dates.insert(QStringLiteral("unscoped|1|Nutrition|Eat more fibre"),
-                     QDateTime(QDate(2024, 5, 3), QTime(8, 30), Qt::UTC));
-        QVariantMap dateMaps;
-        for (auto it = dates.begin(); it != dates.end(); ++it)
-            dateMaps.insert(it.key(), json::formatDate(it.value()));
-        const auto expected = HealthTimelineBuilder::events(m_library.reports, m_library.dataSheets, dates,
-                                                            m_library.measurements);
-        const QVariantList actual = InsightsFacade::timelineEvents(m_reports, m_sheets, dateMaps, m_measurements);
-        QCOMPARE(actual.size(), expected.size());
-        QVERIFY(!expected.isEmpty());
-        for (qsizetype i = 0; i < expected.size(); ++i) {
-            const QVariantMap map = actual.at(i).toMap();
-            QCOMPARE(map.value(QStringLiteral("id")).toString(), expected.at(i).id);
-            QCOMPARE(map.value(QStringLiteral("date")).toDateTime(), expected.at(i).date);
-            QCOMPARE(map.value(QStringLiteral("kind")).toString(), rawValue(expected.at(i).kind));
-            QCOMPARE(map.value(QStringLiteral("title")).toString(), expected.at(i).title);
-            QCOMPARE(map.value(QStringLiteral("detail")).toString(), expected.at(i).detail);
-        }
-    }
-
     void evidenceOfEveryAction()
     {
         for (const HealthReport &report : m_library.reports) {
@@ -341,17 +199,6 @@ private Q_SLOTS:
         QCOMPARE(InsightsFacade::exportErrorText(kind), expected);
     }
 
-    // A record that does not decode is left out; the others still count.
-    void undecodableRecordsAreLeftOut()
-    {
-        QVariantList reports = m_reports;
-        reports.prepend(QVariantMap{{QStringLiteral("id"), QStringLiteral("not a report")}});
-        QVariantList sheets = m_sheets;
-        sheets.append(QVariant(42));
-        verifyCarries(InsightsFacade::allReviewedPoints(reports, sheets, m_measurements),
-                      DashboardBuilder::allReviewedPoints(m_library.reports, m_library.dataSheets,
-                                                          m_library.measurements));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestInsightsFacade)

@@ -51,12 +51,13 @@ private Q_SLOTS:
         const QMetaObject *meta = model.metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
             names.append(QString::fromLatin1(meta->property(i).name()));
-        QVERIFY(names.size() > 70);
+        QVERIFY(names.contains(QStringLiteral("reports")) && names.contains(QStringLiteral("providers")));
 
         g_messages.clear();
         g_previous = qInstallMessageHandler(collect);
         {
             QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/qt/qml")); // the module Orvu.App
             QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(ORVU_APP_QML_DIR "/Smoke.qml")));
             std::unique_ptr<QObject> smoke(component.create());
             QVERIFY2(smoke, qPrintable(component.errorString()));

@@ -16,7 +16,7 @@ Sheet {
     property var deferredAction: null
 
     readonly property var results: AppModel.workspaceSearchResults
-    readonly property int block: PrivacyRules.paletteBlock(AppModel.searchQuery, results.length)
+    readonly property int block: PrivacyRules.paletteBlock(AppModel.searchQuery, results.count)
 
     function runQuickAction(key: string) {
         close()
@@ -173,18 +173,19 @@ Sheet {
             clip: true
             spacing: 8
             boundsBehavior: Flickable.StopAtBounds
-            model: visible ? root.results : []
+            model: visible ? root.results : null
 
             delegate: CommandRow {
-                required property var modelData
+                // A row of AppModel.workspaceSearchResults (its roles).
+                required property var model
                 required property int index
                 objectName: "palette.result." + index
                 // Clear of the scroll bar when there is one.
                 width: resultList.width - (scrollBar.policy === T.ScrollBar.AlwaysOn ? 12 : 0)
-                title: modelData.title
-                detail: modelData.detail
-                symbol: modelData.symbol
-                onClicked: root.openResult(modelData)
+                title: model.title
+                detail: model.detail
+                symbol: model.symbol
+                onClicked: root.openResult(model.result)
             }
 
             T.ScrollBar.vertical: T.ScrollBar {

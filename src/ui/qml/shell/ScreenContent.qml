@@ -19,7 +19,8 @@ Loader {
             return
         shownSection = section
         sourceComponent = null
-        sourceComponent = section === AppModel.Section.Privacy ? profile : placeholder
+        sourceComponent = section === AppModel.Section.Privacy ? profile
+                        : section === AppModel.Section.Records ? records : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -35,6 +36,11 @@ Loader {
             objectName: "screen." + ShellRules.sectionKey(root.shownSection)
             title: ShellRules.sectionTitle(root.shownSection)
         }
+    }
+
+    Component {
+        id: records
+        RecordsScreen {}
     }
 
     Component {

@@ -1,0 +1,204 @@
+// The views' data layer at 200 and 1,000 reports (the benchmarks' library: two analyses of 40
+// markers per report): building the reports model, one report changing (one dataChanged), a
+// section switch (no model touched), one provider's history series, and 200 cards in a
+// Repeater over the model when one row changes (the delegate is kept). Goals: under 5 ms and
+// 25 ms to build; under 1 ms for one change; under 10 ms for a series at 1,000 reports; under
+// 2 ms for one card update. Counters report the signals seen per iteration.
+//
+// Needs the keyring for the vault key and a platform plugin:
+//   QT_QPA_PLATFORM=offscreen scripts/with-test-services build/default/bench/bench_views
+
+#include "BenchLibrary.h"
+#include "app/AppModel.h"
+#include "app/AppModelQml.h"
+#include "app/RealPorts.h"
+#include "ui/ScreenObjects.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvu;
+using namespace orvu::app;
+
+namespace orvu::app {
+struct AppModelTestAccess
+{
+    static void load(AppModel &model, const OrvuState &state)
+    {
+        model.applyState(state);
+        model.m_persistedState = state;
+        model.m_workspaceLoaded = true;
+    }
+    static void setReports(AppModel &model, QList<HealthReport> reports) { model.setReportList(std::move(reports)); }
+};
+} // namespace orvu::app
+
+namespace {
+
+// The library with every report's Claude analysis dated and verified, so history has points.
+OrvuState library(int reports)
+{
+    OrvuState state = orvu::bench::makeLibrary(reports);
+    for (qsizetype i = 0; i < state.reports.size(); ++i) {
+        HealthReport &report = state.reports[i];
+        for (ProviderAnalysis &entry : report.analyses)
+            entry.analysis.reportDate = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate);
+        report.verifiedProviders.insert(AIProvider::claude);
+    }
+    return state;
+}
+
+// The list with report 7 changed (its local-scan error set or cleared).
+QList<HealthReport> withSeventhChanged(QList<HealthReport> reports)
+{
+    HealthReport &seventh = reports[7];
+    seventh.localScanError = seventh.localScanError ? std::nullopt : std::optional(QStringLiteral("Changed"));
+    return reports;
+}
+
+void buildReportsModel(benchmark::State &bench)
+{
+    const OrvuState state = library(int(bench.range(0)));
+    for (auto _ : bench) {
+        ReportListModel model;
+        model.setRecords(state.reports);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+
+void oneReportChanges(benchmark::State &bench)
+{
+    const OrvuState state = library(int(bench.range(0)));
+    const QList<HealthReport> lists[2] = {state.reports, withSeventhChanged(state.reports)};
+    ReportListModel model;
+    model.setRecords(lists[0]);
+    qint64 changes = 0;
+    qint64 others = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::modelReset})
+        QObject::connect(&model, signal, [&] { ++others; });
+    qint64 i = 0;
+    for (auto _ : bench)
+        model.setRecords(lists[++i % 2]);
+    bench.counters["dataChanged"] = benchmark::Counter(double(changes) / double(i));
+    bench.counters["otherSignals"] = benchmark::Counter(double(others));
+}
+
+struct Workspace
+{
+    QTemporaryDir folder;
+    Ports ports;
+    std::unique_ptr<AppModel> model;
+
+    explicit Workspace(const OrvuState &state)
+    {
+        RealPortsOptions options;
+        options.dataFolder = folder.path();
+        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
+        ports = makeRealPorts(options);
+        model = std::make_unique<AppModel>(ports);
+        ports.vault->saveState(state);
+        AppModelTestAccess::load(*model, state);
+    }
+};
+
+void sectionSwitch(benchmark::State &bench)
+{
+    Workspace workspace(library(int(bench.range(0))));
+    AppModel &model = *workspace.model;
+    qint64 modelSignals = 0;
+    for (QAbstractItemModel *list : std::initializer_list<QAbstractItemModel *>{
+             model.reports(), model.dataSheets(), model.measurements(), model.reviewItems(), model.chatMessages(),
+             model.workspaceSearchResults(), model.providers()})
+        for (auto signal : {&QAbstractItemModel::dataChanged, &QAbstractItemModel::rowsInserted,
+                            &QAbstractItemModel::rowsRemoved, &QAbstractItemModel::modelReset})
+            QObject::connect(list, signal, [&] { ++modelSignals; });
+    qint64 i = 0;
+    for (auto _ : bench)
+        model.setSelection(++i % 2 ? AppModel::Section::Records : AppModel::Section::Today);
+    bench.counters["modelSignals"] = benchmark::Counter(double(modelSignals));
+}
+
+void providerHistorySeries(benchmark::State &bench)
+{
+    Workspace workspace(library(int(bench.range(0))));
+    ui::HistorySeries series;
+    series.setSource(workspace.model.get());
+    series.setMarkerName(QStringLiteral("Marker 3"));
+    qint64 i = 0;
+    for (auto _ : bench) {
+        // Alternating providers rebuilds the points, the markers and the series each time.
+        series.setSourceID(++i % 2 ? QStringLiteral("claude") : QStringLiteral("openai"));
+        benchmark::DoNotOptimize(series.points()->rowCount());
+    }
+    series.setSourceID(QStringLiteral("claude"));
+    bench.counters["points"] = benchmark::Counter(double(series.points()->rowCount()));
+    bench.counters["seriesPoints"] = benchmark::Counter(double(series.series()->rowCount()));
+}
+
+void cardUpdate(benchmark::State &bench)
+{
+    const OrvuState state = library(int(bench.range(0)));
+    const QList<HealthReport> lists[2] = {state.reports, withSeventhChanged(state.reports)};
+    ReportListModel model;
+    model.setRecords(lists[0]);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("reportsModel"), &model);
+    QQmlComponent component(&engine);
+    component.setData(R"qml(
+import QtQuick
+Column {
+    property alias cards: cards
+    Repeater {
+        id: cards
+        model: reportsModel
+        delegate: Rectangle {
+            required property string fileName
+            required property string status
+            required property var localScanError
+            width: 300; height: 40; radius: 8; border.width: 1
+            Text { text: fileName + " · " + status + (localScanError === null ? "" : " · " + localScanError) }
+        }
+    }
+})qml",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    if (!root) {
+        bench.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    auto *cards = root->property("cards").value<QQuickItem *>();
+    QQuickItem *seventh = nullptr;
+    QMetaObject::invokeMethod(cards, "itemAt", Q_RETURN_ARG(QQuickItem *, seventh), Q_ARG(int, 7));
+    qint64 i = 0;
+    for (auto _ : bench)
+        model.setRecords(lists[++i % 2]);
+    QQuickItem *after = nullptr;
+    QMetaObject::invokeMethod(cards, "itemAt", Q_RETURN_ARG(QQuickItem *, after), Q_ARG(int, 7));
+    bench.counters["cards"] = benchmark::Counter(double(model.rowCount()));
+    bench.counters["delegateKept"] = benchmark::Counter(seventh && seventh == after ? 1 : 0);
+}
+
+} // namespace
+
+BENCHMARK(buildReportsModel)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneReportChanges)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sectionSwitch)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(providerHistorySeries)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(cardUpdate)->Arg(200)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,311 @@
+#include "ScreenObjects.h"
+
+#include "InsightsFacade.h"
+#include "app/AppModel.h"
+#include "app/AppModelQml.h"
+#include "insights/HistoryBuilders.h"
+#include "insights/PlanActions.h"
+#include "model/RawEnum.h"
+#include "model/TextForms.h"
+
+#include <algorithm>
+
+namespace orvu::ui {
+
+using app::AppModel;
+
+// --- the common part -----------------------------------------------------------------------------
+
+WorkspaceObject::WorkspaceObject(QObject *parent)
+    : QObject(parent)
+    , m_source(app::registeredAppModel())
+{
+}
+
+void WorkspaceObject::attach()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    if (m_source)
+        follow(*m_source);
+    rebuild();
+}
+
+void WorkspaceObject::setSource(AppModel *source)
+{
+    m_source = source;
+    attach();
+}
+
+// --- history -------------------------------------------------------------------------------------
+
+HistorySeries::HistorySeries(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+void HistorySeries::follow(AppModel &source)
+{
+    // Each source rebuilds on the records it is made of only.
+    const auto onlyFor = [this](bool (*matches)(const QString &)) {
+        return [this, matches] {
+            if (matches(m_sourceID))
+                rebuild();
+        };
+    };
+    m_connections << connect(&source, &AppModel::reportsChanged, this, onlyFor([](const QString &id) {
+        return id != QLatin1String("data-sheets") && id != QLatin1String("manual");
+    }));
+    m_connections << connect(&source, &AppModel::dataSheetsChanged, this,
+                             onlyFor([](const QString &id) { return id == QLatin1String("data-sheets"); }));
+    m_connections << connect(&source, &AppModel::measurementsChanged, this,
+                             onlyFor([](const QString &id) { return id == QLatin1String("manual"); }));
+}
+
+QList<HistoryPoint> HistorySeries::pointsOf(const AppModel &model, const QString &source)
+{
+    if (source == QLatin1String("ocr"))
+        return OCRHistoryBuilder::points(model.reportList());
+    if (source == QLatin1String("data-sheets"))
+        return DataSheetHistoryBuilder::points(model.dataSheetList(), true);
+    if (source == QLatin1String("manual"))
+        return ManualMeasurementHistoryBuilder::points(model.measurementList());
+    if (const auto provider = fromRawValue<AIProvider>(source))
+        return HealthHistoryBuilder::points(model.reportList(), *provider);
+    return {};
+}
+
+void HistorySeries::rebuild()
+{
+    QList<HistoryPoint> points = source() ? pointsOf(*source(), m_sourceID) : QList<HistoryPoint>();
+    QStringList markers;
+    {
+        // Distinct names (canonically equivalent forms are one), in plain code-point order.
+        QSet<QString> seen;
+        for (const HistoryPoint &point : std::as_const(points)) {
+            const QString name = text::nfc(point.markerName);
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                markers.append(point.markerName);
+            }
+        }
+        std::sort(markers.begin(), markers.end(), [](const QString &a, const QString &b) { return text::codePointLess(a, b); });
+    }
+    m_points->setRecords(std::move(points));
+    if (markers != m_markers) {
+        m_markers = markers;
+        Q_EMIT markersChanged();
+    }
+    rebuildSeries();
+}
+
+void HistorySeries::rebuildSeries()
+{
+    QList<HistoryPoint> series = HealthHistoryBuilder::comparableSeries(m_points->records(), m_markerName);
+    std::optional<HistoryComparison> comparison = HistoryComparison::latestIn(series);
+    m_series->setRecords(std::move(series));
+    if (comparison != m_comparison) {
+        m_comparison = std::move(comparison);
+        Q_EMIT comparisonChanged();
+    }
+}
+
+void HistorySeries::setSourceID(const QString &source)
+{
+    if (m_sourceID == source)
+        return;
+    m_sourceID = source;
+    Q_EMIT sourceIDChanged();
+    rebuild();
+}
+
+void HistorySeries::setMarkerName(const QString &name)
+{
+    if (m_markerName == name)
+        return;
+    m_markerName = name;
+    Q_EMIT markerNameChanged();
+    rebuildSeries();
+}
+
+QVariant HistorySeries::comparison() const
+{
+    return insightvalues::toVariant(m_comparison);
+}
+
+QString HistorySeries::direction() const
+{
+    return m_comparison ? DashboardBuilder::direction(*m_comparison) : QString();
+}
+
+QString HistorySeries::comparisonDetail() const
+{
+    return DashboardBuilder::comparisonDetail(m_comparison);
+}
+
+void HistorySeries::exportSeriesPNG(const QString &title)
+{
+    if (source())
+        source()->exportTrendPNG(m_series->records(), title);
+}
+
+void HistorySeries::exportPointsExcel(const QString &title)
+{
+    if (source())
+        source()->exportBiomarkersExcel(m_points->records(), title);
+}
+
+// --- timeline ------------------------------------------------------------------------------------
+
+HealthTimeline::HealthTimeline(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+void HealthTimeline::follow(AppModel &source)
+{
+    for (auto signal : {&AppModel::reportsChanged, &AppModel::dataSheetsChanged, &AppModel::measurementsChanged,
+                        &AppModel::completedActionDatesChanged})
+        m_connections << connect(&source, signal, this, &HealthTimeline::rebuild);
+}
+
+void HealthTimeline::rebuild()
+{
+    m_events->setRecords(source() ? source()->timelineEventList() : QList<HealthTimelineEvent>());
+}
+
+// --- dashboard -----------------------------------------------------------------------------------
+
+namespace {
+
+QList<app::ActionRow> openRows(const QList<HealthAction> &actions)
+{
+    QList<app::ActionRow> rows;
+    rows.reserve(actions.size());
+    for (const HealthAction &action : actions)
+        rows.append({action, false});
+    return rows;
+}
+
+} // namespace
+
+Dashboard::Dashboard(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+void Dashboard::follow(AppModel &source)
+{
+    for (auto signal : {&AppModel::clientNameChanged, &AppModel::reportsChanged, &AppModel::dataSheetsChanged,
+                        &AppModel::measurementsChanged, &AppModel::completedActionIDsChanged,
+                        &AppModel::selectedReportIDChanged})
+        m_connections << connect(&source, signal, this, &Dashboard::rebuild);
+}
+
+void Dashboard::rebuild()
+{
+    DashboardSnapshot snapshot = source() ? source()->dashboardSnapshot() : DashboardSnapshot();
+    if (m_built && snapshot == m_snapshot)
+        return;
+    m_built = true;
+    const bool scalarsChanged = snapshot.workflowScore != m_snapshot.workflowScore
+        || snapshot.needsAttention != m_snapshot.needsAttention || snapshot.changedMarker != m_snapshot.changedMarker
+        || snapshot.changeDetail != m_snapshot.changeDetail || snapshot.risingCount != m_snapshot.risingCount
+        || snapshot.fallingCount != m_snapshot.fallingCount || snapshot.unchangedCount != m_snapshot.unchangedCount;
+    m_snapshot = std::move(snapshot);
+    m_pending->setRecords(openRows(m_snapshot.pendingActions));
+    m_nutrition->setRecords(openRows(m_snapshot.nutritionActions));
+    m_training->setRecords(openRows(m_snapshot.trainingActions));
+    if (scalarsChanged)
+        Q_EMIT changed();
+}
+
+QVariant Dashboard::changedMarker() const
+{
+    return m_snapshot.changedMarker ? QVariant(*m_snapshot.changedMarker) : QVariant::fromValue(nullptr);
+}
+
+// --- plan ----------------------------------------------------------------------------------------
+
+PlanActions::PlanActions(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+void PlanActions::follow(AppModel &source)
+{
+    for (auto signal : {&AppModel::reportsChanged, &AppModel::selectedReportIDChanged,
+                        &AppModel::completedActionIDsChanged})
+        m_connections << connect(&source, signal, this, &PlanActions::rebuild);
+}
+
+void PlanActions::setDomain(const QString &domain)
+{
+    if (m_domain == domain)
+        return;
+    m_domain = domain;
+    Q_EMIT domainChanged();
+    rebuild();
+}
+
+void PlanActions::rebuild()
+{
+    QList<app::ActionRow> rows;
+    int completed = 0;
+    if (source()) {
+        for (const HealthAction &action : source()->selectedActionList()) {
+            if (!m_domain.isEmpty() && rawValue(plandomain::classify(action)) != m_domain)
+                continue;
+            const bool isComplete = source()->isActionComplete(action.id());
+            completed += isComplete ? 1 : 0;
+            rows.append({action, isComplete});
+        }
+    }
+    m_actions->setRecords(std::move(rows));
+    if (completed != m_completedCount) {
+        m_completedCount = completed;
+        Q_EMIT completedCountChanged();
+    }
+}
+
+// --- evidence ------------------------------------------------------------------------------------
+
+ActionEvidence::ActionEvidence(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+void ActionEvidence::follow(AppModel &source)
+{
+    for (auto signal : {&AppModel::reportsChanged, &AppModel::selectedReportIDChanged})
+        m_connections << connect(&source, signal, this, &ActionEvidence::rebuild);
+}
+
+void ActionEvidence::setActionID(const QString &id)
+{
+    if (m_actionID == id)
+        return;
+    m_actionID = id;
+    Q_EMIT actionIDChanged();
+    rebuild();
+}
+
+void ActionEvidence::rebuild()
+{
+    QList<EvidenceSource> sources;
+    if (source())
+        for (const HealthAction &action : source()->selectedActionList())
+            if (action.id() == m_actionID) {
+                sources = HealthEvidenceLibrary::sources(action);
+                break;
+            }
+    m_sources->setRecords(std::move(sources));
+}
+
+} // namespace orvu::ui

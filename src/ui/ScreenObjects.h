@@ -1,0 +1,244 @@
+#pragma once
+
+// The typed screen objects a page creates (QML_ELEMENT). Each reads the coordinator registered
+// for QML (tests may hand it another with setSource), builds its values from the coordinator's
+// typed records with the insight builders, and follows the workspace: it rebuilds only when one
+// of its own inputs changed, announces a value only when it differs, and updates its list
+// models row by row.
+
+#include "app/InsightModels.h"
+#include "insights/DashboardBuilder.h"
+
+#include "app/AppModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace orvu::ui {
+
+// The common part: the coordinator read, and the change signals that make the object rebuild.
+class WorkspaceObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WorkspaceObject(QObject *parent = nullptr);
+
+    // The coordinator it reads (by default the one registered for QML).
+    void setSource(app::AppModel *source);
+    app::AppModel *source() const { return m_source; }
+
+protected:
+    // Connects the coordinator's signals this object depends on to rebuild().
+    virtual void follow(app::AppModel &source) = 0;
+    // Recomputes from the coordinator (or from nothing without one) and announces what changed.
+    virtual void rebuild() = 0;
+    // Called by subclasses' constructors once they are complete.
+    void attach();
+
+    QList<QMetaObject::Connection> m_connections;
+
+private:
+    QPointer<app::AppModel> m_source;
+};
+
+// The history of one source (QML: HistorySeries). `source` is "ocr" (local extraction), "data-sheets"
+// (reviewed sheets), "manual" (measurements) or a provider raw value (its verified analyses);
+// any other text has no points. `markerName` chooses the series.
+//   points: every point of the source, oldest first; markers: their distinct marker names in
+//   code-point order; series: the comparable series of markerName; hasComparison, comparison
+//   ({"previous", "latest", "absoluteChange", "percentageChange"} or null), direction
+//   ("Higher", "Lower", "Unchanged" or empty) and comparisonDetail (the Today sentence).
+class HistorySeries : public WorkspaceObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString source READ sourceID WRITE setSourceID NOTIFY sourceIDChanged)
+    Q_PROPERTY(QString markerName READ markerName WRITE setMarkerName NOTIFY markerNameChanged)
+    Q_PROPERTY(orvu::app::HistoryPointListModel *points READ points CONSTANT)
+    Q_PROPERTY(orvu::app::HistoryPointListModel *series READ series CONSTANT)
+    Q_PROPERTY(QStringList markers READ markers NOTIFY markersChanged)
+    Q_PROPERTY(bool hasComparison READ hasComparison NOTIFY comparisonChanged)
+    Q_PROPERTY(QVariant comparison READ comparison NOTIFY comparisonChanged)
+    Q_PROPERTY(QString direction READ direction NOTIFY comparisonChanged)
+    Q_PROPERTY(QString comparisonDetail READ comparisonDetail NOTIFY comparisonChanged)
+
+public:
+    explicit HistorySeries(QObject *parent = nullptr);
+
+    QString sourceID() const { return m_sourceID; }
+    void setSourceID(const QString &source);
+    QString markerName() const { return m_markerName; }
+    void setMarkerName(const QString &name);
+    app::HistoryPointListModel *points() const { return m_points; }
+    app::HistoryPointListModel *series() const { return m_series; }
+    QStringList markers() const { return m_markers; }
+    bool hasComparison() const { return m_comparison.has_value(); }
+    QVariant comparison() const;
+    QString direction() const;
+    QString comparisonDetail() const;
+
+    // The points of a source of the coordinator's records (empty for an unknown source).
+    static QList<HistoryPoint> pointsOf(const app::AppModel &model, const QString &source);
+
+    // Saves the series as a PNG chart, or every point of the source as a workbook, through the
+    // coordinator's save dialog (for buttons).
+    Q_INVOKABLE void exportSeriesPNG(const QString &title);
+    Q_INVOKABLE void exportPointsExcel(const QString &title);
+
+Q_SIGNALS:
+    void sourceIDChanged();
+    void markerNameChanged();
+    void markersChanged();
+    void comparisonChanged();
+
+protected:
+    void follow(app::AppModel &source) override;
+    void rebuild() override;
+
+private:
+    void rebuildSeries();
+
+    QString m_sourceID = QStringLiteral("ocr");
+    QString m_markerName;
+    QStringList m_markers;
+    std::optional<HistoryComparison> m_comparison;
+    app::HistoryPointListModel *const m_points = new app::HistoryPointListModel(this);
+    app::HistoryPointListModel *const m_series = new app::HistoryPointListModel(this);
+};
+
+// The health timeline, newest first (QML: HealthTimeline). events: TimelineEventListModel roles.
+class HealthTimeline : public WorkspaceObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(orvu::app::TimelineEventListModel *events READ events CONSTANT)
+
+public:
+    explicit HealthTimeline(QObject *parent = nullptr);
+    app::TimelineEventListModel *events() const { return m_events; }
+
+protected:
+    void follow(app::AppModel &source) override;
+    void rebuild() override;
+
+private:
+    app::TimelineEventListModel *const m_events = new app::TimelineEventListModel(this);
+};
+
+// The Today page's figures (QML: Dashboard): workflowScore, needsAttention, changedMarker (or
+// null), changeDetail, risingCount, fallingCount, unchangedCount (announced by `changed`), and
+// the open actions as models: pendingActions, nutritionActions, trainingActions.
+class Dashboard : public WorkspaceObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int workflowScore READ workflowScore NOTIFY changed)
+    Q_PROPERTY(QStringList needsAttention READ needsAttention NOTIFY changed)
+    Q_PROPERTY(QVariant changedMarker READ changedMarker NOTIFY changed)
+    Q_PROPERTY(QString changeDetail READ changeDetail NOTIFY changed)
+    Q_PROPERTY(int risingCount READ risingCount NOTIFY changed)
+    Q_PROPERTY(int fallingCount READ fallingCount NOTIFY changed)
+    Q_PROPERTY(int unchangedCount READ unchangedCount NOTIFY changed)
+    Q_PROPERTY(orvu::app::ActionListModel *pendingActions READ pendingActions CONSTANT)
+    Q_PROPERTY(orvu::app::ActionListModel *nutritionActions READ nutritionActions CONSTANT)
+    Q_PROPERTY(orvu::app::ActionListModel *trainingActions READ trainingActions CONSTANT)
+
+public:
+    explicit Dashboard(QObject *parent = nullptr);
+
+    const DashboardSnapshot &snapshot() const { return m_snapshot; }
+    int workflowScore() const { return m_snapshot.workflowScore; }
+    QStringList needsAttention() const { return m_snapshot.needsAttention; }
+    QVariant changedMarker() const;
+    QString changeDetail() const { return m_snapshot.changeDetail; }
+    int risingCount() const { return m_snapshot.risingCount; }
+    int fallingCount() const { return m_snapshot.fallingCount; }
+    int unchangedCount() const { return m_snapshot.unchangedCount; }
+    app::ActionListModel *pendingActions() const { return m_pending; }
+    app::ActionListModel *nutritionActions() const { return m_nutrition; }
+    app::ActionListModel *trainingActions() const { return m_training; }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    void follow(app::AppModel &source) override;
+    void rebuild() override;
+
+private:
+    DashboardSnapshot m_snapshot;
+    bool m_built = false;
+    app::ActionListModel *const m_pending = new app::ActionListModel(this);
+    app::ActionListModel *const m_nutrition = new app::ActionListModel(this);
+    app::ActionListModel *const m_training = new app::ActionListModel(this);
+};
+
+// The plan: the actions of the selected report's shown analysis (QML: PlanActions), with
+// whether each is completed in that report's scope; `domain` ("Prevention", "Nutrition",
+// "Training", "Supplements", or empty for all) filters them. actions: ActionListModel roles;
+// completedCount: completed actions among them.
+class PlanActions : public WorkspaceObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY domainChanged)
+    Q_PROPERTY(orvu::app::ActionListModel *actions READ actions CONSTANT)
+    Q_PROPERTY(int completedCount READ completedCount NOTIFY completedCountChanged)
+
+public:
+    explicit PlanActions(QObject *parent = nullptr);
+
+    QString domain() const { return m_domain; }
+    void setDomain(const QString &domain);
+    app::ActionListModel *actions() const { return m_actions; }
+    int completedCount() const { return m_completedCount; }
+
+Q_SIGNALS:
+    void domainChanged();
+    void completedCountChanged();
+
+protected:
+    void follow(app::AppModel &source) override;
+    void rebuild() override;
+
+private:
+    QString m_domain;
+    int m_completedCount = 0;
+    app::ActionListModel *const m_actions = new app::ActionListModel(this);
+};
+
+// The public pages one plan action can be checked against (QML: ActionEvidence): `actionID`
+// names an action of the plan (the selected report's shown analysis); sources: EvidenceListModel.
+class ActionEvidence : public WorkspaceObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString actionID READ actionID WRITE setActionID NOTIFY actionIDChanged)
+    Q_PROPERTY(orvu::app::EvidenceListModel *sources READ sources CONSTANT)
+
+public:
+    explicit ActionEvidence(QObject *parent = nullptr);
+
+    QString actionID() const { return m_actionID; }
+    void setActionID(const QString &id);
+    app::EvidenceListModel *sources() const { return m_sources; }
+
+Q_SIGNALS:
+    void actionIDChanged();
+
+protected:
+    void follow(app::AppModel &source) override;
+    void rebuild() override;
+
+private:
+    QString m_actionID;
+    app::EvidenceListModel *const m_sources = new app::EvidenceListModel(this);
+};
+
+} // namespace orvu::ui
