@@ -39,6 +39,13 @@ int pagesOf(const QByteArray &pdf)
 
 } // namespace
 
+// The application lives to the end: what its font database holds (fontconfig's tables) is freed
+// with it, never, and is no leak of an input.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // Never destroyed: tearing the application down among the exit handlers races Qt's own

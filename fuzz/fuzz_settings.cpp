@@ -40,7 +40,7 @@ public:
 // at its own exit; the leak checker would take them for a leak of the input that came first.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libcrypto.so\n";
+    return "leak:libcrypto.so\nleak:libfontconfig.so\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)

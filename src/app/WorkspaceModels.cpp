@@ -31,6 +31,14 @@ QStringList providerRaws(const QSet<AIProvider> &providers)
 
 QString ReportRoles::keyText(const HealthReport &report) { return json::uuidText(report.id); }
 
+namespace {
+// Two more report roles, after the listed ones: hasShownAnalysis (the analysis the report shows
+// exists: its selected provider's, or with none selected the first one's) and localOCRPageCount
+// (the pages the local scan recognised, 0 without a scan).
+constexpr int hasShownAnalysisRole = ReportRoles::LocalMarkerCountRole + 1;
+constexpr int localOCRPageCountRole = ReportRoles::LocalMarkerCountRole + 2;
+} // namespace
+
 QVariant ReportRoles::value(const HealthReport &report, int role)
 {
     switch (Role(role)) {
@@ -76,6 +84,10 @@ QVariant ReportRoles::value(const HealthReport &report, int role)
     case HasLocalScanRole: return report.localScan.has_value();
     case LocalMarkerCountRole: return report.localScan ? int(report.localScan->markers.size()) : 0;
     }
+    if (role == hasShownAnalysisRole)
+        return report.selectedAnalysis().has_value();
+    if (role == localOCRPageCountRole)
+        return report.localScan ? int(report.localScan->usedOCRPages.size()) : 0;
     return QVariant();
 }
 
@@ -90,7 +102,8 @@ QHash<int, QByteArray> ReportRoles::roleNames()
         {SourceSummaryRole, "sourceSummary"}, {ShownProviderRole, "shownProvider"}, {IsReviewedRole, "isReviewed"},
         {ReportDateRole, "reportDate"}, {MarkerCountRole, "markerCount"}, {ReviewCountRole, "reviewCount"},
         {UrgencyLevelRole, "urgencyLevel"}, {HasLocalScanRole, "hasLocalScan"},
-        {LocalMarkerCountRole, "localMarkerCount"},
+        {LocalMarkerCountRole, "localMarkerCount"}, {hasShownAnalysisRole, "hasShownAnalysis"},
+        {localOCRPageCountRole, "localOCRPageCount"},
     };
 }
 

@@ -3,12 +3,14 @@
 #include "FileKeychainBackend.h"
 #include "ScriptedServices.h"
 #include "app/AppModel.h"
+#include "ui/ImportRouter.h"
 #include "ui/ShellRules.h"
 #include "vault/KeychainStore.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QQmlApplicationEngine>
@@ -23,6 +25,9 @@ namespace orvu::harness {
 
 namespace {
 
+// Options that take every value up to the next option.
+constexpr int variadic = -2;
+
 // Options that take values, with how many.
 int valueCount(const QString &option)
 {
@@ -36,8 +41,17 @@ int valueCount(const QString &option)
         {QStringLiteral("--wait-workspace"), 0},   {QStringLiteral("--owner-check"), 1},
         {QStringLiteral("--owner-check-delay-ms"), 1}, {QStringLiteral("--clock-speed"), 1},
         {QStringLiteral("--app-state"), 1},        {QStringLiteral("--time-typing"), 2},
+        {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
     };
     return counts.value(option, -1);
+}
+
+QList<QUrl> fileUrls(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return urls;
 }
 
 void complain(const QString &message)
@@ -133,8 +147,12 @@ DevHarness::DevHarness(QStringList &arguments)
     QStringList rest;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
-        const int count = valueCount(option);
-        if (count < 0) {
+        int count = valueCount(option);
+        if (count == variadic) {
+            count = 0;
+            while (i + count + 1 < arguments.size() && !arguments[i + count + 1].startsWith(QLatin1String("--")))
+                ++count;
+        } else if (count < 0) {
             rest.append(option);
             continue;
         }
@@ -259,6 +277,15 @@ bool DevHarness::run(const Step &step)
     }
     if (option == QLatin1String("--wait-workspace"))
         return true;
+    if (option == QLatin1String("--import")) {
+        ui::importing::importAll(*m_model, fileUrls(step.values));
+        return true;
+    }
+    if (option == QLatin1String("--pick-files")) {
+        m_pickedFiles = fileUrls(step.values);
+        answerOpenPanel();
+        return true;
+    }
     if (option == QLatin1String("--section")) {
         const int section = ui::ShellRules::sectionNamed(step.values[0]);
         if (section < 0) {
@@ -369,6 +396,24 @@ bool DevHarness::run(const Step &step)
     }
     complain(QStringLiteral("unknown step ") + option);
     return false;
+}
+
+void DevHarness::answerOpenPanel()
+{
+    if (!m_pickedFiles)
+        return;
+    // An open panel is a file dialog named "….panel" whose owner has finish(urls).
+    for (QObject *object : m_window->findChildren<QObject *>()) {
+        if (!object->inherits("QQuickAbstractDialog") || !object->objectName().endsWith(QLatin1String(".panel"))
+            || !object->property("visible").toBool() || !object->parent())
+            continue;
+        const QList<QUrl> urls = *m_pickedFiles;
+        m_pickedFiles.reset();
+        QMetaObject::invokeMethod(object, "close");
+        QMetaObject::invokeMethod(object->parent(), "finish", Q_ARG(QVariant, QVariant::fromValue(urls)));
+        return;
+    }
+    QTimer::singleShot(20, this, &DevHarness::answerOpenPanel);
 }
 
 void DevHarness::typeNextTimed()

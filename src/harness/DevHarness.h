@@ -32,6 +32,9 @@
 //                                keyboard focus, then one line "objectName<TAB>text" for every text on
 //                                screen (not hidden, not transparent, not scrolled or cut away);
 //                                a text shown cut short ends in "…[elided]"
+//   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
+//                           drop on the window does)
+//   --pick-files PATH…      answer the next open panel of an import sheet with these files
 //   --quit-after MS         after the last step, quit MS later
 //   --report-frames         print "first-frame-ms N" and "workspace-ready-ms N" (since the
 //                           harness started) on standard output
@@ -41,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -83,6 +87,8 @@ private:
     };
 
     void runNext();
+    // Hands the picked files to the import sheet whose open panel shows, once one does.
+    void answerOpenPanel();
     // Types the next character of a timed typing and waits for its frame.
     void typeNextTimed();
     bool run(const Step &step);
@@ -98,6 +104,7 @@ private:
     bool m_reportFrames = false;
     std::optional<int> m_quitAfter;
     QList<Step> m_steps;
+    std::optional<QList<QUrl>> m_pickedFiles;
     // A timed typing under way: the text, how far it got, and each character's time in ms.
     bool m_typing = false;
     QString m_typingText;

@@ -1,6 +1,7 @@
 #include "Kit.h"
 
 #include "LocalOnlyNetwork.h"
+#include "OriginalPreview.h"
 #include "ShadowImageProvider.h"
 #include "Theme.h"
 
@@ -46,6 +47,8 @@ void prepareEngine(QQmlEngine &engine)
         engine.setNetworkAccessManagerFactory(&localOnly);
     if (!engine.imageProvider(QStringLiteral("orvu-shadow")))
         engine.addImageProvider(QStringLiteral("orvu-shadow"), new ShadowImageProvider);
+    if (!engine.imageProvider(OriginalPreview::providerName()))
+        engine.addImageProvider(OriginalPreview::providerName(), OriginalPreview::makeImageProvider());
 }
 
 QStringList applyAccessibilityArguments(const QStringList &arguments)

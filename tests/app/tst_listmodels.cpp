@@ -187,6 +187,29 @@ private Q_SLOTS:
                  library.measurements.first().resultText());
     }
 
+    // hasShownAnalysis follows the shown provider, not merely whether analyses exist;
+    // localOCRPageCount counts the pages the local scan recognised.
+    void shownAnalysisAndRecognisedPages()
+    {
+        OrvuState library = sampleLibrary();
+        HealthReport &other = library.reports[0];
+        other.setAnalysis(analysis(), AIProvider::openAI);
+        other.selectedProvider = AIProvider::claude;
+        LocalOCRScan scan;
+        scan.scannedAt = other.importedAt;
+        scan.usedOCRPages = {1, 3};
+        other.localScan = scan;
+        start(library);
+        const QAbstractItemModel *reports = model().reports();
+        const QHash<int, QByteArray> names = reports->roleNames();
+        const auto role = [&](int row, const char *name) { return reports->index(row, 0).data(names.key(name)); };
+        QCOMPARE(role(0, "hasAnalysis").toBool(), true);
+        QCOMPARE(role(0, "hasShownAnalysis").toBool(), false);
+        QCOMPARE(role(0, "localOCRPageCount").toInt(), 2);
+        QCOMPARE(role(1, "hasShownAnalysis").toBool(), true);
+        QCOMPARE(role(1, "localOCRPageCount").toInt(), 0);
+    }
+
     // An extraction that ends on report 7 of 200 changes row 7 and nothing else.
     void anExtractionEndingChangesOneRow()
     {

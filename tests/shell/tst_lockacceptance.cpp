@@ -102,7 +102,7 @@ private Q_SLOTS:
         if (opens) {
             expectOpen(dump);
             // Ctrl+N works again once the workspace is open.
-            QCOMPARE(dump.named("sheetHeader.title"), QStringList{"Add Health Record"});
+            QCOMPARE(dump.named("sheetHeader.title"), QStringList{"Add a health record"});
             return;
         }
         expectLocked(dump);

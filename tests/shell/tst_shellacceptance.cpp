@@ -32,10 +32,10 @@ private Q_SLOTS:
                 const Dump dump = readDump(path(how + key + ".txt"));
                 // A built page shows its own header; the others their title.
                 const QStringList titles = dump.named("screen.title");
-                const bool shown = section == OrvuSection::privacy
-                                       ? dump.has("pageHeader.kicker", "PROFILE & PRIVACY")
-                                       : titles == QStringList{rawValue(section)}
-                                             || (titles.isEmpty() && dump.named("pageHeader.title").size() == 1);
+                const bool shown = section == OrvuSection::privacy ? dump.has("pageHeader.kicker", "PROFILE & PRIVACY")
+                                   : section == OrvuSection::records ? dump.has("pageHeader.title", "Your source of truth.")
+                                   : titles == QStringList{rawValue(section)}
+                                         || (titles.isEmpty() && dump.named("pageHeader.title").size() == 1);
                 QVERIFY2(shown, qPrintable(how + key + ": " + titles.join(", ")));
                 // The top bar and the sidebar stay in view whichever section is shown.
                 QVERIFY(dump.has("topbar.vaultStatus", "ENCRYPTED LOCAL VAULT"));
@@ -51,8 +51,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("name"); // the text that shows the sheet is open
         QTest::addColumn<QString>("text");
-        QTest::newRow("add health record") << "Ctrl+N" << "sheetHeader.title" << "Add Health Record";
-        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "sheetHeader.title" << "Add Data Sheet";
+        QTest::newRow("add health record") << "Ctrl+N" << "sheetHeader.title" << "Add a health record";
+        QTest::newRow("add data sheet") << "Ctrl+Shift+N" << "sheetHeader.title" << "Add a health data sheet";
         QTest::newRow("add measurement") << "Ctrl+Shift+M" << "sheetHeader.title" << "Add a measurement";
         QTest::newRow("search") << "Ctrl+K" << "palette.quickActionsHeader" << "QUICK ACTIONS";
         QTest::newRow("ask AI") << "Ctrl+/" << "sheetHeader.title" << "Ask with calm context";

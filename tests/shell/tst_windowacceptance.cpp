@@ -76,7 +76,7 @@ private Q_SLOTS:
                                     "--dump-visible-text", path("second.txt"), "--keys", "Escape",
                                     "--dump-visible-text", path("none.txt"), "--quit-after", "0"});
         expectClean(run);
-        QCOMPARE(readDump(path("both.txt")).named("sheetHeader.title"), QStringList{"Add Health Record"});
+        QCOMPARE(readDump(path("both.txt")).named("sheetHeader.title"), QStringList{"Add a health record"});
         QVERIFY(readDump(path("second.txt")).named("sheetHeader.title").isEmpty());
         QCOMPARE(readDump(path("second.txt")).named("palette.quickActionsHeader"), QStringList{"QUICK ACTIONS"});
         QVERIFY(readDump(path("none.txt")).named("sheetHeader.title").isEmpty());

@@ -38,7 +38,7 @@ TestCase {
         compare(AppModel.selection, AppModel.Section.Records)
         const records = content.item
         compare(records.objectName, "screen.records")
-        compare(findChild(records, "screen.title").text, "Records")
+        compare(findChild(records, "pageHeader.title").text, "Your source of truth.")
 
         mouseClick(findChild(root, "nav.records"))
         verify(content.item === records, "the records screen was rebuilt")

@@ -8,7 +8,8 @@
 //                 analysed, a measurement and a completed action); the default
 //   empty         a profile named Ana and nothing else
 //   records       Ana: panel.pdf ready to analyse (the newest), then a report of every other kind
-//                 and status (an image under analysis whose local extraction failed, an analysed
+//                 and status (an image left under analysis, which opening settles back to ready,
+//                 whose local extraction failed, an analysed
 //                 Markdown report with a local extraction, a text report whose analysis failed,
 //                 a reviewed PDF with a local scan), an unreviewed CSV and a reviewed JSON data
 //                 sheet, and measurements

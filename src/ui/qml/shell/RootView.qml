@@ -186,6 +186,43 @@ Item {
         }
     }
 
+    // Files dragged over the window: the overlay while they hover, and on drop each local file
+    // goes, in order, to the import it belongs to. Only copying is offered (a move would let a
+    // file manager delete the original); nothing is taken while the workspace is locked.
+    DropArea {
+        id: dropTarget
+        objectName: "root.dropTarget"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onEntered: drag => {
+            if (!drag.hasUrls || ImportRouter.localFiles(drag.urls).length === 0) {
+                drag.accepted = false
+                return
+            }
+            drag.accept(Qt.CopyAction)
+        }
+        onDropped: drop => {
+            const files = ImportRouter.localFiles(drop.urls)
+            if (AppModel.isPrivacyLocked || files.length === 0 || !(drop.supportedActions & Qt.CopyAction)) {
+                drop.accepted = false
+                return
+            }
+            if (ImportRouter.importFiles(AppModel, files) > 0)
+                drop.accept(Qt.CopyAction)
+            else
+                drop.accepted = false
+        }
+    }
+    ImportDropOverlay {
+        objectName: "root.dropOverlay"
+        anchors.fill: parent
+        opacity: dropTarget.containsDrag ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: Theme.reduceMotion ? 0 : 180; easing.type: Easing.OutCubic }
+        }
+    }
+
     // The covers, above everything else, each fading in and out.
     VaultOpeningScreen {
         // Takes the keyboard from whatever had it in the panel.

@@ -22,7 +22,7 @@ Loader {
         sourceComponent = section === AppModel.Section.Privacy ? profile
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
-                        : placeholder
+                        : section === AppModel.Section.Records ? records : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -48,6 +48,11 @@ Loader {
     Component {
         id: modelSettings
         ModelSettingsScreen {}
+    }
+
+    Component {
+        id: records
+        RecordsScreen {}
     }
 
     Component {

@@ -43,6 +43,22 @@ Item {
         PendingSheet {}
     }
     Component {
+        id: addReportSheet
+        AddReportSheet {}
+    }
+    Component {
+        id: addDataSheetSheet
+        AddDataSheetSheet {}
+    }
+    Component {
+        id: previewSheet
+        ReportPreviewSheet {}
+    }
+    Component {
+        id: profileSetupSheet
+        ProfileSetupSheet {}
+    }
+    Component {
         id: commandPaletteSheet
         CommandPaletteSheet {}
     }
@@ -59,8 +75,8 @@ Item {
         id: addReport
         objectName: "sheets.addReport"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.addReport", kicker: "IMPORT", title: "Add Health Record" })
+        component: addReportSheet
+        properties: ({ objectName: "sheet.addReport" })
         active: AppModel.showingAddReport
         onDismissed: AppModel.showingAddReport = false
     }
@@ -68,8 +84,8 @@ Item {
         id: addDataSheet
         objectName: "sheets.addDataSheet"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.addDataSheet", kicker: "IMPORT", title: "Add Data Sheet" })
+        component: addDataSheetSheet
+        properties: ({ objectName: "sheet.addDataSheet" })
         active: AppModel.showingAddDataSheet
         onDismissed: AppModel.showingAddDataSheet = false
     }
@@ -159,8 +175,8 @@ Item {
         id: preview
         objectName: "sheets.preview"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.preview", kicker: "ORIGINAL", title: AppModel.previewTitle })
+        component: previewSheet
+        properties: ({ objectName: "sheet.preview" })
         active: AppModel.showingPreview
         onDismissed: AppModel.showingPreview = false
     }
@@ -168,8 +184,8 @@ Item {
         id: profileSetup
         objectName: "sheets.profileSetup"
         host: root
-        component: pendingSheet
-        properties: ({ objectName: "sheet.profileSetup", kicker: "WELCOME", title: "Your Profile" })
+        component: profileSetupSheet
+        properties: ({ objectName: "sheet.profileSetup" })
         active: AppModel.showingProfileSetup
         // Until a profile name is stored the first-run sheet closes only through its own
         // "Continue".

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+
+// The rules of getting records in: the first-run name sheet's button and the open panels' name
+// filters.
+namespace orvu::ui::intake {
+
+// "Continue" is enabled once the typed name holds more than white space and line breaks.
+bool canContinue(const QString &name);
+
+// The file names an open panel lists: every pattern in lower and upper case ("*.pdf *.PDF"), so
+// BLOOD.PDF is listed on a case-sensitive file system.
+QString nameFilter(const QString &title, const QStringList &extensions);
+// The add-record sheet's panel: records and data sheets.
+QStringList recordExtensions();
+// The add-data-sheet sheet's panel.
+QStringList dataSheetExtensions();
+
+} // namespace orvu::ui::intake
+
+namespace orvu::ui {
+
+// The rules above for QML (the singleton "IntakeRules").
+class IntakeRules : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static bool canContinue(const QString &name) { return intake::canContinue(name); }
+    Q_INVOKABLE static QString recordNameFilter();
+    Q_INVOKABLE static QString dataSheetNameFilter();
+};
+
+} // namespace orvu::ui

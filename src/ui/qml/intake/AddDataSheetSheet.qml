@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// The sheet that adds one health data sheet (CSV, TSV, JSON or XLSX): the file goes to the
+// coordinator's data-sheet import whatever its name, and the sheet closes when it was imported.
+Sheet {
+    id: root
+
+    // Imports the first chosen file as a data sheet; closes the sheet when it was imported.
+    function finish(urls) {
+        if (urls.length === 0)
+            return
+        if (AppModel.importDataSheet(urls[0]))
+            root.close()
+    }
+
+    sheetWidth: 500
+
+    ColumnLayout {
+        spacing: 20
+
+        SheetHeader {
+            Layout.fillWidth: true
+            kicker: "PRIVATE DATA IMPORT"
+            title: "Add a health data sheet"
+            dismiss: () => root.close()
+        }
+        KitText {
+            objectName: "addDataSheet.intro"
+            Layout.fillWidth: true
+            text: "Orvu reads CSV, TSV, JSON, and modern Excel .xlsx files locally. The original is encrypted unchanged; "
+                  + "detected rows stay unverified until you compare them with the source."
+            size: 11
+            extraLineSpacing: 4
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+        }
+        ChoosePanel {
+            Layout.fillWidth: true
+            minimumHeight: 210
+            ColumnLayout {
+                spacing: 12
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 52
+                    implicitHeight: 52
+                    radius: 15
+                    color: OrvuPalette.blue
+                    KitText {
+                        anchors.centerIn: parent
+                        text: "DATA"
+                        size: 11
+                        weight: Font.DemiBold
+                        mono: true
+                        color: "white"
+                    }
+                }
+                KitText {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "CSV \u00b7 TSV \u00b7 JSON \u00b7 XLSX"
+                    size: 12
+                    weight: Font.DemiBold
+                }
+                KitText {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "One file \u00b7 up to 25 MB \u00b7 parsed on this computer"
+                    size: 11
+                    mono: true
+                    color: Theme.secondaryText
+                }
+                StyledButton {
+                    objectName: "addDataSheet.choose"
+                    Layout.alignment: Qt.AlignHCenter
+                    buttonStyle: "primary"
+                    text: "Choose a data sheet"
+                    onClicked: panel.open()
+                }
+            }
+        }
+        KitText {
+            Layout.fillWidth: true
+            text: "Legacy .xls, Apple Numbers, and OpenDocument files should first be exported as .xlsx or CSV. Orvu "
+                  + "never guesses missing units, dates, ranges, or clinical meaning."
+            size: 11
+            extraLineSpacing: 2
+            color: Theme.tertiaryText
+            wrapMode: Text.Wrap
+        }
+    }
+
+    FileDialog {
+        id: panel
+        objectName: "addDataSheet.panel"
+        title: "Choose a data sheet"
+        fileMode: FileDialog.OpenFile
+        nameFilters: [IntakeRules.dataSheetNameFilter()]
+        onAccepted: root.finish([selectedFile])
+    }
+}

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+import Orvu.App
+
+// The decrypted original of one record, shown in memory only: a PDF page by page, an image fitted
+// to the width, a text or Markdown record as its selectable source text, or a short message when
+// it cannot be shown. 920 × 720, kept inside the window. Closing the sheet drops the bytes.
+T.Popup {
+    id: root
+
+    property string title: AppModel.previewTitle
+    // Whether Escape closes it (the sheet host sets this).
+    property bool dismissable: true
+
+    parent: T.Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: parent ? Math.min(920, parent.width - 40) : 920
+    height: parent ? Math.min(720, parent.height - 40) : 720
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: dismissable ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
+    padding: 0
+
+    T.Overlay.modal: Rectangle {
+        color: Theme.dimColor
+    }
+
+    OriginalPreview {
+        id: original
+        data: AppModel.previewData
+        kind: AppModel.previewKind
+    }
+
+    background: Rectangle {
+        radius: 18
+        color: Theme.sheetFill
+        border.width: 1
+        border.color: ViewRules.withAlpha(Theme.primaryText, 0.1)
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 32
+            radius: 18
+            color: Theme.ultraThinMaterial
+            RowLayout {
+                id: header
+                anchors.fill: parent
+                anchors.margins: 16
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 3
+                    KitText {
+                        objectName: "preview.kicker"
+                        text: "ENCRYPTED ORIGINAL"
+                        size: 11
+                        weight: Font.DemiBold
+                        mono: true
+                        tracking: 0.9
+                        color: Theme.secondaryText
+                    }
+                    KitText {
+                        objectName: "preview.title"
+                        Layout.fillWidth: true
+                        text: root.title
+                        size: 16
+                        weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+                StyledButton {
+                    objectName: "preview.close"
+                    text: "Close"
+                    onClicked: root.close()
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            KitText {
+                objectName: "preview.message"
+                anchors.fill: parent
+                visible: original.content === "message"
+                text: original.message
+                size: 13
+                color: Theme.secondaryText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+            }
+
+            Flickable {
+                id: textArea
+                anchors.fill: parent
+                visible: original.content === "text"
+                contentWidth: width
+                contentHeight: textView.implicitHeight + 56
+                boundsBehavior: Flickable.StopAtBounds
+                T.ScrollBar.vertical: PreviewScrollBar {}
+                TextEdit {
+                    id: textView
+                    objectName: "preview.text"
+                    x: 28
+                    y: 28
+                    width: textArea.width - 56
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    text: original.content === "text" ? original.text : ""
+                    color: Theme.primaryText
+                    selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+                    font.family: Theme.monoFamily
+                    font.pixelSize: 12
+                }
+            }
+
+            ListView {
+                id: pages
+                objectName: "preview.pages"
+                anchors.fill: parent
+                visible: original.content === "pdf" || original.content === "image"
+                model: visible ? original.pageSizes : []
+                spacing: 12
+                topMargin: original.content === "image" ? 24 : 12
+                bottomMargin: topMargin
+                clip: true
+                cacheBuffer: 800
+                boundsBehavior: Flickable.StopAtBounds
+                T.ScrollBar.vertical: PreviewScrollBar {}
+                delegate: Item {
+                    id: page
+                    required property var modelData
+                    required property int index
+                    readonly property real side: original.content === "image" ? 24 : 12
+                    readonly property real shownWidth: Math.min(pages.width - 2 * side,
+                                                                original.content === "image" ? modelData.width : 100000)
+                    width: pages.width
+                    height: shownWidth * modelData.height / Math.max(1, modelData.width)
+                    Rectangle {
+                        x: (page.width - page.shownWidth) / 2
+                        width: page.shownWidth
+                        height: page.height
+                        color: original.content === "pdf" ? "white" : "transparent"
+                        Image {
+                            objectName: "preview.page" + page.index
+                            anchors.fill: parent
+                            asynchronous: true
+                            cache: false
+                            fillMode: Image.PreserveAspectFit
+                            sourceSize.width: Math.ceil(page.shownWidth * Screen.devicePixelRatio)
+                            source: original.sourceBase.length > 0 ? original.sourceBase + "/" + page.index : ""
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

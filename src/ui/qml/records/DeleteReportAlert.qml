@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+
+// The question a report card asks before deleting its report: "Cancel" (also Escape) keeps the
+// report; "Delete" fires `confirmed` once. Built fresh for each question and destroyed once closed.
+Sheet {
+    id: root
+
+    signal confirmed()
+
+    sheetWidth: 440
+
+    ColumnLayout {
+        spacing: 12
+
+        KitText {
+            objectName: "alert.title"
+            Layout.fillWidth: true
+            text: "Delete this report?"
+            size: 17
+            weight: Font.DemiBold
+            tracking: -0.3
+            wrapMode: Text.Wrap
+        }
+        KitText {
+            objectName: "alert.message"
+            Layout.fillWidth: true
+            text: "The encrypted original and its analysis will be permanently removed from this computer."
+            size: 12
+            color: Theme.secondaryText
+            extraLineSpacing: 3
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            spacing: 10
+
+            Item { Layout.fillWidth: true }
+            StyledButton {
+                objectName: "alert.cancel"
+                text: "Cancel"
+                focus: true
+                onClicked: root.close()
+            }
+            StyledButton {
+                objectName: "alert.delete"
+                buttonStyle: "danger"
+                text: "Delete"
+                onClicked: {
+                    root.confirmed()
+                    root.close()
+                }
+            }
+        }
+    }
+}

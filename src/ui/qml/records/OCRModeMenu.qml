@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+import Orvu.App
+
+// The pull-down of local OCR engines: the label shows the current engine ("OCR: Auto", or its
+// short code when `compact`), the items list every engine with " · not installed" after one whose
+// program is missing (looked up each time the menu opens), and choosing one asks the coordinator
+// to use it for every later local extraction. Its hover help explains the current engine.
+StyledButton {
+    id: root
+
+    property bool compact: false
+
+    buttonStyle: "secondary"
+    text: RecordsRules.ocrMenuLabel(AppModel.ocrMode, compact)
+    leftPadding: 13 + 18
+    onClicked: {
+        menu.items = RecordsRules.ocrMenuItems()
+        menu.open()
+    }
+
+    Symbol {
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        name: "text.viewfinder"
+        size: 11
+        color: Theme.primaryText
+    }
+
+    ToolTipText {
+        visible: root.hovered && !menu.visible
+        text: RecordsRules.ocrHelp(AppModel.ocrMode)
+    }
+
+    T.Popup {
+        id: menu
+
+        property var items: []
+
+        objectName: root.objectName + ".menu"
+        y: root.height + 4
+        padding: 5
+        implicitWidth: Math.max(root.width, column.implicitWidth + leftPadding + rightPadding)
+        implicitHeight: column.implicitHeight + topPadding + bottomPadding
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+
+        background: Rectangle {
+            radius: 9
+            color: Theme.sheetFill
+            border.width: 1
+            border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
+        }
+        contentItem: ColumnLayout {
+            id: column
+            spacing: 0
+            Repeater {
+                model: menu.items
+                delegate: T.ItemDelegate {
+                    id: item
+                    required property var modelData
+                    objectName: root.objectName + ".item" + modelData.mode
+                    Layout.fillWidth: true
+                    implicitWidth: itemLabel.implicitWidth + 24
+                    implicitHeight: 28
+                    hoverEnabled: true
+                    contentItem: KitText {
+                        id: itemLabel
+                        leftPadding: 12
+                        rightPadding: 12
+                        verticalAlignment: Text.AlignVCenter
+                        text: item.modelData.title
+                        size: 12
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: item.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
+                    }
+                    onClicked: {
+                        menu.close()
+                        AppModel.setOCRMode(item.modelData.mode)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+
+// The records library's segmented record-type picker: one segment per filter title, the chosen
+// one filled. `current` is the chosen title; `chosen(title)` fires when the person picks one.
+Rectangle {
+    id: root
+
+    property string current: "All"
+
+    signal chosen(string title)
+
+    implicitWidth: Math.min(390, row.implicitWidth + 6)
+    implicitHeight: 32
+    radius: 9
+    color: ViewRules.withAlpha(Theme.primaryText, 0.05)
+
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: "Record type"
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 3
+        spacing: 2
+
+        Repeater {
+            model: RecordsRules.filterTitles()
+            delegate: T.Button {
+                id: segment
+                required property string modelData
+                readonly property bool selected: root.current === modelData
+                objectName: "records.filter." + modelData
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                implicitWidth: label.implicitWidth + 22
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                checkable: true
+                checked: selected
+                Accessible.name: modelData
+                contentItem: KitText {
+                    id: label
+                    text: segment.modelData
+                    size: 11
+                    weight: segment.selected ? Font.DemiBold : Font.Medium
+                    color: segment.selected ? "white" : Theme.primaryText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 7
+                    color: segment.selected ? OrvuPalette.blue
+                                            : segment.hovered ? ViewRules.withAlpha(Theme.primaryText, 0.06) : "transparent"
+                    border.width: segment.visualFocus ? 2 : 0
+                    border.color: OrvuPalette.accentForeground
+                }
+                onClicked: root.chosen(modelData)
+            }
+        }
+    }
+}

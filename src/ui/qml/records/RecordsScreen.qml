@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Orvu
+import Orvu.App
+
+// The Records section: the encrypted library as one column of cards, narrowed by record type and
+// name, the three ways of adding something, the ready banner for the first listed report that
+// waits for an analysis, and the recent measurements. The filter and the query are this screen's
+// own state and start again each time the section is shown.
+ColumnLayout {
+    id: root
+
+    property string filter: "All"
+    property string query: ""
+
+    readonly property bool libraryEmpty: AppModel.reports.count === 0 && AppModel.dataSheets.count === 0
+                                         && AppModel.measurements.count === 0
+
+    objectName: "screen.records"
+    spacing: 24
+
+    RecordFilterModel {
+        id: listedReports
+        source: AppModel.reports
+        records: "reports"
+        filter: root.filter
+        query: root.query
+    }
+    RecordFilterModel {
+        id: listedSheets
+        source: AppModel.dataSheets
+        records: "sheets"
+        filter: root.filter
+        query: root.query
+    }
+    RecordFilterModel {
+        id: bannerReport
+        source: AppModel.reports
+        records: "reports"
+        filter: root.filter
+        query: root.query
+        firstAwaitingAnalysis: true
+    }
+
+    PageHeader {
+        Layout.fillWidth: true
+        kicker: "ENCRYPTED HEALTH RECORDS"
+        title: "Your source of truth."
+        description: "Original PDFs, report images, Markdown/text reports, and data sheets stay intact and encrypted. "
+                     + "Every extracted value remains linked to its source."
+        actionTitle: "Add report"
+        action: () => AppModel.showingAddReport = true
+    }
+
+    RowLayout {
+        spacing: 10
+
+        RecordTypePicker {
+            objectName: "records.filter"
+            current: root.filter
+            onChosen: title => root.filter = title
+        }
+        T.TextField {
+            id: queryField
+            objectName: "records.query"
+            implicitWidth: 190
+            implicitHeight: 32
+            leftPadding: 11
+            rightPadding: 11
+            text: root.query
+            placeholderText: "Filter by name"
+            color: Theme.primaryText
+            selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+            verticalAlignment: TextInput.AlignVCenter
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
+            onTextEdited: root.query = text
+            // The template draws no placeholder of its own.
+            KitText {
+                objectName: queryField.objectName + ".placeholder"
+                x: queryField.leftPadding
+                anchors.verticalCenter: parent.verticalCenter
+                visible: queryField.text.length === 0 && !queryField.preeditText
+                text: queryField.placeholderText
+                size: queryField.font.pixelSize
+                color: Theme.tertiaryText
+            }
+            background: Rectangle {
+                radius: 9
+                color: ViewRules.withAlpha(Theme.primaryText, 0.04)
+                border.width: queryField.activeFocus ? 1 : 0
+                border.color: ViewRules.withAlpha(OrvuPalette.blue, 0.5)
+            }
+        }
+        StyledButton {
+            objectName: "records.addRecord"
+            text: "Add health record"
+            onClicked: AppModel.showingAddReport = true
+        }
+        StyledButton {
+            objectName: "records.addDataSheet"
+            text: "Add data sheet"
+            onClicked: AppModel.showingAddDataSheet = true
+        }
+        StyledButton {
+            objectName: "records.addMeasurement"
+            text: "Add measurement"
+            onClicked: AppModel.showingQuickEntry = true
+        }
+    }
+
+    EmptyState {
+        objectName: "records.empty"
+        Layout.fillWidth: true
+        visible: root.libraryEmpty
+        title: "No health records yet."
+        detail: "Add a medical PDF, report image, Markdown/text report, or CSV, TSV, JSON, or XLSX data sheet. "
+                + "Orvu encrypts the original before processing."
+        buttonTitle: "Choose a health record"
+        action: () => AppModel.showingAddReport = true
+    }
+
+    Repeater {
+        model: root.libraryEmpty ? null : bannerReport
+        delegate: ReadyToAnalyzeBanner {
+            Layout.fillWidth: true
+        }
+    }
+
+    ColumnLayout {
+        objectName: "records.cards"
+        Layout.fillWidth: true
+        visible: !root.libraryEmpty
+        spacing: 12
+
+        Repeater {
+            model: listedReports
+            delegate: ReportCard {
+                Layout.fillWidth: true
+            }
+        }
+        Repeater {
+            model: listedSheets
+            delegate: DataSheetRecordCard {
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    EmptyState {
+        objectName: "records.noMatch"
+        Layout.fillWidth: true
+        visible: !root.libraryEmpty
+                 && RecordsRules.showsNoMatch(listedReports.count, listedSheets.count, root.filter,
+                                              AppModel.measurements.count > 0)
+        title: "No matching records."
+        detail: "Change the filter or search text to see another part of your library."
+        buttonTitle: "Clear filter"
+        action: () => {
+            root.filter = "All"
+            root.query = ""
+        }
+    }
+}

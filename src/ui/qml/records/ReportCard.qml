@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// One imported report in the records library: what it is, what was learned from it, what went
+// wrong, where it stands (a live badge or its status pill) and the workflow steps that fit its
+// state. `model` is the report's row of the coordinator's report list; the card lives as long as
+// the row, so its open delete question survives changes elsewhere in the library.
+GlassCard {
+    id: root
+
+    required property var model
+
+    // Whether the "Delete this report?" question is open, and the question itself.
+    property bool confirmingDelete: false
+    property var deleteAlert: null
+
+    readonly property string name: "reportCard." + RecordsRules.displayName(model.fileName)
+    readonly property bool underExtraction: AppModel.scanningReportID !== null && AppModel.scanningReportID === model.id
+    readonly property string badge: RecordsRules.badge(underExtraction, model.status)
+    readonly property string scanErrorLine: RecordsRules.localScanErrorLine(model.hasLocalScan, model.localScanError)
+
+    function perform(key: string) {
+        const id = root.model.id
+        switch (key) {
+        case "original": AppModel.previewReport(id); break
+        case "retryScan":
+        case "scan":
+        case "extractText": AppModel.scanReport(id, AppModel.Section.History); break
+        case "ocrTrend":
+            AppModel.selectedReportID = id
+            AppModel.selection = AppModel.Section.History
+            break
+        case "analyze":
+        case "analyzeAgain": AppModel.requestAnalysis(id); break
+        case "cancel": AppModel.cancelAnalysis(id); break
+        case "insights": AppModel.viewInsights(id); break
+        case "delete": root.askToDelete(); break
+        }
+    }
+
+    function askToDelete() {
+        confirmingDelete = true
+        const alert = deleteQuestion.createObject(root)
+        deleteAlert = alert
+        alert.closed.connect(() => {
+            const id = root.model.id
+            const confirmed = alert.confirmedDeletion
+            root.confirmingDelete = false
+            root.deleteAlert = null
+            alert.destroy()
+            // The card goes with its report: delete only once the question has closed.
+            if (confirmed)
+                Qt.callLater(() => AppModel.deleteReport(id))
+        })
+        alert.open()
+    }
+
+    objectName: name
+    padding: 18
+
+    RowLayout {
+        spacing: 16
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            KitText {
+                objectName: root.name + ".title"
+                Layout.fillWidth: true
+                text: RecordsRules.displayName(root.model.fileName)
+                size: 15
+                weight: Font.DemiBold
+                tracking: -0.3
+                elide: Text.ElideRight
+            }
+            KitText {
+                objectName: root.name + ".meta"
+                Layout.fillWidth: true
+                text: RecordsRules.metadataLine(root.model.sourceKind, root.model.sourceSummary, root.model.byteCount,
+                                                root.model.importedAt)
+                size: 11
+                mono: true
+                color: Theme.secondaryText
+                elide: Text.ElideRight
+            }
+            KitText {
+                objectName: root.name + ".analysis"
+                Layout.fillWidth: true
+                visible: root.model.hasShownAnalysis
+                text: RecordsRules.analysisLine(root.model.analysisProviders.length, root.model.markerCount,
+                                                root.model.reviewCount)
+                size: 11
+                color: Theme.secondaryText
+                wrapMode: Text.Wrap
+            }
+            KitText {
+                objectName: root.name + ".localScan"
+                Layout.fillWidth: true
+                visible: root.model.hasLocalScan
+                text: RecordsRules.localScanLine(root.model.sourceKind, root.model.localMarkerCount,
+                                                 root.model.localOCRPageCount)
+                size: 11
+                color: Theme.secondaryText
+                wrapMode: Text.Wrap
+            }
+            KitText {
+                objectName: root.name + ".error"
+                Layout.fillWidth: true
+                visible: root.model.errorMessage !== null && root.model.errorMessage !== undefined
+                text: visible ? root.model.errorMessage : ""
+                size: 11
+                color: OrvuPalette.urgent
+                wrapMode: Text.Wrap
+            }
+            KitText {
+                objectName: root.name + ".localScanError"
+                Layout.fillWidth: true
+                visible: root.scanErrorLine.length > 0
+                text: root.scanErrorLine
+                size: 11
+                color: OrvuPalette.urgent
+                wrapMode: Text.Wrap
+            }
+        }
+
+        RowLayout {
+            objectName: root.name + ".liveBadge"
+            visible: root.badge !== "pill"
+            spacing: 8
+            Spinner {
+                implicitWidth: 14
+                implicitHeight: 14
+                color: Theme.secondaryText
+            }
+            KitText {
+                objectName: root.name + ".badge"
+                text: RecordsRules.badgeText(root.badge)
+                size: 11
+                weight: Font.DemiBold
+                mono: true
+                tracking: root.badge === "analyzing" ? 0.8 : 0
+                color: Theme.secondaryText
+            }
+        }
+        StatusPill {
+            objectName: root.name + ".pill"
+            visible: root.badge === "pill"
+            status: root.model.status
+            verified: root.model.isReviewed
+        }
+
+        RowLayout {
+            spacing: 8
+            Repeater {
+                model: RecordsRules.cardActions(root.model.sourceKind, root.model.status, root.model.hasLocalScan,
+                                                root.model.localScanError !== null
+                                                && root.model.localScanError !== undefined)
+                delegate: Loader {
+                    id: slot
+                    required property var modelData
+                    sourceComponent: modelData.style === "menu" ? engineMenu : actionButton
+                    Component {
+                        id: actionButton
+                        StyledButton {
+                            objectName: root.name + "." + slot.modelData.key
+                            buttonStyle: slot.modelData.style
+                            text: slot.modelData.title
+                            enabled: RecordsRules.actionEnabled(slot.modelData.key, AppModel.scanningReportID !== null)
+                            opacity: enabled ? 1 : 0.45
+                            onClicked: root.perform(slot.modelData.key)
+                        }
+                    }
+                    Component {
+                        id: engineMenu
+                        OCRModeMenu {
+                            objectName: root.name + ".ocrEngine"
+                            compact: true
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: deleteQuestion
+        DeleteReportAlert {
+            property bool confirmedDeletion: false
+            objectName: "alert.deleteReport"
+            onConfirmed: confirmedDeletion = true
+        }
+    }
+}

@@ -1,0 +1,124 @@
+// Getting records in, in the real window: the first-run name, imports by the harness's router,
+// duplicates, the preview of originals, and imports while the vault is still opening.
+
+#include "Acceptance.h"
+
+
+using namespace orvu;
+using namespace orvu::acceptance;
+
+namespace {
+
+QByteArray fixture(const QString &relativePath)
+{
+    QFile file(QStringLiteral(ORVU_FIXTURES_DIR "/") + relativePath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+qsizetype sealedDocuments(const QString &dataFolder)
+{
+    return QDir(dataFolder + QStringLiteral("/Orvu/Vault")).entryList({QStringLiteral("*.orvu")}, QDir::Files).size();
+}
+
+} // namespace
+
+class IntakeAcceptance : public QObject
+{
+    Q_OBJECT
+
+    Rig m_rig;
+    QTemporaryDir m_sources; // the person's own files, outside the program's home
+
+    QString source(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_sources.filePath(name);
+        [&] { QVERIFY(writeFile(path, bytes)); }();
+        return path;
+    }
+
+    Dump runAndDump(const QStringList &steps)
+    {
+        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        return readDump(m_rig.path("dump.txt"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_rig.prepare();
+        // A fresh home: no vault yet.
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        QVERIFY(QDir().mkpath(m_rig.path("tmp")));
+        m_rig.extraEnvironment.insert("TMPDIR", m_rig.path("tmp"));
+    }
+
+    // A newcomer names the workspace, imports a record and a sheet, and opens the original.
+    void firstRunImportAndPreview()
+    {
+        const QString panel = source("panel.PDF", fixture("intake/text-report.pdf"));
+        const QString labs = source("labs.CSV", fixture("sheets/labs_excel.csv"));
+        const Dump dump = runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
+                                      "--click", "firstRun.continue", "--import", panel, labs, "--section", "Records",
+                                      "--click", "reportCard.panel.original", "--settle-ms", "1500"});
+        QVERIFY(dump.hasText("ENCRYPTED ORIGINAL"));
+        QVERIFY(dump.has("preview.title", "panel"));
+        QVERIFY(!dump.hasText("WELCOME TO ORVU"));
+        QCOMPARE(sealedDocuments(m_rig.path("data")), 2);
+
+        // The same bytes under another name are refused.
+        const QString again = source("panel-copy.pdf", fixture("intake/text-report.pdf"));
+        const Dump second = runAndDump({"--wait-workspace", "--import", again, "--settle-ms", "300"});
+        QVERIFY(second.hasText("This exact file is already in the private library."));
+        QCOMPARE(sealedDocuments(m_rig.path("data")), 2);
+    }
+
+    // The first-run sheet stays until a name is saved: Escape does not close it.
+    void firstRunSheetIgnoresEscape()
+    {
+        const Dump dump = runAndDump({"--wait-workspace", "--settle-ms", "400", "--keys", "Escape"});
+        QVERIFY(dump.hasText("WELCOME TO ORVU"));
+    }
+
+    // PDF bytes that Poppler cannot open say so instead of showing an empty page.
+    void damagedPdfSaysSo()
+    {
+        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(m_rig.path("secrets.json")));
+        const LocalEncryptedStore store(m_rig.path("data"));
+        OrvuState state = test::sampleLibrary();
+        HealthReport report = test::report(QStringLiteral("damaged.pdf"));
+        report.encryptedPath = store.storeReport("%PDF-1.4 this is not a document", report.id);
+        state.reports = {report};
+        store.saveState(state);
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.damaged.original",
+                                      "--settle-ms", "800"});
+        QVERIFY(dump.hasText("The encrypted PDF could not be displayed."));
+    }
+
+    // Files handed over while the vault is still opening change nothing.
+    void importWhileOpeningChangesNothing()
+    {
+        KeychainStore::setBackend(std::make_shared<harness::FileKeychainBackend>(m_rig.path("secrets.json")));
+        LocalEncryptedStore(m_rig.path("data")).saveState(test::sampleLibrary());
+        QFile library(m_rig.path("data/Orvu/library.orvu"));
+        QVERIFY(library.open(QIODevice::ReadOnly));
+        const QByteArray before = library.readAll();
+        library.close();
+        const QString panel = source("panel.pdf", fixture("intake/text-report.pdf"));
+        const Run run = m_rig.runProgram({"--keyring-delay-ms", "3000", "--settle-ms", "50", "--import", panel,
+                                          "--wait-workspace", "--settle-ms", "300", "--quit-after", "0"});
+        m_rig.expectClean(run);
+        QVERIFY(library.open(QIODevice::ReadOnly));
+        QCOMPARE(library.readAll(), before);
+        QCOMPARE(sealedDocuments(m_rig.path("data")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(IntakeAcceptance)
+#include "tst_intakeacceptance.moc"

@@ -1,0 +1,66 @@
+// The records library in the real window, on the sample library "records": the ready banner, the
+// report and data-sheet cards, the name filter, and deleting a report through its question.
+
+#include "Acceptance.h"
+#include "SampleLibraries.h"
+
+using namespace orvu;
+using namespace orvu::acceptance;
+
+namespace {
+
+qsizetype sealedDocuments(const QString &dataFolder)
+{
+    return QDir(dataFolder + QStringLiteral("/Orvu/Vault")).entryList({QStringLiteral("*.orvu")}, QDir::Files).size();
+}
+
+} // namespace
+
+class RecordsAcceptance : public QObject
+{
+    Q_OBJECT
+
+    Rig m_rig;
+
+    Dump runAndDump(const QStringList &steps)
+    {
+        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        return readDump(m_rig.path("dump.txt"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_rig.prepare();
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(QStringLiteral("records"), m_rig.path("data"));
+    }
+
+    void libraryShowsEveryRecord()
+    {
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records"});
+        QCOMPARE(dump.named("banner.kicker"), QStringList{"YOUR REPORT IS READY"});
+        QVERIFY(dump.named("banner.body").value(0).startsWith(QStringLiteral("panel \u00b7 1 page.")));
+        QVERIFY2(dump.named("reportCard.panel.meta").value(0).startsWith(QStringLiteral("PDF \u00b7 1 page \u00b7 ")),
+                 qPrintable(dump.named("reportCard.panel.meta").join(", ")));
+        QVERIFY(dump.has("reportCard.panel.pill.text", "READY TO ANALYZE"));
+        // An analysis cannot outlive the program: the image left under analysis is ready again.
+        QVERIFY(dump.has("reportCard.lab-photo.pill.text", "READY TO ANALYZE"));
+        QVERIFY(dump.hasText("AUTO"));
+        QVERIFY(dump.named("records.noMatch").isEmpty());
+    }
+
+    void deleteThroughTheQuestion()
+    {
+        const qsizetype before = sealedDocuments(m_rig.path("data"));
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.panel.delete",
+                                      "--click", "alert.delete", "--settle-ms", "600"});
+        QVERIFY(dump.hasText("Report and all provider analyses deleted from this computer."));
+        QVERIFY(dump.named("reportCard.panel.title").isEmpty());
+        QCOMPARE(sealedDocuments(m_rig.path("data")), before - 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordsAcceptance)
+#include "tst_recordsacceptance.moc"
