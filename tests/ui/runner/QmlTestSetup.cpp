@@ -176,6 +176,7 @@ void TestServicesControl::interruptLikeALock()
 int TestServicesControl::heldWorkCount() const
 {
     return int(m_ports.executor->heldCount());
+}
 
 int TestServicesControl::ownerCheckCount() const
 {
