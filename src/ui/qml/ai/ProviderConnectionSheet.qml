@@ -220,7 +220,7 @@ Sheet {
                 visible: !root.connected && root.isLocal
                 spacing: 10
                 FieldCaption { text: "LOCAL SERVER" }
-                EntryField {
+                ConnectionField {
                     objectName: "connection.endpoint"
                     Layout.fillWidth: true
                     text: root.endpoint
@@ -228,7 +228,7 @@ Sheet {
                     onTextEdited: root.endpoint = text
                 }
                 FieldCaption { text: "MODEL NAME" }
-                EntryField {
+                ConnectionField {
                     objectName: "connection.model"
                     Layout.fillWidth: true
                     text: root.localModel
@@ -273,7 +273,7 @@ Sheet {
                 visible: !root.connected && !root.isLocal
                 spacing: 8
                 FieldCaption { text: "MODEL ID" }
-                EntryField {
+                ConnectionField {
                     objectName: "connection.modelId"
                     Layout.fillWidth: true
                     text: root.localModel
@@ -394,7 +394,7 @@ Sheet {
                         tracking: 0.75
                         color: Theme.secondaryText
                     }
-                    EntryField {
+                    ConnectionField {
                         id: keyField
                         objectName: "connection.key"
                         Layout.fillWidth: true
