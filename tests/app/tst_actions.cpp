@@ -293,9 +293,9 @@ private Q_SLOTS:
     void nothingToExportOpensNoDialog()
     {
         startWith(sampleLibrary());
-        model().exportBiomarkersExcel({}, QStringLiteral("Labs Biomarkers"));
+        model().exportBiomarkersExcel(QList<HistoryPoint>{}, QStringLiteral("Labs Biomarkers"));
         QCOMPARE(model().toastText(), QStringLiteral("There is no biomarker data to export yet."));
-        model().exportTrendPNG({}, QStringLiteral("Glucose"));
+        model().exportTrendPNG(QList<HistoryPoint>{}, QStringLiteral("Glucose"));
         QVERIFY(model().toastText().has_value());
         QCOMPARE(m_ports->saveLocation->choices.count(), 0);
     }
