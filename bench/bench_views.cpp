@@ -81,9 +81,9 @@ void oneReportChanges(benchmark::State &bench)
     qint64 changes = 0;
     qint64 others = 0;
     QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
-                        &QAbstractItemModel::modelReset})
-        QObject::connect(&model, signal, [&] { ++others; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++others; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++others; });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++others; });
     qint64 i = 0;
     for (auto _ : bench)
         model.setRecords(lists[++i % 2]);
@@ -117,9 +117,12 @@ void sectionSwitch(benchmark::State &bench)
     for (QAbstractItemModel *list : std::initializer_list<QAbstractItemModel *>{
              model.reports(), model.dataSheets(), model.measurements(), model.reviewItems(), model.chatMessages(),
              model.workspaceSearchResults(), model.providers()})
-        for (auto signal : {&QAbstractItemModel::dataChanged, &QAbstractItemModel::rowsInserted,
-                            &QAbstractItemModel::rowsRemoved, &QAbstractItemModel::modelReset})
-            QObject::connect(list, signal, [&] { ++modelSignals; });
+    {
+        QObject::connect(list, &QAbstractItemModel::dataChanged, [&] { ++modelSignals; });
+        QObject::connect(list, &QAbstractItemModel::rowsInserted, [&] { ++modelSignals; });
+        QObject::connect(list, &QAbstractItemModel::rowsRemoved, [&] { ++modelSignals; });
+        QObject::connect(list, &QAbstractItemModel::modelReset, [&] { ++modelSignals; });
+    }
     qint64 i = 0;
     for (auto _ : bench)
         model.setSelection(++i % 2 ? AppModel::Section::Records : AppModel::Section::Today);
