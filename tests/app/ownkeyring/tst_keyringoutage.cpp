@@ -229,7 +229,7 @@ private Q_SLOTS:
 
         QVERIFY(!model.isLocalVaultReady());
         QCOMPARE(model.vaultStatusText(),
-                 QStringLiteral("The system could not release the existing Orvu keyring item. The secure system "
+                 QStringLiteral("The system could not release the existing Orvu keyring item. The secure "
                                 "keyring item could not be accessed. No data was overwritten."));
         QVERIFY(model.reportList().isEmpty());
         QCOMPARE(m_ports->keyring->keyCreations(), 0);
