@@ -1,4 +1,5 @@
 #include "PrivacyRules.h"
+#include "ShellRules.h"
 
 #include "model/PlatformWording.h"
 #include "model/TextRules.h"
@@ -110,19 +111,6 @@ QString appearanceTitle(AppearancePreference appearance)
         break;
     }
     return QStringLiteral("System");
-}
-
-QString appearanceSegmentSymbol(AppearancePreference appearance)
-{
-    switch (appearance) {
-    case AppearancePreference::light:
-        return QStringLiteral("sun.max");
-    case AppearancePreference::dark:
-        return QStringLiteral("moon");
-    case AppearancePreference::system:
-        break;
-    }
-    return QStringLiteral("circle.lefthalf.filled");
 }
 
 QString appearanceHeading(AppearancePreference appearance)
@@ -265,7 +253,7 @@ QVariantList PrivacyRules::appearanceSegments()
     for (AppearancePreference appearance : allCases<AppearancePreference>())
         segments.append(QVariantMap{{QStringLiteral("appearance"), int(appearance)},
                                     {QStringLiteral("title"), rules::appearanceTitle(appearance)},
-                                    {QStringLiteral("symbol"), rules::appearanceSegmentSymbol(appearance)}});
+                                    {QStringLiteral("symbol"), rules::appearanceSymbol(appearance)}});
     return segments;
 }
 

@@ -87,8 +87,6 @@ bool canSaveName(const QString &name);
 std::optional<QString> photoRemoverTitle(bool hasPhoto, bool hasPhotoError);
 // The segment's title: "System", "Light", "Dark".
 QString appearanceTitle(AppearancePreference appearance);
-// The segment's symbol name.
-QString appearanceSegmentSymbol(AppearancePreference appearance);
 // The appearance card's heading: "<title> appearance".
 QString appearanceHeading(AppearancePreference appearance);
 

@@ -1,5 +1,6 @@
 #include "model/Enumerations.h"
 #include "ui/PrivacyRules.h"
+#include "ui/ShellRules.h"
 
 #include <QTest>
 
@@ -209,7 +210,7 @@ private Q_SLOTS:
     {
         QFETCH(AppearancePreference, appearance);
         QTEST(rules::appearanceHeading(appearance), "heading");
-        QTEST(rules::appearanceSegmentSymbol(appearance), "symbol");
+        QTEST(rules::appearanceSymbol(appearance), "symbol");
     }
 
     // The texts that name a part of the platform say what stands in for it here.
