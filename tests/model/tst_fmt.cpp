@@ -114,8 +114,27 @@ private Q_SLOTS:
         QCOMPARE(Fmt::abbreviatedDateTime(date), expected(us, german));
     }
 
+    void fullDate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("us");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("monday") << QDate(2026, 3, 2) << "Monday, March 2, 2026" << "Montag, 2. M\u00E4rz 2026";
+        QTest::newRow("leap day") << QDate(2024, 2, 29) << "Thursday, February 29, 2024"
+                                  << "Donnerstag, 29. Februar 2024";
+    }
+
+    void fullDate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, us);
+        QFETCH(QString, german);
+        QCOMPARE(Fmt::fullDate(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
+    }
+
     void invalidDateIsEmpty()
     {
+        QCOMPARE(Fmt::fullDate(QDateTime()), QString());
         QCOMPARE(Fmt::abbreviatedDate(QDateTime()), QString());
         QCOMPARE(Fmt::abbreviatedDateTime(QDateTime()), QString());
     }

@@ -73,6 +73,10 @@ public:
     Q_INVOKABLE QString lastOwnerPassword() const;
     Q_INVOKABLE void answerOwnerCheck(bool allow, const QString &reason = QString());
 
+    // Publishes another workspace as a load would: "sample" (the run's start), "empty" (a named
+    // profile and nothing else) or "measurement" (a named profile and one measurement).
+    Q_INVOKABLE void loadLibrary(const QString &name);
+
     // The next save of the library fails, as a full disk would.
     Q_INVOKABLE void failNextSave();
     // Writes `text` (UTF-8) to a new file named `name` in a folder of the run and returns its URL.
