@@ -23,7 +23,8 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
-                        : section === AppModel.Section.Today ? today : placeholder
+                        : section === AppModel.Section.Today ? today
+                        : section === AppModel.Section.Trends ? trends : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -59,6 +60,11 @@ Loader {
     Component {
         id: today
         TodayScreen {}
+    }
+
+    Component {
+        id: trends
+        TrendsScreen {}
     }
 
     Component {
