@@ -8,7 +8,10 @@
 #include "app/AppModelQml.h"
 #include "vault/PrivacyUnlockError.h"
 
+#include "ai/MedicalAnalysisSanitizer.h"
+#include "ai/OpenAIAnalysisService.h"
 #include "ai/ProviderAPIError.h"
+#include "model/RawEnum.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 #include "vault/KeychainStore.h"
@@ -210,4 +213,34 @@ QUrl TestServicesControl::writeTemporaryFile(const QString &name, const QString 
         return {};
     file.write(text.toUtf8());
     return QUrl::fromLocalFile(file.fileName());
+}
+
+void TestServicesControl::loadSampleLibrary()
+{
+    if (model)
+        orvu::app::AppModelTestAccess::load(*model, orvu::test::sampleLibrary());
+}
+
+bool TestServicesControl::useAnalysis(const QString &fileName, const QString &provider, const QString &reply)
+{
+    const std::optional<orvu::AIProvider> chosen = orvu::fromRawValue<orvu::AIProvider>(provider);
+    if (!model || !chosen)
+        return false;
+    orvu::OrvuState state = orvu::app::AppModelTestAccess::currentState(*model);
+    for (orvu::HealthReport &report : state.reports) {
+        if (report.fileName != fileName)
+            continue;
+        try {
+            orvu::MedicalAnalysis analysis = orvu::OpenAIAnalysisService::decodeAnalysisPayload(
+                reply.toUtf8(), QStringLiteral("test-model"));
+            analysis = orvu::MedicalAnalysisSanitizer::sanitize(analysis, report.pageCount);
+            report.setAnalysis(analysis, *chosen);
+        } catch (const std::exception &) {
+            return false;
+        }
+        report.status = orvu::ReportStatus::analyzed;
+        orvu::app::AppModelTestAccess::load(*model, state);
+        return true;
+    }
+    return false;
 }

@@ -22,7 +22,8 @@ Loader {
         sourceComponent = section === AppModel.Section.Privacy ? profile
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
-                        : section === AppModel.Section.Records ? records : placeholder
+                        : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Plan ? plan : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -58,5 +59,10 @@ Loader {
     Component {
         id: profile
         ProfileScreen {}
+    }
+
+    Component {
+        id: plan
+        PlanScreen {}
     }
 }
