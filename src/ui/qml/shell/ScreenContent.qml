@@ -23,7 +23,8 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
-                        : section === AppModel.Section.Plan ? plan : placeholder
+                        : section === AppModel.Section.Plan ? plan
+                        : section === AppModel.Section.Trends ? trends : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -54,6 +55,11 @@ Loader {
     Component {
         id: records
         RecordsScreen {}
+    }
+
+    Component {
+        id: trends
+        TrendsScreen {}
     }
 
     Component {
