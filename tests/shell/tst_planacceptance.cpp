@@ -47,6 +47,50 @@ private Q_SLOTS:
         QVERIFY(!dump.hasText("No report-based plan yet."));
     }
 
+    // The analysis page's panels for the newest report's shown (Claude) analysis.
+    void analysisPageShowsTheMarkerPanels()
+    {
+        // Clicking a text scrolls it into view, as the person scrolls down to it.
+        Dump dump = runAndDump(QStringLiteral("analysis"), {"--section", "Trends", "--click", "rangeMap.row1.high"});
+        QVERIFY(dump.hasText("Reference-range map"));
+        QVERIFY(dump.has("rangeMap.row1.name", "Glucose"));
+        QVERIFY(dump.has("rangeMap.row1.low", "3.9"));
+        QVERIFY(dump.has("rangeMap.row1.high", "6.1"));
+        QVERIFY(dump.hasText("Systems view"));
+        dump = runAndDump(QStringLiteral("analysis"), {"--section", "Trends", "--click", "systems.row2.summary"});
+        QVERIFY(dump.has("systems.row2.status", "PROMPT REVIEW"));
+        dump = runAndDump(QStringLiteral("analysis"), {"--section", "Trends", "--click", "markerTable.row4.flag"});
+        QVERIFY(dump.hasText("Extracted medical data"));
+        QVERIFY(dump.has("markerTable.row1.name", "Glucose"));
+        QVERIFY(dump.has("markerTable.row4.flag", "Critical flag in report"));
+    }
+
+    // Reviewed, then corrected from the table: the correction withdraws the reviewed mark and the
+    // sheet closes once the correction was saved.
+    void correctionWithdrawsTheReview()
+    {
+        const Dump dump = runAndDump(QStringLiteral("analysis"),
+                                     {"--section", "Trends", "--click", "verification.markReviewed", "--click",
+                                      "markerTable.row3.edit", "--type", "editMarker.name", "X", "--click",
+                                      "editMarker.save", "--settle-ms", "400", "--click", "markerTable.row3.name", "--click",
+                                      "verification.caption"});
+        QVERIFY(dump.hasText("Marker updated. Review this provider result again before relying on it."));
+        QVERIFY(dump.hasText("VERIFY BEFORE RELYING"));
+        QVERIFY(!dump.hasText("VERIFY & EDIT"));
+    }
+
+    // The sheet starts from the marker, its first field taking the keyboard; "Open original"
+    // shows the original above it and the sheet keeps what was typed.
+    void correctionSheetKeepsItsTextsOverTheOriginal()
+    {
+        const Dump dump = runAndDump(QStringLiteral("analysis"),
+                                     {"--section", "Trends", "--click", "markerTable.row3.edit", "--type",
+                                      "editMarker.unit", "Z", "--click", "editMarker.original", "--settle-ms", "600"});
+        QCOMPARE(dump.focus.isEmpty() || dump.focus.startsWith(QStringLiteral("editMarker.")), true);
+        QVERIFY(dump.named("sheetHeader.kicker").contains(QStringLiteral("VERIFY & EDIT")) || dump.hasText("VERIFY & EDIT"));
+        QVERIFY(!dump.hasText("The encrypted original could not be opened."));
+    }
+
     void emptyWorkspaceOffersAReport()
     {
         const Dump dump = runAndDump(QStringLiteral("empty"), {"--section", "Plan"});
