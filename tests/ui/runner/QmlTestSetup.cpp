@@ -15,6 +15,8 @@
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 #include "vault/KeychainStore.h"
+#include "model/Json.h"
+#include "model/RawEnum.h"
 
 #include <QFile>
 #include <QQmlContext>
@@ -204,6 +206,56 @@ void TestServicesControl::answerOwnerCheck(bool allow, const QString &reason)
 void TestServicesControl::failNextSave()
 {
     m_ports.vault->failNth(orvu::test::FailingVault::Operation::saveState, 1);
+}
+
+int TestServicesControl::saveCount() const
+{
+    return m_ports.vault->calls(orvu::test::FailingVault::Operation::saveState);
+}
+
+QString TestServicesControl::loadAnalysedReport(const QStringList &providers, const QVariant &selected, int markers)
+{
+    using namespace orvu;
+    OrvuState state = test::sampleLibrary();
+    HealthReport report = test::report(QStringLiteral("report.pdf"));
+    for (const QString &raw : providers) {
+        const std::optional<AIProvider> provider = fromRawValue<AIProvider>(raw);
+        if (!provider)
+            continue;
+        MedicalAnalysis analysis = test::analysis();
+        const LabMarker first = analysis.markers.value(0);
+        analysis.markers.clear();
+        for (int i = 0; i < markers; ++i) {
+            LabMarker marker = first;
+            marker.name = i == 0 ? first.name : first.name + QStringLiteral(" %1").arg(i + 1);
+            analysis.markers.append(marker);
+        }
+        report.analyses.append({*provider, analysis});
+    }
+    report.selectedProvider = selected.isNull() ? std::nullopt : fromRawValue<AIProvider>(selected.toString());
+    report.status = report.analyses.isEmpty() ? ReportStatus::ready : ReportStatus::analyzed;
+    state.reports = {report};
+    app::AppModelTestAccess::load(*model, state);
+    model->setSelectedReportID(json::uuidText(report.id));
+    test::settle();
+    return json::uuidText(report.id);
+}
+
+void TestServicesControl::loadSampleLibrary()
+{
+    orvu::app::AppModelTestAccess::load(*model, orvu::test::sampleLibrary());
+    orvu::test::settle();
+}
+
+int TestServicesControl::savePanelCount() const
+{
+    return int(m_ports.saveLocation->choices.count());
+}
+
+void TestServicesControl::answerSavePanel(int index, const QString &path)
+{
+    m_ports.saveLocation->choices.at(index).resolve(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    orvu::test::settle();
 }
 
 QUrl TestServicesControl::writeTemporaryFile(const QString &name, const QString &text)
