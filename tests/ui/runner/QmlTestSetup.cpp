@@ -267,12 +267,6 @@ QUrl TestServicesControl::writeTemporaryFile(const QString &name, const QString 
     return QUrl::fromLocalFile(file.fileName());
 }
 
-void TestServicesControl::loadSampleLibrary()
-{
-    if (model)
-        orvu::app::AppModelTestAccess::load(*model, orvu::test::sampleLibrary());
-}
-
 bool TestServicesControl::useAnalysis(const QString &fileName, const QString &provider, const QString &reply)
 {
     const std::optional<orvu::AIProvider> chosen = orvu::fromRawValue<orvu::AIProvider>(provider);

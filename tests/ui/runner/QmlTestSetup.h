@@ -90,8 +90,6 @@ public:
     // Writes `text` (UTF-8) to a new file named `name` in a folder of the run and returns its URL.
     Q_INVOKABLE QUrl writeTemporaryFile(const QString &name, const QString &text);
 
-    // Loads the small sample library again, as saved (the plan's completions with it).
-    Q_INVOKABLE void loadSampleLibrary();
     // Gives the report named `fileName` the analysis of `provider` (a raw value) decoded from a
     // provider reply (`reply`: the reply schema's JSON text) and sanitised, as a finished analysis
     // does; the library is published as saved. False when the report or the reply is wrong.
