@@ -24,6 +24,7 @@ Loader {
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
                         : section === AppModel.Section.Today ? today
+                        : section === AppModel.Section.Plan ? plan
                         : section === AppModel.Section.Trends ? trends : placeholder
     }
 
@@ -70,5 +71,10 @@ Loader {
     Component {
         id: profile
         ProfileScreen {}
+    }
+
+    Component {
+        id: plan
+        PlanScreen {}
     }
 }
