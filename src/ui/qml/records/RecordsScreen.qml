@@ -148,6 +148,11 @@ ColumnLayout {
         }
     }
 
+    RecentMeasurementsCard {
+        Layout.fillWidth: true
+        visible: !root.libraryEmpty && RecordsRules.showsMeasurements(root.filter)
+    }
+
     EmptyState {
         objectName: "records.noMatch"
         Layout.fillWidth: true

@@ -22,7 +22,10 @@ Loader {
         sourceComponent = section === AppModel.Section.Privacy ? profile
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
-                        : section === AppModel.Section.Records ? records : placeholder
+                        : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Review ? review
+                        : section === AppModel.Section.Progress ? progress
+                        : section === AppModel.Section.CareTeam ? careTeam : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -58,5 +61,20 @@ Loader {
     Component {
         id: profile
         ProfileScreen {}
+    }
+
+    Component {
+        id: review
+        ReviewCenterScreen {}
+    }
+
+    Component {
+        id: progress
+        ProgressScreen {}
+    }
+
+    Component {
+        id: careTeam
+        CareTeamScreen {}
     }
 }
