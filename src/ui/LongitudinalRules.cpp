@@ -174,7 +174,7 @@ QString LongitudinalRules::readinessStatus(const QString &status, bool reviewed)
 
 QString LongitudinalRules::priorityBadge(int priority)
 {
-    const auto value = fromRawValue(qint64(priority));
+    const auto value = reviewpriority::fromRawValue(priority);
     return value ? longitudinal::priorityBadge(*value) : QString();
 }
 

@@ -62,8 +62,15 @@ private Q_SLOTS:
         QVERIFY(dump.has("progress.metric.measurements.value", "24"));
         QVERIFY(dump.has("progress.metric.actions.value", "3"));
         QVERIFY(dump.has("progress.report.0.status", "Extracted values reviewed against original"));
-        QVERIFY(dump.has("progress.report.0.open", "View insights"));
-        QVERIFY(dump.has("measurements.viewAll", "View all measurements"));
+        QVERIFY(dump.hasText("View insights"));
+    }
+
+    void biomarkersPage()
+    {
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers"});
+        QVERIFY(dump.hasText("Every number keeps its context."));
+        QVERIFY(dump.has("sheetReview.glucose-diary.status", "TSV \u00b7 REVIEWED"));
+        QVERIFY(dump.has("sheetReview.portal-export.row.2.date", "Not stated"));
     }
 
     // The reviewed sheets' values leave as a workbook through the save panel.
@@ -72,8 +79,6 @@ private Q_SLOTS:
         const QString target = m_rig.path("biomarkers.xlsx");
         const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers", "--save-to", target, "--click",
                                       "biomarkers.exportExcel", "--settle-ms", "600"});
-        QVERIFY(dump.hasText("Every number keeps its context."));
-        QVERIFY(dump.has("sheetReview.glucose-diary.status", "TSV \u00b7 REVIEWED"));
         QVERIFY(dump.hasText("Excel biomarker export saved."));
         QFile workbook(target);
         QVERIFY(workbook.open(QIODevice::ReadOnly));

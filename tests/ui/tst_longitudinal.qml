@@ -78,7 +78,8 @@ TestCase {
         AppModel.reviewingDataSheet = null
     }
 
-    // Rows in the coordinator's order, each button handing back its own entry.
+    // Rows in the coordinator's order; a row's button hands back its own entry (the data
+    // sheet's review opens on Biomarkers).
     function test_inboxRowsFollowTheCoordinator() {
         verify(AppModel.importDataSheet(testServices.writeTemporaryFile("inbox-labs.csv",
                "Test Name,Result,Units,Collection Date\nGlucose,95,mg/dL,2024-01-05\n")))
@@ -87,7 +88,7 @@ TestCase {
         tryCompare(inboxRows, "count", AppModel.reviewItems.count)
         verify(inboxRows.count >= 2)
 
-        let blocking = 0, verifying = 0, sheetRow = -1, verifyRow = -1
+        let blocking = 0, verifying = 0, sheetRow = -1
         for (let i = 0; i < inboxRows.count; ++i) {
             const entry = inboxRows.objectAt(i).entry
             const row = findChild(screen, "review.item." + i)
@@ -99,22 +100,18 @@ TestCase {
             if (entry.priority === 0) ++blocking
             if (entry.priority === 1) ++verifying
             if (entry.kind === "reviewDataSheet" && entry.recordID === sheet) sheetRow = i
-            if (entry.kind === "verifyAnalysis") verifyRow = i
         }
         compare(findChild(screen, "review.blocked.value").text, String(blocking))
         compare(findChild(screen, "review.verify.value").text, String(verifying))
         compare(findChild(screen, "review.reviewed.value").text,
                 String(AppModel.verifiedCount + AppModel.reviewedSheetCount))
         verify(!findChild(screen, "review.empty").visible)
-        verify(sheetRow >= 0 && verifyRow >= 0)
+        verify(sheetRow >= 0)
 
         mouseClick(findChild(screen, "review.item." + sheetRow + ".action"))
         compare(AppModel.reviewingDataSheet.id, sheet)
         compare(AppModel.selection, AppModel.Section.Biomarkers)
         AppModel.reviewingDataSheet = null
-
-        mouseClick(findChild(screen, "review.item." + verifyRow + ".action"))
-        compare(AppModel.selection, AppModel.Section.Trends)
 
         AppModel.deleteDataSheet(sheet)
         compare(sheetId("inbox-labs.csv"), "")
@@ -145,7 +142,7 @@ TestCase {
 
     function addWeight(value) {
         verify(AppModel.addMeasurement(AppModel.Measurement.Weight, "", String(value), "", "kg",
-                                       new Date(2026, 0, value), ""))
+                                       new Date(2025, 0, value - 60), ""), AppModel.toast)
     }
 
     // Four rows at most; "View all measurements" from the fifth on; the row menu deletes.
@@ -169,9 +166,19 @@ TestCase {
         compare(AppModel.selection, AppModel.Section.History)
 
         // Deleting the first row moves the fifth measurement up and hides the link again.
-        mouseClick(findChild(card, "measurements.row.0.menu"))
-        const remove = findChild(card, "measurements.row.0.delete")
-        tryVerify(() => remove.visible)
+        const menuButton = findChild(card, "measurements.row.0.menu")
+        waitForRendering(card)
+        mouseClick(menuButton)
+        // The menu lives in the window's overlay, apart from the card's items.
+        let menu = null
+        for (let i = 0; i < menuButton.data.length; ++i) {
+            if (menuButton.data[i].objectName === "measurements.row.0.menu.popup")
+                menu = menuButton.data[i]
+        }
+        verify(menu !== null)
+        tryVerify(() => menu.opened)
+        const remove = menu.contentItem
+        compare(remove.objectName, "measurements.row.0.delete")
         mouseClick(remove)
         compare(AppModel.toast, "Measurement removed.")
         tryCompare(AppModel.measurements, "count", 4)

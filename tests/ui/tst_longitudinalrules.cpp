@@ -207,7 +207,7 @@ private Q_SLOTS:
         QFETCH(ReviewPriority, priority);
         QFETCH(QString, badge);
         QCOMPARE(longitudinal::priorityBadge(priority), badge);
-        QCOMPARE(LongitudinalRules::priorityBadge(int(rawValue(priority))), badge);
+        QCOMPARE(LongitudinalRules::priorityBadge(int(reviewpriority::rawValue(priority))), badge);
     }
 
     // Routine entries count in neither card.

@@ -81,6 +81,7 @@ GlassCard {
         }
 
         SheetPreviewRow {
+            objectName: root.name + ".heading"
             Layout.fillWidth: true
             heading: true
             name: "MARKER"

@@ -24,6 +24,7 @@ Loader {
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
                         : section === AppModel.Section.Review ? review
+                        : section === AppModel.Section.Biomarkers ? biomarkers
                         : section === AppModel.Section.Progress ? progress
                         : section === AppModel.Section.CareTeam ? careTeam : placeholder
     }
@@ -76,5 +77,10 @@ Loader {
     Component {
         id: careTeam
         CareTeamScreen {}
+    }
+
+    Component {
+        id: biomarkers
+        BiomarkersScreen {}
     }
 }
