@@ -23,6 +23,7 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Trends ? trends
                         : section === AppModel.Section.Review ? review
                         : section === AppModel.Section.Biomarkers ? biomarkers
                         : section === AppModel.Section.Progress ? progress
@@ -57,6 +58,11 @@ Loader {
     Component {
         id: records
         RecordsScreen {}
+    }
+
+    Component {
+        id: trends
+        TrendsScreen {}
     }
 
     Component {
