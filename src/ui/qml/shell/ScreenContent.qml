@@ -23,6 +23,7 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Plan ? plan
                         : section === AppModel.Section.Trends ? trends
                         : section === AppModel.Section.Review ? review
                         : section === AppModel.Section.Biomarkers ? biomarkers
@@ -68,6 +69,11 @@ Loader {
     Component {
         id: profile
         ProfileScreen {}
+    }
+
+    Component {
+        id: plan
+        PlanScreen {}
     }
 
     Component {
