@@ -4,6 +4,9 @@
 #include "MemoryKeychainBackend.h"
 #include "Records.h"
 #include "TestPorts.h"
+#ifdef ORVU_QMLTEST_SAMPLES
+#include "SampleLibraries.h"
+#endif
 #include "app/AppModel.h"
 #include "app/AppModelQml.h"
 #include "vault/PrivacyUnlockError.h"
@@ -196,6 +199,22 @@ void TestServicesControl::answerOwnerCheck(bool allow, const QString &reason)
         m_ports.ownerCheck->checks.last().resolve(orvu::test::Done{});
     else
         m_ports.ownerCheck->checks.last().fail(orvu::PrivacyUnlockError::denied(reason));
+}
+
+bool TestServicesControl::loadSample(const QString &name)
+{
+#ifdef ORVU_QMLTEST_SAMPLES
+    if (!model || !orvu::test::samples::names().contains(name))
+        return false;
+    const orvu::OrvuState state = orvu::test::samples::make(name, m_ports.dataFolder());
+    m_ports.vault->saveState(state);
+    orvu::app::AppModelTestAccess::load(*model, state);
+    orvu::test::settle();
+    return true;
+#else
+    Q_UNUSED(name);
+    return false;
+#endif
 }
 
 void TestServicesControl::failNextSave()

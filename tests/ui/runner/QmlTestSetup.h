@@ -73,6 +73,10 @@ public:
     Q_INVOKABLE QString lastOwnerPassword() const;
     Q_INVOKABLE void answerOwnerCheck(bool allow, const QString &reason = QString());
 
+    // Replaces the coordinator's library with a sample library of the seeder (tests/shell/samples:
+    // "empty", "longitudinal", …), its originals sealed in the run's vault. False for an unknown name.
+    Q_INVOKABLE bool loadSample(const QString &name);
+
     // The next save of the library fails, as a full disk would.
     Q_INVOKABLE void failNextSave();
     // Writes `text` (UTF-8) to a new file named `name` in a folder of the run and returns its URL.

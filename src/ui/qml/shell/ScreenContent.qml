@@ -22,7 +22,9 @@ Loader {
         sourceComponent = section === AppModel.Section.Privacy ? profile
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
-                        : section === AppModel.Section.Records ? records : placeholder
+                        : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.History ? history
+                        : section === AppModel.Section.Timeline ? timeline : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -58,5 +60,15 @@ Loader {
     Component {
         id: profile
         ProfileScreen {}
+    }
+
+    Component {
+        id: history
+        HistoryScreen {}
+    }
+
+    Component {
+        id: timeline
+        HealthTimelineScreen {}
     }
 }
