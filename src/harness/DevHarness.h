@@ -35,6 +35,8 @@
 //   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
 //                           drop on the window does)
 //   --pick-files PATH…      answer the next open panel of an import sheet with these files
+//   --save-to PATH          answer the next save panel (an export's) with PATH; an empty PATH
+//                           answers it as a cancel
 //   --quit-after MS         after the last step, quit MS later
 //   --report-frames         print "first-frame-ms N" and "workspace-ready-ms N" (since the
 //                           harness started) on standard output
@@ -48,6 +50,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QQmlApplicationEngine;
@@ -59,6 +62,8 @@ struct Ports;
 }
 
 namespace orvu::harness {
+
+class ScriptedSaveLocation;
 
 class DevHarness : public QObject
 {
@@ -73,8 +78,9 @@ public:
 
     // Replaces the keyring as asked. Call before the coordinator is built.
     void installServices();
-    // Replaces the coordinator's owner check and clock as asked.
-    void adjustPorts(app::Ports &ports) const;
+    // Replaces the coordinator's owner check and clock as asked, and puts the scripted save
+    // panel in front of the real one when a step answers it.
+    void adjustPorts(app::Ports &ports);
 
     // Starts the steps once `engine`'s window has shown its first frame.
     void start(QQmlApplicationEngine &engine, app::AppModel &model);
@@ -105,6 +111,7 @@ private:
     std::optional<int> m_quitAfter;
     QList<Step> m_steps;
     std::optional<QList<QUrl>> m_pickedFiles;
+    std::shared_ptr<ScriptedSaveLocation> m_saveLocation;
     // A timed typing under way: the text, how far it got, and each character's time in ms.
     bool m_typing = false;
     QString m_typingText;
