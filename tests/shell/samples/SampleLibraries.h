@@ -15,6 +15,9 @@
 //                 sheet, and measurements
 //   analysis      Ana: the newest report analysed by OpenAI and by Claude, Claude selected and
 //                 not reviewed, its extraction confidence 0.876; an older reviewed report
+//   local-only    Ana: two reports extracted on this computer only (dated numeric candidates), no
+//                 AI analysis
+//   emergency     Ana: one report whose OpenAI analysis is at the emergency level
 //   longitudinal  Ana: three dated, reviewed reports with the same markers (the newest, by
 //                 Claude, with a local scan), reviewed data sheets, a year of measurements
 //                 (weight and blood pressure) and completed plan actions; then, older, two

@@ -14,7 +14,6 @@ Sheet {
     readonly property int provider: AppModel.selectedChatProvider
     readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
     readonly property bool isLocal: AiRules.isLocal(provider)
-    readonly property var configuration: configurations.values[AiRules.rawValue(provider)] || ({})
     readonly property var composer: AiRules.composerButton(provider, connected, AppModel.isSendingChat,
                                                            AppModel.chatDraft, true)
 
@@ -33,7 +32,10 @@ Sheet {
 
     sheetWidth: 680
 
-    ProviderConfigurations { id: configurations }
+    ProviderState {
+        id: configuration
+        provider: root.provider
+    }
     ChatTranscriptFilter {
         id: transcript
         source: AppModel.chatMessages
@@ -51,7 +53,10 @@ Sheet {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
+                // Filling texts let the column take the row's free width, so "Close" sits at the
+                // trailing edge.
                 KitText {
+                    Layout.fillWidth: true
                     text: "ORVU QUICK CHAT"
                     size: 11
                     weight: Font.DemiBold
@@ -61,6 +66,7 @@ Sheet {
                 }
                 KitText {
                     objectName: "sheetHeader.title"
+                    Layout.fillWidth: true
                     text: "Ask with calm context"
                     size: 22
                     weight: Font.DemiBold
@@ -145,9 +151,9 @@ Sheet {
             visible: active
             sourceComponent: LocalModelChooser {
                 provider: root.provider
-                configuredEndpoint: root.configuration.endpoint || ""
-                configuredModel: root.configuration.model || ""
-                remoteModel: root.configuration.isRemote === true
+                configuredEndpoint: configuration.endpoint
+                configuredModel: configuration.modelName
+                remoteModel: configuration.isRemoteLocalModel
             }
         }
 

@@ -23,6 +23,7 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Trends ? trends
                         : section === AppModel.Section.History ? history
                         : section === AppModel.Section.Timeline ? timeline : placeholder
     }
@@ -55,6 +56,11 @@ Loader {
     Component {
         id: records
         RecordsScreen {}
+    }
+
+    Component {
+        id: trends
+        TrendsScreen {}
     }
 
     Component {
