@@ -23,6 +23,7 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Plan ? plan
                         : section === AppModel.Section.Trends ? trends
                         : section === AppModel.Section.History ? history
                         : section === AppModel.Section.Timeline ? timeline : placeholder
@@ -66,6 +67,11 @@ Loader {
     Component {
         id: profile
         ProfileScreen {}
+    }
+
+    Component {
+        id: plan
+        PlanScreen {}
     }
 
     Component {
