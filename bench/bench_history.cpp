@@ -103,6 +103,8 @@ struct Fixture
         ports = makeRealPorts(options);
         model = std::make_unique<AppModel>(ports);
         const OrvuState state = library();
+        // Saved first, so the start-up's vault opening finds the same library.
+        ports.vault->saveState(state);
         AppModelTestAccess::load(*model, state);
         registerAppModelSingleton(model.get());
         ui::Theme::instance()->followWorkspace(model.get());
@@ -202,7 +204,7 @@ void pageState(benchmark::State &state)
 
 BENCHMARK(historyBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(sourceSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(pageState)->Unit(benchmark::kMillisecond);
+BENCHMARK(pageState)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
