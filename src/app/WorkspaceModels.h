@@ -41,7 +41,7 @@ private:
 // the base meta-object either way (the template adds none). So tools such as qmllint know every
 // model as a list model with `count` and `indexOf`.
 #ifdef Q_MOC_RUN
-#define ORVU_KEYED_RECORD_MODEL(T, Traits) RecordListModel
+#define ORVU_KEYED_RECORD_MODEL(T, Traits) orvu::app::RecordListModel
 #else
 #define ORVU_KEYED_RECORD_MODEL(T, Traits) KeyedRecordModel<T, Traits>
 #endif

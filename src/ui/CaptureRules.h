@@ -107,7 +107,7 @@ public:
     Q_INVOKABLE static QVariantList measurementKinds();
     Q_INVOKABLE static QString defaultUnit(int kind);
     // The unit and name after a change to `kind`.
-    Q_INVOKABLE static rules::KindChange afterKindChange(int kind, const QString &name)
+    Q_INVOKABLE static orvu::ui::rules::KindChange afterKindChange(int kind, const QString &name)
     {
         return rules::afterKindChange(MeasurementKind(kind), name);
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The analysis road through the real sheet host and coordinator, on the provider stand-ins of
 // the test services: picker → (0.26 s) consent → one analysis; an unconnected runtime's
@@ -56,7 +57,7 @@ TestCase {
         if (AppModel.connectedProviders.some(p => Number(p) === AppModel.Provider.Ollama))
             return
         AppModel.connectProvider(AppModel.Provider.Ollama, "", null, null)
-        testServices.passConnectionTest(testServices.connectionTestCount() - 1)
+        TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
         verify(AppModel.connectedProviders.some(p => Number(p) === AppModel.Provider.Ollama))
     }
 
@@ -72,28 +73,28 @@ TestCase {
         AppModel.providerPickerReport = null
         AppModel.consentRequest = null
         AppModel.connectionProvider = null
-        testServices.releaseWork()
-        testServices.advanceClock(1000)
+        TestServices.releaseWork()
+        TestServices.advanceClock(1000)
     }
 
     // The chooser lists once when shown, offers a listed remote model with its mark, and cancels
     // its listing when it goes.
     function test_chooserListsOnceAndCancelsWhenItGoes() {
-        const before = testServices.modelListingCount()
+        const before = TestServices.modelListingCount()
         const chooser = createTemporaryObject(chooserComponent, testCase)
-        compare(testServices.modelListingCount(), before + 1)
+        compare(TestServices.modelListingCount(), before + 1)
         compare(chooser.choices.map(c => c.text), ["llama3.2"])
-        testServices.answerModelListing(before, [{ name: "llama3.2", isRemote: false },
+        TestServices.answerModelListing(before, [{ name: "llama3.2", isRemote: false },
                                                  { name: "cloud-70b", isRemote: true }])
         compare(chooser.choices.map(c => c.text), ["llama3.2", "cloud-70b · REMOTE"])
-        compare(testServices.modelListingCount(), before + 1)
+        compare(TestServices.modelListingCount(), before + 1)
 
         const second = createTemporaryObject(chooserComponent, testCase)
-        compare(testServices.modelListingCount(), before + 2)
+        compare(TestServices.modelListingCount(), before + 2)
         second.destroy()
         wait(0)
-        testServices.settle()
-        verify(testServices.modelListingCancelled(before + 1))
+        TestServices.settle()
+        verify(TestServices.modelListingCancelled(before + 1))
         verify(AppModel.discoveringLocalProviders.length === 0)
     }
 }
