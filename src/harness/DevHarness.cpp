@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orvu::harness {
@@ -43,7 +44,11 @@ int valueCount(const QString &option)
         {QStringLiteral("--owner-check-delay-ms"), 1}, {QStringLiteral("--clock-speed"), 1},
         {QStringLiteral("--app-state"), 1},        {QStringLiteral("--time-typing"), 2},
         {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
+<<<<<<< HEAD
         {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
+=======
+        {QStringLiteral("--save-to"), 1},
+>>>>>>> main
     };
     return counts.value(option, -1);
 }
@@ -210,8 +215,14 @@ void DevHarness::installServices()
         KeychainStore::setBackend(backend);
 }
 
-void DevHarness::adjustPorts(app::Ports &ports) const
+void DevHarness::adjustPorts(app::Ports &ports)
 {
+    const bool answersSaves = std::any_of(m_steps.cbegin(), m_steps.cend(),
+                                          [](const Step &step) { return step.option == QLatin1String("--save-to"); });
+    if (answersSaves) {
+        m_saveLocation = std::make_shared<ScriptedSaveLocation>(ports.saveLocation);
+        ports.saveLocation = m_saveLocation;
+    }
     if (m_ownerCheckAllows)
         ports.ownerCheck = std::make_shared<ScriptedOwnerCheck>(*m_ownerCheckAllows, m_ownerCheckDelay);
     if (m_clockSpeed)
@@ -286,6 +297,14 @@ bool DevHarness::run(const Step &step)
     if (option == QLatin1String("--pick-files")) {
         m_pickedFiles = fileUrls(step.values);
         answerOpenPanel();
+        return true;
+    }
+    if (option == QLatin1String("--save-to")) {
+        if (!m_saveLocation) {
+            complain(QStringLiteral("the save panel is not scripted"));
+            return false;
+        }
+        m_saveLocation->answerNext(step.values[0]);
         return true;
     }
     if (option == QLatin1String("--section")) {

@@ -39,6 +39,8 @@
 //                           (offering copy and move) and let go; prints "drop accepted copy" or
 //                           "drop refused" on standard output
 //   --drag-over PATH…       the same drag, held over the window without letting go
+//   --save-to PATH          answer the next save panel (an export's) with PATH; an empty PATH
+//                           answers it as a cancel
 //   --quit-after MS         after the last step, quit MS later
 //   --report-frames         print "first-frame-ms N" and "workspace-ready-ms N" (since the
 //                           harness started) on standard output
@@ -52,6 +54,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QQmlApplicationEngine;
@@ -63,6 +66,8 @@ struct Ports;
 }
 
 namespace orvu::harness {
+
+class ScriptedSaveLocation;
 
 class DevHarness : public QObject
 {
@@ -77,8 +82,9 @@ public:
 
     // Replaces the keyring as asked. Call before the coordinator is built.
     void installServices();
-    // Replaces the coordinator's owner check and clock as asked.
-    void adjustPorts(app::Ports &ports) const;
+    // Replaces the coordinator's owner check and clock as asked, and puts the scripted save
+    // panel in front of the real one when a step answers it.
+    void adjustPorts(app::Ports &ports);
 
     // Starts the steps once `engine`'s window has shown its first frame.
     void start(QQmlApplicationEngine &engine, app::AppModel &model);
@@ -109,6 +115,7 @@ private:
     std::optional<int> m_quitAfter;
     QList<Step> m_steps;
     std::optional<QList<QUrl>> m_pickedFiles;
+    std::shared_ptr<ScriptedSaveLocation> m_saveLocation;
     // A timed typing under way: the text, how far it got, and each character's time in ms.
     bool m_typing = false;
     QString m_typingText;

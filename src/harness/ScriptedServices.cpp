@@ -2,7 +2,11 @@
 
 #include "vault/PrivacyUnlockError.h"
 
+#include <QFileInfo>
+
 #include <qcoro/qcorotimer.h>
+
+#include <utility>
 
 namespace orvu::harness {
 
@@ -33,6 +37,23 @@ QCoro::Task<bool> FastClock::sleep(std::chrono::milliseconds duration, Cancellat
 {
     const auto shortened = std::chrono::milliseconds(qint64(double(duration.count()) / m_speed));
     co_return co_await m_inner->sleep(shortened, std::move(cancellation));
+}
+
+ScriptedSaveLocation::ScriptedSaveLocation(std::shared_ptr<app::SaveLocationPort> inner)
+    : m_inner(std::move(inner))
+{
+}
+
+QCoro::Task<std::optional<QString>> ScriptedSaveLocation::chooseSaveLocation(QString title, QString suggestedFileName,
+                                                                             QString nameFilter)
+{
+    if (!m_answer)
+        co_return co_await m_inner->chooseSaveLocation(std::move(title), std::move(suggestedFileName),
+                                                       std::move(nameFilter));
+    const QString path = *std::exchange(m_answer, std::nullopt);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace orvu::harness

@@ -2,8 +2,11 @@
 
 #include "app/Ports.h"
 
+#include <QString>
+
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // Test-only stand-ins the development harness puts in place of real services. Never part of the
 // released application: a scripted "allow" would open the privacy lock.
@@ -39,6 +42,23 @@ public:
 private:
     std::shared_ptr<app::ClockPort> m_inner;
     double m_speed;
+};
+
+// The save panel, answered by script: once `answerNext` has been given a path, the next panel
+// that would open returns it instead (an empty path answers as a cancel); every later one is the
+// inner port's again.
+class ScriptedSaveLocation final : public app::SaveLocationPort
+{
+public:
+    explicit ScriptedSaveLocation(std::shared_ptr<app::SaveLocationPort> inner);
+
+    void answerNext(const QString &path) { m_answer = path; }
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedFileName,
+                                                           QString nameFilter) override;
+
+private:
+    std::shared_ptr<app::SaveLocationPort> m_inner;
+    std::optional<QString> m_answer;
 };
 
 } // namespace orvu::harness
