@@ -44,11 +44,8 @@ int valueCount(const QString &option)
         {QStringLiteral("--owner-check-delay-ms"), 1}, {QStringLiteral("--clock-speed"), 1},
         {QStringLiteral("--app-state"), 1},        {QStringLiteral("--time-typing"), 2},
         {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
-<<<<<<< HEAD
         {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
-=======
         {QStringLiteral("--save-to"), 1},
->>>>>>> main
     };
     return counts.value(option, -1);
 }
