@@ -56,6 +56,11 @@ TestCase {
         }
     }
 
+    // The newest measurement's row: an object with the delegate's properties.
+    function newestMeasurement() {
+        return measurementRows.objectAt(0)
+    }
+
     function findSheetId(fileName) {
         for (let i = 0; i < sheetRows.count; ++i) {
             if (sheetRows.objectAt(i).fileName === fileName)
@@ -196,8 +201,8 @@ TestCase {
         mouseClick(inSheet(sheet, "measure.add"))
         tryCompare(AppModel, "showingQuickEntry", false)
         compare(AppModel.measurements.count, before + 1)
-        compare(measurementRows.objectAt(0).value, 72.5)
-        compare(measurementRows.objectAt(0).unit, "kg")
+        compare(newestMeasurement().value, 72.5)
+        compare(newestMeasurement().unit, "kg")
     }
 
     function openReview(root, id) {

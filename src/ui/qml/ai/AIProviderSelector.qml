@@ -32,7 +32,7 @@ Rectangle {
                 readonly property bool selected: modelData === root.selection
                 objectName: "chatProvider." + AiRules.rawValue(modelData)
                 implicitHeight: 30
-                implicitWidth: label.implicitWidth + 24
+                implicitWidth: implicitContentWidth + 24
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
                 checkable: false
@@ -41,7 +41,6 @@ Rectangle {
                 Accessible.checked: selected
                 onClicked: root.chosen(modelData)
                 contentItem: KitText {
-                    id: label
                     text: AiRules.displayName(segment.modelData)
                     size: 11
                     weight: Font.DemiBold
