@@ -76,6 +76,7 @@ private Q_SLOTS:
         QVERIFY2(before.has("pageHeader.title", "Choose the mind. Keep the boundary."), qPrintable(all(before)));
         QVERIFY(before.has("models.ollama.title", "Local server not connected"));
         QVERIFY(before.has("models.openai.label", "API KEY REQUIRED"));
+        QVERIFY2(before.hasText("OCR: Auto"), "the OCR card offers the engine menu");
 
         const Dump sheet = dump("sheet");
         QVERIFY2(sheet.has("sheetHeader.title", "Connect Ollama"), qPrintable(all(sheet)));

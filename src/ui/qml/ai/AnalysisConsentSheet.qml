@@ -16,12 +16,14 @@ Sheet {
     readonly property int provider: AiRules.providerNamed(request.provider)
     readonly property var report: request.report
     readonly property bool isLocal: AiRules.isLocal(provider)
-    readonly property var configuration: configurations.values[request.provider] || ({})
-    readonly property bool remoteModel: isLocal && configuration.isRemote === true
+    readonly property bool remoteModel: isLocal && configuration.isRemoteLocalModel
 
     sheetWidth: 540
 
-    ProviderConfigurations { id: configurations }
+    ProviderState {
+        id: configuration
+        provider: root.provider
+    }
 
     ColumnLayout {
         spacing: 20
@@ -74,7 +76,7 @@ Sheet {
                     KitText {
                         objectName: "consent.model"
                         Layout.alignment: Qt.AlignRight
-                        text: String(root.configuration.model || "").toUpperCase()
+                        text: configuration.modelName.toUpperCase()
                         size: 11
                         mono: true
                         color: Theme.secondaryText

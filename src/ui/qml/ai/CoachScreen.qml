@@ -14,7 +14,6 @@ ColumnLayout {
     readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
     readonly property bool isLocal: AiRules.isLocal(provider)
     readonly property string raw: AiRules.rawValue(provider)
-    readonly property var configuration: configurations.values[raw] || ({})
     readonly property var composer: AiRules.composerButton(provider, connected, AppModel.isSendingChat,
                                                            AppModel.chatDraft, false)
 
@@ -28,7 +27,10 @@ ColumnLayout {
     objectName: "screen.coach"
     spacing: 24
 
-    ProviderConfigurations { id: configurations }
+    ProviderState {
+        id: configuration
+        provider: root.provider
+    }
     ChatTranscriptFilter {
         id: transcript
         source: AppModel.chatMessages
@@ -124,9 +126,9 @@ ColumnLayout {
                     active: root.isLocal
                     sourceComponent: LocalModelChooser {
                         provider: root.provider
-                        configuredEndpoint: root.configuration.endpoint || ""
-                        configuredModel: root.configuration.model || ""
-                        remoteModel: root.configuration.isRemote === true
+                        configuredEndpoint: configuration.endpoint
+                        configuredModel: configuration.modelName
+                        remoteModel: configuration.isRemoteLocalModel
                     }
                 }
             }

@@ -5,15 +5,13 @@ import QtQuick.Layouts
 import Orvu
 import Orvu.App
 
-// The AI models section: the local OCR engine and the six providers, each card opening its
-// connection sheet. The screen changes nothing by itself.
+// The AI models section: the local OCR engine with its engine menu and the six providers, each
+// card opening its connection sheet. The screen changes nothing by itself.
 ColumnLayout {
     id: root
 
     objectName: "screen.modelSettings"
     spacing: 24
-
-    ProviderConfigurations { id: configurations }
 
     PageHeader {
         Layout.fillWidth: true
@@ -39,6 +37,10 @@ ColumnLayout {
                 color: Theme.secondaryText
                 extraLineSpacing: 3
                 wrapMode: Text.Wrap
+            }
+            OCRModeMenu {
+                objectName: "models.ocrEngine"
+                compact: false
             }
             KitText {
                 Layout.fillWidth: true
@@ -79,7 +81,6 @@ ColumnLayout {
                         Layout.fillHeight: true
                         Layout.preferredWidth: 272
                         provider: modelData
-                        configuredModel: (configurations.values[AiRules.rawValue(modelData)] || {}).model || ""
                     }
                 }
             }

@@ -9,13 +9,14 @@ GlassCard {
     id: root
 
     required property int provider
-    // The provider's configured model (shown for a cloud provider).
-    property string configuredModel: ""
 
     readonly property string raw: AiRules.rawValue(provider)
-    readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
-    readonly property bool savedKey: AppModel.savedCredentialProviders.some(p => Number(p) === provider)
-    readonly property var status: AiRules.settingsCardStatus(provider, connected, savedKey)
+    readonly property var status: AiRules.settingsCardStatus(provider, providerState.isConnected, providerState.hasSavedCredential)
+
+    ProviderState {
+        id: providerState
+        provider: root.provider
+    }
 
     padding: 20
 
@@ -54,7 +55,7 @@ GlassCard {
         KitText {
             objectName: "models." + root.raw + ".description"
             Layout.fillWidth: true
-            text: AiRules.settingsCardDescription(root.provider, root.configuredModel)
+            text: AiRules.settingsCardDescription(root.provider, providerState.modelName)
             size: 11
             color: Theme.secondaryText
             extraLineSpacing: 3

@@ -23,7 +23,6 @@ Sheet {
     readonly property bool discovering: AppModel.discoveringLocalProviders.some(p => Number(p) === provider)
     readonly property bool ownIssue: AppModel.connectionIssue !== null && AppModel.connectionIssue.provider === raw
     readonly property var listed: AppModel.discoveredLocalModels[raw] || []
-    readonly property var configuration: configurations.values[raw] || ({})
 
     // What is typed.
     property string endpoint: ""
@@ -50,8 +49,8 @@ Sheet {
     sheetWidth: 600
 
     Component.onCompleted: {
-        endpoint = configuration.endpoint || ""
-        localModel = configuration.model || ""
+        endpoint = configuration.endpoint
+        localModel = configuration.modelName
         if (isLocal)
             startListing("")
     }
@@ -65,7 +64,10 @@ Sheet {
             keyField.clear()
     }
 
-    ProviderConfigurations { id: configurations }
+    ProviderState {
+        id: configuration
+        provider: root.provider
+    }
 
     Connections {
         target: AppModel
@@ -120,7 +122,7 @@ Sheet {
                     KitText {
                         objectName: "connection.connectedMessage"
                         Layout.fillWidth: true
-                        text: AiRules.connectedMessage(root.provider, root.configuration.model || "")
+                        text: AiRules.connectedMessage(root.provider, configuration.modelName)
                         size: 11
                         color: Theme.secondaryText
                         extraLineSpacing: 3

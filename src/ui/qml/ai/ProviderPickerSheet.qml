@@ -19,8 +19,6 @@ Sheet {
 
     sheetWidth: 560
 
-    ProviderConfigurations { id: configurations }
-
     Flickable {
         id: scroller
         objectName: "picker.scroll"
@@ -73,21 +71,24 @@ Sheet {
                 Layout.fillWidth: true
                 spacing: 10
 
+                // One entry per row of the coordinator's providers model, in provider order.
                 Repeater {
-                    model: AiRules.providers()
+                    model: AppModel.providers
 
                     delegate: ColumnLayout {
                         id: entry
 
-                        required property int modelData
-                        readonly property int provider: modelData
-                        readonly property string raw: AiRules.rawValue(provider)
-                        readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
-                        readonly property bool savedKey: AppModel.savedCredentialProviders.some(p => Number(p) === provider)
+                        required property int provider
+                        required property string id
+                        required property bool isConnected
+                        required property bool hasSavedCredential
+                        required property string endpoint
+                        required property string modelName
+                        required property bool isRemoteLocalModel
+                        readonly property string raw: id
                         readonly property bool hasResult: root._analysed.indexOf(raw) >= 0
                         readonly property bool reviewed: root._reviewed.indexOf(raw) >= 0
-                        readonly property var badge: AiRules.pickerBadge(connected, savedKey)
-                        readonly property var configuration: configurations.values[raw] || ({})
+                        readonly property var badge: AiRules.pickerBadge(isConnected, hasSavedCredential)
 
                         Layout.fillWidth: true
                         spacing: 0
@@ -120,7 +121,7 @@ Sheet {
                                         KitText {
                                             objectName: "picker." + entry.raw + ".model"
                                             Layout.fillWidth: true
-                                            text: String(entry.configuration.model || "").toUpperCase()
+                                            text: entry.modelName.toUpperCase()
                                             size: 11
                                             weight: Font.Medium
                                             mono: true
@@ -193,7 +194,7 @@ Sheet {
 
                         Loader {
                             Layout.fillWidth: true
-                            active: AiRules.pickerShowsChooser(entry.provider, entry.connected)
+                            active: AiRules.pickerShowsChooser(entry.provider, entry.isConnected)
                             visible: active
                             sourceComponent: Item {
                                 implicitHeight: chooser.implicitHeight + 16
@@ -214,9 +215,9 @@ Sheet {
                                     anchors.rightMargin: 14
                                     anchors.verticalCenter: parent.verticalCenter
                                     provider: entry.provider
-                                    configuredEndpoint: entry.configuration.endpoint || ""
-                                    configuredModel: entry.configuration.model || ""
-                                    remoteModel: entry.configuration.isRemote === true
+                                    configuredEndpoint: entry.endpoint
+                                    configuredModel: entry.modelName
+                                    remoteModel: entry.isRemoteLocalModel
                                 }
                             }
                         }

@@ -14,7 +14,6 @@ Sheet {
     readonly property int provider: AppModel.selectedChatProvider
     readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
     readonly property bool isLocal: AiRules.isLocal(provider)
-    readonly property var configuration: configurations.values[AiRules.rawValue(provider)] || ({})
     readonly property var composer: AiRules.composerButton(provider, connected, AppModel.isSendingChat,
                                                            AppModel.chatDraft, true)
 
@@ -33,7 +32,10 @@ Sheet {
 
     sheetWidth: 680
 
-    ProviderConfigurations { id: configurations }
+    ProviderState {
+        id: configuration
+        provider: root.provider
+    }
     ChatTranscriptFilter {
         id: transcript
         source: AppModel.chatMessages
@@ -145,9 +147,9 @@ Sheet {
             visible: active
             sourceComponent: LocalModelChooser {
                 provider: root.provider
-                configuredEndpoint: root.configuration.endpoint || ""
-                configuredModel: root.configuration.model || ""
-                remoteModel: root.configuration.isRemote === true
+                configuredEndpoint: configuration.endpoint
+                configuredModel: configuration.modelName
+                remoteModel: configuration.isRemoteLocalModel
             }
         }
 
