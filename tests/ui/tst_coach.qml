@@ -19,7 +19,7 @@ TestCase {
     Component { id: gridComponent; HealthUseCaseGrid { width: 700 } }
 
     function isConnected(provider) {
-        return AppModel.connectedProviders.some(p => Number(p) === provider)
+        return Array.from(AppModel.connectedProviders).some(p => Number(p) === provider)
     }
     function connect(provider) {
         if (isConnected(provider))
