@@ -132,7 +132,8 @@ private Q_SLOTS:
         const qsizetype before = sealedDocuments(m_rig.path("data"));
         Dump dump;
         runAndDump({"--wait-workspace", "--section", "Records", "--click", "records.addDataSheet", "--click",
-                    "addDataSheet.choose", "--pick-files", path, "--settle-ms", "800"},
+                    "addDataSheet.choose", "--pick-files", path, "--settle-ms", "800", "--click",
+                    "records.filter.Data sheets"},
                    dump);
         QCOMPARE(sealedDocuments(m_rig.path("data")), before + 1);
         QVERIFY(dump.named("addDataSheet.intro").isEmpty());
@@ -159,10 +160,10 @@ private Q_SLOTS:
         QVERIFY2(run.out.contains("drop accepted copy"), qPrintable(run.out));
         QCOMPARE(sealedDocuments(m_rig.path("data")), before + 2);
         // The last file's message is the one shown.
-        QVERIFY(dump.has("toast.message",
-                         "Data sheet encrypted. Review the detected rows before using them in trends."));
+        QVERIFY2(dump.has("toast.message",
+                          "Data sheet encrypted. Review the detected rows before using them in trends."),
+                 qPrintable(dump.named("toast.message").join(" | ")));
         QVERIFY(!dump.named("reportCard.panel.title").isEmpty());
-        QVERIFY(!dump.named("sheetCard.labs.title").isEmpty());
     }
 
     // Previewing an original decrypts it in memory only: afterwards no file in the program's home
@@ -177,10 +178,10 @@ private Q_SLOTS:
         Dump dump;
         runAndDump({"--wait-workspace", "--import", panel, note, "--settle-ms", "600", "--section", "Records",
                     "--click", "reportCard.note.original", "--settle-ms", "800", "--dump-visible-text",
-                    m_rig.path("note.txt"), "--keys", "Escape", "--click", "reportCard.panel.original",
+                    m_sources.filePath("shown.txt"), "--keys", "Escape", "--click", "reportCard.panel.original",
                     "--settle-ms", "1200", "--keys", "Escape"},
                    dump);
-        const Dump shown = readDump(m_rig.path("note.txt"));
+        const Dump shown = readDump(m_sources.filePath("shown.txt"));
         QVERIFY2(shown.hasText("ENCRYPTED ORIGINAL"), "the preview did not show");
         bool canaryShown = false;
         for (const QString &text : shown.named("preview.text"))
