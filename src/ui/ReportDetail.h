@@ -86,6 +86,7 @@ public:
 
     // The coordinator it reads (tests set it directly).
     void setSource(app::AppModel *source);
+    app::AppModel *source() const { return m_source; }
 
     QString reportID() const { return m_reportID; }
     void setReportID(const QString &id);

@@ -263,6 +263,40 @@ OrvuState analysisSample(const Vault &vault)
     return state;
 }
 
+// Reports extracted on this computer only: dated numeric candidates, no AI analysis.
+OrvuState localOnlySample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+    HealthReport lipids = vault.report(QStringLiteral("intake/text-report.pdf"), QStringLiteral("lipid-panel.pdf"),
+                                       at(2026, 2, 14, 9, 0));
+    lipids.localScan = vault.scan(lipids, at(2026, 2, 14, 9, 1));
+    HealthReport notes = vault.report(QStringLiteral("samples/visit-notes.md"), QStringLiteral("visit-notes.md"),
+                                      at(2026, 1, 20, 8, 5));
+    notes.localScan = vault.scan(notes, at(2026, 1, 20, 8, 6));
+    state.reports = {lipids, notes};
+    return state;
+}
+
+// The analysis sample with the shown analysis at the emergency level.
+OrvuState emergencySample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+    HealthReport report = vault.report(QStringLiteral("intake/text-report.pdf"), QStringLiteral("blood-panel.pdf"),
+                                       at(2026, 3, 4, 10, 0));
+    report.setAnalysis(analysis(AIProvider::openAI, report, at(2026, 3, 4, 10, 5),
+                                [](QJsonObject &reply) {
+                                    reply.insert(QStringLiteral("urgency"),
+                                                 QJsonObject{{QStringLiteral("level"), QStringLiteral("emergency")},
+                                                             {QStringLiteral("reason"),
+                                                              QStringLiteral("Potassium is far above the printed "
+                                                                             "interval.")}});
+                                }),
+                       AIProvider::openAI);
+    report.status = ReportStatus::analyzed;
+    state.reports = {report};
+    return state;
+}
+
 OrvuState longitudinalSample(const Vault &vault)
 {
     OrvuState state = emptySample();
@@ -374,7 +408,7 @@ OrvuState sheetSample(const Vault &vault)
 QStringList names()
 {
     return {QStringLiteral("sample"), QStringLiteral("empty"), QStringLiteral("records"), QStringLiteral("analysis"),
-            QStringLiteral("longitudinal"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k")};
+            QStringLiteral("local-only"), QStringLiteral("emergency"), QStringLiteral("longitudinal"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k")};
 }
 
 void seed(const QString &name, const QString &dataFolder)
@@ -392,6 +426,10 @@ void seed(const QString &name, const QString &dataFolder)
         state = recordsSample(vault);
     else if (name == QLatin1String("analysis"))
         state = analysisSample(vault);
+    else if (name == QLatin1String("local-only"))
+        state = localOnlySample(vault);
+    else if (name == QLatin1String("emergency"))
+        state = emergencySample(vault);
     else if (name == QLatin1String("longitudinal"))
         state = longitudinalSample(vault);
     else if (name == QLatin1String("lib200"))

@@ -15,6 +15,9 @@
 //                 sheet, and measurements
 //   analysis      Ana: the newest report analysed by OpenAI and by Claude, Claude selected and
 //                 not reviewed, its extraction confidence 0.876; an older reviewed report
+//   local-only    Ana: two reports extracted on this computer only (dated numeric candidates), no
+//                 AI analysis
+//   emergency     Ana: one report whose OpenAI analysis is at the emergency level
 //   longitudinal  Ana: three dated, reviewed reports with the same markers, reviewed data
 //                 sheets, a year of measurements and completed plan actions
 //   lib200        the benchmarks' large library: 200 reports, each analysed by two providers

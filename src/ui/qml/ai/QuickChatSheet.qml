@@ -55,7 +55,10 @@ Sheet {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
+                // Filling texts let the column take the row's free width, so "Close" sits at the
+                // trailing edge.
                 KitText {
+                    Layout.fillWidth: true
                     text: "ORVU QUICK CHAT"
                     size: 11
                     weight: Font.DemiBold
@@ -65,6 +68,7 @@ Sheet {
                 }
                 KitText {
                     objectName: "sheetHeader.title"
+                    Layout.fillWidth: true
                     text: "Ask with calm context"
                     size: 22
                     weight: Font.DemiBold

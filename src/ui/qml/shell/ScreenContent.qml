@@ -22,7 +22,8 @@ Loader {
         sourceComponent = section === AppModel.Section.Privacy ? profile
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
-                        : section === AppModel.Section.Records ? records : placeholder
+                        : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Trends ? trends : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -54,6 +55,11 @@ Loader {
     Component {
         id: records
         RecordsScreen {}
+    }
+
+    Component {
+        id: trends
+        TrendsScreen {}
     }
 
     Component {

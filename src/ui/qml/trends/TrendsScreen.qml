@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// The Trends section: the report intelligence page. It shows the coordinator's selected report
+// through the analysis that report shows, with the panels in which the user reads and verifies
+// it; before any analysis, a trend preview of the candidates that on-device extraction found;
+// with nothing to show, an empty state. The chosen local marker is the page's only state and
+// starts empty each time the section is shown.
+ColumnLayout {
+    id: root
+
+    // The shown report and its shown analysis, for every panel of the analysis layout.
+    readonly property ReportDetail detail: shown
+    // The local extraction's points, their marker names and the chosen marker's series.
+    readonly property HistorySeries local: localPoints
+    readonly property string layout: TrendsRules.pageLayout(shown.hasAnalysis, localPoints.points.count > 0)
+    // The marker chosen in the local trend preview.
+    property string localMarkerName: ""
+
+    objectName: "screen.trends"
+    spacing: Units.screenSpacing
+
+    ReportDetail {
+        id: shown
+    }
+    HistorySeries {
+        id: localPoints
+        source: "ocr"
+        markerName: root.localMarkerName
+        // A chosen marker that is no longer found gives way to the first one.
+        onMarkersChanged: if (localControls.visible)
+                              root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, markers, false)
+    }
+
+    // --- the analysis layout ------------------------------------------------------------------
+    ColumnLayout {
+        objectName: "trends.analysis"
+        Layout.fillWidth: true
+        visible: root.layout === "analysis"
+        spacing: Units.screenSpacing
+
+        PageHeader {
+            Layout.fillWidth: true
+            kicker: "REPORT INTELLIGENCE"
+            title: "See the facts clearly."
+            description: "A source-linked snapshot of the report. No invented history, no hidden medical score."
+        }
+        Loader {
+            Layout.fillWidth: true
+            active: AppModel.analyzedCount >= 2
+            visible: active
+            sourceComponent: ReportPicker {}
+        }
+        AnalysisProviderBar {
+            Layout.fillWidth: true
+            detail: root.detail
+        }
+        Loader {
+            Layout.fillWidth: true
+            active: root.detail.analysisProviders.length >= 2
+            visible: active
+            sourceComponent: ProviderComparisonPanel {
+                detail: root.detail
+            }
+        }
+        AnalysisExportBar {
+            Layout.fillWidth: true
+            detail: root.detail
+        }
+        UrgencyBanner {
+            Layout.fillWidth: true
+            detail: root.detail
+        }
+        VerificationPanel {
+            Layout.fillWidth: true
+            detail: root.detail
+        }
+        AnalysisSummaryPanel {
+            Layout.fillWidth: true
+            detail: root.detail
+        }
+
+        // The range map takes the width the systems panel (340 wide) leaves.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+
+            Item {
+                // MarkerRangeMap of root.detail goes here.
+                objectName: "trends.rangeMap"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+            }
+            Item {
+                // SystemsPanel of root.detail goes here.
+                objectName: "trends.systems"
+                Layout.preferredWidth: 340
+                Layout.alignment: Qt.AlignTop
+            }
+        }
+
+        Item {
+            // MarkerTable of root.detail (no marker being edited) goes here.
+            objectName: "trends.markerTable"
+            Layout.fillWidth: true
+        }
+
+        // The questions take the width the provenance panel (390 wide) leaves.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+
+            QuestionsPanel {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                questions: root.detail.doctorQuestions
+            }
+            ProvenancePanel {
+                Layout.preferredWidth: 390
+                Layout.alignment: Qt.AlignTop
+                detail: root.detail
+            }
+        }
+    }
+
+    // --- the local trend preview --------------------------------------------------------------
+    ColumnLayout {
+        objectName: "trends.localPreview"
+        Layout.fillWidth: true
+        visible: root.layout === "localPreview"
+        spacing: Units.screenSpacing
+
+        PageHeader {
+            Layout.fillWidth: true
+            kicker: "LOCAL TREND PREVIEW"
+            title: "Biomarkers appear before AI."
+            description: "Orvu extracted numeric candidates locally from Records. Connect an AI only when you want "
+                         + "explanation and a structured medical analysis."
+        }
+        RowLayout {
+            id: localControls
+            Layout.fillWidth: true
+            spacing: 12
+            // Shown: an empty choice becomes the first marker.
+            onVisibleChanged: if (visible)
+                                  root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, localPoints.markers, true)
+            Component.onCompleted: if (visible)
+                                       root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, localPoints.markers, true)
+
+            MenuPicker {
+                objectName: "trends.localMarker"
+                Layout.preferredWidth: 300
+                label: "Biomarker"
+                model: localPoints.markers.map(name => ({ title: name }))
+                currentIndex: localPoints.markers.indexOf(root.localMarkerName)
+                onActivated: index => root.localMarkerName = localPoints.markers[index]
+            }
+            Item { Layout.fillWidth: true }
+            StyledButton {
+                objectName: "trends.localExcel"
+                text: "Export Excel"
+                // Every local point, of every report; the workbook does not use the title.
+                onClicked: localPoints.exportPointsExcel("Orvu Local Biomarkers")
+            }
+            StyledButton {
+                objectName: "trends.localPNG"
+                text: "Export PNG"
+                enabled: localPoints.series.count > 0
+                onClicked: localPoints.exportSeriesPNG(TrendsRules.localTrendTitle(root.localMarkerName))
+            }
+            StyledButton {
+                objectName: "trends.analyze"
+                buttonStyle: "primary"
+                text: "Analyze with AI"
+                onClicked: if (root.detail.exists) AppModel.requestAnalysis(root.detail.id)
+            }
+        }
+        Item {
+            // BiomarkerSeriesCard of root.localMarkerName and root.local.series goes here.
+            objectName: "trends.localSeries"
+            Layout.fillWidth: true
+        }
+    }
+
+    // --- the empty layout ---------------------------------------------------------------------
+    ColumnLayout {
+        objectName: "trends.empty"
+        Layout.fillWidth: true
+        visible: root.layout === "empty"
+        spacing: Units.screenSpacing
+
+        PageHeader {
+            Layout.fillWidth: true
+            kicker: "REPORT INTELLIGENCE"
+            title: "Trends appear here."
+            description: "Import a report and Orvu will automatically extract local biomarker candidates first. "
+                         + "AI analysis remains optional."
+        }
+        EmptyState {
+            objectName: "trends.emptyState"
+            Layout.fillWidth: true
+            title: "No trend data yet."
+            detail: "A report must be imported and locally extracted before Orvu can create a graph. "
+                    + "AI is only needed for deeper explanation."
+            buttonTitle: AppModel.reportCount > 0 ? "Open reports" : "Add report"
+            // Decided again when pressed.
+            action: () => {
+                if (AppModel.reportCount > 0)
+                    AppModel.selection = AppModel.Section.Records
+                else
+                    AppModel.showingAddReport = true
+            }
+        }
+    }
+}
