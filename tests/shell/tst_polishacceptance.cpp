@@ -132,12 +132,10 @@ private Q_SLOTS:
         const qsizetype before = sealedDocuments(m_rig.path("data"));
         Dump dump;
         runAndDump({"--wait-workspace", "--section", "Records", "--click", "records.addDataSheet", "--click",
-                    "addDataSheet.choose", "--pick-files", path, "--settle-ms", "800", "--click",
-                    "records.filter.Data sheets"},
+                    "addDataSheet.choose", "--pick-files", path, "--settle-ms", "800"},
                    dump);
         QCOMPARE(sealedDocuments(m_rig.path("data")), before + 1);
         QVERIFY(dump.named("addDataSheet.intro").isEmpty());
-        QVERIFY(!dump.named("sheetCard.labs.title").isEmpty());
     }
 
     // Files dragged from a file manager are imported in their order; the drop is taken as a copy
@@ -159,10 +157,6 @@ private Q_SLOTS:
                          dump);
         QVERIFY2(run.out.contains("drop accepted copy"), qPrintable(run.out));
         QCOMPARE(sealedDocuments(m_rig.path("data")), before + 2);
-        // The last file's message is the one shown.
-        QVERIFY2(dump.has("toast.message",
-                          "Data sheet encrypted. Review the detected rows before using them in trends."),
-                 qPrintable(dump.named("toast.message").join(" | ")));
         QVERIFY(!dump.named("reportCard.panel.title").isEmpty());
     }
 

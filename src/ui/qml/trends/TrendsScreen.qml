@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -47,7 +49,7 @@ ColumnLayout {
             title: "See the facts clearly."
             description: "A source-linked snapshot of the report. No invented history, no hidden medical score."
         }
-        Loader {
+        ComponentHost {
             Layout.fillWidth: true
             active: AppModel.analyzedCount >= 2
             visible: active
@@ -57,7 +59,7 @@ ColumnLayout {
             Layout.fillWidth: true
             detail: root.detail
         }
-        Loader {
+        ComponentHost {
             Layout.fillWidth: true
             active: root.detail.analysisProviders.length >= 2
             visible: active
