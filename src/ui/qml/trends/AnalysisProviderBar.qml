@@ -55,7 +55,7 @@ Rectangle {
                 id: button
                 required property string modelData
                 readonly property bool selected: root.detail.selectedProvider === modelData
-                readonly property bool reviewed: root.detail.verifiedProviders.indexOf(modelData) >= 0
+                readonly property bool reviewed: Array.from(root.detail.verifiedProviders).includes(modelData)
 
                 objectName: "providerBar." + modelData
                 leftPadding: 13

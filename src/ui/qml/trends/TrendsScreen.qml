@@ -27,8 +27,8 @@ ColumnLayout {
     ReportDetail {
         id: shown
     }
-    HistorySeries {
-        id: localPoints
+    // A property rather than a child: Qt 6.4's tools do not see this type as a QObject.
+    readonly property HistorySeries localPoints: HistorySeries {
         source: "ocr"
         markerName: root.localMarkerName
         // A chosen marker that is no longer found gives way to the first one.
@@ -147,30 +147,30 @@ ColumnLayout {
             spacing: 12
             // Shown: an empty choice becomes the first marker.
             onVisibleChanged: if (visible)
-                                  root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, localPoints.markers, true)
+                                  root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, root.localPoints.markers, true)
             Component.onCompleted: if (visible)
-                                       root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, localPoints.markers, true)
+                                       root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, root.localPoints.markers, true)
 
             MenuPicker {
                 objectName: "trends.localMarker"
                 Layout.preferredWidth: 300
                 label: "Biomarker"
-                model: localPoints.markers.map(name => ({ title: name }))
-                currentIndex: localPoints.markers.indexOf(root.localMarkerName)
-                onActivated: index => root.localMarkerName = localPoints.markers[index]
+                model: Array.from(root.localPoints.markers, name => ({ title: name }))
+                currentIndex: Array.from(root.localPoints.markers).indexOf(root.localMarkerName)
+                onActivated: index => root.localMarkerName = root.localPoints.markers[index]
             }
             Item { Layout.fillWidth: true }
             StyledButton {
                 objectName: "trends.localExcel"
                 text: "Export Excel"
                 // Every local point, of every report; the workbook does not use the title.
-                onClicked: localPoints.exportPointsExcel("Orvu Local Biomarkers")
+                onClicked: root.localPoints.exportPointsExcel("Orvu Local Biomarkers")
             }
             StyledButton {
                 objectName: "trends.localPNG"
                 text: "Export PNG"
-                enabled: localPoints.series.count > 0
-                onClicked: localPoints.exportSeriesPNG(TrendsRules.localTrendTitle(root.localMarkerName))
+                enabled: root.localPoints.series.count > 0
+                onClicked: root.localPoints.exportSeriesPNG(TrendsRules.localTrendTitle(root.localMarkerName))
             }
             StyledButton {
                 objectName: "trends.analyze"
