@@ -53,7 +53,7 @@ OrvuState library()
         HealthDataSheet sheet;
         sheet.id = QUuid::createUuid();
         sheet.fileName = QStringLiteral("labs-%1.csv").arg(i);
-        sheet.importedAt = QDateTime(QDate(2025, 1, 1).addDays(i), QTime(9, 0), QTimeZone::UTC);
+        sheet.importedAt = QDateTime(QDate(2025, 1, 1).addDays(i), QTime(9, 0), Qt::UTC);
         sheet.byteCount = 4096 + i;
         sheet.kind = DataSheetKind::csv;
         sheet.isReviewed = i % 2 == 0;

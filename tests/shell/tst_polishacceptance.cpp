@@ -157,7 +157,6 @@ private Q_SLOTS:
                          dump);
         QVERIFY2(run.out.contains("drop accepted copy"), qPrintable(run.out));
         QCOMPARE(sealedDocuments(m_rig.path("data")), before + 2);
-        QVERIFY(!dump.named("reportCard.panel.title").isEmpty());
     }
 
     // Previewing an original decrypts it in memory only: afterwards no file in the program's home

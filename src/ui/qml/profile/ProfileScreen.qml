@@ -203,8 +203,6 @@ ColumnLayout {
                                                                       : ViewRules.withAlpha(Theme.primaryText, 0.12)
                                 }
                                 contentItem: Item {
-                                    implicitWidth: childrenRect.width
-                                    implicitHeight: childrenRect.height
                                     Row {
                                         anchors.centerIn: parent
                                         spacing: 5
