@@ -183,7 +183,7 @@ struct MarkerRoles
     enum Role {
         IdRole = Qt::UserRole + 1, NameRole, ResultTextRole, NumericValueRole, UnitRole, ReferenceTextRole,
         ReferenceLowRole, ReferenceHighRole, LaboratoryFlagRole, InterpretedFlagRole, ExplanationRole,
-        ConfidenceRole, SourcePageRole, ResultWithUnitRole, IsGraphableRole,
+        ConfidenceRole, SourcePageRole, ResultWithUnitRole, IsGraphableRole, KeyRole,
     };
     static QString key(const MarkerRow &row) { return row.key; }
     static QString keyText(const MarkerRow &row) { return row.key; }
@@ -196,13 +196,44 @@ struct MarkerRoles
 //   id (the identifier a correction names), name, resultText, numericValue (or null),
 //   unit, referenceText, referenceLow and referenceHigh (or null without bounds),
 //   laboratoryFlag, interpretedFlag ("in_range", "low", "high", "critical", "unknown"),
-//   explanation, confidence, sourcePage, resultWithUnit, isGraphable.
+//   explanation, confidence, sourcePage, resultWithUnit, isGraphable, key (the row's key: the
+//   identifier, with "#2", … for a repeated one).
 class MarkerListModel : public ORVU_KEYED_RECORD_MODEL(MarkerRow, MarkerRoles)
 {
     Q_OBJECT
 public:
     using KeyedRecordModel::KeyedRecordModel;
     void setMarkers(const QList<LabMarker> &markers) { setRecords(MarkerRow::rows(markers)); }
+};
+
+// One body system of an analysis with its row key: the system's name, with "#2", "#3", … added
+// to the second and later systems of the same name.
+struct SystemRow
+{
+    QString key;
+    SystemInsight system;
+
+    static QList<SystemRow> rows(const QList<SystemInsight> &systems);
+    bool operator==(const SystemRow &) const = default;
+};
+
+struct SystemRoles
+{
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, StatusRole, SummaryRole, MarkerNamesRole };
+    static QString key(const SystemRow &row) { return row.key; }
+    static QString keyText(const SystemRow &row) { return row.key; }
+    static QVariant value(const SystemRow &row, int role);
+    static QHash<int, QByteArray> roleNames();
+};
+
+// Body systems of one analysis, in stored order. Roles: id (the row key), name, status (as the
+// provider wrote it), summary, markerNames.
+class SystemListModel : public ORVU_KEYED_RECORD_MODEL(SystemRow, SystemRoles)
+{
+    Q_OBJECT
+public:
+    using KeyedRecordModel::KeyedRecordModel;
+    void setSystems(const QList<SystemInsight> &systems) { setRecords(SystemRow::rows(systems)); }
 };
 
 

@@ -104,8 +104,8 @@ bool isSymbolText(const QString &text)
     return true;
 }
 
-// Scrolls every list the item sits in so the whole item is in view, as a person would before
-// clicking it.
+// Scrolls every list the item sits in, down and sideways, so the whole item is in view, as a
+// person would before clicking it.
 void scrollIntoView(QQuickItem *item)
 {
     for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
@@ -121,6 +121,13 @@ void scrollIntoView(QQuickItem *item)
             at->setProperty("contentY", qBound<qreal>(0, rect.top(), maxTop));
         else if (rect.bottom() > top + at->height())
             at->setProperty("contentY", qBound<qreal>(0, rect.bottom() - at->height(), maxTop));
+        // Sideways too (a wide table in its own scroller).
+        const qreal left = at->property("contentX").toReal();
+        const qreal maxLeft = qMax<qreal>(0, at->property("contentWidth").toReal() - at->width());
+        if (rect.left() < left)
+            at->setProperty("contentX", qBound<qreal>(0, rect.left(), maxLeft));
+        else if (rect.right() > left + at->width())
+            at->setProperty("contentX", qBound<qreal>(0, rect.right() - at->width(), maxLeft));
     }
 }
 

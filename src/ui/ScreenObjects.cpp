@@ -257,9 +257,14 @@ void PlanActions::rebuild()
 {
     QList<app::ActionRow> rows;
     int completed = 0;
+    int total = 0;
+    QList<int> counts{0, 0, 0, 0};
     if (source()) {
         for (const HealthAction &action : source()->selectedActionList()) {
-            if (!m_domain.isEmpty() && rawValue(plandomain::classify(action)) != m_domain)
+            const PlanDomain domain = plandomain::classify(action);
+            ++total;
+            ++counts[int(domain)];
+            if (!m_domain.isEmpty() && rawValue(domain) != m_domain)
                 continue;
             const bool isComplete = source()->isActionComplete(action.id());
             completed += isComplete ? 1 : 0;
@@ -270,6 +275,11 @@ void PlanActions::rebuild()
     if (completed != m_completedCount) {
         m_completedCount = completed;
         Q_EMIT completedCountChanged();
+    }
+    if (total != m_totalCount || counts != m_domainCounts) {
+        m_totalCount = total;
+        m_domainCounts = counts;
+        Q_EMIT countsChanged();
     }
 }
 

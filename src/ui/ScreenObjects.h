@@ -182,7 +182,9 @@ private:
 // The plan: the actions of the selected report's shown analysis (QML: PlanActions), with
 // whether each is completed in that report's scope; `domain` ("Prevention", "Nutrition",
 // "Training", "Supplements", or empty for all) filters them. actions: ActionListModel roles;
-// completedCount: completed actions among them.
+// completedCount: completed actions among them. totalCount and domainCounts (one count per domain,
+// in the order Prevention, Nutrition, Training, Supplements) count every action of the plan,
+// whatever the filter.
 class PlanActions : public WorkspaceObject
 {
     Q_OBJECT
@@ -190,9 +192,13 @@ class PlanActions : public WorkspaceObject
     Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY domainChanged)
     Q_PROPERTY(orvu::app::ActionListModel *actions READ actions CONSTANT)
     Q_PROPERTY(int completedCount READ completedCount NOTIFY completedCountChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
+    Q_PROPERTY(QList<int> domainCounts READ domainCounts NOTIFY countsChanged)
 
 public:
     explicit PlanActions(QObject *parent = nullptr);
+    int totalCount() const { return m_totalCount; }
+    QList<int> domainCounts() const { return m_domainCounts; }
 
     QString domain() const { return m_domain; }
     void setDomain(const QString &domain);
@@ -202,6 +208,7 @@ public:
 Q_SIGNALS:
     void domainChanged();
     void completedCountChanged();
+    void countsChanged();
 
 protected:
     void follow(app::AppModel &source) override;
@@ -210,6 +217,8 @@ protected:
 private:
     QString m_domain;
     int m_completedCount = 0;
+    int m_totalCount = 0;
+    QList<int> m_domainCounts{0, 0, 0, 0};
     app::ActionListModel *const m_actions = new app::ActionListModel(this);
 };
 

@@ -143,6 +143,49 @@ void setMarker(QJsonObject &reply, const QString &name, double value, const QStr
     reply.insert(QStringLiteral("markers"), markers);
 }
 
+// More of a blood panel, so the analysis page has a table to scroll and a map to read: a
+// critical result, one without bounds and a system the provider wants looked at promptly.
+void addPanelMarkers(QJsonObject &reply)
+{
+    QJsonArray markers = reply.value(QStringLiteral("markers")).toArray();
+    const auto marker = [](const char *name, double value, const char *unit, double low, double high,
+                           const char *flag, const char *labFlag, double confidence, int page) {
+        const bool bounded = low < high;
+        return QJsonObject{
+            {QStringLiteral("name"), QString::fromUtf8(name)},
+            {QStringLiteral("result_text"), QString::number(value)},
+            {QStringLiteral("numeric_value"), value},
+            {QStringLiteral("has_numeric_value"), true},
+            {QStringLiteral("unit"), QString::fromUtf8(unit)},
+            {QStringLiteral("reference_text"), bounded ? QString::number(low) + QStringLiteral(" - ") + QString::number(high)
+                                                       : QString()},
+            {QStringLiteral("reference_low"), bounded ? low : 0},
+            {QStringLiteral("reference_high"), bounded ? high : 0},
+            {QStringLiteral("has_reference_bounds"), bounded},
+            {QStringLiteral("laboratory_flag"), QString::fromUtf8(labFlag)},
+            {QStringLiteral("interpreted_flag"), QString::fromUtf8(flag)},
+            {QStringLiteral("explanation"), QString::fromUtf8(name) + QStringLiteral(" as printed on the report.")},
+            {QStringLiteral("confidence"), confidence},
+            {QStringLiteral("source_page"), page},
+        };
+    };
+    markers.append(marker("HDL cholesterol", 1.4, "mmol/L", 1.0, 2.2, "in_range", "", 0.93, 2));
+    markers.append(marker("Potassium", 6.4, "mmol/L", 3.5, 5.1, "critical", "HH", 0.88, 1));
+    markers.append(marker("TSH", 2.1, "mIU/L", 0.4, 4.0, "in_range", "", 0.79, 1));
+    markers.append(marker("Ferritin", 48, "ug/L", 0, 0, "unknown", "", 0.61, 1));
+    reply.insert(QStringLiteral("markers"), markers);
+    QJsonArray systems = reply.value(QStringLiteral("systems")).toArray();
+    systems.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Electrolytes")},
+                               {QStringLiteral("status"), QStringLiteral("prompt_review")},
+                               {QStringLiteral("summary"), QStringLiteral("Potassium is flagged critical by the laboratory.")},
+                               {QStringLiteral("marker_names"), QJsonArray{QStringLiteral("Potassium")}}});
+    systems.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Thyroid")},
+                               {QStringLiteral("status"), QStringLiteral("in_range")},
+                               {QStringLiteral("summary"), QStringLiteral("TSH is inside the printed interval.")},
+                               {QStringLiteral("marker_names"), QJsonArray{QStringLiteral("TSH")}}});
+    reply.insert(QStringLiteral("systems"), systems);
+}
+
 ManualMeasurement measurement(MeasurementKind kind, double value, const QString &unit, const QDateTime &observedAt,
                               std::optional<double> secondary = std::nullopt)
 {
@@ -241,9 +284,10 @@ OrvuState analysisSample(const Vault &vault)
     HealthReport newest = vault.report(QStringLiteral("intake/text-report.pdf"), QStringLiteral("blood-panel.pdf"),
                                        at(2026, 3, 4, 10, 0));
     newest.localScan = vault.scan(newest, at(2026, 3, 4, 10, 1));
-    newest.setAnalysis(analysis(AIProvider::openAI, newest, at(2026, 3, 4, 10, 5)), AIProvider::openAI);
+    newest.setAnalysis(analysis(AIProvider::openAI, newest, at(2026, 3, 4, 10, 5), addPanelMarkers), AIProvider::openAI);
     newest.setAnalysis(analysis(AIProvider::claude, newest, at(2026, 3, 4, 10, 9),
                                 [](QJsonObject &reply) {
+                                    addPanelMarkers(reply);
                                     setReportField(reply, QStringLiteral("extraction_confidence"), 0.876);
                                 }),
                        AIProvider::claude);

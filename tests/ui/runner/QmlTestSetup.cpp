@@ -8,10 +8,15 @@
 #include "app/AppModelQml.h"
 #include "vault/PrivacyUnlockError.h"
 
+#include "ai/MedicalAnalysisSanitizer.h"
+#include "ai/OpenAIAnalysisService.h"
 #include "ai/ProviderAPIError.h"
+#include "model/RawEnum.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 #include "vault/KeychainStore.h"
+#include "model/Json.h"
+#include "model/RawEnum.h"
 
 #include <QFile>
 #include <QQmlContext>
@@ -214,6 +219,56 @@ void TestServicesControl::failNextSave()
     m_ports.vault->failNth(orvu::test::FailingVault::Operation::saveState, 1);
 }
 
+int TestServicesControl::saveCount() const
+{
+    return m_ports.vault->calls(orvu::test::FailingVault::Operation::saveState);
+}
+
+QString TestServicesControl::loadAnalysedReport(const QStringList &providers, const QVariant &selected, int markers)
+{
+    using namespace orvu;
+    OrvuState state = test::sampleLibrary();
+    HealthReport report = test::report(QStringLiteral("report.pdf"));
+    for (const QString &raw : providers) {
+        const std::optional<AIProvider> provider = fromRawValue<AIProvider>(raw);
+        if (!provider)
+            continue;
+        MedicalAnalysis analysis = test::analysis();
+        const LabMarker first = analysis.markers.value(0);
+        analysis.markers.clear();
+        for (int i = 0; i < markers; ++i) {
+            LabMarker marker = first;
+            marker.name = i == 0 ? first.name : first.name + QStringLiteral(" %1").arg(i + 1);
+            analysis.markers.append(marker);
+        }
+        report.analyses.append({*provider, analysis});
+    }
+    report.selectedProvider = selected.isNull() ? std::nullopt : fromRawValue<AIProvider>(selected.toString());
+    report.status = report.analyses.isEmpty() ? ReportStatus::ready : ReportStatus::analyzed;
+    state.reports = {report};
+    app::AppModelTestAccess::load(*model, state);
+    model->setSelectedReportID(json::uuidText(report.id));
+    test::settle();
+    return json::uuidText(report.id);
+}
+
+void TestServicesControl::loadSampleLibrary()
+{
+    orvu::app::AppModelTestAccess::load(*model, orvu::test::sampleLibrary());
+    orvu::test::settle();
+}
+
+int TestServicesControl::savePanelCount() const
+{
+    return int(m_ports.saveLocation->choices.count());
+}
+
+void TestServicesControl::answerSavePanel(int index, const QString &path)
+{
+    m_ports.saveLocation->choices.at(index).resolve(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    orvu::test::settle();
+}
+
 QUrl TestServicesControl::writeTemporaryFile(const QString &name, const QString &text)
 {
     QFile file(m_files.filePath(name));
@@ -221,4 +276,28 @@ QUrl TestServicesControl::writeTemporaryFile(const QString &name, const QString 
         return {};
     file.write(text.toUtf8());
     return QUrl::fromLocalFile(file.fileName());
+}
+
+bool TestServicesControl::useAnalysis(const QString &fileName, const QString &provider, const QString &reply)
+{
+    const std::optional<orvu::AIProvider> chosen = orvu::fromRawValue<orvu::AIProvider>(provider);
+    if (!model || !chosen)
+        return false;
+    orvu::OrvuState state = orvu::app::AppModelTestAccess::currentState(*model);
+    for (orvu::HealthReport &report : state.reports) {
+        if (report.fileName != fileName)
+            continue;
+        try {
+            orvu::MedicalAnalysis analysis = orvu::OpenAIAnalysisService::decodeAnalysisPayload(
+                reply.toUtf8(), QStringLiteral("test-model"));
+            analysis = orvu::MedicalAnalysisSanitizer::sanitize(analysis, report.pageCount);
+            report.setAnalysis(analysis, *chosen);
+        } catch (const std::exception &) {
+            return false;
+        }
+        report.status = orvu::ReportStatus::analyzed;
+        orvu::app::AppModelTestAccess::load(*model, state);
+        return true;
+    }
+    return false;
 }

@@ -83,8 +83,25 @@ public:
 
     // The next save of the library fails, as a full disk would.
     Q_INVOKABLE void failNextSave();
+    // How many times the library was saved since the run started.
+    Q_INVOKABLE int saveCount() const;
+    // Replaces the library with one report ("report.pdf") analysed by each provider (raw values)
+    // in that stored order, every analysis with `markers` numeric markers; `selected` is the
+    // report's selected provider (raw value) or null. Returns the report's identifier text.
+    Q_INVOKABLE QString loadAnalysedReport(const QStringList &providers, const QVariant &selected, int markers = 1);
+    // Puts the run's small sample library back.
+    Q_INVOKABLE void loadSampleLibrary();
+    // The save panels opened so far, and the answer to the one at `index`: the path chosen, or a
+    // cancel for an empty path.
+    Q_INVOKABLE int savePanelCount() const;
+    Q_INVOKABLE void answerSavePanel(int index, const QString &path);
     // Writes `text` (UTF-8) to a new file named `name` in a folder of the run and returns its URL.
     Q_INVOKABLE QUrl writeTemporaryFile(const QString &name, const QString &text);
+
+    // Gives the report named `fileName` the analysis of `provider` (a raw value) decoded from a
+    // provider reply (`reply`: the reply schema's JSON text) and sanitised, as a finished analysis
+    // does; the library is published as saved. False when the report or the reply is wrong.
+    Q_INVOKABLE bool useAnalysis(const QString &fileName, const QString &provider, const QString &reply);
 
 private:
     orvu::test::TestPorts &m_ports;

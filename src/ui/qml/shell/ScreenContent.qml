@@ -23,6 +23,7 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Plan ? plan
                         : section === AppModel.Section.Trends ? trends : placeholder
     }
 
@@ -65,5 +66,10 @@ Loader {
     Component {
         id: profile
         ProfileScreen {}
+    }
+
+    Component {
+        id: plan
+        PlanScreen {}
     }
 }

@@ -89,24 +89,24 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 14
 
-            Item {
-                // MarkerRangeMap of root.detail goes here.
+            MarkerRangeMap {
                 objectName: "trends.rangeMap"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
+                detail: root.detail
             }
-            Item {
-                // SystemsPanel of root.detail goes here.
+            SystemsPanel {
                 objectName: "trends.systems"
                 Layout.preferredWidth: 340
                 Layout.alignment: Qt.AlignTop
+                detail: root.detail
             }
         }
 
-        Item {
-            // MarkerTable of root.detail (no marker being edited) goes here.
+        MarkerTable {
             objectName: "trends.markerTable"
             Layout.fillWidth: true
+            detail: root.detail
         }
 
         // The questions take the width the provenance panel (390 wide) leaves.

@@ -1,0 +1,156 @@
+import QtQuick
+import QtTest
+import Orvu
+import Orvu.App
+
+// The report intelligence page against the coordinator on the test services: provider order in
+// the bar and the comparison, provider clicks, marking reviewed with a failing save, and the
+// export bar through the save panel.
+TestCase {
+    id: testCase
+    name: "Trends"
+    width: 1200
+    height: 900
+    visible: true
+    when: windowShown
+
+    Component {
+        id: screenComponent
+        TrendsScreen {
+            width: 1100
+        }
+    }
+
+    SignalSpy {
+        id: toasts
+        target: AppModel
+        signalName: "toastChanged"
+    }
+
+    function cleanup() {
+        testServices.loadSampleLibrary()
+    }
+
+    function texts(item, name) {
+        const found = []
+        const walk = node => {
+            if (node.objectName === name && node.visible)
+                found.push(node.text)
+            for (let i = 0; i < node.children.length; ++i)
+                walk(node.children[i])
+        }
+        walk(item)
+        return found
+    }
+
+    function test_comparisonListsProvidersInProviderOrder() {
+        testServices.loadAnalysedReport(["claude", "openai"], "claude")
+        const screen = createTemporaryObject(screenComponent, testCase)
+        compare(screen.layout, "analysis")
+        const openai = findChild(screen, "comparison.openai")
+        const claude = findChild(screen, "comparison.claude")
+        verify(openai && claude)
+        tryVerify(() => openai.visible && claude.visible)
+        // Side by side: OpenAI's card first, though Claude's analysis was stored first.
+        tryVerify(() => openai.mapToItem(screen, 0, 0).x < claude.mapToItem(screen, 0, 0).x)
+        const bar = findChild(screen, "providerBar.openai")
+        tryVerify(() => bar.mapToItem(screen, 0, 0).x < findChild(screen, "providerBar.claude").mapToItem(screen, 0, 0).x)
+    }
+
+    function test_oneAnalysisHasNoComparison() {
+        testServices.loadAnalysedReport(["gemini"], "gemini")
+        const screen = createTemporaryObject(screenComponent, testCase)
+        compare(screen.layout, "analysis")
+        compare(findChild(screen, "comparison"), null)
+        verify(findChild(screen, "providerBar.gemini").visible)
+    }
+
+    function test_providerClickSelectsAlsoWhenSelected() {
+        testServices.loadAnalysedReport(["claude", "openai"], null)
+        const screen = createTemporaryObject(screenComponent, testCase)
+        // Without a selected provider the first stored analysis shows, and no button is selected.
+        compare(screen.detail.shownProvider, "claude")
+        compare(screen.detail.selectedProvider, null)
+        compare(texts(screen, "verification.explanation")[0].indexOf("Claude") >= 0, true)
+
+        let saves = testServices.saveCount()
+        mouseClick(findChild(screen, "providerBar.openai"))
+        tryCompare(screen.detail, "selectedProvider", "openai")
+        compare(testServices.saveCount(), saves + 1)
+
+        // Clicking the selected one selects it again: saved once more, nothing else changes.
+        saves = testServices.saveCount()
+        mouseClick(findChild(screen, "providerBar.openai"))
+        tryVerify(() => testServices.saveCount() === saves + 1)
+        compare(screen.detail.selectedProvider, "openai")
+    }
+
+    function test_markReviewedMarksTheShownProvider() {
+        // No selected provider: the shown analysis is Claude's, and so is the mark.
+        testServices.loadAnalysedReport(["claude"], null)
+        const screen = createTemporaryObject(screenComponent, testCase)
+        compare(texts(screen, "verification.caption"), ["VERIFY BEFORE RELYING"])
+        mouseClick(findChild(screen, "verification.markReviewed"))
+        tryCompare(screen.detail, "isReviewed", true)
+        compare(AppModel.toast, "Claude values marked as reviewed against the original.")
+        compare(screen.detail.verifiedProviders, ["claude"])
+        compare(texts(screen, "verification.caption"), ["VALUES REVIEWED BY USER"])
+        compare(texts(screen, "exportBar.note"), ["Reviewed values are ready to export."])
+        compare(texts(screen, "providerBar.claude.status"), ["USER REVIEWED"])
+    }
+
+    function test_failingSaveKeepsTheAnalysisUnverified() {
+        testServices.loadAnalysedReport(["claude", "openai"], "claude")
+        const screen = createTemporaryObject(screenComponent, testCase)
+        testServices.failNextSave()
+        toasts.clear()
+        mouseClick(findChild(screen, "verification.markReviewed"))
+        testServices.settle()
+        compare(texts(screen, "verification.caption"), ["VERIFY BEFORE RELYING"])
+        verify(findChild(screen, "verification.markReviewed").visible)
+        verify(AppModel.toast !== "Claude values marked as reviewed against the original.")
+        compare(screen.detail.isReviewed, false)
+    }
+
+    function test_exportWritesTheChosenFile() {
+        testServices.loadAnalysedReport(["openai"], "openai", 3)
+        const screen = createTemporaryObject(screenComponent, testCase)
+        const panels = testServices.savePanelCount()
+        mouseClick(findChild(screen, "exportBar.excel"))
+        tryVerify(() => testServices.savePanelCount() === panels + 1)
+        const url = testServices.writeTemporaryFile("placeholder.txt", "")
+        const path = url.toString().replace("file://", "").replace("placeholder.txt", "report.xlsx")
+        testServices.answerSavePanel(panels, path)
+        tryCompare(AppModel, "toast", "Excel biomarker export saved.")
+    }
+
+    function test_cancelledExportShowsNothing() {
+        testServices.loadAnalysedReport(["openai"], "openai")
+        const screen = createTemporaryObject(screenComponent, testCase)
+        const panels = testServices.savePanelCount()
+        mouseClick(findChild(screen, "exportBar.png"))
+        tryVerify(() => testServices.savePanelCount() === panels + 1)
+        toasts.clear()
+        testServices.answerSavePanel(panels, "")
+        testServices.settle()
+        compare(toasts.count, 0)
+    }
+
+    function test_withoutMarkersExportsAreDisabled() {
+        testServices.loadAnalysedReport(["openai"], "openai", 0)
+        const screen = createTemporaryObject(screenComponent, testCase)
+        verify(!findChild(screen, "exportBar.excel").enabled)
+        verify(!findChild(screen, "exportBar.png").enabled)
+        compare(texts(screen, "questions.number"), [])
+    }
+
+    function test_emptyPage() {
+        testServices.loadAnalysedReport([], null)
+        const screen = createTemporaryObject(screenComponent, testCase)
+        compare(screen.layout, "empty")
+        compare(texts(screen, "emptyState.action"), ["Open reports"])
+        mouseClick(findChild(screen, "emptyState.action"))
+        compare(AppModel.selection, AppModel.Section.Records)
+        AppModel.selection = AppModel.Section.Today
+    }
+}
