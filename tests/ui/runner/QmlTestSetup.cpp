@@ -57,6 +57,10 @@ int qmlProblems()
     return problems.load();
 }
 
+namespace {
+TestServicesControl *theControl = nullptr;
+}
+
 QmlTestSetup::QmlTestSetup() = default;
 QmlTestSetup::~QmlTestSetup() = default;
 
@@ -84,7 +88,14 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     if (!m_control)
         m_control = std::make_unique<TestServicesControl>(*m_ports);
     m_control->model = m_model.get();
+    theControl = m_control.get();
     engine->rootContext()->setContextProperty(QStringLiteral("testServices"), m_control.get());
+}
+
+TestServicesControl *TestServicesControl::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(theControl, QJSEngine::CppOwnership);
+    return theControl;
 }
 
 void TestServicesControl::holdWork()

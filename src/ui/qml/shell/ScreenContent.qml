@@ -38,9 +38,10 @@ Loader {
 
     Component {
         id: placeholder
+        // Built for the section just selected (show() follows every selection change).
         SectionPlaceholder {
-            objectName: "screen." + ShellRules.sectionKey(root.shownSection)
-            title: ShellRules.sectionTitle(root.shownSection)
+            objectName: "screen." + ShellRules.sectionKey(AppModel.selection)
+            title: ShellRules.sectionTitle(AppModel.selection)
         }
     }
 
