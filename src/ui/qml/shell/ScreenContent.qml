@@ -25,6 +25,8 @@ Loader {
                         : section === AppModel.Section.Records ? records
                         : section === AppModel.Section.Plan ? plan
                         : section === AppModel.Section.Trends ? trends
+                        : section === AppModel.Section.History ? history
+                        : section === AppModel.Section.Timeline ? timeline
                         : section === AppModel.Section.Review ? review
                         : section === AppModel.Section.Biomarkers ? biomarkers
                         : section === AppModel.Section.Progress ? progress
@@ -40,9 +42,10 @@ Loader {
 
     Component {
         id: placeholder
+        // Built for the section just selected (show() follows every selection change).
         SectionPlaceholder {
-            objectName: "screen." + ShellRules.sectionKey(root.shownSection)
-            title: ShellRules.sectionTitle(root.shownSection)
+            objectName: "screen." + ShellRules.sectionKey(AppModel.selection)
+            title: ShellRules.sectionTitle(AppModel.selection)
         }
     }
 
@@ -74,6 +77,16 @@ Loader {
     Component {
         id: plan
         PlanScreen {}
+    }
+
+    Component {
+        id: history
+        HistoryScreen {}
+    }
+
+    Component {
+        id: timeline
+        HealthTimelineScreen {}
     }
 
     Component {
