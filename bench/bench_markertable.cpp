@@ -83,6 +83,8 @@ struct Fixture
         options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
         ports = makeRealPorts(options);
         model = std::make_unique<AppModel>(ports);
+        // The start-up load reads the vault: it finds the same library.
+        ports.vault->saveState(state);
         AppModelTestAccess::load(*model, state);
         registerAppModelSingleton(model.get());
 

@@ -161,8 +161,9 @@ public:
     // Opening, blocked, recovered or save-failure text, or null.
     Q_PROPERTY(QVariant vaultStatusMessage READ vaultStatusMessage NOTIFY vaultStatusMessageChanged)
     // Moves on with every lock and with deleting everything: work a view deferred before then
-    // belongs to a workspace that is gone.
-    Q_PROPERTY(qint64 workspaceGeneration READ workspaceGeneration NOTIFY workspaceGenerationChanged)
+    // belongs to a workspace that is gone. A number to QML (exact far beyond any count of locks):
+    // QML has no 64-bit integer type, and Qt 6.4's tools reject a property declared as one.
+    Q_PROPERTY(double workspaceGeneration READ workspaceGeneration NOTIFY workspaceGenerationChanged)
 
     // --- sheets (the views open and close them by writing these) -----------------------------
     Q_PROPERTY(bool showingAddReport READ showingAddReport WRITE setShowingAddReport NOTIFY showingAddReportChanged)

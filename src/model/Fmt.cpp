@@ -31,6 +31,7 @@ struct Formatters
     std::unique_ptr<icu::SimpleDateFormat> date;
     std::unique_ptr<icu::SimpleDateFormat> dateTime;
     std::unique_ptr<icu::SimpleDateFormat> fullDate;
+    std::unique_ptr<icu::SimpleDateFormat> monthYear;
 };
 
 Formatters &current()
@@ -122,6 +123,11 @@ QString abbreviatedDateTime(const QDateTime &date)
 QString fullDate(const QDateTime &date)
 {
     return formatDate(&Formatters::fullDate, "yMMMMEEEEd", date);
+}
+
+QString monthYear(const QDateTime &date)
+{
+    return formatDate(&Formatters::monthYear, "yMMM", date);
 }
 
 } // namespace orvu::Fmt

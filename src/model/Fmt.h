@@ -26,6 +26,9 @@ QString abbreviatedDateTime(const QDateTime &date);
 // order and punctuation, "Monday, March 2, 2026" in US English, "Montag, 2. März 2026" in German
 // (skeleton "yMMMMEEEEd"). Empty for an invalid date.
 QString fullDate(const QDateTime &date);
+// The abbreviated month and year, as a chart's date axis shows it: "Mar 2024" in US English,
+// "März 2024" in German (skeleton "yMMM"). Empty for an invalid date.
+QString monthYear(const QDateTime &date);
 
 // The ICU locale identifier these functions use for the current default locale.
 QByteArray icuLocaleName();

@@ -115,6 +115,7 @@ private Q_SLOTS:
     }
 
     void fullDate_data()
+    void monthYear_data()
     {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("us");
@@ -125,11 +126,17 @@ private Q_SLOTS:
     }
 
     void fullDate()
+        QTest::newRow("march") << QDate(2024, 3, 2) << "Mar 2024" << "M\u00E4rz 2024";
+        QTest::newRow("december") << QDate(1999, 12, 31) << "Dec 1999" << "Dez. 1999";
+    }
+
+    void monthYear()
     {
         QFETCH(QDate, date);
         QFETCH(QString, us);
         QFETCH(QString, german);
         QCOMPARE(Fmt::fullDate(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
+        QCOMPARE(Fmt::monthYear(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
     }
 
     void invalidDateIsEmpty()
@@ -137,6 +144,7 @@ private Q_SLOTS:
         QCOMPARE(Fmt::fullDate(QDateTime()), QString());
         QCOMPARE(Fmt::abbreviatedDate(QDateTime()), QString());
         QCOMPARE(Fmt::abbreviatedDateTime(QDateTime()), QString());
+        QCOMPARE(Fmt::monthYear(QDateTime()), QString());
     }
 
     // The formatters follow a change of the default locale at once (the settings may change it

@@ -4,6 +4,9 @@
 #include "MemoryKeychainBackend.h"
 #include "Records.h"
 #include "TestPorts.h"
+#ifdef ORVU_QMLTEST_SAMPLES
+#include "SampleLibraries.h"
+#endif
 #include "app/AppModel.h"
 #include "app/AppModelQml.h"
 #include "vault/PrivacyUnlockError.h"
@@ -54,6 +57,10 @@ int qmlProblems()
     return problems.load();
 }
 
+namespace {
+TestServicesControl *theControl = nullptr;
+}
+
 QmlTestSetup::QmlTestSetup() = default;
 QmlTestSetup::~QmlTestSetup() = default;
 
@@ -81,7 +88,14 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     if (!m_control)
         m_control = std::make_unique<TestServicesControl>(*m_ports);
     m_control->model = m_model.get();
+    theControl = m_control.get();
     engine->rootContext()->setContextProperty(QStringLiteral("testServices"), m_control.get());
+}
+
+TestServicesControl *TestServicesControl::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(theControl, QJSEngine::CppOwnership);
+    return theControl;
 }
 
 void TestServicesControl::holdWork()
@@ -218,6 +232,20 @@ void TestServicesControl::loadLibrary(const QString &name)
     m_ports.vault->saveState(state);
     orvu::app::AppModelTestAccess::load(*model, state);
     orvu::test::settle();
+bool TestServicesControl::loadSample(const QString &name)
+{
+#ifdef ORVU_QMLTEST_SAMPLES
+    if (!model || !orvu::test::samples::names().contains(name))
+        return false;
+    const orvu::OrvuState state = orvu::test::samples::make(name, m_ports.dataFolder());
+    m_ports.vault->saveState(state);
+    orvu::app::AppModelTestAccess::load(*model, state);
+    orvu::test::settle();
+    return true;
+#else
+    Q_UNUSED(name);
+    return false;
+#endif
 }
 
 void TestServicesControl::failNextSave()

@@ -25,7 +25,13 @@ Loader {
                         : section === AppModel.Section.Records ? records
                         : section === AppModel.Section.Today ? today
                         : section === AppModel.Section.Plan ? plan
-                        : section === AppModel.Section.Trends ? trends : placeholder
+                        : section === AppModel.Section.Trends ? trends
+                        : section === AppModel.Section.History ? history
+                        : section === AppModel.Section.Timeline ? timeline
+                        : section === AppModel.Section.Review ? review
+                        : section === AppModel.Section.Biomarkers ? biomarkers
+                        : section === AppModel.Section.Progress ? progress
+                        : section === AppModel.Section.CareTeam ? careTeam : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -37,9 +43,10 @@ Loader {
 
     Component {
         id: placeholder
+        // Built for the section just selected (show() follows every selection change).
         SectionPlaceholder {
-            objectName: "screen." + ShellRules.sectionKey(root.shownSection)
-            title: ShellRules.sectionTitle(root.shownSection)
+            objectName: "screen." + ShellRules.sectionKey(AppModel.selection)
+            title: ShellRules.sectionTitle(AppModel.selection)
         }
     }
 
@@ -76,5 +83,35 @@ Loader {
     Component {
         id: plan
         PlanScreen {}
+    }
+
+    Component {
+        id: history
+        HistoryScreen {}
+    }
+
+    Component {
+        id: timeline
+        HealthTimelineScreen {}
+    }
+
+    Component {
+        id: review
+        ReviewCenterScreen {}
+    }
+
+    Component {
+        id: progress
+        ProgressScreen {}
+    }
+
+    Component {
+        id: careTeam
+        CareTeamScreen {}
+    }
+
+    Component {
+        id: biomarkers
+        BiomarkersScreen {}
     }
 }
