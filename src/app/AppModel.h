@@ -161,8 +161,9 @@ public:
     // Opening, blocked, recovered or save-failure text, or null.
     Q_PROPERTY(QVariant vaultStatusMessage READ vaultStatusMessage NOTIFY vaultStatusMessageChanged)
     // Moves on with every lock and with deleting everything: work a view deferred before then
-    // belongs to a workspace that is gone.
-    Q_PROPERTY(qint64 workspaceGeneration READ workspaceGeneration NOTIFY workspaceGenerationChanged)
+    // belongs to a workspace that is gone. A number to QML (exact far beyond any count of locks):
+    // QML has no 64-bit integer type, and Qt 6.4's tools reject a property declared as one.
+    Q_PROPERTY(double workspaceGeneration READ workspaceGeneration NOTIFY workspaceGenerationChanged)
 
     // --- sheets (the views open and close them by writing these) -----------------------------
     Q_PROPERTY(bool showingAddReport READ showingAddReport WRITE setShowingAddReport NOTIFY showingAddReportChanged)
@@ -185,6 +186,10 @@ public:
     Q_PROPERTY(bool showingPreview READ showingPreview WRITE setShowingPreview NOTIFY showingPreviewChanged)
     // The data sheet the review sheet shows (a sheet map), or null. Views may only write null.
     Q_PROPERTY(QVariant reviewingDataSheet READ reviewingDataSheet WRITE setReviewingDataSheet NOTIFY reviewingDataSheetChanged)
+    // The marker the correction sheet edits, as the marker table names it: {"reportID",
+    // "provider" (raw value of the analysis shown), "markerKey" (the marker row's key)}, or null.
+    // Views set it (Edit) and clear it (the sheet closed).
+    Q_PROPERTY(QVariant markerCorrection READ markerCorrection WRITE setMarkerCorrection NOTIFY markerCorrectionChanged)
 
     // --- progress and messages -------------------------------------------------------------------
     // The banner text, or null.
@@ -315,6 +320,9 @@ public:
     // --- plan actions, exports, preview, deletion ----------------------------------------------------
     Q_INVOKABLE bool isActionComplete(const QString &actionID) const;
     Q_INVOKABLE void toggleAction(const QString &actionID);
+    // Opens in the browser the page `url` names when it is one of the public pages listed for the
+    // plan action `actionID` (evidence library addresses only; any other address is ignored).
+    Q_INVOKABLE void openEvidenceSource(const QString &actionID, const QString &url);
     // `series`/`points`: history points as the views hold them.
     Q_INVOKABLE void exportTrendPNG(const QVariantList &series, const QString &title);
     Q_INVOKABLE void exportBiomarkersExcel(const QVariantList &points, const QString &title);
@@ -365,7 +373,8 @@ public:
     // --- review and correction -----------------------------------------------------------------------
     // `provider`: a Provider value, or null for the report's selected provider.
     Q_INVOKABLE void verifyAnalysis(const QString &reportID, const QVariant &provider = QVariant());
-    Q_INVOKABLE void updateMarker(const QString &reportID, orvu::app::AppModel::Provider provider,
+    // True when the corrected marker was stored and saved.
+    Q_INVOKABLE bool updateMarker(const QString &reportID, orvu::app::AppModel::Provider provider,
                                   const QString &markerID, const QString &name, const QString &resultText,
                                   const QString &numericText, const QString &unit, const QString &referenceText,
                                   const QString &laboratoryFlag, const QString &explanation,
@@ -425,6 +434,7 @@ public:
     SourceKind previewKind() const;
     bool showingPreview() const { return m_showingPreview; }
     QVariant reviewingDataSheet() const;
+    QVariant markerCorrection() const;
     QVariant toast() const;
     QString analysisProgress() const { return m_analysisProgress; }
     QVariant scanningReportID() const;
@@ -475,6 +485,7 @@ public:
     void setConsentRequest(const QVariant &request);
     void setShowingPreview(bool showing);
     void setReviewingDataSheet(const QVariant &sheet);
+    void setMarkerCorrection(const QVariant &correction);
     void setSearchQuery(const QString &query);
     void setSelectedChatProvider(Provider provider);
     void setChatDraft(const QString &draft);
@@ -580,6 +591,7 @@ Q_SIGNALS:
     void previewKindChanged();
     void showingPreviewChanged();
     void reviewingDataSheetChanged();
+    void markerCorrectionChanged();
     void toastChanged();
     void analysisProgressChanged();
     void scanningReportIDChanged();
@@ -870,6 +882,7 @@ private:
     QSet<AIProvider> m_discoveringLocalProviders;
     QString m_searchQuery;
     std::optional<HealthDataSheet> m_reviewingDataSheet;
+    std::optional<QVariantMap> m_markerCorrection;
     QSet<AIProvider> m_savedCredentialProviders;
     AIProvider m_selectedChatProvider = AIProvider::openAI;
     ChatContextScope m_chatContextScope = ChatContextScope::currentReport;

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/ViewValues.h"
+#include "insights/EvidenceSourceLibrary.h"
 #include "insights/HealthExport.h"
 #include "insights/PlanActions.h"
 #include "model/OrvuError.h"
@@ -129,6 +130,21 @@ void AppModel::toggleAction(const QString &actionID)
     setCompletedActionIDSet(std::move(ids));
     setCompletedActionDateMap(std::move(dates));
     (void)persist(); // a failure has rolled back and shown its toast
+}
+
+void AppModel::openEvidenceSource(const QString &actionID, const QString &url)
+{
+    for (const HealthAction &action : selectedActionList()) {
+        if (action.id() != actionID)
+            continue;
+        for (const EvidenceSource &source : HealthEvidenceLibrary::sources(action))
+            if (source.url.toString() == url) {
+                // Whether a browser opened is not examined.
+                m_ports.urlOpener->openUrl(source.url);
+                return;
+            }
+        return;
+    }
 }
 
 // --- exports -------------------------------------------------------------------------------------
@@ -335,6 +351,7 @@ void AppModel::deleteAllData()
     setPreviewBytes(std::nullopt);
     setShowingPreview(false);
     setReviewingDataSheetValue(std::nullopt);
+    setMarkerCorrection(QVariant());
     setConsentRequestValue(std::nullopt);
     setProviderPickerReportValue(std::nullopt);
     m_pendingAnalysisRequest.reset();

@@ -236,6 +236,7 @@ void AppModel::unloadWorkspace()
     setConsentRequestValue(std::nullopt);
     setConnectionProviderValue(std::nullopt);
     setReviewingDataSheetValue(std::nullopt);
+    setMarkerCorrection(QVariant());
     setChatMessageList({});
     setChatDraft(QString());
     setChatErrorText(std::nullopt);

@@ -83,7 +83,7 @@ void AppModel::verifyAnalysis(const QString &reportID, const QVariant &provider)
         showToast(provider::displayName(*chosen) + QStringLiteral(" values marked as reviewed against the original."));
 }
 
-void AppModel::updateMarker(const QString &reportID, Provider provider, const QString &markerID, const QString &name,
+bool AppModel::updateMarker(const QString &reportID, Provider provider, const QString &markerID, const QString &name,
                             const QString &resultText, const QString &numericText, const QString &unit,
                             const QString &referenceText, const QString &laboratoryFlag,
                             const QString &explanation, const QString &sourcePageText)
@@ -114,7 +114,7 @@ void AppModel::updateMarker(const QString &reportID, Provider provider, const QS
     }
     if (!marker) {
         showToast(markerNotFoundToast);
-        return;
+        return false;
     }
 
     const QString newName = text::trimmed(name);
@@ -147,8 +147,35 @@ void AppModel::updateMarker(const QString &reportID, Provider provider, const QS
     report->selectedProvider = analysisProvider;
     setReportList(std::move(reports));
 
-    if (persist())
-        showToast(markerUpdatedToast);
+    if (!persist())
+        return false;
+    showToast(markerUpdatedToast);
+    return true;
+}
+
+QVariant AppModel::markerCorrection() const
+{
+    return m_markerCorrection ? QVariant(*m_markerCorrection) : view::null();
+}
+
+void AppModel::setMarkerCorrection(const QVariant &correction)
+{
+    std::optional<QVariantMap> value;
+    if (!correction.isNull() && correction.isValid()) {
+        const QVariantMap map = correction.toMap();
+        const QString reportID = map.value(QStringLiteral("reportID")).toString();
+        const QString provider = map.value(QStringLiteral("provider")).toString();
+        const QString markerKey = map.value(QStringLiteral("markerKey")).toString();
+        if (!view::parseID(reportID) || !fromRawValue<AIProvider>(provider) || markerKey.isEmpty())
+            return;
+        value = QVariantMap{{QStringLiteral("reportID"), reportID},
+                            {QStringLiteral("provider"), provider},
+                            {QStringLiteral("markerKey"), markerKey}};
+    }
+    if (m_markerCorrection == value)
+        return;
+    m_markerCorrection = std::move(value);
+    Q_EMIT markerCorrectionChanged();
 }
 
 } // namespace orvu::app

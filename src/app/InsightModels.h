@@ -27,7 +27,7 @@ struct HistoryPointRoles
 //   id (HistoryPoint's row identity), reportID, reportName, date, markerName, value,
 //   resultText, unit, sourceID ("openai", …, "ocr", "sheet", "manual"), sourcePage,
 //   sourceColumn (or null).
-class HistoryPointListModel : public KeyedRecordModel<HistoryPoint, HistoryPointRoles>
+class HistoryPointListModel : public ORVU_KEYED_RECORD_MODEL(HistoryPoint, HistoryPointRoles)
 {
     Q_OBJECT
 public:
@@ -46,7 +46,7 @@ struct TimelineEventRoles
 // Health timeline events, newest first. Roles:
 //   id ("report|<UUID>", "action|<key>", …), date, kind (raw: "Check-up", "Intervention", "Milestone", …), title,
 //   detail.
-class TimelineEventListModel : public KeyedRecordModel<HealthTimelineEvent, TimelineEventRoles>
+class TimelineEventListModel : public ORVU_KEYED_RECORD_MODEL(HealthTimelineEvent, TimelineEventRoles)
 {
     Q_OBJECT
 public:
@@ -77,7 +77,7 @@ struct ActionRoles
 //   id ("priority|category|action", what toggleAction takes), priority, category, action, why,
 //   safetyNote, domain ("Prevention", "Nutrition", "Training", "Supplements"), isComplete (in
 //   the scope of the report the actions come from), evidenceCount (public pages to check it).
-class ActionListModel : public KeyedRecordModel<ActionRow, ActionRoles>
+class ActionListModel : public ORVU_KEYED_RECORD_MODEL(ActionRow, ActionRoles)
 {
     Q_OBJECT
 public:
@@ -95,7 +95,7 @@ struct EvidenceRoles
 
 // The public pages a plan action can be checked against. Roles: id (the address), title,
 // publisher, url (text), relevance.
-class EvidenceListModel : public KeyedRecordModel<EvidenceSource, EvidenceRoles>
+class EvidenceListModel : public ORVU_KEYED_RECORD_MODEL(EvidenceSource, EvidenceRoles)
 {
     Q_OBJECT
 public:
@@ -118,7 +118,7 @@ struct SearchResultRoles
 //   id, title, detail, symbol (a symbol name), destinationKind ("section", "report",
 //   "dataSheet", "measurement"), section (an AppModel.Section value, or null), recordID (or
 //   null), result (the hit as a map, for AppModel.openSearchResult(result)).
-class SearchResultListModel : public KeyedRecordModel<WorkspaceSearchResult, SearchResultRoles>
+class SearchResultListModel : public ORVU_KEYED_RECORD_MODEL(WorkspaceSearchResult, SearchResultRoles)
 {
     Q_OBJECT
 public:

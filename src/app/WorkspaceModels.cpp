@@ -226,6 +226,37 @@ QList<MarkerRow> MarkerRow::rows(const QList<LabMarker> &markers)
     return rows;
 }
 
+QList<SystemRow> SystemRow::rows(const QList<SystemInsight> &systems)
+{
+    QList<SystemRow> rows;
+    rows.reserve(systems.size());
+    QHash<QString, int> seen;
+    for (const SystemInsight &system : systems) {
+        const int occurrence = ++seen[system.id()];
+        rows.append({occurrence == 1 ? system.id() : system.id() + QLatin1Char('#') + QString::number(occurrence),
+                     system});
+    }
+    return rows;
+}
+
+QVariant SystemRoles::value(const SystemRow &row, int role)
+{
+    switch (Role(role)) {
+    case IdRole: return row.key;
+    case NameRole: return row.system.name;
+    case StatusRole: return row.system.status;
+    case SummaryRole: return row.system.summary;
+    case MarkerNamesRole: return row.system.markerNames;
+    }
+    return QVariant();
+}
+
+QHash<int, QByteArray> SystemRoles::roleNames()
+{
+    return {{IdRole, "id"}, {NameRole, "name"}, {StatusRole, "status"}, {SummaryRole, "summary"},
+            {MarkerNamesRole, "markerNames"}};
+}
+
 QVariant MarkerRoles::value(const MarkerRow &row, int role)
 {
     const LabMarker &marker = row.marker;
@@ -245,6 +276,7 @@ QVariant MarkerRoles::value(const MarkerRow &row, int role)
     case SourcePageRole: return marker.sourcePage;
     case ResultWithUnitRole: return marker.resultWithUnit();
     case IsGraphableRole: return marker.isGraphable();
+    case KeyRole: return row.key;
     }
     return QVariant();
 }
@@ -256,7 +288,7 @@ QHash<int, QByteArray> MarkerRoles::roleNames()
         {UnitRole, "unit"}, {ReferenceTextRole, "referenceText"}, {ReferenceLowRole, "referenceLow"},
         {ReferenceHighRole, "referenceHigh"}, {LaboratoryFlagRole, "laboratoryFlag"},
         {InterpretedFlagRole, "interpretedFlag"}, {ExplanationRole, "explanation"}, {ConfidenceRole, "confidence"},
-        {SourcePageRole, "sourcePage"}, {ResultWithUnitRole, "resultWithUnit"}, {IsGraphableRole, "isGraphable"},
+        {SourcePageRole, "sourcePage"}, {ResultWithUnitRole, "resultWithUnit"}, {IsGraphableRole, "isGraphable"}, {KeyRole, "key"},
     };
 }
 

@@ -36,6 +36,16 @@ private:
     QList<T> m_rows;
 };
 
+// A model declares its base as ORVU_KEYED_RECORD_MODEL(T, Traits). moc, and the QML type
+// registrar that reads its output, cannot name a template base; they see RecordListModel, which is
+// the base meta-object either way (the template adds none). So tools such as qmllint know every
+// model as a list model with `count` and `indexOf`.
+#ifdef Q_MOC_RUN
+#define ORVU_KEYED_RECORD_MODEL(T, Traits) orvu::app::RecordListModel
+#else
+#define ORVU_KEYED_RECORD_MODEL(T, Traits) KeyedRecordModel<T, Traits>
+#endif
+
 struct ReportRoles
 {
     enum Role {
@@ -60,7 +70,7 @@ struct ReportRoles
 //   isReviewed, and of the shown analysis: reportDate (its text, else the local scan's, else
 //   empty), markerCount, reviewCount, urgencyLevel (raw or null); hasLocalScan and
 //   localMarkerCount (the local scan's markers, 0 without one).
-class ReportListModel : public KeyedRecordModel<HealthReport, ReportRoles>
+class ReportListModel : public ORVU_KEYED_RECORD_MODEL(HealthReport, ReportRoles)
 {
     Q_OBJECT
 public:
@@ -82,7 +92,7 @@ struct DataSheetRoles
 // Imported data sheets, newest first. Roles:
 //   id, fileName, importedAt, byteCount, kind ("csv", "tsv", "json", "xlsx"), isReviewed,
 //   reviewedAt (or null), biomarkerCount (the detected rows).
-class DataSheetListModel : public KeyedRecordModel<HealthDataSheet, DataSheetRoles>
+class DataSheetListModel : public ORVU_KEYED_RECORD_MODEL(HealthDataSheet, DataSheetRoles)
 {
     Q_OBJECT
 public:
@@ -105,7 +115,7 @@ struct MeasurementRoles
 //   id, kind (raw: "bloodPressure", "weight", …), name, value, secondaryValue (or null), unit,
 //   observedAt, note, createdAt, displayName (the name, else the kind's title), resultText
 //   ("72.5", "120/80").
-class MeasurementListModel : public KeyedRecordModel<ManualMeasurement, MeasurementRoles>
+class MeasurementListModel : public ORVU_KEYED_RECORD_MODEL(ManualMeasurement, MeasurementRoles)
 {
     Q_OBJECT
 public:
@@ -131,7 +141,7 @@ struct ReviewItemRoles
 //   "verifyAnalysis", "reviewDataSheet", "restoreVault", "finishProfile"), recordID (report or
 //   sheet identifier, or null), provider (raw or null), item (the whole item as a map, for
 //   AppModel.perform(item)).
-class ReviewInboxModel : public KeyedRecordModel<ReviewItem, ReviewItemRoles>
+class ReviewInboxModel : public ORVU_KEYED_RECORD_MODEL(ReviewItem, ReviewItemRoles)
 {
     Q_OBJECT
 public:
@@ -149,7 +159,7 @@ struct ChatMessageRoles
 
 // Every provider's chat messages, oldest first. Roles:
 //   id, role ("user", "assistant"), provider (raw), text, createdAt.
-class ChatTranscriptModel : public KeyedRecordModel<ChatMessage, ChatMessageRoles>
+class ChatTranscriptModel : public ORVU_KEYED_RECORD_MODEL(ChatMessage, ChatMessageRoles)
 {
     Q_OBJECT
 public:
@@ -173,7 +183,7 @@ struct MarkerRoles
     enum Role {
         IdRole = Qt::UserRole + 1, NameRole, ResultTextRole, NumericValueRole, UnitRole, ReferenceTextRole,
         ReferenceLowRole, ReferenceHighRole, LaboratoryFlagRole, InterpretedFlagRole, ExplanationRole,
-        ConfidenceRole, SourcePageRole, ResultWithUnitRole, IsGraphableRole,
+        ConfidenceRole, SourcePageRole, ResultWithUnitRole, IsGraphableRole, KeyRole,
     };
     static QString key(const MarkerRow &row) { return row.key; }
     static QString keyText(const MarkerRow &row) { return row.key; }
@@ -186,13 +196,44 @@ struct MarkerRoles
 //   id (the identifier a correction names), name, resultText, numericValue (or null),
 //   unit, referenceText, referenceLow and referenceHigh (or null without bounds),
 //   laboratoryFlag, interpretedFlag ("in_range", "low", "high", "critical", "unknown"),
-//   explanation, confidence, sourcePage, resultWithUnit, isGraphable.
-class MarkerListModel : public KeyedRecordModel<MarkerRow, MarkerRoles>
+//   explanation, confidence, sourcePage, resultWithUnit, isGraphable, key (the row's key: the
+//   identifier, with "#2", … for a repeated one).
+class MarkerListModel : public ORVU_KEYED_RECORD_MODEL(MarkerRow, MarkerRoles)
 {
     Q_OBJECT
 public:
     using KeyedRecordModel::KeyedRecordModel;
     void setMarkers(const QList<LabMarker> &markers) { setRecords(MarkerRow::rows(markers)); }
+};
+
+// One body system of an analysis with its row key: the system's name, with "#2", "#3", … added
+// to the second and later systems of the same name.
+struct SystemRow
+{
+    QString key;
+    SystemInsight system;
+
+    static QList<SystemRow> rows(const QList<SystemInsight> &systems);
+    bool operator==(const SystemRow &) const = default;
+};
+
+struct SystemRoles
+{
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, StatusRole, SummaryRole, MarkerNamesRole };
+    static QString key(const SystemRow &row) { return row.key; }
+    static QString keyText(const SystemRow &row) { return row.key; }
+    static QVariant value(const SystemRow &row, int role);
+    static QHash<int, QByteArray> roleNames();
+};
+
+// Body systems of one analysis, in stored order. Roles: id (the row key), name, status (as the
+// provider wrote it), summary, markerNames.
+class SystemListModel : public ORVU_KEYED_RECORD_MODEL(SystemRow, SystemRoles)
+{
+    Q_OBJECT
+public:
+    using KeyedRecordModel::KeyedRecordModel;
+    void setSystems(const QList<SystemInsight> &systems) { setRecords(SystemRow::rows(systems)); }
 };
 
 
@@ -230,7 +271,7 @@ struct ProviderRoles
 //   isDiscovering (its model listing runs), endpoint and modelName (the configuration a
 //   connection uses), isRemoteLocalModel (the chosen local model is served from another host),
 //   discoveredModels (the last listing: [{"name", "isRemote"}]).
-class ProviderListModel : public KeyedRecordModel<ProviderRow, ProviderRoles>
+class ProviderListModel : public ORVU_KEYED_RECORD_MODEL(ProviderRow, ProviderRoles)
 {
     Q_OBJECT
 public:

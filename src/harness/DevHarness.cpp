@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -43,6 +44,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--owner-check-delay-ms"), 1}, {QStringLiteral("--clock-speed"), 1},
         {QStringLiteral("--app-state"), 1},        {QStringLiteral("--time-typing"), 2},
         {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
+        {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
         {QStringLiteral("--save-to"), 1},
     };
     return counts.value(option, -1);
@@ -102,8 +104,8 @@ bool isSymbolText(const QString &text)
     return true;
 }
 
-// Scrolls every list the item sits in so the whole item is in view, as a person would before
-// clicking it.
+// Scrolls every list the item sits in, down and sideways, so the whole item is in view, as a
+// person would before clicking it.
 void scrollIntoView(QQuickItem *item)
 {
     for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
@@ -119,6 +121,13 @@ void scrollIntoView(QQuickItem *item)
             at->setProperty("contentY", qBound<qreal>(0, rect.top(), maxTop));
         else if (rect.bottom() > top + at->height())
             at->setProperty("contentY", qBound<qreal>(0, rect.bottom() - at->height(), maxTop));
+        // Sideways too (a wide table in its own scroller).
+        const qreal left = at->property("contentX").toReal();
+        const qreal maxLeft = qMax<qreal>(0, at->property("contentWidth").toReal() - at->width());
+        if (rect.left() < left)
+            at->setProperty("contentX", qBound<qreal>(0, rect.left(), maxLeft));
+        else if (rect.right() > left + at->width())
+            at->setProperty("contentX", qBound<qreal>(0, rect.right() - at->width(), maxLeft));
     }
 }
 
@@ -353,6 +362,28 @@ bool DevHarness::run(const Step &step)
         QTest::keySequence(m_window, sequence);
         return true;
     }
+    if (option == QLatin1String("--drop") || option == QLatin1String("--drag-over")) {
+        // As a file manager drags files: it offers copying and moving; the drag enters the
+        // window and moves to its centre, and for --drop is let go there.
+        QMimeData mime;
+        mime.setUrls(fileUrls(step.values));
+        const QPointF centre(m_window->width() / 2.0, m_window->height() / 2.0);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(centre.toPoint(), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &enter);
+        QDragMoveEvent move(centre.toPoint(), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &move);
+        if (option == QLatin1String("--drag-over"))
+            return true;
+        QDropEvent drop(centre, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &drop);
+        if (drop.isAccepted())
+            std::printf("drop accepted %s\n", drop.dropAction() == Qt::CopyAction ? "copy" : "other");
+        else
+            std::printf("drop refused\n");
+        std::fflush(stdout);
+        return true;
+    }
     if (option == QLatin1String("--app-state")) {
         // The signal the desktop's activation changes arrive by; the window follows it.
         Q_EMIT qApp->applicationStateChanged(step.values[0] == QLatin1String("active") ? Qt::ApplicationActive
@@ -418,15 +449,21 @@ void DevHarness::answerOpenPanel()
 {
     if (!m_pickedFiles)
         return;
-    // An open panel is a file dialog named "….panel" whose owner has finish(urls).
+    // An open panel is a file dialog named "….panel" inside a sheet that has finish(urls).
     for (QObject *object : m_window->findChildren<QObject *>()) {
         if (!object->inherits("QQuickAbstractDialog") || !object->objectName().endsWith(QLatin1String(".panel"))
             || !object->property("visible").toBool() || !object->parent())
             continue;
+        // The sheet that owns the panel: the nearest object up the parent chain with finish().
+        QObject *owner = object->parent();
+        while (owner && owner->metaObject()->indexOfMethod("finish(QVariant)") < 0)
+            owner = owner->parent();
+        if (!owner)
+            continue;
         const QList<QUrl> urls = *m_pickedFiles;
         m_pickedFiles.reset();
         QMetaObject::invokeMethod(object, "close");
-        QMetaObject::invokeMethod(object->parent(), "finish", Q_ARG(QVariant, QVariant::fromValue(urls)));
+        QMetaObject::invokeMethod(owner, "finish", Q_ARG(QVariant, QVariant::fromValue(urls)));
         return;
     }
     QTimer::singleShot(20, this, &DevHarness::answerOpenPanel);

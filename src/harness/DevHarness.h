@@ -35,6 +35,10 @@
 //   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
 //                           drop on the window does)
 //   --pick-files PATH…      answer the next open panel of an import sheet with these files
+//   --drop PATH…            drag the files onto the window's centre as a file manager does
+//                           (offering copy and move) and let go; prints "drop accepted copy" or
+//                           "drop refused" on standard output
+//   --drag-over PATH…       the same drag, held over the window without letting go
 //   --save-to PATH          answer the next save panel (an export's) with PATH; an empty PATH
 //                           answers it as a cancel
 //   --quit-after MS         after the last step, quit MS later

@@ -8,6 +8,7 @@
 #include "model/TextRules.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -354,6 +355,21 @@ QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QS
         }
     }
     return result;
+}
+
+QStringList markerNames(const QList<HistoryPoint> &points)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const HistoryPoint &point : points) {
+        const QString name = text::nfc(point.markerName);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(point.markerName);
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return text::codePointLess(a, b); });
+    return names;
 }
 
 QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points)

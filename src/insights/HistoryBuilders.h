@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The four builders of history points. Pure: they read only their arguments, keep nothing and
 // silently leave out whatever does not qualify (not reviewed, undated, not numeric, not finite,
@@ -36,6 +37,10 @@ QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QS
 // comparableSeries() of every distinct marker name of `points` (canonically equal names are one),
 // in the order the names first appear, made in one pass.
 QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points);
+
+// The distinct marker names of `points` (canonically equal names are one, in the form first
+// met), in plain code-point order.
+QStringList markerNames(const QList<HistoryPoint> &points);
 
 // Trimmed, inner white space runs made one space, then capitalised word by word
 // ("  total   cholesterol " -> "Total Cholesterol", "HbA1c" -> "Hba1C").

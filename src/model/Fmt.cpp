@@ -30,6 +30,7 @@ struct Formatters
     std::array<std::optional<icu::number::LocalizedNumberFormatter>, 4> numbers;
     std::unique_ptr<icu::SimpleDateFormat> date;
     std::unique_ptr<icu::SimpleDateFormat> dateTime;
+    std::unique_ptr<icu::SimpleDateFormat> monthYear;
 };
 
 Formatters &current()
@@ -116,6 +117,11 @@ QString abbreviatedDate(const QDateTime &date)
 QString abbreviatedDateTime(const QDateTime &date)
 {
     return formatDate(&Formatters::dateTime, "yMMMdjmm", date);
+}
+
+QString monthYear(const QDateTime &date)
+{
+    return formatDate(&Formatters::monthYear, "yMMM", date);
 }
 
 } // namespace orvu::Fmt

@@ -175,12 +175,6 @@ QString CaptureRules::defaultUnit(int kind)
     return rules::defaultUnit(MeasurementKind(kind));
 }
 
-QVariantMap CaptureRules::afterKindChange(int kind, const QString &name)
-{
-    const rules::KindChange change = rules::afterKindChange(MeasurementKind(kind), name);
-    return {{QStringLiteral("unit"), change.unit}, {QStringLiteral("name"), change.name}};
-}
-
 QVariant CaptureRules::parseEntryDateTime(const QString &text)
 {
     const std::optional<QDateTime> when = rules::parseEntryDateTime(text);

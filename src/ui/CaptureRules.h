@@ -65,6 +65,12 @@ QString defaultUnit(MeasurementKind kind);
 // (replacing what was typed); the name is emptied unless the new kind is custom.
 struct KindChange
 {
+    Q_GADGET
+    QML_VALUE_TYPE(kindChange)
+    Q_PROPERTY(QString unit MEMBER unit)
+    Q_PROPERTY(QString name MEMBER name)
+
+public:
     QString unit;
     QString name;
 };
@@ -100,8 +106,11 @@ public:
     // [{"kind", "title", "symbol", "primaryLabel", "secondaryLabel" ("" for none), "defaultUnit"}, …]
     Q_INVOKABLE static QVariantList measurementKinds();
     Q_INVOKABLE static QString defaultUnit(int kind);
-    // {"unit", "name"} after a change to `kind`.
-    Q_INVOKABLE static QVariantMap afterKindChange(int kind, const QString &name);
+    // The unit and name after a change to `kind`.
+    Q_INVOKABLE static orvu::ui::rules::KindChange afterKindChange(int kind, const QString &name)
+    {
+        return rules::afterKindChange(MeasurementKind(kind), name);
+    }
     Q_INVOKABLE static QString entryDateTimeText(const QDateTime &when) { return rules::entryDateTimeText(when); }
     // The moment, or null.
     Q_INVOKABLE static QVariant parseEntryDateTime(const QString &text);

@@ -1,5 +1,7 @@
 #include "ReportDetail.h"
 
+#include "AnalysisViewRules.h"
+
 #include "app/AppModel.h"
 #include "app/AppModelQml.h"
 #include "app/ViewValues.h"
@@ -96,6 +98,12 @@ void ReportDetail::refresh()
     m_analysis = std::move(analysis);
     m_markers->setMarkers(m_analysis ? m_analysis->markers : QList<LabMarker>());
     m_graphableMarkers->setMarkers(m_analysis ? m_analysis->graphableMarkers() : QList<LabMarker>());
+    QList<SystemInsight> systems;
+    if (m_analysis)
+        for (const SystemInsight &system : m_analysis->systems)
+            if (analysisview::listsSystem(system.status, !system.markerNames.isEmpty()))
+                systems.append(system);
+    m_systems->setSystems(systems);
     Q_EMIT changed();
 }
 
@@ -168,5 +176,28 @@ QString ReportDetail::urgencyReason() const { return m_analysis ? m_analysis->ur
 QStringList ReportDetail::limitations() const { return m_analysis ? m_analysis->limitations : QStringList(); }
 int ReportDetail::reviewCount() const { return m_analysis ? m_analysis->reviewCount() : 0; }
 int ReportDetail::markerCount() const { return m_analysis ? int(m_analysis->markers.size()) : 0; }
+
+QVariantMap ReportDetail::correctionTexts(const QString &key) const
+{
+    if (!m_analysis)
+        return {};
+    for (const app::MarkerRow &row : app::MarkerRow::rows(m_analysis->markers)) {
+        if (row.key != key)
+            continue;
+        const LabMarker &marker = row.marker;
+        return {
+            {QStringLiteral("markerID"), marker.id()},
+            {QStringLiteral("name"), marker.name},
+            {QStringLiteral("resultText"), marker.resultText},
+            {QStringLiteral("numericText"), analysisview::numericFieldText(marker.hasNumericValue, marker.numericValue)},
+            {QStringLiteral("unit"), marker.unit},
+            {QStringLiteral("referenceText"), marker.referenceText},
+            {QStringLiteral("laboratoryFlag"), marker.laboratoryFlag},
+            {QStringLiteral("explanation"), marker.explanation},
+            {QStringLiteral("sourcePageText"), QString::number(marker.sourcePage)},
+        };
+    }
+    return {};
+}
 
 } // namespace orvu::ui

@@ -30,7 +30,9 @@ namespace orvu::ui {
 //   laboratory, patientName, documentType, extractionConfidence, pageQualityNotes, simpleSummary,
 //   whatRemainsUnknown, doctorQuestions, urgencyLevel (raw or null), urgencyReason, limitations,
 //   reviewCount, markerCount.
-// Models (constant objects): markers and graphableMarkers (MarkerListModel roles).
+// Models (constant objects): markers and graphableMarkers (MarkerListModel roles); systems, the
+// body systems a systems panel lists (those that name a marker or whose status is not
+// "no_result"; SystemListModel roles).
 class ReportDetail : public QObject
 {
     Q_OBJECT
@@ -79,6 +81,7 @@ class ReportDetail : public QObject
 
     Q_PROPERTY(orvu::app::MarkerListModel *markers READ markers CONSTANT)
     Q_PROPERTY(orvu::app::MarkerListModel *graphableMarkers READ graphableMarkers CONSTANT)
+    Q_PROPERTY(orvu::app::SystemListModel *systems READ systems CONSTANT)
 
 public:
     // Reads the coordinator registered for QML (registerAppModelSingleton), if any.
@@ -137,6 +140,13 @@ public:
 
     app::MarkerListModel *markers() const { return m_markers; }
     app::MarkerListModel *graphableMarkers() const { return m_graphableMarkers; }
+    app::SystemListModel *systems() const { return m_systems; }
+
+    // The texts a correction sheet starts from for the marker of row key `key` ("markerID", the
+    // identifier a correction names, and "name", "resultText", "numericText", "unit",
+    // "referenceText", "laboratoryFlag", "explanation", "sourcePageText"); empty when the shown
+    // analysis has no such marker. For a sheet's one-time copy, not for bindings.
+    Q_INVOKABLE QVariantMap correctionTexts(const QString &key) const;
 
 Q_SIGNALS:
     void reportIDChanged();
@@ -156,6 +166,7 @@ private:
     std::optional<MedicalAnalysis> m_analysis;
     app::MarkerListModel *const m_markers = new app::MarkerListModel(this);
     app::MarkerListModel *const m_graphableMarkers = new app::MarkerListModel(this);
+    app::SystemListModel *const m_systems = new app::SystemListModel(this);
 };
 
 } // namespace orvu::ui

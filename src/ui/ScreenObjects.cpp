@@ -5,6 +5,7 @@
 #include "app/AppModelQml.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/PlanActions.h"
+#include "model/Fmt.h"
 #include "model/RawEnum.h"
 #include "model/TextForms.h"
 
@@ -44,6 +45,11 @@ HistorySeries::HistorySeries(QObject *parent)
     : WorkspaceObject(parent)
 {
     attach();
+}
+
+HistorySeries::HistorySeries(Unattached, QObject *parent)
+    : WorkspaceObject(parent)
+{
 }
 
 void HistorySeries::follow(AppModel &source)
@@ -105,11 +111,26 @@ void HistorySeries::rebuildSeries()
 {
     QList<HistoryPoint> series = HealthHistoryBuilder::comparableSeries(m_points->records(), m_markerName);
     std::optional<HistoryComparison> comparison = HistoryComparison::latestIn(series);
-    m_series->setRecords(std::move(series));
+    const bool seriesDiffers = series != m_series->records();
+    if (seriesDiffers) {
+        QList<QDateTime> dates;
+        QList<double> values;
+        dates.reserve(series.size());
+        values.reserve(series.size());
+        for (const HistoryPoint &point : std::as_const(series)) {
+            dates.append(point.date);
+            values.append(point.value);
+        }
+        m_dateAxis = longitudinal::dateAxis(dates);
+        m_valueAxis = longitudinal::valueAxis(values);
+        m_series->setRecords(std::move(series));
+    }
     if (comparison != m_comparison) {
         m_comparison = std::move(comparison);
         Q_EMIT comparisonChanged();
     }
+    if (seriesDiffers)
+        Q_EMIT seriesChanged();
 }
 
 void HistorySeries::setSourceID(const QString &source)
@@ -143,6 +164,50 @@ QString HistorySeries::direction() const
 QString HistorySeries::comparisonDetail() const
 {
     return DashboardBuilder::comparisonDetail(m_comparison);
+}
+
+QString HistorySeries::seriesTitle() const
+{
+    return longitudinal::seriesCardTitle(m_markerName);
+}
+
+QString HistorySeries::seriesDetail() const
+{
+    const QList<HistoryPoint> &series = m_series->records();
+    return longitudinal::seriesCardDetail(series.size(), series.isEmpty() ? QString() : series.constFirst().unit);
+}
+
+QString HistorySeries::previousResult() const
+{
+    return m_comparison ? longitudinal::resultWithUnit(m_comparison->previous.resultText, m_comparison->previous.unit)
+                        : QString();
+}
+
+QString HistorySeries::previousDate() const
+{
+    return m_comparison ? Fmt::abbreviatedDate(m_comparison->previous.date) : QString();
+}
+
+QString HistorySeries::latestResult() const
+{
+    return m_comparison ? longitudinal::resultWithUnit(m_comparison->latest.resultText, m_comparison->latest.unit)
+                        : QString();
+}
+
+QString HistorySeries::latestDate() const
+{
+    return m_comparison ? Fmt::abbreviatedDate(m_comparison->latest.date) : QString();
+}
+
+QString HistorySeries::changeText() const
+{
+    return m_comparison ? longitudinal::changeText(m_comparison->absoluteChange, m_comparison->latest.unit)
+                        : QString();
+}
+
+QString HistorySeries::percentageText() const
+{
+    return m_comparison ? longitudinal::percentageText(m_comparison->percentageChange) : QString();
 }
 
 void HistorySeries::exportSeriesPNG(const QString &title)
@@ -257,9 +322,14 @@ void PlanActions::rebuild()
 {
     QList<app::ActionRow> rows;
     int completed = 0;
+    int total = 0;
+    QList<int> counts{0, 0, 0, 0};
     if (source()) {
         for (const HealthAction &action : source()->selectedActionList()) {
-            if (!m_domain.isEmpty() && rawValue(plandomain::classify(action)) != m_domain)
+            const PlanDomain domain = plandomain::classify(action);
+            ++total;
+            ++counts[int(domain)];
+            if (!m_domain.isEmpty() && rawValue(domain) != m_domain)
                 continue;
             const bool isComplete = source()->isActionComplete(action.id());
             completed += isComplete ? 1 : 0;
@@ -270,6 +340,11 @@ void PlanActions::rebuild()
     if (completed != m_completedCount) {
         m_completedCount = completed;
         Q_EMIT completedCountChanged();
+    }
+    if (total != m_totalCount || counts != m_domainCounts) {
+        m_totalCount = total;
+        m_domainCounts = counts;
+        Q_EMIT countsChanged();
     }
 }
 

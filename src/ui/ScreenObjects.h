@@ -6,6 +6,7 @@
 // of its own inputs changed, announces a value only when it differs, and updates its list
 // models row by row.
 
+#include "HistoryRules.h"
 #include "app/InsightModels.h"
 #include "insights/DashboardBuilder.h"
 
@@ -54,6 +55,12 @@ private:
 //   code-point order; series: the comparable series of markerName; hasComparison, comparison
 //   ({"previous", "latest", "absoluteChange", "percentageChange"} or null), direction
 //   ("Higher", "Lower", "Unchanged" or empty) and comparisonDetail (the Today sentence).
+// What the series and comparison cards show, as texts (announced with the series or the
+// comparison): seriesTitle (the marker, or "Biomarker"), seriesDetail ("7 POINTS · mmol/L" or
+// "NO COMPARABLE UNIT"), previousResult and latestResult ("5.4 mmol/L", as stored),
+// previousDate and latestDate ("Mar 2, 2024"), changeText ("+1.25 mg/dL") and percentageText
+// ("+12.5%", or empty). The chart's axes (dateAxis, valueAxis) follow the series and are
+// announced by seriesChanged.
 class HistorySeries : public WorkspaceObject
 {
     Q_OBJECT
@@ -67,6 +74,14 @@ class HistorySeries : public WorkspaceObject
     Q_PROPERTY(QVariant comparison READ comparison NOTIFY comparisonChanged)
     Q_PROPERTY(QString direction READ direction NOTIFY comparisonChanged)
     Q_PROPERTY(QString comparisonDetail READ comparisonDetail NOTIFY comparisonChanged)
+    Q_PROPERTY(QString seriesTitle READ seriesTitle NOTIFY markerNameChanged)
+    Q_PROPERTY(QString seriesDetail READ seriesDetail NOTIFY seriesChanged)
+    Q_PROPERTY(QString previousResult READ previousResult NOTIFY comparisonChanged)
+    Q_PROPERTY(QString previousDate READ previousDate NOTIFY comparisonChanged)
+    Q_PROPERTY(QString latestResult READ latestResult NOTIFY comparisonChanged)
+    Q_PROPERTY(QString latestDate READ latestDate NOTIFY comparisonChanged)
+    Q_PROPERTY(QString changeText READ changeText NOTIFY comparisonChanged)
+    Q_PROPERTY(QString percentageText READ percentageText NOTIFY comparisonChanged)
 
 public:
     explicit HistorySeries(QObject *parent = nullptr);
@@ -82,6 +97,18 @@ public:
     QVariant comparison() const;
     QString direction() const;
     QString comparisonDetail() const;
+    QString seriesTitle() const;
+    QString seriesDetail() const;
+    QString previousResult() const;
+    QString previousDate() const;
+    QString latestResult() const;
+    QString latestDate() const;
+    QString changeText() const;
+    QString percentageText() const;
+    const std::optional<HistoryComparison> &latestComparison() const { return m_comparison; }
+    // The chart's axes over the series.
+    const longitudinal::ChartAxis &dateAxis() const { return m_dateAxis; }
+    const longitudinal::ChartAxis &valueAxis() const { return m_valueAxis; }
 
     // The points of a source of the coordinator's records (empty for an unknown source).
     static QList<HistoryPoint> pointsOf(const app::AppModel &model, const QString &source);
@@ -96,8 +123,16 @@ Q_SIGNALS:
     void markerNameChanged();
     void markersChanged();
     void comparisonChanged();
+    // The series' points (and with them the chart's axes) changed.
+    void seriesChanged();
 
 protected:
+    // For subclasses, which attach() once they are complete.
+    struct Unattached
+    {
+    };
+    HistorySeries(Unattached, QObject *parent);
+
     void follow(app::AppModel &source) override;
     void rebuild() override;
 
@@ -108,6 +143,8 @@ private:
     QString m_markerName;
     QStringList m_markers;
     std::optional<HistoryComparison> m_comparison;
+    longitudinal::ChartAxis m_dateAxis;
+    longitudinal::ChartAxis m_valueAxis;
     app::HistoryPointListModel *const m_points = new app::HistoryPointListModel(this);
     app::HistoryPointListModel *const m_series = new app::HistoryPointListModel(this);
 };
@@ -182,7 +219,9 @@ private:
 // The plan: the actions of the selected report's shown analysis (QML: PlanActions), with
 // whether each is completed in that report's scope; `domain` ("Prevention", "Nutrition",
 // "Training", "Supplements", or empty for all) filters them. actions: ActionListModel roles;
-// completedCount: completed actions among them.
+// completedCount: completed actions among them. totalCount and domainCounts (one count per domain,
+// in the order Prevention, Nutrition, Training, Supplements) count every action of the plan,
+// whatever the filter.
 class PlanActions : public WorkspaceObject
 {
     Q_OBJECT
@@ -190,9 +229,13 @@ class PlanActions : public WorkspaceObject
     Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY domainChanged)
     Q_PROPERTY(orvu::app::ActionListModel *actions READ actions CONSTANT)
     Q_PROPERTY(int completedCount READ completedCount NOTIFY completedCountChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
+    Q_PROPERTY(QList<int> domainCounts READ domainCounts NOTIFY countsChanged)
 
 public:
     explicit PlanActions(QObject *parent = nullptr);
+    int totalCount() const { return m_totalCount; }
+    QList<int> domainCounts() const { return m_domainCounts; }
 
     QString domain() const { return m_domain; }
     void setDomain(const QString &domain);
@@ -202,6 +245,7 @@ public:
 Q_SIGNALS:
     void domainChanged();
     void completedCountChanged();
+    void countsChanged();
 
 protected:
     void follow(app::AppModel &source) override;
@@ -210,6 +254,8 @@ protected:
 private:
     QString m_domain;
     int m_completedCount = 0;
+    int m_totalCount = 0;
+    QList<int> m_domainCounts{0, 0, 0, 0};
     app::ActionListModel *const m_actions = new app::ActionListModel(this);
 };
 

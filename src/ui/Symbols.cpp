@@ -25,6 +25,7 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("checkmark.shield"), 0xe8e8},        // verified_user
         {QStringLiteral("checkmark.square.fill"), 0xe834},   // check_box
         {QStringLiteral("chevron.down"), 0xe5cf},            // expand_more
+        {QStringLiteral("chevron.right"), 0xe5cc},           // chevron_right
         {QStringLiteral("circle.dashed"), 0xe917},           // donut_large
         {QStringLiteral("circle.grid.2x2"), 0xe9b0},         // grid_view
         {QStringLiteral("circle.lefthalf.filled"), 0xeb37},  // contrast

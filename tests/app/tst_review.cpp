@@ -65,9 +65,10 @@ class TestReview : public QObject
         return result;
     }
 
-    void correct(const HealthReport &target, AIProvider provider, const QString &markerID, const Typed &typed)
+    // The coordinator's answer: whether the correction was stored and saved.
+    bool correct(const HealthReport &target, AIProvider provider, const QString &markerID, const Typed &typed)
     {
-        model().updateMarker(json::uuidText(target.id), AppModel::toView(provider), markerID, typed.name,
+        return model().updateMarker(json::uuidText(target.id), AppModel::toView(provider), markerID, typed.name,
                              typed.result, typed.numeric, typed.unit, typed.reference, typed.flag,
                              typed.explanation, typed.page);
     }
@@ -245,7 +246,7 @@ private Q_SLOTS:
         start({target});
         const LabMarker old = target.analyses.first().analysis.markers.first();
 
-        correct(target, AIProvider::openAI, old.id(), typed);
+        QVERIFY(correct(target, AIProvider::openAI, old.id(), typed));
 
         const LabMarker marker = model().reportList().first().analyses.first().analysis.markers.first();
         QTEST(marker.name, "name");
@@ -383,8 +384,8 @@ private Q_SLOTS:
             markerID = QStringLiteral("Glucose|2|5.4");
         Typed typed = keeping(marker);
         typed.numeric = QStringLiteral("6.0");
-        correct(subject, missing == QLatin1String("provider") ? AIProvider::gemini : AIProvider::openAI, markerID,
-                typed);
+        QVERIFY(!correct(subject, missing == QLatin1String("provider") ? AIProvider::gemini : AIProvider::openAI,
+                         markerID, typed));
 
         QCOMPARE(model().reportList().first(), before);
         QCOMPARE(saves(), savesBefore);
@@ -400,7 +401,7 @@ private Q_SLOTS:
 
         Typed typed = keeping(marker);
         typed.numeric = QStringLiteral("8.8");
-        correct(target, AIProvider::openAI, marker.id(), typed);
+        QVERIFY(!correct(target, AIProvider::openAI, marker.id(), typed));
 
         QCOMPARE(model().reportList().first(), target);
         QCOMPARE(model().toastText(), saveFailureToast);

@@ -114,10 +114,28 @@ private Q_SLOTS:
         QCOMPARE(Fmt::abbreviatedDateTime(date), expected(us, german));
     }
 
+    void monthYear_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("us");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("march") << QDate(2024, 3, 2) << "Mar 2024" << "M\u00E4rz 2024";
+        QTest::newRow("december") << QDate(1999, 12, 31) << "Dec 1999" << "Dez. 1999";
+    }
+
+    void monthYear()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, us);
+        QFETCH(QString, german);
+        QCOMPARE(Fmt::monthYear(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
+    }
+
     void invalidDateIsEmpty()
     {
         QCOMPARE(Fmt::abbreviatedDate(QDateTime()), QString());
         QCOMPARE(Fmt::abbreviatedDateTime(QDateTime()), QString());
+        QCOMPARE(Fmt::monthYear(QDateTime()), QString());
     }
 
     // The formatters follow a change of the default locale at once (the settings may change it

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The analysis road through the real sheet host and coordinator, on the provider stand-ins of
 // the test services: picker → (0.26 s) consent → one analysis; an unconnected runtime's
@@ -53,11 +54,11 @@ TestCase {
     }
 
     function connectOllama() {
-        if (AppModel.connectedProviders.some(p => Number(p) === AppModel.Provider.Ollama))
+        if (Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.Ollama))
             return
         AppModel.connectProvider(AppModel.Provider.Ollama, "", null, null)
-        testServices.passConnectionTest(testServices.connectionTestCount() - 1)
-        verify(AppModel.connectedProviders.some(p => Number(p) === AppModel.Provider.Ollama))
+        TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
+        verify(Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.Ollama))
     }
 
     function openPicker(host, fileName) {
@@ -78,22 +79,22 @@ TestCase {
         AppModel.providerPickerReport = null
         AppModel.consentRequest = null
         AppModel.connectionProvider = null
-        testServices.releaseWork()
-        testServices.advanceClock(1000)
+        TestServices.releaseWork()
+        TestServices.advanceClock(1000)
     }
 
     function connectOpenAI() {
-        if (AppModel.connectedProviders.some(p => Number(p) === AppModel.Provider.OpenAI))
+        if (Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.OpenAI))
             return
         AppModel.connectProvider(AppModel.Provider.OpenAI, "sk-proj-ABCDEFGHIJKLMNOPQRSTUVWX", null, null)
-        testServices.passConnectionTest(testServices.connectionTestCount() - 1)
-        verify(AppModel.connectedProviders.some(p => Number(p) === AppModel.Provider.OpenAI))
+        TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
+        verify(Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.OpenAI))
     }
 
     function disconnectOllama() {
         AppModel.disconnectProvider(AppModel.Provider.Ollama)
-        testServices.settle()
-        verify(!AppModel.connectedProviders.some(p => Number(p) === AppModel.Provider.Ollama))
+        TestServices.settle()
+        verify(!Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.Ollama))
     }
 
     // Chooses `raw` in the open picker and waits out the coordinator's hand-over to the consent.
@@ -101,7 +102,7 @@ TestCase {
         const picker = openPicker(host, fileName)
         mouseClick(findChild(picker.contentItem, "picker." + raw))
         tryCompare(slot(host, "providerPicker"), "sheet", null)
-        testServices.advanceClock(260)
+        TestServices.advanceClock(260)
         tryVerify(() => slot(host, "analysisConsent").sheet !== null)
         const consent = slot(host, "analysisConsent").sheet
         tryCompare(consent, "opened", true)
@@ -155,9 +156,9 @@ TestCase {
     function test_connectedProviderLeadsToConsent() {
         connectOllama()
         // A record whose original is in the vault, so the run can read it.
-        verify(AppModel.importHealthRecord(testServices.writeTemporaryFile("road-note.txt",
+        verify(AppModel.importHealthRecord(TestServices.writeTemporaryFile("road-note.txt",
             "Glucose 5.4 mmol/L (3.9-5.5)\nLDL cholesterol 3.4 mmol/L (<3.0)\n")))
-        testServices.settle()
+        TestServices.settle()
         const host = createTemporaryObject(hostComponent, testCase)
         const picker = openPicker(host, "road-note.txt")
         compare(findChild(picker.contentItem, "picker.ollama.badge").text, "CONNECTED & TESTED")
@@ -167,10 +168,10 @@ TestCase {
         compare(AppModel.providerPickerReport, null)
         tryCompare(slot(host, "providerPicker"), "sheet", null)
 
-        testServices.advanceClock(100)
+        TestServices.advanceClock(100)
         compare(AppModel.consentRequest, null)
         compare(slot(host, "analysisConsent").sheet, null)
-        testServices.advanceClock(160)
+        TestServices.advanceClock(160)
         verify(AppModel.consentRequest !== null)
         tryVerify(() => slot(host, "analysisConsent").sheet !== null)
         const consent = slot(host, "analysisConsent").sheet
@@ -192,32 +193,32 @@ TestCase {
 
         // One run starts: its first step (reading the runtime's token) waits on the executor;
         // released, it sends one analysis request to the runtime.
-        const analysesBefore = testServices.analysisCount()
-        testServices.holdWork()
+        const analysesBefore = TestServices.analysisCount()
+        TestServices.holdWork()
         mouseClick(analyze)
         compare(AppModel.consentRequest, null)
-        compare(testServices.heldWorkCount(), 1)
+        compare(TestServices.heldWorkCount(), 1)
         tryCompare(slot(host, "analysisConsent"), "sheet", null)
-        testServices.releaseWork()
-        tryVerify(() => testServices.analysisCount() === analysesBefore + 1)
+        TestServices.releaseWork()
+        tryVerify(() => TestServices.analysisCount() === analysesBefore + 1)
         wait(50)
-        testServices.settle()
-        compare(testServices.analysisCount(), analysesBefore + 1)
+        TestServices.settle()
+        compare(TestServices.analysisCount(), analysesBefore + 1)
     }
 
     // Closing the consent starts nothing; asking again brings a fresh sheet with the box off.
     function test_closingTheConsentStartsNothing() {
         connectOllama()
         const host = createTemporaryObject(hostComponent, testCase)
-        const analysesBefore = testServices.analysisCount()
+        const analysesBefore = TestServices.analysisCount()
         let consent = consentFor(host, "newest.pdf", "ollama")
         mouseClick(findChild(consent.contentItem, "consent.checkbox"))
         verify(findChild(consent.contentItem, "consent.analyze").enabled)
         mouseClick(findChild(consent.contentItem, "sheet.close"))
         tryCompare(AppModel, "consentRequest", null)
         tryCompare(slot(host, "analysisConsent"), "sheet", null)
-        testServices.settle()
-        compare(testServices.analysisCount(), analysesBefore)
+        TestServices.settle()
+        compare(TestServices.analysisCount(), analysesBefore)
         compare(reportNamed("newest.pdf").status, "ready")
 
         consent = consentFor(host, "newest.pdf", "ollama")
@@ -246,15 +247,15 @@ TestCase {
         verify(disclosure.text.indexOf("marked REMOTE") < 0)
         verify(box.text.indexOf("process on this computer") > 0)
 
-        const listing = testServices.modelListingCount()
+        const listing = TestServices.modelListingCount()
         AppModel.startModelDiscovery(AppModel.Provider.Ollama, "", "")
-        testServices.answerModelListing(listing, [{ name: "llama3.2", isRemote: true }])
+        TestServices.answerModelListing(listing, [{ name: "llama3.2", isRemote: true }])
         verify(disclosure.text.indexOf("but the selected model is marked REMOTE by Ollama.") > 0, disclosure.text)
         verify(box.text.startsWith("I understand Ollama may forward extracted report text"), box.text)
 
-        const back = testServices.modelListingCount()
+        const back = TestServices.modelListingCount()
         AppModel.startModelDiscovery(AppModel.Provider.Ollama, "", "")
-        testServices.answerModelListing(back, [{ name: "llama3.2", isRemote: false }])
+        TestServices.answerModelListing(back, [{ name: "llama3.2", isRemote: false }])
         verify(disclosure.text.indexOf("marked REMOTE") < 0)
     }
 
@@ -267,9 +268,9 @@ TestCase {
         scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
         mouseClick(findChild(picker.contentItem, "picker.lm_studio"))
         tryCompare(slot(host, "providerPicker"), "sheet", null)
-        testServices.advanceClock(100)
+        TestServices.advanceClock(100)
         compare(AppModel.connectionProvider, null)
-        testServices.advanceClock(160)
+        TestServices.advanceClock(160)
         compare(Number(AppModel.connectionProvider), AppModel.Provider.LMStudio)
         compare(AppModel.consentRequest, null)
         tryVerify(() => slot(host, "providerConnection").sheet !== null)
@@ -279,21 +280,21 @@ TestCase {
     // The chooser lists once when shown, offers a listed remote model with its mark, and cancels
     // its listing when it goes.
     function test_chooserListsOnceAndCancelsWhenItGoes() {
-        const before = testServices.modelListingCount()
+        const before = TestServices.modelListingCount()
         const chooser = createTemporaryObject(chooserComponent, testCase)
-        compare(testServices.modelListingCount(), before + 1)
+        compare(TestServices.modelListingCount(), before + 1)
         compare(chooser.choices.map(c => c.text), ["llama3.2"])
-        testServices.answerModelListing(before, [{ name: "llama3.2", isRemote: false },
+        TestServices.answerModelListing(before, [{ name: "llama3.2", isRemote: false },
                                                  { name: "cloud-70b", isRemote: true }])
         compare(chooser.choices.map(c => c.text), ["llama3.2", "cloud-70b · REMOTE"])
-        compare(testServices.modelListingCount(), before + 1)
+        compare(TestServices.modelListingCount(), before + 1)
 
         const second = createTemporaryObject(chooserComponent, testCase)
-        compare(testServices.modelListingCount(), before + 2)
+        compare(TestServices.modelListingCount(), before + 2)
         second.destroy()
         wait(0)
-        testServices.settle()
-        verify(testServices.modelListingCancelled(before + 1))
+        TestServices.settle()
+        verify(TestServices.modelListingCancelled(before + 1))
         verify(AppModel.discoveringLocalProviders.length === 0)
     }
 }

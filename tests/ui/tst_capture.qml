@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The capture sheets against the real coordinator: the quick measurement sheet, and the
 // data-sheet review with its row correction.
@@ -29,10 +30,10 @@ TestCase {
                   + "Ferritin,40,ng/mL,\n"
                   + "Sodium,140,,2024-01-05\n"
                   + "Potassium,4.1,mmol/L,2024-01-05\n"
-        verify(AppModel.importDataSheet(testServices.writeTemporaryFile("capture-labs.csv", csv)))
+        verify(AppModel.importDataSheet(TestServices.writeTemporaryFile("capture-labs.csv", csv)))
         sheetId = findSheetId("capture-labs.csv")
         verify(sheetId.length > 0)
-        verify(AppModel.importDataSheet(testServices.writeTemporaryFile("capture-corrections.csv", csv + "Iron,12,umol/L,\n")))
+        verify(AppModel.importDataSheet(TestServices.writeTemporaryFile("capture-corrections.csv", csv + "Iron,12,umol/L,\n")))
         correctedSheetId = findSheetId("capture-corrections.csv")
         verify(correctedSheetId.length > 0)
     }
@@ -53,6 +54,11 @@ TestCase {
             required property real value
             required property string unit
         }
+    }
+
+    // The newest measurement's row: an object with the delegate's properties.
+    function newestMeasurement() {
+        return measurementRows.objectAt(0)
     }
 
     function findSheetId(fileName) {
@@ -195,8 +201,8 @@ TestCase {
         mouseClick(inSheet(sheet, "measure.add"))
         tryCompare(AppModel, "showingQuickEntry", false)
         compare(AppModel.measurements.count, before + 1)
-        compare(measurementRows.objectAt(0).value, 72.5)
-        compare(measurementRows.objectAt(0).unit, "kg")
+        compare(newestMeasurement().value, 72.5)
+        compare(newestMeasurement().unit, "kg")
     }
 
     function openReview(root, id) {
@@ -224,7 +230,7 @@ TestCase {
         mouseClick(inSheet(sheet, "review.acknowledge"))
         verify(button.enabled)
 
-        testServices.failNextSave()
+        TestServices.failNextSave()
         mouseClick(button)
         compare(AppModel.toast, "Orvu could not save the encrypted library.")
         verify(sheet.opened)

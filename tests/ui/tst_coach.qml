@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The coach screen, the quick chat sheet and the use-case grid on the real coordinator, with a
 // connected Ollama stand-in answering when the test says so.
@@ -18,17 +19,17 @@ TestCase {
     Component { id: gridComponent; HealthUseCaseGrid { width: 700 } }
 
     function isConnected(provider) {
-        return AppModel.connectedProviders.some(p => Number(p) === provider)
+        return Array.from(AppModel.connectedProviders).some(p => Number(p) === provider)
     }
     function connect(provider) {
         if (isConnected(provider))
             return
         AppModel.connectProvider(provider, "", null, null)
-        testServices.passConnectionTest(testServices.connectionTestCount() - 1)
+        TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
         verify(isConnected(provider))
     }
     function answerLast(text) {
-        testServices.answerChat(testServices.chatAnswerCount() - 1, text)
+        TestServices.answerChat(TestServices.chatAnswerCount() - 1, text)
     }
 
     function init() {
@@ -39,7 +40,7 @@ TestCase {
         AppModel.clearChat()
         AppModel.chatDraft = ""
         AppModel.connectionProvider = null
-        testServices.advanceClock(3000)
+        TestServices.advanceClock(3000)
     }
 
     // Only the selected provider's turns show; "Clear" empties every provider's.
@@ -89,13 +90,13 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(AppModel.chatDraft, "")
         verify(AppModel.isSendingChat)
-        const asked = testServices.chatAnswerCount()
+        const asked = TestServices.chatAnswerCount()
 
         AppModel.chatDraft = "second"
         field.cursorPosition = field.length
         keyClick(Qt.Key_Return)
         compare(AppModel.chatDraft, "second")
-        compare(testServices.chatAnswerCount(), asked)
+        compare(TestServices.chatAnswerCount(), asked)
         keyClick(Qt.Key_Return, Qt.ShiftModifier)
         compare(AppModel.chatDraft, "second\n")
         answerLast("done")
@@ -133,11 +134,11 @@ TestCase {
         mouseClick(action)
         tryCompare(sheet, "visible", false)
         compare(AppModel.connectionProvider, null)
-        testServices.advanceClock(200)
+        TestServices.advanceClock(200)
         compare(AppModel.connectionProvider, null)
         if (data.lock)
-            testServices.interruptLikeALock()
-        testServices.advanceClock(100)
+            TestServices.interruptLikeALock()
+        TestServices.advanceClock(100)
         if (data.lock)
             compare(AppModel.connectionProvider, null)
         else
@@ -147,13 +148,13 @@ TestCase {
     // A tile fills the draft, sets its scope and opens the coach; nothing is sent.
     function test_useCaseTile() {
         const grid = createTemporaryObject(gridComponent, testCase)
-        const asked = testServices.chatAnswerCount()
+        const asked = TestServices.chatAnswerCount()
         AppModel.setChatContextScope(AppModel.ChatScope.None)
         mouseClick(findChild(grid, "useCase." + AppModel.UseCase.Compare))
         compare(AppModel.chatDraft, AiRules.useCasePrompt(AppModel.UseCase.Compare))
         compare(AppModel.chatContextScope, AppModel.ChatScope.VerifiedHistory)
         compare(AppModel.selection, AppModel.Section.Coach)
-        compare(testServices.chatAnswerCount(), asked)
+        compare(TestServices.chatAnswerCount(), asked)
         mouseClick(findChild(grid, "useCase." + AppModel.UseCase.Nutrition))
         compare(AppModel.chatContextScope, AppModel.ChatScope.None)
     }

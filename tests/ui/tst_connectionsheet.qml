@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The provider connection sheet on the real coordinator and the provider stand-ins of the test
 // services: what typing a key clears, what the key field shows, the OpenAI presets and the
@@ -28,14 +29,14 @@ TestCase {
 
     function cleanup() {
         AppModel.clearConnectionProblems()
-        testServices.advanceClock(5000)
+        TestServices.advanceClock(5000)
     }
 
     // A key-shape error and a provider issue are both cleared by the next keystroke.
     function test_typingAKeyClearsTheErrorAndTheIssue() {
         const sheet = open(AppModel.Provider.OpenAI)
         AppModel.connectProvider(AppModel.Provider.OpenAI, "sk-proj-ABCDEFGHIJKLMNOPQRSTUVWX", null, null)
-        testServices.failConnectionTest(testServices.connectionTestCount() - 1, AppModel.Provider.OpenAI, 401,
+        TestServices.failConnectionTest(TestServices.connectionTestCount() - 1, AppModel.Provider.OpenAI, 401,
                                         '{"error":{"message":"Incorrect API key provided"}}')
         verify(AppModel.connectionIssue !== null)
         const card = findChild(sheet.contentItem, "issue.title")
@@ -89,18 +90,18 @@ TestCase {
     // A listing without the configured model puts its first model into the field; one that
     // lists the configured model leaves it.
     function test_listingAdoptsTheFirstModelWhenTheConfiguredOneIsAbsent() {
-        const before = testServices.modelListingCount()
+        const before = TestServices.modelListingCount()
         const sheet = open(AppModel.Provider.LlamaCpp)
-        compare(testServices.modelListingCount(), before + 1)
+        compare(TestServices.modelListingCount(), before + 1)
         compare(sheet.localModel, "local-model")
         compare(findChild(sheet.contentItem, "connection.find").text, "Finding…")
-        testServices.answerModelListing(before, [{ name: "qwen3", isRemote: false }, { name: "mistral", isRemote: true }])
+        TestServices.answerModelListing(before, [{ name: "qwen3", isRemote: false }, { name: "mistral", isRemote: true }])
         compare(sheet.localModel, "qwen3")
         compare(findChild(sheet.contentItem, "connection.model").text, "qwen3")
         verify(findChild(sheet.contentItem, "connection.loadedModels").visible)
 
         findChild(sheet.contentItem, "connection.find").clicked()
-        testServices.answerModelListing(before + 1, [{ name: "mistral", isRemote: true }, { name: "qwen3", isRemote: false }])
+        TestServices.answerModelListing(before + 1, [{ name: "mistral", isRemote: true }, { name: "qwen3", isRemote: false }])
         compare(sheet.localModel, "qwen3")
     }
 }

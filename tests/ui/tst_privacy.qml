@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The privacy lock as the window offers it (the profile page's switch, the lock cover and its
 // password prompt), the command palette and the profile page, against the real coordinator whose
@@ -27,11 +28,11 @@ TestCase {
     // Every test leaves the workspace open with the lock off.
     function cleanup() {
         if (AppModel.isConfiguringPrivacyLock)
-            testServices.answerOwnerCheck(false)
+            TestServices.answerOwnerCheck(false)
         tryCompare(AppModel, "isConfiguringPrivacyLock", false)
         if (AppModel.isPrivacyLocked) {
             AppModel.unlockPrivacy("secret")
-            testServices.answerOwnerCheck(true)
+            TestServices.answerOwnerCheck(true)
             tryCompare(AppModel, "isPrivacyLocked", false)
         }
         AppModel.setPrivacyLockEnabled(false)
@@ -49,7 +50,7 @@ TestCase {
 
     function enableLock() {
         AppModel.setPrivacyLockEnabled(true, "secret")
-        testServices.answerOwnerCheck(true)
+        TestServices.answerOwnerCheck(true)
         tryCompare(AppModel, "privacyLockEnabled", true)
         tryCompare(AppModel, "isConfiguringPrivacyLock", false)
     }
@@ -87,7 +88,7 @@ TestCase {
         const root = createRoot()
         showPrivacySection(root)
         const toggle = findChild(root, "lockCard.switch")
-        const checksBefore = testServices.ownerCheckCount()
+        const checksBefore = TestServices.ownerCheckCount()
         mouseClick(toggle)
         const prompt = openedPrompt(root)
         verify(!toggle.checked, "the switch follows the coordinator, not the click")
@@ -97,15 +98,15 @@ TestCase {
         mouseClick(inSheet(prompt, "lock.passwordOk"))
         compare(field.text, "", "the prompt keeps no copy of the password")
 
-        compare(testServices.ownerCheckCount(), checksBefore + 1)
-        compare(testServices.lastOwnerPassword(), "secret")
+        compare(TestServices.ownerCheckCount(), checksBefore + 1)
+        compare(TestServices.lastOwnerPassword(), "secret")
         verify(AppModel.isConfiguringPrivacyLock)
         verify(!toggle.checked)
         verify(!toggle.enabled)
         verify(findChild(root, "lockCard.progress").visible)
         verify(!findChild(root, "lockCard.lockNow").visible)
 
-        testServices.answerOwnerCheck(true)
+        TestServices.answerOwnerCheck(true)
         tryCompare(toggle, "checked", true)
         verify(toggle.enabled)
         verify(findChild(root, "lockCard.status").visible)
@@ -118,14 +119,14 @@ TestCase {
         const root = createRoot()
         showPrivacySection(root)
         const toggle = findChild(root, "lockCard.switch")
-        const checksBefore = testServices.ownerCheckCount()
+        const checksBefore = TestServices.ownerCheckCount()
         mouseClick(toggle)
         const prompt = openedPrompt(root)
         typeText("half")
         keyClick(Qt.Key_Escape)
         // The prompt goes away once it has faded out.
         tryVerify(() => prompt.finished !== false)
-        compare(testServices.ownerCheckCount(), checksBefore)
+        compare(TestServices.ownerCheckCount(), checksBefore)
         verify(!AppModel.privacyLockEnabled)
         verify(!toggle.checked)
         compare(AppModel.toast, null)
@@ -135,7 +136,7 @@ TestCase {
         const again = openedPrompt(root)
         typeText("wrong")
         keyClick(Qt.Key_Return)
-        testServices.answerOwnerCheck(false, "Authentication failure")
+        TestServices.answerOwnerCheck(false, "Authentication failure")
         tryCompare(AppModel, "isConfiguringPrivacyLock", false)
         verify(!toggle.checked)
         verify(toggle.enabled)
@@ -148,11 +149,11 @@ TestCase {
         showPrivacySection(root)
         const toggle = findChild(root, "lockCard.switch")
         verify(toggle.checked)
-        const checksBefore = testServices.ownerCheckCount()
+        const checksBefore = TestServices.ownerCheckCount()
         mouseClick(toggle)
         verify(!AppModel.privacyLockEnabled)
         verify(!toggle.checked)
-        compare(testServices.ownerCheckCount(), checksBefore)
+        compare(TestServices.ownerCheckCount(), checksBefore)
         verify(!findChild(root, "lockCard.lockNow").visible)
     }
 
@@ -173,10 +174,10 @@ TestCase {
         let prompt = openedPrompt(root, "at first")
         typeText("wrong")
         keyClick(Qt.Key_Return)
-        compare(testServices.lastOwnerPassword(), "wrong")
+        compare(TestServices.lastOwnerPassword(), "wrong")
         verify(!unlock.enabled)
         verify(findChild(cover, "lock.progress").visible)
-        testServices.answerOwnerCheck(false, "Authentication failure")
+        TestServices.answerOwnerCheck(false, "Authentication failure")
         tryCompare(error, "visible", true)
         compare(error.text, "Authentication failure")
         verify(unlock.enabled)
@@ -187,8 +188,8 @@ TestCase {
         mouseClick(unlock)
         prompt = openedPrompt(root, "after a refusal")
         mouseClick(inSheet(prompt, "lock.passwordCancel"))
-        compare(testServices.lastOwnerPassword(), "")
-        testServices.answerOwnerCheck(false)
+        compare(TestServices.lastOwnerPassword(), "")
+        TestServices.answerOwnerCheck(false)
         tryCompare(error, "text", "Orvu remains locked.")
         verify(AppModel.isPrivacyLocked)
         tryVerify(() => prompt.visible !== true, 2000, "the declined prompt did not go")
@@ -198,7 +199,7 @@ TestCase {
         typeText("secret")
         mouseClick(inSheet(prompt, "lock.passwordOk"))
         verify(!error.visible, "submitting clears the last refusal")
-        testServices.answerOwnerCheck(true)
+        TestServices.answerOwnerCheck(true)
         tryCompare(AppModel, "isPrivacyLocked", false)
         tryCompare(cover, "visible", false)
     }
@@ -262,7 +263,7 @@ TestCase {
         verify(!AppModel.showingAddReport)
 
         AppModel.unlockPrivacy("secret")
-        testServices.answerOwnerCheck(true)
+        TestServices.answerOwnerCheck(true)
         tryCompare(AppModel, "isPrivacyLocked", false)
         wait(300)
         verify(!AppModel.showingAddReport, "an action from before the lock does not wake up after it")

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The records library over the coordinator's report list (the small sample library: newest.pdf
 // ready, older.pdf analysed): a card's open delete question survives a change of another report,
@@ -42,9 +43,9 @@ TestCase {
 
         // The older report's local extraction ends (its original is not in the vault, so it
         // ends with an error): its row changes while the question is open.
-        testServices.holdWork()
+        TestServices.holdWork()
         AppModel.scanReport(reportId("older.pdf"), AppModel.Section.Records)
-        testServices.releaseWork()
+        TestServices.releaseWork()
         tryVerify(() => {
             const line = findChild(screen, "reportCard.older.localScanError")
             return line !== null && line.visible

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The window's frame against the real coordinator: the screen switch, the covers and the
 // appearance toggle.
@@ -69,7 +70,7 @@ TestCase {
         verify(panel.enabled)
         verify(!cover.visible)
 
-        testServices.holdWork()
+        TestServices.holdWork()
         AppModel.beginWorkspaceLoad()
         verify(AppModel.isLoadingWorkspace)
         verify(!panel.enabled)
@@ -79,7 +80,7 @@ TestCase {
         mouseClick(root, 130, 330) // where the sidebar's entries are
         compare(AppModel.selection, selected)
 
-        testServices.releaseWork()
+        TestServices.releaseWork()
         tryCompare(AppModel, "isLoadingWorkspace", false, 5000)
         AppModel.showingProfileSetup = false
         verify(panel.enabled)

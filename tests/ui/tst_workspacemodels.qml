@@ -63,7 +63,8 @@ TestCase {
         verify(detail.hasAnalysis)
         compare(detail.markers.count, card.markerCount)
         verify(!detail.isVerified)
-        const changed = signalSpy.createObject(testCase, { target: detail, signalName: "changed" })
+        detailChanged.target = detail
+        detailChanged.clear()
 
         AppModel.verifyAnalysis(card.id, null)
 
@@ -72,7 +73,7 @@ TestCase {
         verify(card.confirming)
         verify(card.isReviewed)
         verify(detail.isVerified)
-        compare(changed.count, 1)
+        compare(detailChanged.count, 1)
         compare(detail.markers.count, card.markerCount)
     }
 
@@ -87,8 +88,8 @@ TestCase {
         }
     }
 
-    Component {
-        id: signalSpy
-        SignalSpy {}
+    SignalSpy {
+        id: detailChanged
+        signalName: "changed"
     }
 }

@@ -67,6 +67,12 @@ struct MarkerListModelForeign
     QML_FOREIGN(orvu::app::MarkerListModel)
     QML_ANONYMOUS
 };
+struct SystemListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(orvu::app::SystemListModel)
+    QML_ANONYMOUS
+};
 struct ProviderListModelForeign
 {
     Q_GADGET

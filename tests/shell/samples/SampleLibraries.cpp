@@ -3,6 +3,7 @@
 #include "BenchLibrary.h"
 #include "Records.h"
 #include "ai/ClaudeAnalysisService.h"
+#include "ai/MedicalAnalysisPayload.h"
 #include "ai/MedicalAnalysisSanitizer.h"
 #include "ai/OpenAIAnalysisService.h"
 #include "ai/ProviderAPIError.h"
@@ -97,8 +98,6 @@ public:
         return sheet;
     }
 
-    void save(const OrvuState &state) const { m_store.saveState(state); }
-
 private:
     LocalEncryptedStore m_store;
 };
@@ -114,6 +113,9 @@ MedicalAnalysis analysis(AIProvider provider, const HealthReport &report, const 
     const QByteArray text = QJsonDocument(reply).toJson(QJsonDocument::Compact);
     MedicalAnalysis result = provider == AIProvider::claude
         ? ClaudeAnalysisService::decodeAnalysisPayload(text, QStringLiteral("claude-sonnet-5"))
+        : provider::isLocal(provider)
+        ? MedicalAnalysisPayload::decode(text).analysis(provider::displayName(provider) + QStringLiteral(" local"),
+                                                         QStringLiteral("llama3.1:8b"))
         : OpenAIAnalysisService::decodeAnalysisPayload(text, QStringLiteral("gpt-5.6-sol"));
     result = MedicalAnalysisSanitizer::sanitize(result, report.pageCount);
     result.generatedAt = generatedAt;
@@ -128,7 +130,8 @@ void setReportField(QJsonObject &reply, const QString &key, const QJsonValue &va
     reply.insert(QStringLiteral("report"), report);
 }
 
-void setMarker(QJsonObject &reply, const QString &name, double value, const QString &flag)
+void setMarker(QJsonObject &reply, const QString &name, double value, const QString &flag,
+               const QString &unit = QString())
 {
     QJsonArray markers = reply.value(QStringLiteral("markers")).toArray();
     for (qsizetype i = 0; i < markers.size(); ++i) {
@@ -138,9 +141,54 @@ void setMarker(QJsonObject &reply, const QString &name, double value, const QStr
         marker.insert(QStringLiteral("numeric_value"), value);
         marker.insert(QStringLiteral("result_text"), QString::number(value));
         marker.insert(QStringLiteral("interpreted_flag"), flag);
+        if (!unit.isEmpty())
+            marker.insert(QStringLiteral("unit"), unit);
         markers.replace(i, marker);
     }
     reply.insert(QStringLiteral("markers"), markers);
+}
+
+// More of a blood panel, so the analysis page has a table to scroll and a map to read: a
+// critical result, one without bounds and a system the provider wants looked at promptly.
+void addPanelMarkers(QJsonObject &reply)
+{
+    QJsonArray markers = reply.value(QStringLiteral("markers")).toArray();
+    const auto marker = [](const char *name, double value, const char *unit, double low, double high,
+                           const char *flag, const char *labFlag, double confidence, int page) {
+        const bool bounded = low < high;
+        return QJsonObject{
+            {QStringLiteral("name"), QString::fromUtf8(name)},
+            {QStringLiteral("result_text"), QString::number(value)},
+            {QStringLiteral("numeric_value"), value},
+            {QStringLiteral("has_numeric_value"), true},
+            {QStringLiteral("unit"), QString::fromUtf8(unit)},
+            {QStringLiteral("reference_text"), bounded ? QString::number(low) + QStringLiteral(" - ") + QString::number(high)
+                                                       : QString()},
+            {QStringLiteral("reference_low"), bounded ? low : 0},
+            {QStringLiteral("reference_high"), bounded ? high : 0},
+            {QStringLiteral("has_reference_bounds"), bounded},
+            {QStringLiteral("laboratory_flag"), QString::fromUtf8(labFlag)},
+            {QStringLiteral("interpreted_flag"), QString::fromUtf8(flag)},
+            {QStringLiteral("explanation"), QString::fromUtf8(name) + QStringLiteral(" as printed on the report.")},
+            {QStringLiteral("confidence"), confidence},
+            {QStringLiteral("source_page"), page},
+        };
+    };
+    markers.append(marker("HDL cholesterol", 1.4, "mmol/L", 1.0, 2.2, "in_range", "", 0.93, 2));
+    markers.append(marker("Potassium", 6.4, "mmol/L", 3.5, 5.1, "critical", "HH", 0.88, 1));
+    markers.append(marker("TSH", 2.1, "mIU/L", 0.4, 4.0, "in_range", "", 0.79, 1));
+    markers.append(marker("Ferritin", 48, "ug/L", 0, 0, "unknown", "", 0.61, 1));
+    reply.insert(QStringLiteral("markers"), markers);
+    QJsonArray systems = reply.value(QStringLiteral("systems")).toArray();
+    systems.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Electrolytes")},
+                               {QStringLiteral("status"), QStringLiteral("prompt_review")},
+                               {QStringLiteral("summary"), QStringLiteral("Potassium is flagged critical by the laboratory.")},
+                               {QStringLiteral("marker_names"), QJsonArray{QStringLiteral("Potassium")}}});
+    systems.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Thyroid")},
+                               {QStringLiteral("status"), QStringLiteral("in_range")},
+                               {QStringLiteral("summary"), QStringLiteral("TSH is inside the printed interval.")},
+                               {QStringLiteral("marker_names"), QJsonArray{QStringLiteral("TSH")}}});
+    reply.insert(QStringLiteral("systems"), systems);
 }
 
 ManualMeasurement measurement(MeasurementKind kind, double value, const QString &unit, const QDateTime &observedAt,
@@ -241,9 +289,10 @@ OrvuState analysisSample(const Vault &vault)
     HealthReport newest = vault.report(QStringLiteral("intake/text-report.pdf"), QStringLiteral("blood-panel.pdf"),
                                        at(2026, 3, 4, 10, 0));
     newest.localScan = vault.scan(newest, at(2026, 3, 4, 10, 1));
-    newest.setAnalysis(analysis(AIProvider::openAI, newest, at(2026, 3, 4, 10, 5)), AIProvider::openAI);
+    newest.setAnalysis(analysis(AIProvider::openAI, newest, at(2026, 3, 4, 10, 5), addPanelMarkers), AIProvider::openAI);
     newest.setAnalysis(analysis(AIProvider::claude, newest, at(2026, 3, 4, 10, 9),
                                 [](QJsonObject &reply) {
+                                    addPanelMarkers(reply);
                                     setReportField(reply, QStringLiteral("extraction_confidence"), 0.876);
                                 }),
                        AIProvider::claude);
@@ -353,6 +402,42 @@ OrvuState longitudinalSample(const Vault &vault)
         state.measurements.append(measurement(MeasurementKind::bloodPressure, 132 - month, QStringLiteral("mmHg"),
                                               day.addSecs(120), 86 - month / 2));
     }
+
+    // Two older records read on this computer and analysed by a local model, both reviewed: a
+    // Markdown recheck whose local extraction found its collection date (its glucose in mmol/L,
+    // where the laboratory PDF says mg/dL), and a text record whose extraction found no date
+    // (only the dated scans enter the local trend). The text record's LDL is in mg/dL, the
+    // recheck's in mmol/L: the local model's LDL series keeps the older unit.
+    HealthReport recheck = vault.report(QStringLiteral("samples/lipid-recheck.md"), QStringLiteral("lipid-recheck.md"),
+                                        at(2025, 2, 16, 18, 0));
+    recheck.localScan = vault.scan(recheck, at(2025, 2, 16, 18, 1));
+    recheck.setAnalysis(analysis(AIProvider::ollama, recheck, at(2025, 2, 16, 18, 20),
+                                 [](QJsonObject &reply) {
+                                     setReportField(reply, QStringLiteral("report_date"), QStringLiteral("2025-02-14"));
+                                     setMarker(reply, QStringLiteral("Glucose"), 5.3, QStringLiteral("in_range"));
+                                     setMarker(reply, QStringLiteral("LDL cholesterol"), 3.9, QStringLiteral("high"));
+                                 }),
+                        AIProvider::ollama);
+    verify(recheck, AIProvider::ollama);
+    recheck.status = ReportStatus::analyzed;
+
+    HealthReport bloodCount = vault.report(QStringLiteral("intake/lab-utf16le.txt"), QStringLiteral("blood-count.txt"),
+                                           at(2024, 11, 5, 8, 0));
+    bloodCount.localScan = vault.scan(bloodCount, at(2024, 11, 5, 8, 1));
+    bloodCount.setAnalysis(analysis(AIProvider::ollama, bloodCount, at(2024, 11, 5, 8, 15),
+                                     [](QJsonObject &reply) {
+                                         setReportField(reply, QStringLiteral("report_date"), QStringLiteral("2024-11-04"));
+                                         setMarker(reply, QStringLiteral("LDL cholesterol"), 162, QStringLiteral("high"),
+                                                   QStringLiteral("mg/dL"));
+                                     }),
+                           AIProvider::ollama);
+    verify(bloodCount, AIProvider::ollama);
+    bloodCount.status = ReportStatus::analyzed;
+    state.reports << recheck << bloodCount;
+
+    // A data sheet nobody has reviewed yet: none of its rows enters the history.
+    state.dataSheets.append(vault.sheet(fixture(QStringLiteral("sheets/labs_excel.csv")), QStringLiteral("labs.csv"),
+                                        at(2025, 5, 20, 12, 0)));
     return state;
 }
 
@@ -413,6 +498,12 @@ QStringList names()
 
 void seed(const QString &name, const QString &dataFolder)
 {
+    const OrvuState state = make(name, dataFolder);
+    LocalEncryptedStore(dataFolder).saveState(state);
+}
+
+OrvuState make(const QString &name, const QString &dataFolder)
+{
     if (!names().contains(name))
         throw std::invalid_argument("unknown sample " + name.toStdString() + " (one of "
                                     + names().join(QStringLiteral(", ")).toStdString() + ")");
@@ -438,7 +529,7 @@ void seed(const QString &name, const QString &dataFolder)
         state = largeSample(vault, 1000);
     else
         state = sheetSample(vault);
-    vault.save(state);
+    return state;
 }
 
 } // namespace orvu::test::samples

@@ -18,11 +18,16 @@
 //   local-only    Ana: two reports extracted on this computer only (dated numeric candidates), no
 //                 AI analysis
 //   emergency     Ana: one report whose OpenAI analysis is at the emergency level
-//   longitudinal  Ana: three dated, reviewed reports with the same markers, reviewed data
-//                 sheets, a year of measurements and completed plan actions
+//   longitudinal  Ana: three dated, reviewed reports with the same markers (the newest, by
+//                 Claude, with a local scan), reviewed data sheets, a year of measurements
+//                 (weight and blood pressure) and completed plan actions; then, older, two
+//                 records with local scans (one dated, one without a date) analysed by Ollama and
+//                 reviewed, whose LDL comes in two units, and an unreviewed CSV data sheet
 //   lib200        the benchmarks' large library: 200 reports, each analysed by two providers
 //   lib1000       the same with 1000 reports
 //   sheet20k      Ana: one reviewed CSV data sheet of 20,000 rows, a few without unit or date
+
+#include "model/OrvuState.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,5 +41,9 @@ QStringList names();
 // beside it, under the vault key of the keyring in use (KeychainStore's backend). Throws
 // std::invalid_argument for an unknown name, and whatever the vault or intake throws.
 void seed(const QString &name, const QString &dataFolder);
+
+// The named sample's library, its originals sealed in the vault of `dataFolder` but the library
+// not saved (seed() saves it). For a coordinator that a test loads itself. Throws as seed() does.
+OrvuState make(const QString &name, const QString &dataFolder);
 
 } // namespace orvu::test::samples

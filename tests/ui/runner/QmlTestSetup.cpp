@@ -4,11 +4,17 @@
 #include "MemoryKeychainBackend.h"
 #include "Records.h"
 #include "TestPorts.h"
+#ifdef ORVU_QMLTEST_SAMPLES
+#include "SampleLibraries.h"
+#endif
 #include "app/AppModel.h"
 #include "app/AppModelQml.h"
 #include "vault/PrivacyUnlockError.h"
 
+#include "ai/MedicalAnalysisSanitizer.h"
+#include "ai/OpenAIAnalysisService.h"
 #include "ai/ProviderAPIError.h"
+#include "model/RawEnum.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 #include "vault/KeychainStore.h"
@@ -51,6 +57,10 @@ int qmlProblems()
     return problems.load();
 }
 
+namespace {
+TestServicesControl *theControl = nullptr;
+}
+
 QmlTestSetup::QmlTestSetup() = default;
 QmlTestSetup::~QmlTestSetup() = default;
 
@@ -78,7 +88,14 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     if (!m_control)
         m_control = std::make_unique<TestServicesControl>(*m_ports);
     m_control->model = m_model.get();
+    theControl = m_control.get();
     engine->rootContext()->setContextProperty(QStringLiteral("testServices"), m_control.get());
+}
+
+TestServicesControl *TestServicesControl::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(theControl, QJSEngine::CppOwnership);
+    return theControl;
 }
 
 void TestServicesControl::holdWork()
@@ -200,6 +217,22 @@ void TestServicesControl::answerOwnerCheck(bool allow, const QString &reason)
         m_ports.ownerCheck->checks.last().fail(orvu::PrivacyUnlockError::denied(reason));
 }
 
+bool TestServicesControl::loadSample(const QString &name)
+{
+#ifdef ORVU_QMLTEST_SAMPLES
+    if (!model || !orvu::test::samples::names().contains(name))
+        return false;
+    const orvu::OrvuState state = orvu::test::samples::make(name, m_ports.dataFolder());
+    m_ports.vault->saveState(state);
+    orvu::app::AppModelTestAccess::load(*model, state);
+    orvu::test::settle();
+    return true;
+#else
+    Q_UNUSED(name);
+    return false;
+#endif
+}
+
 void TestServicesControl::failNextSave()
 {
     m_ports.vault->failNth(orvu::test::FailingVault::Operation::saveState, 1);
@@ -262,4 +295,28 @@ QUrl TestServicesControl::writeTemporaryFile(const QString &name, const QString 
         return {};
     file.write(text.toUtf8());
     return QUrl::fromLocalFile(file.fileName());
+}
+
+bool TestServicesControl::useAnalysis(const QString &fileName, const QString &provider, const QString &reply)
+{
+    const std::optional<orvu::AIProvider> chosen = orvu::fromRawValue<orvu::AIProvider>(provider);
+    if (!model || !chosen)
+        return false;
+    orvu::OrvuState state = orvu::app::AppModelTestAccess::currentState(*model);
+    for (orvu::HealthReport &report : state.reports) {
+        if (report.fileName != fileName)
+            continue;
+        try {
+            orvu::MedicalAnalysis analysis = orvu::OpenAIAnalysisService::decodeAnalysisPayload(
+                reply.toUtf8(), QStringLiteral("test-model"));
+            analysis = orvu::MedicalAnalysisSanitizer::sanitize(analysis, report.pageCount);
+            report.setAnalysis(analysis, *chosen);
+        } catch (const std::exception &) {
+            return false;
+        }
+        report.status = orvu::ReportStatus::analyzed;
+        orvu::app::AppModelTestAccess::load(*model, state);
+        return true;
+    }
+    return false;
 }

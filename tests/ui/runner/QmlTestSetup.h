@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QVariant>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <memory>
 
 class QQmlEngine;
+class QJSEngine;
 
 namespace orvu::app {
 class AppModel;
@@ -22,13 +24,19 @@ struct TestPorts;
 // fakes for time, clipboard, providers and the rest), loaded with the small sample library and handed to QML as
 // the singleton "AppModel" of `import Orvu.App`. The theme follows the coordinator's skin and
 // appearance, and the palette follows the theme, as in the application.
-// The appearance starts light. The context property `testServices` (TestServicesControl) lets a
-// test hold the coordinator's background work and release it.
+// The appearance starts light. The singleton `TestServices` of `import Orvu.Test`
+// (TestServicesControl) lets a test hold the coordinator's background work and release it; it is
+// also the context property `testServices`.
 class TestServicesControl : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(TestServices)
+    QML_SINGLETON
 
 public:
+    // The run's one instance (made by the set-up before any test file loads).
+    static TestServicesControl *create(QQmlEngine *, QJSEngine *);
+
     explicit TestServicesControl(orvu::test::TestPorts &ports, QObject *parent = nullptr)
         : QObject(parent)
         , m_ports(ports)
@@ -73,6 +81,10 @@ public:
     Q_INVOKABLE QString lastOwnerPassword() const;
     Q_INVOKABLE void answerOwnerCheck(bool allow, const QString &reason = QString());
 
+    // Replaces the coordinator's library with a sample library of the seeder (tests/shell/samples:
+    // "empty", "longitudinal", …), its originals sealed in the run's vault. False for an unknown name.
+    Q_INVOKABLE bool loadSample(const QString &name);
+
     // The next save of the library fails, as a full disk would.
     Q_INVOKABLE void failNextSave();
     // How many times the library was saved since the run started.
@@ -89,6 +101,11 @@ public:
     Q_INVOKABLE void answerSavePanel(int index, const QString &path);
     // Writes `text` (UTF-8) to a new file named `name` in a folder of the run and returns its URL.
     Q_INVOKABLE QUrl writeTemporaryFile(const QString &name, const QString &text);
+
+    // Gives the report named `fileName` the analysis of `provider` (a raw value) decoded from a
+    // provider reply (`reply`: the reply schema's JSON text) and sanitised, as a finished analysis
+    // does; the library is published as saved. False when the report or the reply is wrong.
+    Q_INVOKABLE bool useAnalysis(const QString &fileName, const QString &provider, const QString &reply);
 
 private:
     orvu::test::TestPorts &m_ports;

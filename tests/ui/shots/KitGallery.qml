@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -193,10 +195,11 @@ Item {
                             Repeater {
                                 model: [["blue", OrvuPalette.blue], ["deepBlue", OrvuPalette.deepBlue], ["ink", OrvuPalette.ink], ["urgent", OrvuPalette.urgent]]
                                 delegate: Column {
+                                    id: swatch
                                     required property var modelData
                                     spacing: 3
-                                    Rectangle { width: 64; height: 22; radius: 6; color: modelData[1]; border.width: 1; border.color: ViewRules.withAlpha(Theme.primaryText, 0.12) }
-                                    Caption { text: modelData[0] }
+                                    Rectangle { width: 64; height: 22; radius: 6; color: swatch.modelData[1]; border.width: 1; border.color: ViewRules.withAlpha(Theme.primaryText, 0.12) }
+                                    Caption { text: swatch.modelData[0] }
                                 }
                             }
                         }

@@ -147,7 +147,7 @@ int main(int argc, char **argv)
     QQuickView view;
     orvu::ui::prepareEngine(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.rootContext()->setContextProperty(QStringLiteral("shotScreenUrl"), url);
+    view.setInitialProperties({{QStringLiteral("screenUrl"), url}});
     view.setSource(QUrl(QStringLiteral("qrc:/shots/ShotFrame.qml")));
     if (view.status() != QQuickView::Ready) {
         for (const QQmlError &error : view.errors())

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -30,7 +32,7 @@ Rectangle {
                 readonly property bool selected: modelData === root.selection
                 objectName: "chatProvider." + AiRules.rawValue(modelData)
                 implicitHeight: 30
-                implicitWidth: label.implicitWidth + 24
+                implicitWidth: implicitContentWidth + 24
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
                 checkable: false
@@ -39,7 +41,6 @@ Rectangle {
                 Accessible.checked: selected
                 onClicked: root.chosen(modelData)
                 contentItem: KitText {
-                    id: label
                     text: AiRules.displayName(segment.modelData)
                     size: 11
                     weight: Font.DemiBold

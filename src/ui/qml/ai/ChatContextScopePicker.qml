@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -14,7 +16,7 @@ T.Button {
 
     objectName: "chatScope"
     implicitHeight: 30
-    implicitWidth: content.implicitWidth + 20
+    implicitWidth: implicitContentWidth + 20
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: _scopes[scope].title
@@ -23,7 +25,6 @@ T.Button {
     onClicked: menu.open()
 
     contentItem: RowLayout {
-        id: content
         spacing: 6
         Symbol { name: control._scopes[control.scope].symbol; size: 11 }
         KitText {
@@ -50,41 +51,13 @@ T.Button {
         id: menu
         y: control.height + 4
         padding: 4
-        implicitWidth: Math.max(200, entries.implicitWidth + 8)
-        implicitHeight: entries.implicitHeight + 8
+        implicitWidth: Math.max(200, implicitContentWidth + 8)
+        implicitHeight: implicitContentHeight + 8
         contentItem: ColumnLayout {
-            id: entries
             spacing: 0
             Repeater {
                 model: control._scopes
-                T.ItemDelegate {
-                    id: entry
-                    required property var modelData
-                    objectName: "chatScope.entry." + modelData.scope
-                    Layout.fillWidth: true
-                    implicitHeight: 28
-                    leftPadding: 8
-                    rightPadding: 8
-                    hoverEnabled: true
-                    onClicked: {
-                        menu.close()
-                        AppModel.setChatContextScope(modelData.scope)
-                    }
-                    contentItem: RowLayout {
-                        spacing: 6
-                        Symbol {
-                            Layout.preferredWidth: 14
-                            name: "checkmark"
-                            size: 10
-                            opacity: entry.modelData.scope === control.scope ? 1 : 0
-                        }
-                        KitText { text: entry.modelData.title; size: 11 }
-                    }
-                    background: Rectangle {
-                        radius: 6
-                        color: entry.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
-                    }
-                }
+                delegate: scopeEntry
             }
         }
         background: Rectangle {
@@ -92,6 +65,39 @@ T.Button {
             color: Theme.sheetFill
             border.width: 1
             border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
+        }
+    }
+
+    // One scope of the menu; declared outside the popup's deferred content item, which holds no ids.
+    Component {
+        id: scopeEntry
+        T.ItemDelegate {
+            id: entry
+            required property var modelData
+            objectName: "chatScope.entry." + modelData.scope
+            Layout.fillWidth: true
+            implicitHeight: 28
+            leftPadding: 8
+            rightPadding: 8
+            hoverEnabled: true
+            onClicked: {
+                menu.close()
+                AppModel.setChatContextScope(modelData.scope)
+            }
+            contentItem: RowLayout {
+                spacing: 6
+                Symbol {
+                    Layout.preferredWidth: 14
+                    name: "checkmark"
+                    size: 10
+                    opacity: entry.modelData.scope === control.scope ? 1 : 0
+                }
+                KitText { text: entry.modelData.title; size: 11 }
+            }
+            background: Rectangle {
+                radius: 6
+                color: entry.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
+            }
         }
     }
 }

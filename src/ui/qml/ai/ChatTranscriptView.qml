@@ -26,25 +26,31 @@ ListView {
     bottomMargin: margin
     reuseItems: true
 
+    // The delegate and the footer reach the view through their attached ListView.view: Qt 6.4
+    // makes a footer only from components that are not bound to this file.
     delegate: ChatMessageBubble {
-        x: root.margin
-        width: root.width - 2 * root.margin
+        readonly property ChatTranscriptView view: ListView.view as ChatTranscriptView
+        x: view ? view.margin : 0
+        width: view ? view.width - 2 * view.margin : 0
     }
 
     footer: Item {
-        width: root.width
-        height: root.thinking ? thinkingRow.implicitHeight + root.spacing : 0
-        visible: root.thinking
+        id: footer
+        readonly property ChatTranscriptView view: ListView.view as ChatTranscriptView
+        readonly property bool shown: view !== null && view.thinking
+        width: view ? view.width : 0
+        height: shown ? thinkingRow.implicitHeight + view.spacing : 0
+        visible: shown
         RowLayout {
             id: thinkingRow
-            x: root.margin + 4
-            y: root.spacing
-            width: root.width - 2 * root.margin - 8
+            x: footer.view ? footer.view.margin + 4 : 0
+            y: footer.view ? footer.view.spacing : 0
+            width: footer.view ? footer.view.width - 2 * footer.view.margin - 8 : 0
             spacing: 9
             Spinner { color: Theme.secondaryText }
             KitText {
                 objectName: "chat.thinking"
-                text: AiRules.thinkingText(root.provider)
+                text: footer.view ? AiRules.thinkingText(footer.view.provider) : ""
                 size: 11
                 color: Theme.secondaryText
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvu
@@ -27,7 +29,7 @@ T.ComboBox {
     valueRole: "value"
     currentIndex: _matched
     displayText: _matched >= 0 ? choices[_matched].text : value
-    implicitWidth: Math.min(maximumWidth, Math.max(120, label.implicitWidth + 44))
+    implicitWidth: Math.min(maximumWidth, Math.max(120, implicitContentWidth + 44))
     implicitHeight: 30
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -40,7 +42,6 @@ T.ComboBox {
     }
 
     contentItem: KitText {
-        id: label
         leftPadding: 10
         rightPadding: 26
         text: control.displayText
@@ -67,6 +68,7 @@ T.ComboBox {
     }
 
     delegate: T.ItemDelegate {
+        id: choice
         required property var modelData
         required property int index
         objectName: control.objectName + ".entry" + index
@@ -76,15 +78,15 @@ T.ComboBox {
         hoverEnabled: true
         contentItem: KitText {
             leftPadding: 10
-            text: modelData.text
+            text: choice.modelData.text
             size: 11
             mono: true
-            weight: index === control._matched ? Font.DemiBold : Font.Normal
+            weight: choice.index === control._matched ? Font.DemiBold : Font.Normal
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
-            color: parent.highlighted || parent.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
+            color: choice.highlighted || choice.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
             radius: 6
         }
     }

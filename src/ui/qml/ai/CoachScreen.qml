@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -11,7 +13,7 @@ ColumnLayout {
     id: root
 
     readonly property int provider: AppModel.selectedChatProvider
-    readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
+    readonly property bool connected: configuration.isConnected
     readonly property bool isLocal: AiRules.isLocal(provider)
     readonly property string raw: AiRules.rawValue(provider)
     readonly property var composer: AiRules.composerButton(provider, connected, AppModel.isSendingChat,
@@ -118,7 +120,7 @@ ColumnLayout {
                 visible: root.isLocal
                 implicitHeight: chooserLoader.implicitHeight + 18
                 color: Theme.thinMaterial
-                Loader {
+                ComponentHost {
                     id: chooserLoader
                     x: 18
                     y: 9

@@ -21,13 +21,18 @@ ColumnLayout {
     readonly property bool isLocal: AiRules.isLocal(provider)
     readonly property string _raw: AiRules.rawValue(provider)
     readonly property var _listed: AppModel.discoveredLocalModels[_raw] || []
-    readonly property bool discovering: AppModel.discoveringLocalProviders.some(p => Number(p) === root.provider)
+    readonly property bool discovering: providerRow.isDiscovering
     readonly property bool starting: AppModel.isConnectingProvider !== null
                                      && Number(AppModel.isConnectingProvider) === provider
-    readonly property var choices: AiRules.modelChoices(_listed, configuredModel, remoteModel)
-                                       .map(option => ({ text: option.text, value: option.name }))
+    readonly property var choices: Array.from(AiRules.modelChoices(_listed, configuredModel, remoteModel),
+                                              option => ({ text: option.text, value: option.name }))
 
     property string _attempt: ""
+
+    ProviderState {
+        id: providerRow
+        provider: root.provider
+    }
 
     visible: isLocal
     spacing: 5

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -16,11 +18,11 @@ Sheet {
 
     readonly property string raw: AiRules.rawValue(provider)
     readonly property bool isLocal: AiRules.isLocal(provider)
-    readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
-    readonly property bool savedKey: AppModel.savedCredentialProviders.some(p => Number(p) === provider)
+    readonly property bool connected: configuration.isConnected
+    readonly property bool savedKey: configuration.hasSavedCredential
     readonly property bool testing: AppModel.isConnectingProvider !== null
                                     && Number(AppModel.isConnectingProvider) === provider
-    readonly property bool discovering: AppModel.discoveringLocalProviders.some(p => Number(p) === provider)
+    readonly property bool discovering: configuration.isDiscovering
     readonly property bool ownIssue: AppModel.connectionIssue !== null && AppModel.connectionIssue.provider === raw
     readonly property var listed: AppModel.discoveredLocalModels[raw] || []
 
@@ -244,8 +246,8 @@ Sheet {
                         objectName: "connection.loadedModels"
                         visible: root.listed.length > 0
                         maximumWidth: 300
-                        choices: AiRules.modelChoices(root.listed, "", false)
-                                     .map(option => ({ text: option.text, value: option.name }))
+                        choices: Array.from(AiRules.modelChoices(root.listed, "", false),
+                                            option => ({ text: option.text, value: option.name }))
                         value: root.localModel
                         Accessible.description: "Loaded models"
                         onPicked: name => root.localModel = name
@@ -414,7 +416,7 @@ Sheet {
                 }
             }
 
-            Loader {
+            ComponentHost {
                 Layout.fillWidth: true
                 active: !root.connected && root.ownIssue
                 visible: active
@@ -502,7 +504,7 @@ Sheet {
                 }
             }
 
-            Loader {
+            ComponentHost {
                 Layout.fillWidth: true
                 active: !root.isLocal
                 visible: active

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -167,12 +169,11 @@ Sheet {
                                 }
                                 Rectangle {
                                     Layout.alignment: Qt.AlignVCenter
-                                    implicitWidth: pill.implicitWidth + 26
+                                    implicitWidth: childrenRect.width + 26
                                     implicitHeight: 34
                                     radius: 9
                                     color: OrvuPalette.blue
                                     KitText {
-                                        id: pill
                                         objectName: "picker." + entry.raw + ".pill"
                                         anchors.centerIn: parent
                                         text: AiRules.pickerPill(entry.hasResult)
@@ -192,7 +193,7 @@ Sheet {
                             }
                         }
 
-                        Loader {
+                        ComponentHost {
                             Layout.fillWidth: true
                             active: AiRules.pickerShowsChooser(entry.provider, entry.isConnected)
                             visible: active

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -12,7 +14,7 @@ Sheet {
     id: root
 
     readonly property int provider: AppModel.selectedChatProvider
-    readonly property bool connected: AppModel.connectedProviders.some(p => Number(p) === provider)
+    readonly property bool connected: configuration.isConnected
     readonly property bool isLocal: AiRules.isLocal(provider)
     readonly property var composer: AiRules.composerButton(provider, connected, AppModel.isSendingChat,
                                                            AppModel.chatDraft, true)
@@ -141,7 +143,7 @@ Sheet {
             }
         }
 
-        Loader {
+        ComponentHost {
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12

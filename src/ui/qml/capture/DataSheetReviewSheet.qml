@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -19,7 +21,7 @@ Sheet {
         if (_correction !== null)
             return
         const row = review.rowAt(filteredRow)
-        if (row.markerId === undefined)
+        if (Object.keys(row).length === 0) // no such row
             return
         const sheet = correctionComponent.createObject(root.contentItem, { sheetId: root.sheetId, row: row })
         sheet.closed.connect(() => {

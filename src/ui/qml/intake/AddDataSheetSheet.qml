@@ -96,6 +96,9 @@ Sheet {
         objectName: "addDataSheet.panel"
         title: "Choose a data sheet"
         fileMode: FileDialog.OpenFile
+        // Drawn inside the window (Qt 6.4's type description of FileDialog lacks the enumeration
+        // of its options).
+        options: FileDialog.DontUseNativeDialog // qmllint disable type
         nameFilters: [IntakeRules.dataSheetNameFilter()]
         onAccepted: root.finish([selectedFile])
     }

@@ -149,6 +149,9 @@ Sheet {
         objectName: "addReport.panel"
         title: "Choose a health record"
         fileMode: FileDialog.OpenFiles
+        // Drawn inside the window (Qt 6.4's type description of FileDialog lacks the enumeration
+        // of its options).
+        options: FileDialog.DontUseNativeDialog // qmllint disable type
         nameFilters: [IntakeRules.recordNameFilter()]
         onAccepted: root.finish(selectedFiles)
     }

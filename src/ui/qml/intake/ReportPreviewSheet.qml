@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -42,7 +44,9 @@ T.Popup {
         border.color: ViewRules.withAlpha(Theme.primaryText, 0.1)
     }
 
-    contentItem: ColumnLayout {
+    // The popup's one child, filling it (not the deferred contentItem, which may hold no ids).
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 0
 
         Rectangle {

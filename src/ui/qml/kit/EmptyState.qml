@@ -50,7 +50,11 @@ GlassCard {
                 Layout.topMargin: 4
                 buttonStyle: "primary"
                 text: root.buttonTitle
-                onClicked: if (typeof root.action === "function") root.action()
+                onClicked: {
+                    const action = root.action // a function, or null
+                    if (typeof action === "function")
+                        action()
+                }
             }
         }
     }

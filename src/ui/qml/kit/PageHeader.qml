@@ -54,6 +54,9 @@ RowLayout {
         visible: root.hasAction
         buttonStyle: "primary"
         text: root.hasAction ? String(root.actionTitle) : ""
-        onClicked: root.action()
+        onClicked: {
+            const action = root.action // a function
+            action()
+        }
     }
 }

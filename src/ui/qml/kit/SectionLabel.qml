@@ -24,6 +24,8 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         visible: root.detail.length > 0
         text: root.detail
+        // At the trailing edge even while the row still holds the width of a longer detail.
+        horizontalAlignment: Text.AlignRight
         textStyle: Units.caption
         color: Theme.secondaryText
     }

@@ -23,11 +23,14 @@ T.Popup {
     closePolicy: dismissable ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
     padding: 0
     background: null
-    implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    implicitWidth: contentWidth + leftPadding + rightPadding
+    implicitHeight: contentHeight + topPadding + bottomPadding
 
-    contentItem: SheetSurface {
+    // The popup's one child, so the popup takes its implicit size. (Not the deferred contentItem:
+    // the alias above needs the surface made at once.)
+    SheetSurface {
         id: surface
+        anchors.fill: parent
         sheetWidth: root.sheetWidth
     }
 

@@ -42,6 +42,10 @@ RowLayout {
         visible: root.showsClose
         buttonStyle: "secondary"
         text: qsTr("Close")
-        onClicked: if (typeof root.dismiss === "function") root.dismiss()
+        onClicked: {
+            const dismiss = root.dismiss // a function, or null
+            if (typeof dismiss === "function")
+                dismiss()
+        }
     }
 }

@@ -202,25 +202,22 @@ ColumnLayout {
                                     border.color: segment.visualFocus ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
                                                                       : ViewRules.withAlpha(Theme.primaryText, 0.12)
                                 }
-                                contentItem: Row {
-                                    spacing: 5
-                                    Item {
-                                        width: Math.max(0, (segment.width - label.implicitWidth - icon.implicitWidth - 5) / 2)
-                                        height: 1
-                                    }
-                                    Symbol {
-                                        id: icon
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: segment.modelData.symbol
-                                        size: 11
-                                        color: Theme.primaryText
-                                    }
-                                    KitText {
-                                        id: label
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: segment.modelData.title
-                                        size: 11
-                                        weight: segment.selected ? Font.DemiBold : Font.Medium
+                                contentItem: Item {
+                                    Row {
+                                        anchors.centerIn: parent
+                                        spacing: 5
+                                        Symbol {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: segment.modelData.symbol
+                                            size: 11
+                                            color: Theme.primaryText
+                                        }
+                                        KitText {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: segment.modelData.title
+                                            size: 11
+                                            weight: segment.selected ? Font.DemiBold : Font.Medium
+                                        }
                                     }
                                 }
                             }
@@ -319,10 +316,11 @@ ColumnLayout {
         objectName: "profile.photoDialog"
         title: "Choose profile photo"
         fileMode: FileDialog.OpenFile
-        options: FileDialog.DontUseNativeDialog
+        // Qt 6.4's type description of FileDialog lacks the enumeration of its options.
+        options: FileDialog.DontUseNativeDialog // qmllint disable type
         nameFilters: ["Images (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff *.gif *.bmp *.webp)"]
         onAccepted: {
-            if (selectedFile.toString().length > 0)
+            if (String(selectedFile).length > 0)
                 AppModel.importProfilePhoto(selectedFile)
             else
                 AppModel.showToast("No profile image was selected.")

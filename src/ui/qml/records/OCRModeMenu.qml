@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -43,8 +45,8 @@ StyledButton {
         objectName: root.objectName + ".menu"
         y: root.height + 4
         padding: 5
-        implicitWidth: Math.max(root.width, column.implicitWidth + leftPadding + rightPadding)
-        implicitHeight: column.implicitHeight + topPadding + bottomPadding
+        implicitWidth: Math.max(root.width, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
 
         background: Rectangle {
@@ -54,35 +56,40 @@ StyledButton {
             border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
         }
         contentItem: ColumnLayout {
-            id: column
             spacing: 0
             Repeater {
                 model: menu.items
-                delegate: T.ItemDelegate {
-                    id: item
-                    required property var modelData
-                    objectName: root.objectName + ".item" + modelData.mode
-                    Layout.fillWidth: true
-                    implicitWidth: itemLabel.implicitWidth + 24
-                    implicitHeight: 28
-                    hoverEnabled: true
-                    contentItem: KitText {
-                        id: itemLabel
-                        leftPadding: 12
-                        rightPadding: 12
-                        verticalAlignment: Text.AlignVCenter
-                        text: item.modelData.title
-                        size: 12
-                    }
-                    background: Rectangle {
-                        radius: 6
-                        color: item.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
-                    }
-                    onClicked: {
-                        menu.close()
-                        AppModel.setOCRMode(item.modelData.mode)
-                    }
-                }
+                delegate: menuItem
+            }
+        }
+    }
+
+    // One engine of the menu; declared outside the popup's deferred content item, which holds
+    // no ids.
+    Component {
+        id: menuItem
+        T.ItemDelegate {
+            id: item
+            required property var modelData
+            objectName: root.objectName + ".item" + item.modelData.mode
+            Layout.fillWidth: true
+            implicitWidth: implicitContentWidth + 24
+            implicitHeight: 28
+            hoverEnabled: true
+            contentItem: KitText {
+                leftPadding: 12
+                rightPadding: 12
+                verticalAlignment: Text.AlignVCenter
+                text: item.modelData.title
+                size: 12
+            }
+            background: Rectangle {
+                radius: 6
+                color: item.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
+            }
+            onClicked: {
+                menu.close()
+                AppModel.setOCRMode(item.modelData.mode)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -31,18 +33,17 @@ Rectangle {
             delegate: T.Button {
                 id: segment
                 required property string modelData
-                readonly property bool selected: root.current === modelData
+                readonly property bool selected: root.current === segment.modelData
                 objectName: "records.filter." + modelData
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                implicitWidth: label.implicitWidth + 22
+                implicitWidth: implicitContentWidth + 22
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 checkable: true
                 checked: selected
                 Accessible.name: modelData
                 contentItem: KitText {
-                    id: label
                     text: segment.modelData
                     size: 11
                     weight: segment.selected ? Font.DemiBold : Font.Medium
@@ -57,7 +58,7 @@ Rectangle {
                     border.width: segment.visualFocus ? 2 : 0
                     border.color: OrvuPalette.accentForeground
                 }
-                onClicked: root.chosen(modelData)
+                onClicked: root.chosen(segment.modelData)
             }
         }
     }

@@ -131,7 +131,9 @@ ColumnLayout {
     ColumnLayout {
         objectName: "records.cards"
         Layout.fillWidth: true
-        visible: !root.libraryEmpty
+        // Shown only with cards in it: a column emptied by the filter would keep its last height
+        // in the page's layout and push the no-match state down.
+        visible: !root.libraryEmpty && listedReports.count + listedSheets.count > 0
         spacing: 12
 
         Repeater {
@@ -146,6 +148,11 @@ ColumnLayout {
                 Layout.fillWidth: true
             }
         }
+    }
+
+    RecentMeasurementsCard {
+        Layout.fillWidth: true
+        visible: !root.libraryEmpty && RecordsRules.showsMeasurements(root.filter)
     }
 
     EmptyState {

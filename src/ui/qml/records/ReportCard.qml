@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -158,10 +160,14 @@ GlassCard {
                 model: RecordsRules.cardActions(root.model.sourceKind, root.model.status, root.model.hasLocalScan,
                                                 root.model.localScanError !== null
                                                 && root.model.localScanError !== undefined)
-                delegate: Loader {
+                // The action's control, made in the slot's own context (Qt 6.4's Loader refuses
+                // components of a file whose components are bound).
+                delegate: Item {
                     id: slot
                     required property var modelData
-                    sourceComponent: modelData.style === "menu" ? engineMenu : actionButton
+                    implicitWidth: childrenRect.width
+                    implicitHeight: childrenRect.height
+                    Component.onCompleted: (modelData.style === "menu" ? engineMenu : actionButton).createObject(slot)
                     Component {
                         id: actionButton
                         StyledButton {

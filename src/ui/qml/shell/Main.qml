@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Orvu
 import Orvu.App
 
@@ -109,7 +110,8 @@ ApplicationWindow {
             Action {
                 objectName: "menu.quit"
                 text: "Quit Orvu"
-                shortcut: StandardKey.Quit
+                // The desktop's quit binding, written out: Qt 6.4's qmllint cannot see StandardKey.
+                shortcut: "Ctrl+Q"
                 onTriggered: Qt.quit()
             }
         }
@@ -171,24 +173,18 @@ ApplicationWindow {
         leftPadding: 12
         rightPadding: 12
         font.pixelSize: 13
-        contentItem: Item {
-            implicitWidth: commandTitle.implicitWidth + 32 + commandShortcut.implicitWidth
-            implicitHeight: Math.max(commandTitle.implicitHeight, commandShortcut.implicitHeight)
+        contentItem: RowLayout {
+            spacing: 32
             Text {
-                id: commandTitle
                 objectName: commandItem.objectName + ".title"
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.fillWidth: true
                 text: commandItem.text
                 textFormat: Text.PlainText
                 font: commandItem.font
                 color: commandItem.enabled ? Theme.menuText : Theme.menuDisabledText
             }
             Text {
-                id: commandShortcut
                 objectName: commandItem.objectName + ".shortcut"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
                 visible: text !== ""
                 text: commandItem.shortcutText
                 textFormat: Text.PlainText

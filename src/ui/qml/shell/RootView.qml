@@ -108,7 +108,7 @@ Item {
                 Loader {
                     objectName: "root.vaultNotice"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    Layout.preferredHeight: implicitHeight // the notice's, 0 without one
                     active: !AppModel.isLocalVaultReady
                     visible: active
                     sourceComponent: VaultNoticeBar {}
@@ -264,7 +264,12 @@ Item {
     // Leaving the application starts the automatic lock's wait; coming back before it ends
     // cancels it. Only a change between active and not active counts.
     property bool _applicationActive: true
-    Component.onCompleted: _applicationActive = Qt.application.state === Qt.ApplicationActive
+    Component.onCompleted: {
+        // Qt.application is the Qt Quick application object; qmllint 6.4 knows only its QtQml
+        // base, which has no state.
+        const application = Qt.application
+        _applicationActive = application.state === Qt.ApplicationActive
+    }
     Connections {
         target: Qt.application
         function onStateChanged(state) {

@@ -23,7 +23,14 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
-                        : section === AppModel.Section.Trends ? trends : placeholder
+                        : section === AppModel.Section.Plan ? plan
+                        : section === AppModel.Section.Trends ? trends
+                        : section === AppModel.Section.History ? history
+                        : section === AppModel.Section.Timeline ? timeline
+                        : section === AppModel.Section.Review ? review
+                        : section === AppModel.Section.Biomarkers ? biomarkers
+                        : section === AppModel.Section.Progress ? progress
+                        : section === AppModel.Section.CareTeam ? careTeam : placeholder
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -35,9 +42,10 @@ Loader {
 
     Component {
         id: placeholder
+        // Built for the section just selected (show() follows every selection change).
         SectionPlaceholder {
-            objectName: "screen." + ShellRules.sectionKey(root.shownSection)
-            title: ShellRules.sectionTitle(root.shownSection)
+            objectName: "screen." + ShellRules.sectionKey(AppModel.selection)
+            title: ShellRules.sectionTitle(AppModel.selection)
         }
     }
 
@@ -64,5 +72,40 @@ Loader {
     Component {
         id: profile
         ProfileScreen {}
+    }
+
+    Component {
+        id: plan
+        PlanScreen {}
+    }
+
+    Component {
+        id: history
+        HistoryScreen {}
+    }
+
+    Component {
+        id: timeline
+        HealthTimelineScreen {}
+    }
+
+    Component {
+        id: review
+        ReviewCenterScreen {}
+    }
+
+    Component {
+        id: progress
+        ProgressScreen {}
+    }
+
+    Component {
+        id: careTeam
+        CareTeamScreen {}
+    }
+
+    Component {
+        id: biomarkers
+        BiomarkersScreen {}
     }
 }

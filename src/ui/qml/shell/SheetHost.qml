@@ -12,7 +12,7 @@ Item {
 
     // Every slot, in the order the sheets are attached.
     readonly property var slots: [addReport, addDataSheet, quickEntry, quickChat, commandPalette, dataSheetReview,
-        providerPicker, providerConnection, analysisConsent, preview, profileSetup]
+        providerPicker, providerConnection, analysisConsent, markerCorrection, preview, profileSetup]
 
     // The slot whose sheet is shown, or null: one sheet at a time. A sheet asked for while another
     // is shown waits, and comes up when that one has closed (the first waiting one in the order
@@ -171,10 +171,28 @@ Item {
         key: root.identity(AppModel.consentRequest)
         onDismissed: AppModel.consentRequest = null
     }
+    Component {
+        id: editMarkerSheet
+        EditMarkerSheet {}
+    }
+    SheetSlot {
+        id: markerCorrection
+        objectName: "sheets.markerCorrection"
+        host: root
+        component: editMarkerSheet
+        properties: ({ correction: AppModel.markerCorrection })
+        active: AppModel.markerCorrection !== null
+        key: AppModel.markerCorrection === null ? ""
+             : AppModel.markerCorrection.reportID + "|" + AppModel.markerCorrection.provider + "|"
+               + AppModel.markerCorrection.markerKey
+        onDismissed: AppModel.markerCorrection = null
+    }
     SheetSlot {
         id: preview
         objectName: "sheets.preview"
         host: root
+        // The original opened from the correction sheet shows above it; the sheet keeps its texts.
+        over: markerCorrection
         component: previewSheet
         properties: ({ objectName: "sheet.preview" })
         active: AppModel.showingPreview

@@ -16,6 +16,9 @@ QtObject {
     property Component component
     property var properties: ({})
     property bool dismissable: true
+    // A slot whose sheet this one may show above (the shown sheet stays open beneath it); null:
+    // this sheet waits for any shown sheet to close.
+    property QtObject over: null
 
     // The instance shown now, or null.
     property var sheet: null
@@ -23,6 +26,7 @@ QtObject {
     signal dismissed()
 
     property string _shownKey: ""
+    property QtObject _beneath: null
 
     function sync() {
         if (sheet !== null && (!active || key !== _shownKey)) {
@@ -31,13 +35,15 @@ QtObject {
             old.close()
         }
         if (active && sheet === null && host !== null && component !== null) {
-            // Another sheet is up: wait for it.
-            if (host.current !== null && host.current !== slot)
+            // Another sheet is up: wait for it, unless this one may show above it.
+            const beneath = host.current !== null && host.current === over ? over : null
+            if (host.current !== null && host.current !== slot && beneath === null)
                 return
             const created = component.createObject(host, properties)
             if (created === null)
                 return
             _shownKey = key
+            _beneath = beneath
             sheet = created
             host.current = slot
             created.dismissable = Qt.binding(() => slot.dismissable)
@@ -51,7 +57,10 @@ QtObject {
                 if (wasShown)
                     slot.dismissed()
                 if (slot.sheet === null && slot.host !== null && slot.host.current === slot) {
-                    slot.host.current = null
+                    // The sheet beneath, if still shown, is the current one again.
+                    const beneath = slot._beneath
+                    slot._beneath = null
+                    slot.host.current = beneath !== null && beneath.sheet !== null ? beneath : null
                     slot.host.presentWaiting()
                 }
             })

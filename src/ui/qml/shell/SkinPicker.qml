@@ -41,7 +41,8 @@ GlassCard {
                     Layout.preferredWidth: 150
                     Layout.minimumHeight: 72
                     Layout.alignment: Qt.AlignTop
-                    implicitHeight: Math.max(72, tileColumn.implicitHeight + 22)
+                    padding: 11
+                    implicitHeight: Math.max(72, implicitContentHeight + topPadding + bottomPadding)
                     focusPolicy: Qt.StrongFocus
                     hoverEnabled: true
                     Accessible.role: Accessible.RadioButton
@@ -61,39 +62,35 @@ GlassCard {
                                     : tile.selected ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.5)
                                     : ViewRules.withAlpha(Theme.primaryText, 0.08)
                     }
-                    contentItem: Item {
-                        ColumnLayout {
-                            id: tileColumn
-                            x: 11
-                            y: 11
-                            width: parent.width - 22
-                            spacing: 6
+                    contentItem: ColumnLayout {
+                        spacing: 6
 
-                            RowLayout {
-                                Layout.fillWidth: true
-                                KitText {
-                                    objectName: tile.objectName + ".title"
-                                    Layout.fillWidth: true
-                                    text: tile.modelData.title
-                                    textStyle: Units.label
-                                    elide: Text.ElideRight
-                                }
-                                Symbol {
-                                    objectName: tile.objectName + ".check"
-                                    visible: tile.selected
-                                    name: "checkmark"
-                                    size: 11
-                                }
-                            }
+                        RowLayout {
+                            Layout.fillWidth: true
                             KitText {
+                                objectName: tile.objectName + ".title"
                                 Layout.fillWidth: true
-                                text: tile.modelData.description
+                                text: tile.modelData.title
+                                textStyle: Units.label
+                                elide: Text.ElideRight
+                            }
+                            Symbol {
+                                objectName: tile.objectName + ".check"
+                                visible: tile.selected
+                                name: "checkmark"
                                 size: 11
-                                color: Theme.secondaryText
-                                // Wrapped whole: the tile grows rather than cut a description.
-                                wrapMode: Text.Wrap
                             }
                         }
+                        KitText {
+                            Layout.fillWidth: true
+                            text: tile.modelData.description
+                            size: 11
+                            color: Theme.secondaryText
+                            // Wrapped whole: the tile grows rather than cut a description.
+                            wrapMode: Text.Wrap
+                        }
+                        // The texts stay at the top of a tile taller than they need.
+                        Item { Layout.fillHeight: true }
                     }
                 }
             }

@@ -121,7 +121,7 @@ Item {
                 help: "Search Orvu"
                 Accessible.name: "Search workspace"
                 // At least 190 wide; the "Ctrl+K" hint is longer than a one-key hint.
-                implicitWidth: Math.max(190, searchRow.implicitWidth)
+                implicitWidth: Math.max(190, implicitContentWidth)
                 implicitHeight: 34
                 onClicked: AppModel.showingCommandPalette = true
 
@@ -133,7 +133,6 @@ Item {
                     FocusRing { visible: searchButton.visualFocus }
                 }
                 contentItem: RowLayout {
-                    id: searchRow
                     spacing: Units.smallSpacing
                     Symbol {
                         Layout.leftMargin: 11
@@ -186,7 +185,9 @@ Item {
                 help: "Open the Orvu chatbot"
                 Accessible.name: "Ask AI"
                 implicitHeight: 34
-                implicitWidth: askRow.implicitWidth + 18
+                leftPadding: 9
+                rightPadding: 9
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 onClicked: AppModel.showingQuickChat = true
                 background: Rectangle {
                     radius: Units.fieldRadius
@@ -195,19 +196,15 @@ Item {
                     border.color: Qt.rgba(1, 1, 1, Theme.dark ? 0.16 : 0.28)
                     FocusRing { visible: askButton.visualFocus }
                 }
-                contentItem: Item {
-                    RowLayout {
-                        id: askRow
-                        anchors.centerIn: parent
-                        spacing: 7
-                        OrvuLogoMark {
-                            size: 23
-                            showsBackground: true
-                        }
-                        KitText {
-                            text: "Ask AI"
-                            textStyle: Units.label
-                        }
+                contentItem: RowLayout {
+                    spacing: 7
+                    OrvuLogoMark {
+                        size: 23
+                        showsBackground: true
+                    }
+                    KitText {
+                        text: "Ask AI"
+                        textStyle: Units.label
                     }
                 }
             }
@@ -238,28 +235,24 @@ Item {
                 objectName: "topbar.profile"
                 Accessible.name: AppModel.displayName
                 implicitHeight: 34
-                implicitWidth: Math.min(profileRow.implicitWidth, 190)
+                implicitWidth: Math.min(implicitContentWidth, 190)
                 onClicked: AppModel.selection = AppModel.Section.Privacy
                 background: Item {
                     FocusRing { ringRadius: 13; visible: profileButton.visualFocus }
                 }
-                contentItem: Item {
-                    RowLayout {
-                        id: profileRow
-                        anchors.fill: parent
-                        spacing: Units.smallSpacing
-                        ProfileAvatar {
-                            size: 25
-                        }
-                        KitText {
-                            objectName: "topbar.displayName"
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: 157
-                            text: AppModel.displayName
-                            textStyle: Units.emphasis
-                            maximumLineCount: 1
-                            elide: Text.ElideRight
-                        }
+                contentItem: RowLayout {
+                    spacing: Units.smallSpacing
+                    ProfileAvatar {
+                        size: 25
+                    }
+                    KitText {
+                        objectName: "topbar.displayName"
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: 157
+                        text: AppModel.displayName
+                        textStyle: Units.emphasis
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
                     }
                 }
             }

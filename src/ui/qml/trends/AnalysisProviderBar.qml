@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -53,37 +55,36 @@ Rectangle {
                 id: button
                 required property string modelData
                 readonly property bool selected: root.detail.selectedProvider === modelData
-                readonly property bool reviewed: root.detail.verifiedProviders.indexOf(modelData) >= 0
+                readonly property bool reviewed: Array.from(root.detail.verifiedProviders).includes(modelData)
 
                 objectName: "providerBar." + modelData
-                implicitWidth: label.implicitWidth + 26
+                leftPadding: 13
+                rightPadding: 13
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 implicitHeight: 42
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: AiRules.displayName(AiRules.providerNamed(modelData))
                 onClicked: AppModel.selectAnalysisProvider(AiRules.providerNamed(modelData), root.detail.id)
 
-                contentItem: Item {
-                    ColumnLayout {
-                        id: label
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: 13
-                        spacing: 2
-                        KitText {
-                            objectName: button.objectName + ".name"
-                            text: AiRules.displayName(AiRules.providerNamed(button.modelData))
-                            size: 11
-                            weight: Font.DemiBold
-                            color: button.selected ? "white" : Theme.primaryText
-                        }
-                        KitText {
-                            objectName: button.objectName + ".status"
-                            text: TrendsRules.providerButtonStatus(button.reviewed)
-                            size: 11
-                            weight: Font.Medium
-                            mono: true
-                            color: button.selected ? Qt.rgba(1, 1, 1, 0.72) : Theme.secondaryText
-                        }
+                contentItem: ColumnLayout {
+                    spacing: 2
+                    Item { Layout.fillHeight: true }
+                    KitText {
+                        objectName: button.objectName + ".name"
+                        text: AiRules.displayName(AiRules.providerNamed(button.modelData))
+                        size: 11
+                        weight: Font.DemiBold
+                        color: button.selected ? "white" : Theme.primaryText
                     }
+                    KitText {
+                        objectName: button.objectName + ".status"
+                        text: TrendsRules.providerButtonStatus(button.reviewed)
+                        size: 11
+                        weight: Font.Medium
+                        mono: true
+                        color: button.selected ? Qt.rgba(1, 1, 1, 0.72) : Theme.secondaryText
+                    }
+                    Item { Layout.fillHeight: true }
                 }
                 background: Rectangle {
                     radius: 11

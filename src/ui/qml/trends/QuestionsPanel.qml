@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -30,6 +32,7 @@ GlassCard {
         Repeater {
             model: root.questions
             delegate: RowLayout {
+                id: question
                 required property string modelData
                 required property int index
 
@@ -38,7 +41,7 @@ GlassCard {
                 KitText {
                     objectName: "questions.number"
                     Layout.alignment: Qt.AlignTop
-                    text: TrendsRules.questionNumber(index + 1)
+                    text: TrendsRules.questionNumber(question.index + 1)
                     size: 11
                     weight: Font.DemiBold
                     mono: true
@@ -48,7 +51,7 @@ GlassCard {
                     objectName: "questions.text"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
-                    text: modelData
+                    text: question.modelData
                     size: 11
                     extraLineSpacing: 3
                     wrapMode: Text.Wrap

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -25,8 +27,8 @@ ColumnLayout {
     ReportDetail {
         id: shown
     }
-    HistorySeries {
-        id: localPoints
+    // A property rather than a child: Qt 6.4's tools do not see this type as a QObject.
+    readonly property HistorySeries localPoints: HistorySeries {
         source: "ocr"
         markerName: root.localMarkerName
         // A chosen marker that is no longer found gives way to the first one.
@@ -47,7 +49,7 @@ ColumnLayout {
             title: "See the facts clearly."
             description: "A source-linked snapshot of the report. No invented history, no hidden medical score."
         }
-        Loader {
+        ComponentHost {
             Layout.fillWidth: true
             active: AppModel.analyzedCount >= 2
             visible: active
@@ -57,7 +59,7 @@ ColumnLayout {
             Layout.fillWidth: true
             detail: root.detail
         }
-        Loader {
+        ComponentHost {
             Layout.fillWidth: true
             active: root.detail.analysisProviders.length >= 2
             visible: active
@@ -87,24 +89,24 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 14
 
-            Item {
-                // MarkerRangeMap of root.detail goes here.
+            MarkerRangeMap {
                 objectName: "trends.rangeMap"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
+                detail: root.detail
             }
-            Item {
-                // SystemsPanel of root.detail goes here.
+            SystemsPanel {
                 objectName: "trends.systems"
                 Layout.preferredWidth: 340
                 Layout.alignment: Qt.AlignTop
+                detail: root.detail
             }
         }
 
-        Item {
-            // MarkerTable of root.detail (no marker being edited) goes here.
+        MarkerTable {
             objectName: "trends.markerTable"
             Layout.fillWidth: true
+            detail: root.detail
         }
 
         // The questions take the width the provenance panel (390 wide) leaves.
@@ -145,30 +147,30 @@ ColumnLayout {
             spacing: 12
             // Shown: an empty choice becomes the first marker.
             onVisibleChanged: if (visible)
-                                  root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, localPoints.markers, true)
+                                  root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, root.localPoints.markers, true)
             Component.onCompleted: if (visible)
-                                       root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, localPoints.markers, true)
+                                       root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, root.localPoints.markers, true)
 
             MenuPicker {
                 objectName: "trends.localMarker"
                 Layout.preferredWidth: 300
                 label: "Biomarker"
-                model: localPoints.markers.map(name => ({ title: name }))
-                currentIndex: localPoints.markers.indexOf(root.localMarkerName)
-                onActivated: index => root.localMarkerName = localPoints.markers[index]
+                model: Array.from(root.localPoints.markers, name => ({ title: name }))
+                currentIndex: Array.from(root.localPoints.markers).indexOf(root.localMarkerName)
+                onActivated: index => root.localMarkerName = root.localPoints.markers[index]
             }
             Item { Layout.fillWidth: true }
             StyledButton {
                 objectName: "trends.localExcel"
                 text: "Export Excel"
                 // Every local point, of every report; the workbook does not use the title.
-                onClicked: localPoints.exportPointsExcel("Orvu Local Biomarkers")
+                onClicked: root.localPoints.exportPointsExcel("Orvu Local Biomarkers")
             }
             StyledButton {
                 objectName: "trends.localPNG"
                 text: "Export PNG"
-                enabled: localPoints.series.count > 0
-                onClicked: localPoints.exportSeriesPNG(TrendsRules.localTrendTitle(root.localMarkerName))
+                enabled: root.localPoints.series.count > 0
+                onClicked: root.localPoints.exportSeriesPNG(TrendsRules.localTrendTitle(root.localMarkerName))
             }
             StyledButton {
                 objectName: "trends.analyze"

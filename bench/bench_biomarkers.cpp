@@ -1,0 +1,187 @@
+// The Biomarkers page on a large workspace: 200 reports with verified Claude analyses of 40
+// markers (8,000 provider values), 20 reviewed data sheets of 500 rows (10,000 sheet values) and
+// 200 blood-pressure measurements. Two measures, each until the frame is on screen: building the
+// page (what selecting the section costs), and switching the source between the reviewed sheets
+// and Claude (its points, marker list and series rebuilt). Goal: under 150 ms each.
+//
+// Needs a display (Mesa under Xvfb is enough):
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_biomarkers
+
+#include "BenchLibrary.h"
+#include "app/AppModel.h"
+#include "app/AppModelQml.h"
+#include "app/RealPorts.h"
+#include "ui/Kit.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace orvu;
+using namespace orvu::app;
+
+namespace orvu::app {
+struct AppModelTestAccess
+{
+    static void load(AppModel &model, const OrvuState &state)
+    {
+        model.applyState(state);
+        model.m_persistedState = state;
+        model.m_workspaceLoaded = true;
+    }
+};
+} // namespace orvu::app
+
+namespace {
+
+OrvuState library()
+{
+    OrvuState state = bench::makeLibrary(200);
+    for (qsizetype i = 0; i < state.reports.size(); ++i) {
+        HealthReport &report = state.reports[i];
+        for (ProviderAnalysis &entry : report.analyses)
+            entry.analysis.reportDate = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate);
+        report.verifiedProviders.insert(AIProvider::claude);
+    }
+    for (int s = 0; s < 20; ++s) {
+        HealthDataSheet sheet;
+        sheet.id = QUuid::createUuid();
+        sheet.fileName = QStringLiteral("labs-%1.csv").arg(s);
+        sheet.importedAt = QDateTime(QDate(2026, 1, 1 + s), QTime(9, 0), Qt::UTC);
+        sheet.kind = DataSheetKind::csv;
+        sheet.isReviewed = true;
+        sheet.reviewedAt = sheet.importedAt;
+        for (int r = 0; r < 500; ++r) {
+            SheetBiomarker row;
+            row.name = QStringLiteral("Analyte %1").arg(r % 50);
+            row.numericValue = 3.5 + r % 7;
+            row.hasNumericValue = true;
+            row.resultText = QString::number(row.numericValue);
+            row.unit = QStringLiteral("mmol/L");
+            row.observedAt = QDateTime(QDate(2021, 1, 1).addDays(s * 10 + r / 50), QTime(8, 0), Qt::UTC);
+            row.sourceSheet = QStringLiteral("Labs");
+            row.sourceRow = r + 2;
+            row.sourceColumn = 2;
+            sheet.biomarkers.append(row);
+        }
+        state.dataSheets.append(sheet);
+    }
+    return state;
+}
+
+struct Page
+{
+    QTemporaryDir folder;
+    Ports ports;
+    std::unique_ptr<AppModel> model;
+    QQuickView view;
+    std::unique_ptr<QQmlComponent> component;
+
+    Page()
+    {
+        RealPortsOptions options;
+        options.dataFolder = folder.path();
+        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
+        ports = makeRealPorts(options);
+        model = std::make_unique<AppModel>(ports);
+        AppModelTestAccess::load(*model, library());
+        registerAppModelSingleton(model.get());
+        ui::prepareEngine(*view.engine());
+        view.resize(1320, 860);
+        view.setColor(Qt::white);
+        view.show();
+        component = std::make_unique<QQmlComponent>(view.engine());
+        component->setData("import QtQuick\nimport Orvu\nBiomarkersScreen { width: 1100 }\n",
+                           QUrl(QStringLiteral("qrc:/bench/Biomarkers.qml")));
+        waitForFrame();
+    }
+
+    void waitForFrame()
+    {
+        QEventLoop loop;
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        view.update();
+        loop.exec();
+    }
+
+    QQuickItem *build()
+    {
+        auto *screen = qobject_cast<QQuickItem *>(component->create());
+        if (!screen) {
+            for (const QQmlError &error : component->errors())
+                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+            return nullptr;
+        }
+        screen->setParentItem(view.contentItem());
+        return screen;
+    }
+};
+
+void sectionBuild(benchmark::State &state)
+{
+    Page page;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QQuickItem> screen(page.build());
+        if (!screen) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        page.waitForFrame();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+void sourceSwitch(benchmark::State &state)
+{
+    Page page;
+    std::unique_ptr<QQuickItem> screen(page.build());
+    if (!screen) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    page.waitForFrame();
+    QObject *values = screen->findChild<QObject *>(QStringLiteral("biomarkers.values"));
+    if (!values) {
+        state.SkipWithError("no source object");
+        return;
+    }
+    qint64 i = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        values->setProperty("source", ++i % 2 ? QStringLiteral("claude") : QStringLiteral("sheet"));
+        page.waitForFrame();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["values"] = benchmark::Counter(values->property("totalCount").toDouble());
+}
+
+} // namespace
+
+BENCHMARK(sectionBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(sourceSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    orvu::ui::prepareApplication();
+    orvu::ui::Theme::instance()->setAppearance(QStringLiteral("light"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,217 @@
+// The History screen with a marker of 3,000 points (3,000 weight measurements, and a reviewed
+// data sheet of 3,000 glucose rows), each measure until the frame is on screen:
+//   historyBuild: the whole screen built (the state, the chart with its points and axes, the
+//     lazy rows) on the measurements;
+//   sourceSwitch: the source picked alternately, measurements and data sheet (points, markers,
+//     series, comparison, chart and rows follow);
+//   pageState: the screen's state alone (HistoryPage) built and shown, without drawing.
+// Goal: building and a source switch under 150 ms each.
+//
+// Needs the keyring for the vault key and a display (Mesa under Xvfb is enough):
+//   scripts/with-test-services xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_history
+// (QT_QUICK_BACKEND=software measures the software renderer instead.)
+
+#include "app/AppModel.h"
+#include "app/AppModelQml.h"
+#include "app/RealPorts.h"
+#include "ui/HistoryPage.h"
+#include "ui/Kit.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace orvu;
+using namespace orvu::app;
+
+namespace orvu::app {
+struct AppModelTestAccess
+{
+    static void load(AppModel &model, const OrvuState &state)
+    {
+        model.applyState(state);
+        model.m_persistedState = state;
+        model.m_workspaceLoaded = true;
+    }
+};
+} // namespace orvu::app
+
+namespace {
+
+constexpr int pointCount = 3000;
+
+OrvuState library()
+{
+    OrvuState state;
+    state.profileName = QStringLiteral("Ana");
+    const QDateTime first(QDate(2018, 1, 1), QTime(7, 30), Qt::UTC);
+    HealthDataSheet sheet;
+    sheet.id = QUuid::createUuid();
+    sheet.fileName = QStringLiteral("glucose-diary.csv");
+    sheet.importedAt = first.addDays(pointCount);
+    sheet.isReviewed = true;
+    sheet.reviewedAt = sheet.importedAt;
+    for (int i = 0; i < pointCount; ++i) {
+        ManualMeasurement measurement;
+        measurement.id = QUuid::createUuid();
+        measurement.kind = MeasurementKind::weight;
+        measurement.value = 72.0 + 3.0 * std::sin(i / 90.0);
+        measurement.unit = QStringLiteral("kg");
+        measurement.observedAt = first.addDays(i);
+        measurement.createdAt = measurement.observedAt;
+        state.measurements.prepend(measurement);
+
+        SheetBiomarker row;
+        row.name = QStringLiteral("Glucose");
+        row.numericValue = 90 + (i * 37 % 200) / 10.0;
+        row.hasNumericValue = true;
+        row.resultText = QString::number(row.numericValue);
+        row.unit = QStringLiteral("mg/dL");
+        row.observedAt = first.addDays(i);
+        row.sourceSheet = QStringLiteral("Diary");
+        row.sourceRow = i + 2;
+        sheet.biomarkers.append(row);
+    }
+    state.dataSheets = {sheet};
+    return state;
+}
+
+struct Fixture
+{
+    QTemporaryDir folder;
+    Ports ports;
+    std::unique_ptr<AppModel> model;
+    QQuickView view;
+    std::unique_ptr<QQmlComponent> component;
+
+    Fixture()
+    {
+        RealPortsOptions options;
+        options.dataFolder = folder.path();
+        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
+        ports = makeRealPorts(options);
+        model = std::make_unique<AppModel>(ports);
+        const OrvuState state = library();
+        // Saved first, so the start-up's vault opening finds the same library.
+        ports.vault->saveState(state);
+        AppModelTestAccess::load(*model, state);
+        registerAppModelSingleton(model.get());
+        ui::Theme::instance()->followWorkspace(model.get());
+
+        ui::prepareEngine(*view.engine());
+        view.resize(1320, 1400);
+        view.setColor(Qt::white);
+        view.show();
+        component = std::make_unique<QQmlComponent>(view.engine());
+        component->setData(R"(
+            import QtQuick
+            import Orvu
+            HistoryScreen { x: 20; y: 20; width: 1100 }
+        )",
+                           QUrl(QStringLiteral("qrc:/bench/History.qml")));
+        waitForFrame();
+    }
+
+    void waitForFrame()
+    {
+        QEventLoop loop;
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        view.update();
+        loop.exec();
+    }
+
+    QQuickItem *build()
+    {
+        auto *screen = qobject_cast<QQuickItem *>(component->create());
+        if (!screen) {
+            for (const QQmlError &error : component->errors())
+                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+            return nullptr;
+        }
+        screen->setParentItem(view.contentItem());
+        return screen;
+    }
+};
+
+ui::HistoryPage *pageOf(QQuickItem *screen)
+{
+    return screen->findChild<ui::HistoryPage *>();
+}
+
+void historyBuild(benchmark::State &state)
+{
+    Fixture fixture;
+    qint64 points = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QQuickItem> screen(fixture.build());
+        if (!screen) {
+            state.SkipWithError("the screen did not load");
+            return;
+        }
+        fixture.waitForFrame();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        points = pageOf(screen.get())->series()->rowCount();
+    }
+    state.counters["seriesPoints"] = benchmark::Counter(double(points));
+}
+
+void sourceSwitch(benchmark::State &state)
+{
+    Fixture fixture;
+    std::unique_ptr<QQuickItem> screen(fixture.build());
+    if (!screen) {
+        state.SkipWithError("the screen did not load");
+        return;
+    }
+    fixture.waitForFrame();
+    ui::HistoryPage *page = pageOf(screen.get());
+    qint64 i = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        page->chooseSource(++i % 2 ? QStringLiteral("data-sheets") : QStringLiteral("manual"));
+        fixture.waitForFrame();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["seriesPoints"] = benchmark::Counter(double(page->series()->rowCount()));
+}
+
+void pageState(benchmark::State &state)
+{
+    Fixture fixture;
+    for (auto _ : state) {
+        ui::HistoryPage page;
+        page.appear();
+        benchmark::DoNotOptimize(page.series()->rowCount());
+    }
+}
+
+} // namespace
+
+BENCHMARK(historyBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(sourceSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(pageState)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    orvu::ui::prepareApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

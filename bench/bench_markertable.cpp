@@ -1,0 +1,195 @@
+// The analysis page's marker table at 300 markers, in a page that scrolls as the window's does:
+// building the table until its frame is on screen, and a frame after the page scrolls by 40
+// points (vertically) or the table by 40 points (sideways). Goal: scrolling frames under 16 ms.
+//
+// Needs the keyring for the vault key and a display with OpenGL (Mesa under Xvfb is enough):
+//   scripts/with-test-services xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_markertable
+// (QT_QUICK_BACKEND=software measures the software renderer instead.)
+
+#include "BenchLibrary.h"
+#include "app/AppModel.h"
+#include "app/AppModelQml.h"
+#include "app/RealPorts.h"
+#include "ui/Kit.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace orvu;
+using namespace orvu::app;
+
+namespace orvu::app {
+struct AppModelTestAccess
+{
+    static void load(AppModel &model, const OrvuState &state)
+    {
+        model.applyState(state);
+        model.m_persistedState = state;
+        model.m_workspaceLoaded = true;
+    }
+};
+} // namespace orvu::app
+
+namespace {
+
+constexpr int markerCount = 300;
+
+const char *const pageSource = R"(
+    import QtQuick
+    import Orvu
+    Flickable {
+        id: page
+        objectName: "page"
+        width: 1040; height: 860
+        contentWidth: width
+        contentHeight: table.height + 68
+        ReportDetail { id: detail }
+        MarkerTable {
+            id: table
+            x: 20; y: 34
+            width: 1000
+            detail: detail
+        }
+    }
+)";
+
+struct Fixture
+{
+    QTemporaryDir folder;
+    Ports ports;
+    std::unique_ptr<AppModel> model;
+    QQuickView view;
+    std::unique_ptr<QQmlComponent> component;
+
+    Fixture()
+    {
+        OrvuState state = bench::makeLibrary(1);
+        const MedicalAnalysis analysis = bench::makeAnalysis(markerCount);
+        state.reports[0].setAnalysis(analysis, AIProvider::claude);
+        RealPortsOptions options;
+        options.dataFolder = folder.path();
+        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
+        ports = makeRealPorts(options);
+        model = std::make_unique<AppModel>(ports);
+        // The start-up load reads the vault: it finds the same library.
+        ports.vault->saveState(state);
+        AppModelTestAccess::load(*model, state);
+        registerAppModelSingleton(model.get());
+
+        ui::prepareEngine(*view.engine());
+        view.resize(1040, 860);
+        view.setColor(Qt::white);
+        view.show();
+        component = std::make_unique<QQmlComponent>(view.engine());
+        component->setData(pageSource, QUrl(QStringLiteral("qrc:/bench/MarkerTablePage.qml")));
+        waitForFrame();
+    }
+
+    void waitForFrame()
+    {
+        QEventLoop loop;
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        view.update();
+        loop.exec();
+    }
+
+    QQuickItem *build()
+    {
+        auto *page = qobject_cast<QQuickItem *>(component->create());
+        if (!page) {
+            for (const QQmlError &error : component->errors())
+                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+            return nullptr;
+        }
+        page->setParentItem(view.contentItem());
+        return page;
+    }
+};
+
+Fixture *fixture = nullptr;
+
+void buildToFrame(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QQuickItem> page(fixture->build());
+        if (!page) {
+            state.SkipWithError("the table did not load");
+            return;
+        }
+        fixture->waitForFrame();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+// Arg 0: the page scrolls vertically; 1: the table scrolls sideways.
+void scrollToFrame(benchmark::State &state)
+{
+    std::unique_ptr<QQuickItem> page(fixture->build());
+    if (!page) {
+        state.SkipWithError("the table did not load");
+        return;
+    }
+    fixture->waitForFrame();
+    QQuickItem *target = page.get();
+    const char *property = "contentY";
+    qreal limit = page->property("contentHeight").toReal() - page->height();
+    if (state.range(0) == 1) {
+        target = page->findChild<QQuickItem *>(QStringLiteral("markerTable.scroller"));
+        property = "contentX";
+        limit = target->property("contentWidth").toReal() - target->width();
+    }
+    if (limit <= 0) {
+        state.SkipWithError("nothing to scroll");
+        return;
+    }
+    qreal position = 0;
+    qreal step = 40;
+    double worst = 0;
+    for (auto _ : state) {
+        if (position + step > limit || position + step < 0)
+            step = -step;
+        position += step;
+        QElapsedTimer clock;
+        clock.start();
+        target->setProperty(property, position);
+        fixture->waitForFrame();
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+
+} // namespace
+
+BENCHMARK(buildToFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(scrollToFrame)->ArgName("sideways")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ui::prepareApplication();
+    ui::Theme::instance()->setAppearance(QStringLiteral("light"));
+    benchmark::Initialize(&argc, argv);
+    Fixture shared;
+    fixture = &shared;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture = nullptr;
+    return 0;
+}

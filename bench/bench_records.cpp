@@ -1,0 +1,221 @@
+// The Records screen over the benchmarks' library of 200 reports plus 20 data sheets, drawn in a
+// window: the section switch (the screen built to its first frame on screen), one keystroke of
+// the name filter (the query changed to the frame that shows the narrowed list), and a toast (the
+// coordinator announcing one, to the next frame). Goals: under 250 ms for the switch, under 30 ms
+// for a keystroke; the toast re-creates no card (counter cardsRecreated, cards whose item
+// changed, per iteration).
+//
+// Needs the keyring for the vault key and a display:
+//   scripts/with-test-services xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_records
+// (QT_QUICK_BACKEND=software measures the software renderer.) On a loaded machine give the
+// processor time: wall time then counts other programs' turns.
+
+#include "BenchLibrary.h"
+#include "app/AppModel.h"
+#include "app/AppModelQml.h"
+#include "app/RealPorts.h"
+#include "ui/Kit.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvu;
+using namespace orvu::app;
+
+namespace orvu::app {
+struct AppModelTestAccess
+{
+    static void load(AppModel &model, const OrvuState &state)
+    {
+        model.applyState(state);
+        model.m_persistedState = state;
+        model.m_workspaceLoaded = true;
+    }
+};
+} // namespace orvu::app
+
+namespace {
+
+OrvuState library()
+{
+    OrvuState state = orvu::bench::makeLibrary(200);
+    for (int i = 0; i < 20; ++i) {
+        HealthDataSheet sheet;
+        sheet.id = QUuid::createUuid();
+        sheet.fileName = QStringLiteral("labs-%1.csv").arg(i);
+        sheet.importedAt = QDateTime(QDate(2025, 1, 1).addDays(i), QTime(9, 0), Qt::UTC);
+        sheet.byteCount = 4096 + i;
+        sheet.kind = DataSheetKind::csv;
+        sheet.isReviewed = i % 2 == 0;
+        state.dataSheets.append(sheet);
+    }
+    return state;
+}
+
+struct Screen
+{
+    QTemporaryDir folder;
+    Ports ports;
+    std::unique_ptr<AppModel> model;
+    QQuickView view;
+    std::unique_ptr<QQmlComponent> component;
+
+    Screen()
+    {
+        const OrvuState state = library();
+        RealPortsOptions options;
+        options.dataFolder = folder.path();
+        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
+        ports = makeRealPorts(options);
+        model = std::make_unique<AppModel>(ports);
+        ports.vault->saveState(state);
+        AppModelTestAccess::load(*model, state);
+        registerAppModelSingleton(model.get());
+        ui::Theme::instance()->followWorkspace(model.get());
+        ui::prepareEngine(*view.engine());
+        component = std::make_unique<QQmlComponent>(view.engine());
+        component->setData(R"qml(
+import QtQuick
+import Orvu
+Flickable {
+    property Component screen: Component { RecordsScreen { width: 1000 } }
+    contentHeight: contentItem.childrenRect.height
+})qml",
+                           QUrl(QStringLiteral("qrc:/bench/Host.qml")));
+        view.resize(1100, 860);
+        view.show();
+    }
+
+    bool waitForFrame()
+    {
+        QEventLoop loop;
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        view.update();
+        loop.exec();
+        return true;
+    }
+
+    // A new Records screen in the window (as the section switch builds it).
+    std::unique_ptr<QQuickItem> build(QQuickItem *host)
+    {
+        auto *screenComponent = host->property("screen").value<QQmlComponent *>();
+        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem *>(screenComponent->create()));
+        screen->setParentItem(host->property("contentItem").value<QQuickItem *>());
+        return screen;
+    }
+};
+
+QList<QQuickItem *> cards(QQuickItem *screen)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : screen->findChildren<QQuickItem *>()) {
+        const QString name = item->objectName();
+        if ((name.startsWith(QLatin1String("reportCard.")) || name.startsWith(QLatin1String("sheetCard.")))
+            && name.count(QLatin1Char('.')) == 1)
+            found.append(item);
+    }
+    return found;
+}
+
+std::unique_ptr<Screen> theScreen;
+std::unique_ptr<QQuickItem> theHost;
+
+bool prepare(benchmark::State &bench)
+{
+    if (!theScreen) {
+        theScreen = std::make_unique<Screen>();
+        theHost.reset(qobject_cast<QQuickItem *>(theScreen->component->create()));
+        if (!theHost) {
+            bench.SkipWithError(qPrintable(theScreen->component->errorString()));
+            return false;
+        }
+        theHost->setParentItem(theScreen->view.contentItem());
+        theHost->setSize(QSizeF(1100, 860));
+        theScreen->waitForFrame();
+    }
+    return true;
+}
+
+void sectionSwitch(benchmark::State &bench)
+{
+    if (!prepare(bench))
+        return;
+    qint64 listed = 0;
+    for (auto _ : bench) {
+        std::unique_ptr<QQuickItem> screen = theScreen->build(theHost.get());
+        theScreen->waitForFrame();
+        bench.PauseTiming();
+        listed = cards(screen.get()).size();
+        screen.reset();
+        theScreen->waitForFrame();
+        bench.ResumeTiming();
+    }
+    bench.counters["cards"] = benchmark::Counter(double(listed));
+}
+
+void filterKeystroke(benchmark::State &bench)
+{
+    if (!prepare(bench))
+        return;
+    std::unique_ptr<QQuickItem> screen = theScreen->build(theHost.get());
+    theScreen->waitForFrame();
+    // Typing "1" after "report": the query narrows and widens in turn.
+    const QString queries[2] = {QStringLiteral("report"), QStringLiteral("report1")};
+    qint64 i = 0;
+    for (auto _ : bench) {
+        screen->setProperty("query", queries[++i % 2]);
+        theScreen->waitForFrame();
+    }
+    screen->setProperty("query", queries[1]);
+    theScreen->waitForFrame();
+    bench.counters["cardsNarrowed"] = benchmark::Counter(double(cards(screen.get()).size()));
+}
+
+void toast(benchmark::State &bench)
+{
+    if (!prepare(bench))
+        return;
+    std::unique_ptr<QQuickItem> screen = theScreen->build(theHost.get());
+    theScreen->waitForFrame();
+    const QList<QQuickItem *> before = cards(screen.get());
+    qint64 i = 0;
+    for (auto _ : bench) {
+        theScreen->model->showToast(QStringLiteral("Toast %1").arg(++i));
+        theScreen->waitForFrame();
+    }
+    const QList<QQuickItem *> after = cards(screen.get());
+    qint64 recreated = 0;
+    for (QQuickItem *card : after)
+        recreated += before.contains(card) ? 0 : 1;
+    bench.counters["cards"] = benchmark::Counter(double(after.size()));
+    bench.counters["cardsRecreated"] = benchmark::Counter(double(recreated));
+}
+
+} // namespace
+
+BENCHMARK(sectionSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(filterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(toast)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    orvu::ui::prepareApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    theHost.reset();
+    theScreen.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,112 @@
+#include "HistoryPage.h"
+
+#include "app/AppModel.h"
+
+#include <QUuid>
+
+namespace orvu::ui {
+
+using app::AppModel;
+
+HistoryPage::HistoryPage(QObject *parent)
+    : HistorySeries(Unattached{}, parent)
+{
+    connect(this, &HistorySeries::sourceIDChanged, this, &HistoryPage::updateTexts);
+    connect(this, &HistorySeries::seriesChanged, this, &HistoryPage::updateTexts);
+    attach();
+}
+
+void HistoryPage::follow(AppModel &source)
+{
+    HistorySeries::follow(source);
+    // The source cards count every kind of record, whatever the chosen source.
+    for (auto signal : {&AppModel::reportsChanged, &AppModel::dataSheetsChanged, &AppModel::measurementsChanged,
+                        &AppModel::selectedReportChanged})
+        m_connections << connect(&source, signal, this, &HistoryPage::updateTexts);
+}
+
+void HistoryPage::rebuild()
+{
+    HistorySeries::rebuild();
+    updateTexts();
+}
+
+void HistoryPage::updateTexts()
+{
+    namespace rules = longitudinal;
+    const QString id = sourceID();
+    const QList<HistoryPoint> &seriesPoints = series()->records();
+    const QString firstUnit = seriesPoints.isEmpty() ? QString() : seriesPoints.constFirst().unit;
+    const AppModel *model = source();
+
+    Texts texts;
+    texts.pageKicker = rules::pageKicker(id);
+    texts.pageDescription = rules::pageDescription(id);
+    texts.chartDetail = rules::chartDetail(id, seriesPoints.size(), firstUnit);
+    texts.chartCaption = rules::chartCaption(id, seriesPoints.size());
+    texts.fourthColumnHeader = rules::fourthColumnHeader(id);
+    texts.empty = rules::emptyText(id);
+
+    const qint64 pointCount = points()->rowCount();
+    const rules::SourceCard card = model ? rules::sourceCard(id, model->scannedCount(), model->dataSheetList().size(),
+                                                             model->measurementList().size())
+                                         : rules::SourceCard::none;
+    texts.sourceCardKicker = rules::sourceCardKicker(card);
+    texts.sourceCardNote = rules::sourceCardNote(card);
+    switch (card) {
+    case rules::SourceCard::ocr:
+        texts.sourceCard = QStringLiteral("ocr");
+        texts.sourceCardSummary = rules::ocrSummary(model->scannedCount(), pointCount);
+        break;
+    case rules::SourceCard::dataSheets:
+        texts.sourceCard = QStringLiteral("dataSheets");
+        texts.sourceCardSummary = rules::dataSheetSummary(model->reviewedSheetCount(), pointCount);
+        break;
+    case rules::SourceCard::manual:
+        texts.sourceCard = QStringLiteral("manual");
+        texts.sourceCardSummary = rules::manualSummary(model->measurementList().size(), pointCount);
+        break;
+    case rules::SourceCard::none:
+        texts.sourceCard = QStringLiteral("none");
+        break;
+    }
+    if (model) {
+        const std::optional<HealthReport> selected = model->selectedReportValue();
+        texts.canViewOriginal = selected && selected->localScan.has_value();
+    }
+
+    if (texts == m_texts)
+        return;
+    m_texts = std::move(texts);
+    Q_EMIT changed();
+}
+
+void HistoryPage::appear()
+{
+    const AppModel *model = source();
+    if (!model)
+        return;
+    const QString chosen = longitudinal::chosenSource(
+        sourceID(), [model](const QString &id) { return !pointsOf(*model, id).isEmpty(); });
+    setSourceID(chosen);
+    setMarkerName(markers().value(0));
+}
+
+void HistoryPage::chooseSource(const QString &id)
+{
+    if (id == sourceID())
+        return;
+    setSourceID(id);
+    setMarkerName(markers().value(0));
+}
+
+void HistoryPage::viewOriginal()
+{
+    AppModel *model = source();
+    if (!model)
+        return;
+    if (const std::optional<HealthReport> selected = model->selectedReportValue())
+        model->previewReport(selected->id.toString(QUuid::WithoutBraces));
+}
+
+} // namespace orvu::ui

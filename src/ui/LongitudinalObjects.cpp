@@ -1,0 +1,308 @@
+#include "LongitudinalObjects.h"
+
+#include "CaptureRules.h"
+#include "LongitudinalRules.h"
+#include "app/AppModel.h"
+#include "app/ViewValues.h"
+#include "insights/HistoryBuilders.h"
+
+namespace orvu::ui {
+
+using app::AppModel;
+
+// --- biomarkers -----------------------------------------------------------------------------------
+
+BiomarkerSources::BiomarkerSources(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+QList<HistoryPoint> BiomarkerSources::allPoints(const AppModel &model)
+{
+    QList<HistoryPoint> points = OCRHistoryBuilder::points(model.reportList());
+    points += history::reviewedPoints(model.reportList(), model.dataSheetList(), model.measurementList());
+    return points;
+}
+
+void BiomarkerSources::follow(AppModel &source)
+{
+    m_connections << connect(&source, &AppModel::reportsChanged, this, &BiomarkerSources::rebuild);
+    m_connections << connect(&source, &AppModel::dataSheetsChanged, this, &BiomarkerSources::rebuild);
+    m_connections << connect(&source, &AppModel::measurementsChanged, this, &BiomarkerSources::rebuild);
+}
+
+void BiomarkerSources::rebuild()
+{
+    const bool wasShown = hasPoints();
+    const int before = totalCount();
+    m_points = source() ? allPoints(*source()) : QList<HistoryPoint>();
+    const QStringList sources = longitudinal::sources(m_points);
+    if (sources != m_sources) {
+        m_sources = sources;
+        Q_EMIT sourcesChanged();
+    }
+    if (totalCount() != before)
+        Q_EMIT totalCountChanged();
+    // The controls come into view: a source that is not there gives way to the first one.
+    if (!wasShown && hasPoints() && !m_sources.contains(m_sourceID)) {
+        assignSource(m_sources.value(0, QStringLiteral("sheet")));
+        return;
+    }
+    rebuildSource();
+    if (!wasShown && hasPoints() && m_markerName.isEmpty())
+        setMarkerName(m_markers.value(0));
+}
+
+void BiomarkerSources::assignSource(const QString &source)
+{
+    const bool changed = m_sourceID != source;
+    m_sourceID = source;
+    if (changed)
+        Q_EMIT sourceIDChanged();
+    rebuildSource();
+    setMarkerName(m_markers.value(0));
+}
+
+void BiomarkerSources::setSourceID(const QString &source)
+{
+    if (source == m_sourceID)
+        return;
+    assignSource(source);
+}
+
+void BiomarkerSources::rebuildSource()
+{
+    QList<HistoryPoint> points;
+    for (const HistoryPoint &point : std::as_const(m_points)) {
+        if (point.sourceID == m_sourceID)
+            points.append(point);
+    }
+    const QStringList markers = HealthHistoryBuilder::markerNames(points);
+    m_sourcePoints->setRecords(std::move(points));
+    if (markers != m_markers) {
+        m_markers = markers;
+        Q_EMIT markersChanged();
+        // Only while the controls show (there are points at all).
+        if (hasPoints() && !m_markers.contains(m_markerName)) {
+            setMarkerName(m_markers.value(0));
+            return;
+        }
+    }
+    rebuildSeries();
+}
+
+void BiomarkerSources::rebuildSeries()
+{
+    m_series->setRecords(HealthHistoryBuilder::comparableSeries(m_sourcePoints->records(), m_markerName));
+}
+
+void BiomarkerSources::setMarkerName(const QString &name)
+{
+    if (m_markerName == name) {
+        rebuildSeries();
+        return;
+    }
+    m_markerName = name;
+    Q_EMIT markerNameChanged();
+    rebuildSeries();
+}
+
+QStringList BiomarkerSources::sourceLabels() const
+{
+    QStringList labels;
+    for (const QString &id : m_sources)
+        labels.append(longitudinal::sourceLabel(id));
+    return labels;
+}
+
+QString BiomarkerSources::countText() const
+{
+    return longitudinal::sourceValueCount(totalCount());
+}
+
+void BiomarkerSources::exportExcel()
+{
+    if (source())
+        source()->exportBiomarkersExcel(m_sourcePoints->records(), longitudinal::excelTitle(m_sourceID));
+}
+
+void BiomarkerSources::exportPNG()
+{
+    if (source())
+        source()->exportTrendPNG(m_series->records(), longitudinal::pngTitle(m_markerName));
+}
+
+// --- the data-sheet card's rows ----------------------------------------------------------------------
+
+class DataSheetPreview::Rows : public QAbstractListModel
+{
+public:
+    enum Role { NameRole = Qt::UserRole + 1, ResultCellRole, DateCellRole, SourceRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(QList<SheetBiomarker> rows)
+    {
+        if (rows == m_rows)
+            return;
+        if (rows.size() == m_rows.size()) {
+            m_rows = std::move(rows);
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+            return;
+        }
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const SheetBiomarker &row = m_rows.at(index.row());
+        switch (role) {
+        case NameRole: return row.name;
+        case ResultCellRole: return rules::resultCell(row);
+        case DateCellRole: return longitudinal::previewDateCell(row);
+        case SourceRole: return row.sourceLocation();
+        }
+        return {};
+    }
+
+    QHash<int, QByteArray> roleNames() const override
+    {
+        return {{NameRole, "name"}, {ResultCellRole, "resultCell"}, {DateCellRole, "dateCell"}, {SourceRole, "source"}};
+    }
+
+private:
+    QList<SheetBiomarker> m_rows;
+};
+
+DataSheetPreview::DataSheetPreview(QObject *parent)
+    : WorkspaceObject(parent)
+    , m_rows(new Rows(this))
+{
+    attach();
+}
+
+QAbstractItemModel *DataSheetPreview::rows() const
+{
+    return m_rows;
+}
+
+void DataSheetPreview::setSheetId(const QString &id)
+{
+    if (id == m_sheetId)
+        return;
+    m_sheetId = id;
+    Q_EMIT sheetIdChanged();
+    rebuild();
+}
+
+void DataSheetPreview::follow(AppModel &source)
+{
+    m_connections << connect(&source, &AppModel::dataSheetsChanged, this, &DataSheetPreview::rebuild);
+}
+
+void DataSheetPreview::rebuild()
+{
+    QList<SheetBiomarker> rows;
+    qsizetype total = 0;
+    const auto id = app::view::parseID(m_sheetId);
+    if (source() && id) {
+        for (const HealthDataSheet &sheet : source()->dataSheetList()) {
+            if (sheet.id == *id) {
+                total = sheet.biomarkers.size();
+                rows = sheet.biomarkers.mid(0, longitudinal::previewRows);
+                break;
+            }
+        }
+    }
+    m_rows->setRows(std::move(rows));
+    const QString more = longitudinal::moreRowsLine(total);
+    if (more != m_moreRows) {
+        m_moreRows = more;
+        Q_EMIT moreRowsChanged();
+    }
+}
+
+// --- review summary ------------------------------------------------------------------------------------
+
+ReviewSummary::ReviewSummary(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+void ReviewSummary::follow(AppModel &source)
+{
+    QAbstractItemModel *inbox = source.reviewItems();
+    const auto changed = [this] { rebuild(); };
+    m_connections << connect(inbox, &QAbstractItemModel::modelReset, this, changed);
+    m_connections << connect(inbox, &QAbstractItemModel::rowsInserted, this, changed);
+    m_connections << connect(inbox, &QAbstractItemModel::rowsRemoved, this, changed);
+    m_connections << connect(inbox, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+void ReviewSummary::rebuild()
+{
+    const longitudinal::ReviewCounts counts =
+        source() ? longitudinal::reviewCounts(source()->reviewItems()->records()) : longitudinal::ReviewCounts();
+    if (counts.blocking == m_blocking && counts.verify == m_verify)
+        return;
+    m_blocking = counts.blocking;
+    m_verify = counts.verify;
+    Q_EMIT countsChanged();
+}
+
+// --- first rows ------------------------------------------------------------------------------------------
+
+FirstRows::FirstRows(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+    const auto counted = [this] { Q_EMIT countChanged(); };
+    connect(this, &QAbstractItemModel::rowsInserted, this, counted);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, counted);
+    connect(this, &QAbstractItemModel::modelReset, this, counted);
+    connect(this, &QAbstractItemModel::layoutChanged, this, counted);
+}
+
+void FirstRows::setRows(QAbstractItemModel *rows)
+{
+    if (rows == sourceModel())
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    setSourceModel(rows);
+    if (rows) {
+        // Rows added or removed above the limit move others across it.
+        const auto refilter = [this] { invalidateFilter(); };
+        m_connections << connect(rows, &QAbstractItemModel::rowsInserted, this, refilter);
+        m_connections << connect(rows, &QAbstractItemModel::rowsRemoved, this, refilter);
+        m_connections << connect(rows, &QAbstractItemModel::rowsMoved, this, refilter);
+    }
+    Q_EMIT rowsChanged();
+}
+
+void FirstRows::setLimit(int limit)
+{
+    if (limit == m_limit)
+        return;
+    m_limit = limit;
+    invalidateFilter();
+    Q_EMIT limitChanged();
+}
+
+bool FirstRows::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    return !sourceParent.isValid() && sourceRow < m_limit;
+}
+
+} // namespace orvu::ui

@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+
+// The values of the History screen's series, oldest first: date, result as stored, the source
+// document and its page, row or entry type. Rows are made only while in view; a long series
+// scrolls inside the card.
+GlassCard {
+    id: root
+
+    required property HistoryPage page
+
+    readonly property int rowHeight: 37
+    readonly property int dateWidth: 120
+    readonly property int lastWidth: 64
+
+    objectName: "history.rowsCard"
+    padding: 20
+
+    component Heading: KitText {
+        size: 11
+        weight: Font.DemiBold
+        mono: true
+        color: Theme.secondaryText
+    }
+
+    ColumnLayout {
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            spacing: 8
+
+            Heading {
+                Layout.preferredWidth: root.dateWidth
+                text: "DATE"
+            }
+            Heading {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                horizontalAlignment: Text.AlignHCenter
+                text: "RESULT"
+            }
+            Heading {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                horizontalAlignment: Text.AlignHCenter
+                text: "SOURCE"
+            }
+            Heading {
+                objectName: "history.rows.lastHeader"
+                Layout.preferredWidth: root.lastWidth
+                horizontalAlignment: Text.AlignRight
+                text: root.page.fourthColumnHeader
+            }
+        }
+
+        ListView {
+            id: rows
+            objectName: "history.rows"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(count, 14) * root.rowHeight
+            clip: true
+            interactive: count > 14
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.page.series
+            delegate: Item {
+                id: row
+
+                required property int index
+                required property var date
+                required property string resultText
+                required property string unit
+                required property string reportName
+                required property var sourcePage
+
+                objectName: "history.row." + index
+                width: ListView.view.width
+                height: root.rowHeight
+
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: ViewRules.withAlpha(Theme.primaryText, 0.1 * 0.55)
+                }
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.topMargin: 1
+                    spacing: 8
+
+                    KitText {
+                        objectName: "history.row.date"
+                        Layout.preferredWidth: root.dateWidth
+                        text: Fmt.date(row.date)
+                        size: 11
+                    }
+                    KitText {
+                        objectName: "history.row.result"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        horizontalAlignment: Text.AlignHCenter
+                        text: HistoryRules.resultWithUnit(row.resultText, row.unit)
+                        size: 11
+                        elide: Text.ElideRight
+                    }
+                    KitText {
+                        objectName: "history.row.source"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        horizontalAlignment: Text.AlignHCenter
+                        text: row.reportName
+                        size: 11
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    KitText {
+                        objectName: "history.row.page"
+                        Layout.preferredWidth: root.lastWidth
+                        horizontalAlignment: Text.AlignRight
+                        text: HistoryRules.fourthColumnText(root.page.source, Number(row.sourcePage))
+                        size: 11
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// The Biomarkers section: every imported data sheet for checking against its file, the recent
+// measurements, and one source of values at a time (local OCR candidates, reviewed data sheets,
+// manual measurements or one provider's verified analyses) with one marker's chart and the
+// exports. Values of different sources never meet in one chart or export. The source and marker
+// are this screen's own and start again (at "sheet", no marker) each time the section is shown.
+ColumnLayout {
+    id: root
+
+    objectName: "screen.biomarkers"
+    spacing: 24
+
+    BiomarkerSources {
+        id: values
+        objectName: "biomarkers.values"
+    }
+
+    PageHeader {
+        Layout.fillWidth: true
+        kicker: "SOURCE-LINKED BIOMARKERS"
+        title: "Every number keeps its context."
+        description: "Local OCR candidates, reviewed data sheets, and verified AI values stay linked to their source. "
+                     + "Orvu preserves stated values, units, dates, pages, sheets, and rows without adding ranges."
+        actionTitle: "Add record"
+        action: () => AppModel.showingAddReport = true
+    }
+
+    ColumnLayout {
+        objectName: "biomarkers.sheets"
+        Layout.fillWidth: true
+        visible: AppModel.dataSheets.count > 0
+        spacing: 12
+
+        Repeater {
+            model: AppModel.dataSheets
+            delegate: DataSheetReviewCard {
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    RecentMeasurementsCard {
+        Layout.fillWidth: true
+        visible: AppModel.measurements.count > 0
+    }
+
+    EmptyState {
+        objectName: "biomarkers.empty"
+        Layout.fillWidth: true
+        visible: !values.hasPoints
+        title: "No reviewed biomarkers yet."
+        detail: "Import a report or data sheet. Orvu automatically extracts local candidates first, then lets you review or analyze with AI."
+        buttonTitle: "Choose a health record"
+        action: () => AppModel.showingAddReport = true
+    }
+
+    RowLayout {
+        objectName: "biomarkers.controls"
+        Layout.fillWidth: true
+        visible: values.hasPoints
+        spacing: 12
+
+        MenuPicker {
+            objectName: "biomarkers.source"
+            Layout.preferredWidth: 240
+            visible: values.sources.length >= 2
+            label: "Source"
+            model: values.sourceLabels.map(title => ({ title: title }))
+            currentIndex: values.sources.indexOf(values.source)
+            onActivated: index => values.source = values.sources[index]
+        }
+        MenuPicker {
+            objectName: "biomarkers.marker"
+            Layout.preferredWidth: 300
+            label: "Biomarker"
+            model: values.markers.map(title => ({ title: title }))
+            currentIndex: values.markers.indexOf(values.markerName)
+            onActivated: index => values.markerName = values.markers[index]
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        StyledButton {
+            objectName: "biomarkers.exportExcel"
+            text: "Export Excel"
+            onClicked: values.exportExcel()
+        }
+        StyledButton {
+            objectName: "biomarkers.exportPNG"
+            text: "Export PNG"
+            enabled: values.series.count > 0
+            onClicked: values.exportPNG()
+        }
+        KitText {
+            objectName: "biomarkers.count"
+            text: values.countText
+            size: 11
+            weight: Font.Medium
+            mono: true
+            color: Theme.secondaryText
+        }
+    }
+}

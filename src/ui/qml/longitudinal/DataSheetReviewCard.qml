@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// One imported data sheet on the biomarkers page: its format and review state, its name, how
+// many rows were found, its first eight rows with their sources, the row-by-row review and an
+// immediate delete. `model` is the sheet's row of AppModel.dataSheets.
+GlassCard {
+    id: root
+
+    required property var model
+
+    readonly property string name: "sheetReview." + RecordsRules.displayName(model.fileName)
+
+    objectName: name
+    padding: 20
+
+    DataSheetPreview {
+        id: preview
+        sheetId: root.model.id
+    }
+
+    ColumnLayout {
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 4
+                KitText {
+                    objectName: root.name + ".status"
+                    Layout.fillWidth: true
+                    text: LongitudinalRules.sheetStatusLine(root.model.kind, root.model.isReviewed)
+                    size: 11
+                    weight: Font.DemiBold
+                    mono: true
+                    color: root.model.isReviewed ? OrvuPalette.accentForeground : Theme.secondaryText
+                }
+                KitText {
+                    objectName: root.name + ".title"
+                    Layout.fillWidth: true
+                    text: RecordsRules.displayName(root.model.fileName)
+                    size: 15
+                    weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
+                KitText {
+                    objectName: root.name + ".detail"
+                    Layout.fillWidth: true
+                    text: LongitudinalRules.sheetDetail(root.model.biomarkerCount)
+                    size: 11
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                }
+            }
+            StyledButton {
+                objectName: root.name + ".review"
+                Layout.alignment: Qt.AlignTop
+                buttonStyle: "primary"
+                text: LongitudinalRules.sheetReviewButton(root.model.isReviewed)
+                onClicked: AppModel.reviewDataSheet(root.model.id)
+            }
+            StyledButton {
+                objectName: root.name + ".delete"
+                Layout.alignment: Qt.AlignTop
+                buttonStyle: "plainDanger"
+                text: "Delete"
+                onClicked: AppModel.deleteDataSheet(root.model.id)
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: ViewRules.withAlpha(Theme.primaryText, 0.12)
+            opacity: 0.55
+        }
+
+        SheetPreviewRow {
+            objectName: root.name + ".heading"
+            Layout.fillWidth: true
+            heading: true
+            name: "MARKER"
+            result: "RESULT"
+            date: "DATE"
+            source: "SOURCE"
+        }
+
+        Repeater {
+            model: preview.rows
+            delegate: SheetPreviewRow {
+                required property int index
+                required property var model
+
+                objectName: root.name + ".row." + index
+                Layout.fillWidth: true
+                name: model.name
+                result: model.resultCell
+                date: model.dateCell
+                source: model.source
+            }
+        }
+
+        KitText {
+            objectName: root.name + ".more"
+            Layout.fillWidth: true
+            visible: preview.moreRows.length > 0
+            text: preview.moreRows
+            size: 11
+            color: Theme.secondaryText
+        }
+    }
+}

@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// The Progress section: only what was really done in this workspace — six counters, the
+// readiness of every report with a way to its analysis, and the recent measurements.
+ColumnLayout {
+    id: root
+
+    readonly property bool hasReports: AppModel.reports.count > 0
+    readonly property bool hasMeasurements: AppModel.measurements.count > 0
+
+    objectName: "screen.progress"
+    spacing: 24
+
+    PageHeader {
+        Layout.fillWidth: true
+        kicker: "REAL ACTIVITY ONLY"
+        title: "Proof over promises."
+        description: "Orvu shows only work completed in this workspace. There are no sample streaks, invented trends, or mystery scores."
+    }
+
+    // Adaptive columns of at least 165 sharing the width.
+    GridLayout {
+        id: grid
+        objectName: "progress.metrics"
+        Layout.fillWidth: true
+        columns: Math.max(1, Math.floor((width + columnSpacing) / (165 + columnSpacing)))
+        columnSpacing: 12
+        rowSpacing: 12
+
+        RealMetric {
+            objectName: "progress.metric.reports"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 165
+            value: String(AppModel.reports.count)
+            label: "REPORTS"
+            detail: "Encrypted originals on this computer"
+        }
+        RealMetric {
+            objectName: "progress.metric.measurements"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 165
+            value: String(AppModel.measurements.count)
+            label: "MEASUREMENTS"
+            detail: "Values entered by the user"
+        }
+        RealMetric {
+            objectName: "progress.metric.scans"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 165
+            value: String(AppModel.scannedCount)
+            label: "OCR SCANS"
+            detail: "Private page-linked previews"
+        }
+        RealMetric {
+            objectName: "progress.metric.analyses"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 165
+            value: String(AppModel.analyzedCount)
+            label: "ANALYSES"
+            detail: "Structured AI results returned"
+        }
+        RealMetric {
+            objectName: "progress.metric.reviewed"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 165
+            value: String(AppModel.verifiedCount)
+            label: "USER REVIEWED"
+            detail: "Compared against original records"
+        }
+        RealMetric {
+            objectName: "progress.metric.actions"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 165
+            value: String(AppModel.completedActionIDs.length)
+            label: "ACTIONS"
+            detail: "Marked complete by you"
+        }
+    }
+
+    EmptyState {
+        objectName: "progress.empty"
+        Layout.fillWidth: true
+        visible: !root.hasReports && !root.hasMeasurements
+        title: "Nothing to measure yet."
+        detail: "Your real activity appears here after you add a report or measurement."
+        buttonTitle: "Add measurement"
+        action: () => AppModel.showingQuickEntry = true
+    }
+
+    GlassCard {
+        objectName: "progress.readiness"
+        Layout.fillWidth: true
+        visible: root.hasReports
+        padding: 20
+
+        ColumnLayout {
+            spacing: 15
+
+            SectionLabel {
+                Layout.fillWidth: true
+                title: "Report readiness"
+                detail: "LOCAL VAULT"
+            }
+            Repeater {
+                model: root.hasReports ? AppModel.reports : null
+                delegate: RowLayout {
+                    id: row
+
+                    required property var model
+                    required property int index
+
+                    readonly property string name: "progress.report." + index
+
+                    objectName: name
+                    Layout.fillWidth: true
+                    Layout.topMargin: 5
+                    Layout.bottomMargin: 5
+                    spacing: 11
+
+                    Rectangle {
+                        objectName: row.name + ".dot"
+                        implicitWidth: 7
+                        implicitHeight: 7
+                        radius: 3.5
+                        color: row.model.isReviewed ? OrvuPalette.blue : ViewRules.withAlpha(Theme.secondaryText, 0.35)
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 3
+                        KitText {
+                            objectName: row.name + ".title"
+                            Layout.fillWidth: true
+                            text: RecordsRules.displayName(row.model.fileName)
+                            size: 11
+                            weight: Font.DemiBold
+                            elide: Text.ElideRight
+                        }
+                        KitText {
+                            objectName: row.name + ".status"
+                            Layout.fillWidth: true
+                            text: LongitudinalRules.readinessStatus(row.model.status, row.model.isReviewed)
+                            size: 11
+                            color: Theme.secondaryText
+                            elide: Text.ElideRight
+                        }
+                    }
+                    StyledButton {
+                        objectName: row.name + ".open"
+                        text: LongitudinalRules.readinessButton(row.model.hasShownAnalysis)
+                        onClicked: {
+                            if (row.model.hasShownAnalysis)
+                                AppModel.viewInsights(row.model.id)
+                            else
+                                AppModel.selection = AppModel.Section.Records
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    RecentMeasurementsCard {
+        Layout.fillWidth: true
+        visible: root.hasMeasurements
+    }
+}

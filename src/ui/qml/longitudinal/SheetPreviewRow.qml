@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+
+// One line of a data-sheet card's preview, or with `heading` its column headings: the marker
+// takes the width left by result (160), date (110) and source (110). Long texts stay on one line.
+RowLayout {
+    id: root
+
+    property bool heading: false
+    property string name
+    property string result
+    property string date
+    property string source
+
+    component Cell: KitText {
+        size: 11
+        weight: root.heading ? Font.DemiBold : Font.Normal
+        mono: root.heading
+        color: root.heading ? Theme.secondaryText : Theme.primaryText
+    }
+
+    Cell {
+        objectName: root.objectName + ".name"
+        Layout.fillWidth: true
+        text: root.name
+        maximumLineCount: 1
+        elide: Text.ElideRight
+    }
+    Cell {
+        objectName: root.objectName + ".result"
+        Layout.preferredWidth: 160
+        text: root.result
+        maximumLineCount: 1
+        elide: Text.ElideRight
+    }
+    Cell {
+        objectName: root.objectName + ".date"
+        Layout.preferredWidth: 110
+        wrapMode: Text.Wrap
+        text: root.date
+    }
+    Cell {
+        objectName: root.objectName + ".source"
+        Layout.preferredWidth: 110
+        text: root.source
+        maximumLineCount: 1
+        elide: Text.ElideRight
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import Orvu
+
+// One marker of the table: eight cells in their columns' widths, aligned at the top, long texts
+// wrapping so the row grows to its tallest cell; a hairline along its bottom edge.
+Item {
+    id: root
+
+    property var columnWidths: []
+    property string name: "markerTable.row"
+    property string markerName
+    property string interpretedFlag
+    property string resultWithUnit
+    property string referenceText
+    property string laboratoryFlag
+    property string explanation
+    property int sourcePage
+    property real confidence
+
+    readonly property bool critical: AnalysisViewRules.flagUrgent(interpretedFlag)
+
+    signal edit()
+
+    objectName: name
+    width: cells.width + 40
+    height: cells.height + 26
+
+    Row {
+        id: cells
+        x: 20
+        y: 13
+        spacing: 12
+
+        Column {
+            width: root.columnWidths[0]
+            spacing: 3
+
+            KitText {
+                objectName: root.name + ".name"
+                width: parent.width
+                text: root.markerName
+                size: 11
+                weight: Font.DemiBold
+                wrapMode: Text.Wrap
+            }
+            KitText {
+                objectName: root.name + ".flag"
+                width: parent.width
+                text: AnalysisViewRules.flagLabel(root.interpretedFlag)
+                size: 11
+                color: root.critical ? OrvuPalette.urgent : Theme.secondaryText
+                wrapMode: Text.Wrap
+            }
+        }
+        KitText {
+            objectName: root.name + ".result"
+            width: root.columnWidths[1]
+            text: root.resultWithUnit
+            size: 11
+            mono: true
+            wrapMode: Text.Wrap
+        }
+        KitText {
+            objectName: root.name + ".reference"
+            width: root.columnWidths[2]
+            text: AnalysisViewRules.referenceText(root.referenceText)
+            size: 11
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+        }
+        KitText {
+            objectName: root.name + ".labFlag"
+            width: root.columnWidths[3]
+            text: AnalysisViewRules.laboratoryFlagText(root.laboratoryFlag)
+            size: 11
+            weight: Font.Medium
+            mono: true
+            wrapMode: Text.Wrap
+        }
+        KitText {
+            objectName: root.name + ".explanation"
+            width: root.columnWidths[4]
+            text: root.explanation
+            size: 11
+            color: Theme.secondaryText
+            extraLineSpacing: 2
+            wrapMode: Text.Wrap
+        }
+        KitText {
+            objectName: root.name + ".source"
+            width: root.columnWidths[5]
+            text: AnalysisViewRules.sourceText(root.sourcePage)
+            size: 11
+            mono: true
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+        }
+        KitText {
+            objectName: root.name + ".confidence"
+            width: root.columnWidths[6]
+            text: AnalysisViewRules.confidenceText(root.confidence)
+            size: 11
+            weight: Font.DemiBold
+            mono: true
+            color: AnalysisViewRules.confidenceUrgent(root.confidence) ? OrvuPalette.urgent : OrvuPalette.blue
+        }
+        Item {
+            width: root.columnWidths[7]
+            height: editButton.height
+
+            StyledButton {
+                id: editButton
+                objectName: root.name + ".edit"
+                buttonStyle: "secondary"
+                text: "Edit"
+                onClicked: root.edit()
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: ViewRules.withAlpha(Theme.primaryText, 0.055)
+    }
+}

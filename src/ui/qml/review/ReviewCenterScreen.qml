@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvu
+import Orvu.App
+
+// The Review section: one inbox of everything that needs a person before the record can be
+// trusted, under three counts. The coordinator decides the entries, their order and what each
+// button does; the screen shows them as delivered.
+ColumnLayout {
+    id: root
+
+    objectName: "screen.review"
+    spacing: 24
+
+    ReviewSummary {
+        id: summary
+    }
+
+    PageHeader {
+        Layout.fillWidth: true
+        kicker: "HUMAN-IN-THE-LOOP WORKSPACE"
+        title: "Review what matters."
+        description: "One inbox for failed processing, source verification, and unfinished setup. "
+                     + "Orvu never treats an AI extraction as trusted history until a person checks it."
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        ReviewSummaryCard {
+            objectName: "review.blocked"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            value: String(summary.blockingCount)
+            label: "Blocked"
+            detail: "Processing or vault issues"
+        }
+        ReviewSummaryCard {
+            objectName: "review.verify"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            value: String(summary.verifyCount)
+            label: "Verify"
+            detail: "Values waiting for review"
+        }
+        ReviewSummaryCard {
+            objectName: "review.reviewed"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            value: String(AppModel.verifiedCount + AppModel.reviewedSheetCount)
+            label: "Reviewed"
+            detail: "Trusted source sets"
+        }
+    }
+
+    GlassCard {
+        objectName: "review.empty"
+        Layout.fillWidth: true
+        visible: AppModel.reviewItems.count === 0
+        padding: 20
+
+        RowLayout {
+            spacing: 18
+
+            Rectangle {
+                implicitWidth: 46
+                implicitHeight: 46
+                radius: 23
+                color: OrvuPalette.blue
+                Symbol {
+                    anchors.centerIn: parent
+                    name: "checkmark"
+                    size: 18
+                    color: "white"
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 5
+                KitText {
+                    objectName: "review.empty.title"
+                    Layout.fillWidth: true
+                    text: "Your review inbox is clear."
+                    size: 17
+                    weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                }
+                KitText {
+                    objectName: "review.empty.detail"
+                    Layout.fillWidth: true
+                    text: "New reports, imported rows, and provider analyses will return here whenever human review is needed."
+                    size: 11
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                }
+            }
+            StyledButton {
+                objectName: "review.addRecord"
+                text: "Add health record"
+                onClicked: AppModel.showingAddReport = true
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "review.inbox"
+        Layout.fillWidth: true
+        visible: AppModel.reviewItems.count > 0
+        spacing: 11
+
+        Repeater {
+            model: AppModel.reviewItems
+            delegate: ReviewItemRow {
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

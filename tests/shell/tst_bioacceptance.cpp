@@ -1,0 +1,115 @@
+// The review inbox, progress, care-team and biomarkers pages in the real window, on the sample
+// library "longitudinal" (three reviewed reports, reviewed data sheets, a year of measurements,
+// completed plan actions).
+
+#include "Acceptance.h"
+#include "SampleLibraries.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+
+using namespace orvu;
+using namespace orvu::acceptance;
+
+class BioAcceptance : public QObject
+{
+    Q_OBJECT
+
+    Rig m_rig;
+
+    Dump runAndDump(const QStringList &steps)
+    {
+        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        return readDump(m_rig.path("dump.txt"));
+    }
+
+    // What the X clipboard holds now, or nothing.
+    static QString clipboardText()
+    {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
+        if (!xclip.waitForFinished(5000) || xclip.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(xclip.readAllStandardOutput());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_rig.prepare();
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(QStringLiteral("longitudinal"), m_rig.path("data"));
+    }
+
+    void reviewInbox()
+    {
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Review"});
+        QVERIFY(dump.hasText("Review what matters."));
+        QVERIFY(dump.has("review.blocked.label", "Blocked"));
+        QVERIFY(dump.has("review.verify.label", "Verify"));
+        QVERIFY(dump.has("review.reviewed.label", "Reviewed"));
+        // Three reviewed reports and two reviewed sheets.
+        QVERIFY2(dump.has("review.reviewed.value", "5"), qPrintable(dump.named("review.reviewed.value").join(", ")));
+    }
+
+    void progress()
+    {
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Progress"});
+        QVERIFY(dump.hasText("Proof over promises."));
+        QVERIFY(dump.hasText("Marked complete by you"));
+        QVERIFY(dump.has("progress.metric.reports.value", "3"));
+        QVERIFY(dump.has("progress.metric.measurements.value", "24"));
+        QVERIFY(dump.has("progress.metric.actions.value", "3"));
+        QVERIFY(dump.has("progress.report.0.status", "Extracted values reviewed against original"));
+        QVERIFY(dump.hasText("View insights"));
+    }
+
+    void biomarkersPage()
+    {
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers"});
+        QVERIFY(dump.hasText("Every number keeps its context."));
+        QVERIFY(dump.has("sheetReview.glucose-diary.status", "TSV \u00b7 REVIEWED"));
+        QVERIFY(dump.has("sheetReview.portal-export.row.2.date", "Not stated"));
+    }
+
+    // The reviewed sheets' values leave as a workbook through the save panel.
+    void biomarkersExcelExport()
+    {
+        const QString target = m_rig.path("biomarkers.xlsx");
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers", "--save-to", target, "--click",
+                                      "biomarkers.exportExcel", "--settle-ms", "600"});
+        QVERIFY(dump.hasText("Excel biomarker export saved."));
+        QFile workbook(target);
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        QCOMPARE(workbook.read(2), QByteArray("PK"));
+    }
+
+    // The summary of the selected, reviewed analysis reaches the X clipboard while the program
+    // runs (it owns the selection until it quits).
+    void careTeamCopiesTheSummary()
+    {
+        QProcess program;
+        m_rig.startProgram(program, {"--wait-workspace", "--section", "careTeam", "--click", "careTeam.copy",
+                                     "--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "8000"});
+        QString copied;
+        QElapsedTimer waited;
+        waited.start();
+        while (copied.isEmpty() && waited.elapsed() < 60000 && program.state() != QProcess::NotRunning) {
+            QTest::qWait(250);
+            if (QFile::exists(m_rig.path("dump.txt")))
+                copied = clipboardText();
+        }
+        QVERIFY(program.waitForFinished(60000));
+        m_rig.expectClean(Rig::finished(program));
+        const Dump dump = readDump(m_rig.path("dump.txt"));
+        QVERIFY(dump.hasText("A user-reviewed summary is ready."));
+        QVERIFY(dump.hasText("Clinician-ready summary copied. It clears from the clipboard after 60 seconds."));
+        QVERIFY2(copied.startsWith(QStringLiteral("ORVU CLINICIAN-READY SUMMARY\nSource: blood-panel-2026-03.pdf\n")),
+                 qPrintable(copied));
+        QVERIFY(copied.contains(QStringLiteral("Glucose")));
+    }
+};
+
+QTEST_GUILESS_MAIN(BioAcceptance)
+#include "tst_bioacceptance.moc"

@@ -1,0 +1,318 @@
+import QtQuick
+import QtTest
+import Orvu
+import Orvu.App
+
+// The analysis page's marker panels against the real coordinator: the range map's rows, the
+// systems panel's list, the marker table and its correction sheet presented by the sheet host.
+TestCase {
+    id: testCase
+    name: "Markers"
+    width: 1320
+    height: 1600
+    visible: true
+    when: windowShown
+
+    function marker(name, value, low, high, flag) {
+        return {
+            name: name, result_text: String(value), numeric_value: value, has_numeric_value: true, unit: "mmol/L",
+            reference_text: low + " - " + high, reference_low: low, reference_high: high,
+            has_reference_bounds: low < high, laboratory_flag: "", interpreted_flag: flag,
+            explanation: name + " explained.", confidence: 0.95, source_page: 1
+        }
+    }
+
+    // Fourteen markers: thirteen with bounds (the map draws twelve), the last without.
+    function reply(systems) {
+        const markers = []
+        for (let i = 1; i <= 13; ++i)
+            markers.push(marker("Marker " + i, 10 + i, 10, 20, i === 2 ? "critical" : "in_range"))
+        const bare = marker("Ferritin", 40, 0, 0, "unknown")
+        bare.has_reference_bounds = false
+        bare.reference_text = ""
+        bare.confidence = 0.4
+        bare.source_page = 0
+        markers.push(bare)
+        return JSON.stringify({
+            report: { report_date: "2026-03-01", laboratory: "Lab", patient_name: "", document_type: "Blood panel",
+                      extraction_confidence: 0.92, page_quality_notes: [] },
+            simple_summary: ["Summary."], what_remains_unknown: [],
+            systems: systems !== undefined ? systems : [
+                { name: "Metabolic", status: "prompt_review", summary: "Marker 2 is flagged.", marker_names: ["Marker 2"] },
+                { name: "Thyroid", status: "no_result", summary: "Nothing measured.", marker_names: [] },
+                { name: "Iron", status: "no_result", summary: "Ferritin only.", marker_names: ["Ferritin"] },
+                { name: "Kidney", status: "", summary: "Blank status.", marker_names: [] }
+            ],
+            markers: markers, actions: [], doctor_questions: [],
+            urgency: { level: "monitor", reason: "" }, limitations: []
+        })
+    }
+
+    Component {
+        id: pageComponent
+        Item {
+            width: 1320
+            height: 1600
+            property alias detail: detail
+            property alias page: page
+            property alias host: host
+
+            ReportDetail { id: detail }
+            Flickable {
+                id: page
+                objectName: "test.page"
+                width: 1000
+                height: 700
+                clip: true
+                contentWidth: width
+                contentHeight: column.height
+                Column {
+                    id: column
+                    width: page.width
+                    spacing: 24
+                    MarkerRangeMap { objectName: "test.map"; width: parent.width; detail: detail }
+                    SystemsPanel { objectName: "test.systems"; width: parent.width; detail: detail }
+                    MarkerTable { objectName: "test.table"; width: parent.width; detail: detail }
+                }
+            }
+            SheetHost { id: host; anchors.fill: parent }
+        }
+    }
+
+    function init() {
+        // The first-run sheet would cover the page.
+        AppModel.showingProfileSetup = false
+        testServices.loadSampleLibrary()
+        verify(testServices.useAnalysis("older.pdf", "claude", reply()))
+    }
+
+    function cleanup() {
+        AppModel.markerCorrection = null
+        AppModel.showingPreview = false
+    }
+
+    function createPage() {
+        const page = createTemporaryObject(pageComponent, testCase)
+        verify(page)
+        waitForRendering(page)
+        return page
+    }
+
+    function named(root, name) {
+        const item = findChild(root, name)
+        verify(item !== null, name)
+        return item
+    }
+
+    function test_rangeMapDrawsTheFirstTwelve() {
+        const page = createPage()
+        const map = named(page, "test.map")
+        verify(named(map, "rangeMap.row12").visible)
+        compare(findChild(map, "rangeMap.row13"), null)
+        verify(!named(map, "rangeMap.empty").visible)
+        // Marker 1 is 11 in 10 … 20: its dot's centre at 0.3 of the bar.
+        const bar = named(map, "rangeMap.row1.bar")
+        const dot = named(map, "rangeMap.row1.dot")
+        fuzzyCompare(dot.x + 5, bar.width * 0.3, 0.01)
+        compare(named(map, "rangeMap.row1.low").text, "10")
+        compare(String(named(map, "rangeMap.row2.result").color), String(OrvuPalette.urgent))
+        compare(String(named(map, "rangeMap.row1.result").color), String(Theme.secondaryText))
+    }
+
+    function test_systemsPanelLeavesOutUnnamedNoResult() {
+        const page = createPage()
+        const systems = named(page, "test.systems")
+        compare(named(systems, "systems.row1.name").text, "Metabolic")
+        compare(named(systems, "systems.row1.status").text, "PROMPT REVIEW")
+        compare(String(named(systems, "systems.row1.status").color), String(OrvuPalette.urgent))
+        compare(named(systems, "systems.row2.name").text, "Iron")
+        compare(named(systems, "systems.row2.status").text, "NO RESULT")
+        compare(String(named(systems, "systems.row2.status").color), String(OrvuPalette.blue))
+        compare(named(systems, "systems.row3.name").text, "Kidney")
+        compare(named(systems, "systems.row3.status").text, "")
+        compare(findChild(systems, "systems.row4"), null)
+        verify(!named(systems, "systems.empty").visible)
+
+        verify(testServices.useAnalysis("older.pdf", "claude", reply([])))
+        tryVerify(() => named(systems, "systems.empty").visible)
+        verify(named(page, "test.map").visible)
+    }
+
+    function test_tableRows() {
+        const page = createPage()
+        const table = named(page, "test.table")
+        compare(named(table, "markerTable.row14.name").text, "Ferritin")
+        compare(named(table, "markerTable.row14.reference").text, "Not stated")
+        compare(named(table, "markerTable.row14.labFlag").text, "\u2014")
+        compare(named(table, "markerTable.row14.source").text, "\u2014")
+        compare(named(table, "markerTable.row14.confidence").text, "40%")
+        compare(String(named(table, "markerTable.row14.confidence").color), String(OrvuPalette.urgent))
+        compare(String(named(table, "markerTable.row1.confidence").color), String(OrvuPalette.blue))
+        compare(named(table, "markerTable.row2.flag").text, "Critical flag in report")
+        compare(named(table, "markerTable.row1.source").text, "Page 1")
+        compare(named(table, "markerTable.row1.result").text, "11 mmol/L")
+        // Wider than the card: it scrolls sideways.
+        const scroller = named(table, "markerTable.scroller")
+        verify(scroller.contentWidth > scroller.width)
+    }
+
+    // A vertical wheel turn over the table scrolls the page, not the table.
+    function test_verticalWheelScrollsThePage() {
+        const page = createPage()
+        const flick = page.page
+        const scroller = named(page, "markerTable.scroller")
+        const point = scroller.mapToItem(flick, 200, 40)
+        flick.contentY = Math.max(0, scroller.mapToItem(flick.contentItem, 0, 0).y - 100)
+        const before = flick.contentY
+        mouseWheel(flick, 200, 150, 0, -120)
+        tryVerify(() => flick.contentY > before)
+        compare(scroller.contentX, 0)
+    }
+
+    // Scrolls the page and the table so the item is in view, as a person would.
+    function reveal(page, item) {
+        const flick = page.page
+        const scroller = named(page, "markerTable.scroller")
+        const inPage = item.mapToItem(flick.contentItem, 0, 0)
+        flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, inPage.y - 100))
+        const inTable = item.mapToItem(scroller.contentItem, 0, 0)
+        scroller.contentX = Math.max(0, Math.min(scroller.contentWidth - scroller.width, inTable.x - 100))
+        waitForRendering(page)
+        return item
+    }
+
+    function openSheet(page, row) {
+        mouseClick(reveal(page, named(page, "markerTable.row" + row + ".edit")))
+        tryVerify(() => AppModel.markerCorrection !== null)
+        let sheet = null
+        tryVerify(() => {
+            sheet = findSheet(page)
+            return sheet !== null && sheet.opened
+        })
+        return sheet
+    }
+
+    function findSheet(page) {
+        const slots = page.host.slots
+        for (let i = 0; i < slots.length; ++i)
+            if (slots[i].objectName === "sheets.markerCorrection")
+                return slots[i].sheet
+        return null
+    }
+
+    function field(sheet, name) {
+        return named(sheet.contentItem, "editMarker." + name)
+    }
+
+    // The roles in the order MarkerListModel lists them.
+    readonly property var markerRoleNames: ["id", "name", "resultText", "numericValue", "unit", "referenceText",
+        "referenceLow", "referenceHigh", "laboratoryFlag", "interpretedFlag", "explanation", "confidence",
+        "sourcePage", "resultWithUnit", "isGraphable", "key"]
+
+    // A role of the shown analysis's marker in `row` (from 1).
+    function shownMarker(page, row, role) {
+        const markers = page.detail.markers
+        return markers.data(markers.index(row - 1, 0), Qt.UserRole + 1 + markerRoleNames.indexOf(role))
+    }
+
+    function test_sheetStartsFromTheMarker() {
+        const page = createPage()
+        const sheet = openSheet(page, 3)
+        compare(AppModel.markerCorrection.provider, "claude")
+        compare(field(sheet, "name").text, "Marker 3")
+        compare(field(sheet, "result").text, "13")
+        compare(field(sheet, "numeric").text, "13.0")
+        compare(field(sheet, "page").text, "1")
+        compare(field(sheet, "explanation").text, "Marker 3 explained.")
+        compare(field(sheet, "name.caption").text, "MARKER")
+        tryVerify(() => field(sheet, "name").activeFocus)
+        verify(field(sheet, "save").enabled)
+        // Blank name or result: no save.
+        field(sheet, "name").text = "   "
+        verify(!field(sheet, "save").enabled)
+        field(sheet, "name").text = "Marker 3"
+        field(sheet, "result").text = "\n"
+        verify(!field(sheet, "save").enabled)
+    }
+
+    function test_groupedThousandsAndDecimalComma() {
+        const page = createPage()
+        let sheet = openSheet(page, 3)
+        field(sheet, "numeric").text = "1,250"
+        mouseClick(field(sheet, "save"))
+        tryCompare(AppModel, "markerCorrection", null)
+        tryCompare(AppModel, "toast", "Marker updated. Review this provider result again before relying on it.")
+        compare(shownMarker(page, 3, "numericValue"), 1250)
+
+        sheet = openSheet(page, 3)
+        field(sheet, "numeric").text = "5,2"
+        mouseClick(field(sheet, "save"))
+        tryCompare(AppModel, "markerCorrection", null)
+        // Unreadable: the marker has no number, never 52.
+        compare(shownMarker(page, 3, "numericValue"), null)
+    }
+
+    function test_failedSaveKeepsTheSheet() {
+        const page = createPage()
+        const sheet = openSheet(page, 4)
+        field(sheet, "name").text = "Corrected"
+        field(sheet, "unit").text = "mg/dL"
+        testServices.failNextSave()
+        mouseClick(field(sheet, "save"))
+        tryCompare(AppModel, "toast", "Orvu could not save the encrypted library.")
+        verify(sheet.opened)
+        compare(field(sheet, "name").text, "Corrected")
+        compare(field(sheet, "unit").text, "mg/dL")
+        verify(AppModel.markerCorrection !== null)
+        compare(shownMarker(page, 4, "name"), "Marker 4")
+
+        // Saved on the next try.
+        mouseClick(field(sheet, "save"))
+        tryCompare(AppModel, "markerCorrection", null)
+        compare(shownMarker(page, 4, "name"), "Corrected")
+    }
+
+    function test_goneMarkerKeepsTheSheet() {
+        const page = createPage()
+        const sheet = openSheet(page, 5)
+        field(sheet, "result").text = "15.5"
+        // The analysis is replaced meanwhile: its fifth marker reads differently now.
+        verify(testServices.useAnalysis("older.pdf", "claude", reply().replace('"Marker 5"', '"Marker Five"')))
+        mouseClick(field(sheet, "save"))
+        tryCompare(AppModel, "toast", "The selected marker could not be edited.")
+        verify(sheet.opened)
+        compare(field(sheet, "result").text, "15.5")
+        // Closing changes nothing.
+        mouseClick(named(sheet.contentItem, "sheet.close"))
+        tryCompare(AppModel, "markerCorrection", null)
+        compare(shownMarker(page, 5, "resultText"), "15")
+    }
+
+    function test_limitationOnceAfterTwoSaves() {
+        const page = createPage()
+        const sentence = "One or more marker fields were manually edited in Orvu and should be checked against the original record."
+        for (const row of [6, 7]) {
+            const sheet = openSheet(page, row)
+            field(sheet, "labFlag").text = "H"
+            mouseClick(field(sheet, "save"))
+            tryCompare(AppModel, "markerCorrection", null)
+        }
+        compare(page.detail.limitations.filter(line => line === sentence).length, 1)
+        compare(page.detail.extractionConfidence, 0.7)
+        compare(shownMarker(page, 6, "confidence"), 0.7)
+        compare(page.detail.selectedProvider, "claude")
+        verify(page.detail.verifiedProviders.indexOf("claude") < 0)
+    }
+
+    // The original opens above the sheet, which keeps its texts.
+    function test_openOriginalKeepsTheSheet() {
+        const page = createPage()
+        const sheet = openSheet(page, 3)
+        field(sheet, "name").text = "Typed"
+        mouseClick(field(sheet, "original"))
+        // The sample's originals are not in the vault: the coordinator says so; the sheet stays.
+        tryCompare(AppModel, "toast", "The encrypted original could not be opened.")
+        verify(sheet.opened)
+        compare(field(sheet, "name").text, "Typed")
+    }
+}
