@@ -115,7 +115,6 @@ private Q_SLOTS:
     }
 
     void fullDate_data()
-    void monthYear_data()
     {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("us");
@@ -126,6 +125,18 @@ private Q_SLOTS:
     }
 
     void fullDate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, us);
+        QFETCH(QString, german);
+        QCOMPARE(Fmt::fullDate(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
+    }
+
+    void monthYear_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("us");
+        QTest::addColumn<QString>("german");
         QTest::newRow("march") << QDate(2024, 3, 2) << "Mar 2024" << "M\u00E4rz 2024";
         QTest::newRow("december") << QDate(1999, 12, 31) << "Dec 1999" << "Dez. 1999";
     }
@@ -135,7 +146,6 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(QString, us);
         QFETCH(QString, german);
-        QCOMPARE(Fmt::fullDate(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
         QCOMPARE(Fmt::monthYear(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
     }
 
