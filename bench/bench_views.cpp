@@ -4,6 +4,9 @@
 // Repeater over the model when one row changes (the delegate is kept). Goals: under 5 ms and
 // 25 ms to build; under 1 ms for one change; under 10 ms for a series at 1,000 reports; under
 // 2 ms for one card update. Counters report the signals seen per iteration.
+// The Today page: building it as a section switch does (created, laid out and drawn once in a
+// window, software renderer) under 200 ms at 200 reports; one workspace change (a report's
+// status, or a whole load) builds the dashboard snapshot once (counter snapshotBuilds).
 //
 // Needs the keyring for the vault key and a platform plugin:
 //   QT_QPA_PLATFORM=offscreen scripts/with-test-services build/default/bench/bench_views
@@ -12,6 +15,7 @@
 #include "app/AppModel.h"
 #include "app/AppModelQml.h"
 #include "app/RealPorts.h"
+#include "ui/Kit.h"
 #include "ui/ScreenObjects.h"
 
 #include <QGuiApplication>
@@ -19,6 +23,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -189,8 +194,60 @@ Column {
     bench.counters["delegateKept"] = benchmark::Counter(seventh && seventh == after ? 1 : 0);
 }
 
+void todaySectionSwitch(benchmark::State &bench)
+{
+    Workspace workspace(library(int(bench.range(0))));
+    registerAppModelSingleton(workspace.model.get());
+    QQmlEngine engine;
+    ui::prepareEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Orvu\nTodayScreen { width: 1096 }\n", QUrl());
+    QQuickWindow window;
+    window.resize(1320, 860);
+    for (auto _ : bench) {
+        std::unique_ptr<QObject> page(component.create());
+        auto *item = qobject_cast<QQuickItem *>(page.get());
+        if (!item) {
+            bench.SkipWithError(qPrintable(component.errorString()));
+            break;
+        }
+        item->setParentItem(window.contentItem());
+        benchmark::DoNotOptimize(window.grabWindow());
+    }
+    registerAppModelSingleton(nullptr);
+}
+
+// One change of the workspace as the Today page's dashboard sees it: a report's status, or a
+// whole load of the library (which announces every input at once).
+void todayWorkspaceChange(benchmark::State &bench)
+{
+    const OrvuState state = library(int(bench.range(0)));
+    const bool wholeLoad = bench.range(1) != 0;
+    Workspace workspace(state);
+    AppModel &model = *workspace.model;
+    ui::Dashboard dashboard;
+    dashboard.setSource(&model);
+    OrvuState changed = state;
+    changed.reports[0].status = ReportStatus::failed;
+    changed.completedActionIDs.clear();
+    const OrvuState states[2] = {state, changed};
+    const qint64 before = dashboard.snapshotBuilds();
+    qint64 i = 0;
+    for (auto _ : bench) {
+        const OrvuState &next = states[++i % 2];
+        if (wholeLoad)
+            AppModelTestAccess::load(model, next);
+        else
+            AppModelTestAccess::setReports(model, next.reports);
+        QCoreApplication::processEvents();
+    }
+    bench.counters["snapshotBuilds"] = benchmark::Counter(double(dashboard.snapshotBuilds() - before) / double(i));
+}
+
 } // namespace
 
+BENCHMARK(todaySectionSwitch)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(todayWorkspaceChange)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(buildReportsModel)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneReportChanges)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sectionSwitch)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -199,6 +256,8 @@ BENCHMARK(cardUpdate)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // The Today page is drawn by the software renderer, as offscreen tests draw it.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

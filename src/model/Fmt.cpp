@@ -30,6 +30,7 @@ struct Formatters
     std::array<std::optional<icu::number::LocalizedNumberFormatter>, 4> numbers;
     std::unique_ptr<icu::SimpleDateFormat> date;
     std::unique_ptr<icu::SimpleDateFormat> dateTime;
+    std::unique_ptr<icu::SimpleDateFormat> fullDate;
     std::unique_ptr<icu::SimpleDateFormat> monthYear;
 };
 
@@ -117,6 +118,11 @@ QString abbreviatedDate(const QDateTime &date)
 QString abbreviatedDateTime(const QDateTime &date)
 {
     return formatDate(&Formatters::dateTime, "yMMMdjmm", date);
+}
+
+QString fullDate(const QDateTime &date)
+{
+    return formatDate(&Formatters::fullDate, "yMMMMEEEEd", date);
 }
 
 QString monthYear(const QDateTime &date)

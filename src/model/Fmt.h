@@ -22,6 +22,10 @@ QString abbreviatedDate(const QDateTime &date);
 // "2. März 2024, 15:04" in German (skeleton "yMMMdjmm"). Empty for an invalid date.
 QString abbreviatedDateTime(const QDateTime &date);
 
+// The full date without a time of day: weekday, day of month, month and year in the locale's
+// order and punctuation, "Monday, March 2, 2026" in US English, "Montag, 2. März 2026" in German
+// (skeleton "yMMMMEEEEd"). Empty for an invalid date.
+QString fullDate(const QDateTime &date);
 // The abbreviated month and year, as a chart's date axis shows it: "Mar 2024" in US English,
 // "März 2024" in German (skeleton "yMMM"). Empty for an invalid date.
 QString monthYear(const QDateTime &date);

@@ -111,6 +111,7 @@ QString ReportDetail::id() const { return m_report ? json::uuidText(m_report->id
 QString ReportDetail::fileName() const { return m_report ? m_report->fileName : QString(); }
 QDateTime ReportDetail::importedAt() const { return m_report ? m_report->importedAt : QDateTime(); }
 qint64 ReportDetail::pageCount() const { return m_report ? m_report->pageCount : 0; }
+qint64 ReportDetail::byteCount() const { return m_report ? m_report->byteCount : 0; }
 QString ReportDetail::sourceKind() const { return m_report ? rawValue(m_report->sourceKind) : QString(); }
 QString ReportDetail::status() const { return m_report ? rawValue(m_report->status) : QString(); }
 QString ReportDetail::sourceSummary() const { return m_report ? m_report->sourceSummary() : QString(); }

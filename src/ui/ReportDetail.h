@@ -22,7 +22,7 @@ namespace orvu::ui {
 // changed; the markers model then updates row by row, keyed by the marker identifier.
 //
 // Properties (all announced by `changed`):
-//   exists, id, fileName, importedAt, pageCount, sourceKind, status, sourceSummary,
+//   exists, id, fileName, importedAt, pageCount, byteCount, sourceKind, status, sourceSummary,
 //   selectedProvider, shownProvider (raw or null), isReviewed, verifiedProviders,
 //   analysisProviders, errorMessage, localScanError (or null), hasLocalScan;
 //   of the shown analysis: analysisProvider (raw or null), hasAnalysis, isVerified, generatedAt,
@@ -46,6 +46,7 @@ class ReportDetail : public QObject
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     Q_PROPERTY(QDateTime importedAt READ importedAt NOTIFY changed)
     Q_PROPERTY(qint64 pageCount READ pageCount NOTIFY changed)
+    Q_PROPERTY(qint64 byteCount READ byteCount NOTIFY changed)
     Q_PROPERTY(QString sourceKind READ sourceKind NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString sourceSummary READ sourceSummary NOTIFY changed)
@@ -105,6 +106,7 @@ public:
     QString fileName() const;
     QDateTime importedAt() const;
     qint64 pageCount() const;
+    qint64 byteCount() const;
     QString sourceKind() const;
     QString status() const;
     QString sourceSummary() const;

@@ -268,11 +268,21 @@ void Dashboard::follow(AppModel &source)
     for (auto signal : {&AppModel::clientNameChanged, &AppModel::reportsChanged, &AppModel::dataSheetsChanged,
                         &AppModel::measurementsChanged, &AppModel::completedActionIDsChanged,
                         &AppModel::selectedReportIDChanged})
-        m_connections << connect(&source, signal, this, &Dashboard::rebuild);
+        m_connections << connect(&source, signal, this, &Dashboard::scheduleRebuild);
+}
+
+void Dashboard::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QMetaObject::invokeMethod(this, &Dashboard::rebuild, Qt::QueuedConnection);
 }
 
 void Dashboard::rebuild()
 {
+    m_rebuildScheduled = false;
+    ++m_builds;
     DashboardSnapshot snapshot = source() ? source()->dashboardSnapshot() : DashboardSnapshot();
     if (m_built && snapshot == m_snapshot)
         return;
@@ -285,8 +295,25 @@ void Dashboard::rebuild()
     m_pending->setRecords(openRows(m_snapshot.pendingActions));
     m_nutrition->setRecords(openRows(m_snapshot.nutritionActions));
     m_training->setRecords(openRows(m_snapshot.trainingActions));
+    m_tiles->setRecords(today::dashboardTiles(m_snapshot));
     if (scalarsChanged)
         Q_EMIT changed();
+}
+
+QVariant DashboardTileRoles::value(const today::DashboardTile &tile, int role)
+{
+    switch (Role(role)) {
+    case LabelRole: return tile.label;
+    case ValueRole: return tile.value;
+    case DetailRole: return tile.detail;
+    case SymbolRole: return tile.symbol;
+    }
+    return QVariant();
+}
+
+QHash<int, QByteArray> DashboardTileRoles::roleNames()
+{
+    return {{LabelRole, "label"}, {ValueRole, "value"}, {DetailRole, "detail"}, {SymbolRole, "symbol"}};
 }
 
 QVariant Dashboard::changedMarker() const

@@ -11,6 +11,8 @@
 #include "insights/DashboardBuilder.h"
 
 #include "app/AppModel.h"
+#include "app/WorkspaceModels.h"
+#include "ui/TodayRules.h"
 
 #include <QObject>
 #include <QPointer>
@@ -168,9 +170,30 @@ private:
     app::TimelineEventListModel *const m_events = new app::TimelineEventListModel(this);
 };
 
+struct DashboardTileRoles
+{
+    enum Role { LabelRole = Qt::UserRole + 1, ValueRole, DetailRole, SymbolRole };
+    static QString key(const today::DashboardTile &tile) { return tile.label; }
+    static QString keyText(const today::DashboardTile &tile) { return tile.label; }
+    static QVariant value(const today::DashboardTile &tile, int role);
+    static QHash<int, QByteArray> roleNames();
+};
+
+// The dashboard's six tiles in reading order, keyed by their label. Roles: label, value,
+// detail, symbol.
+class DashboardTileListModel : public app::KeyedRecordModel<today::DashboardTile, DashboardTileRoles>
+{
+    Q_OBJECT
+public:
+    using KeyedRecordModel::KeyedRecordModel;
+};
+
 // The Today page's figures (QML: Dashboard): workflowScore, needsAttention, changedMarker (or
 // null), changeDetail, risingCount, fallingCount, unchangedCount (announced by `changed`), and
-// the open actions as models: pendingActions, nutritionActions, trainingActions.
+// the open actions as models: pendingActions, nutritionActions, trainingActions; and the tiles
+// that show them (a tile row changes only when its texts do). It is built when created and when
+// its source changes; after that, the changes of the workspace one event-loop turn brings (a load
+// announces six inputs at once) are followed by one rebuild when control returns to the loop.
 class Dashboard : public WorkspaceObject
 {
     Q_OBJECT
@@ -185,6 +208,8 @@ class Dashboard : public WorkspaceObject
     Q_PROPERTY(orvu::app::ActionListModel *pendingActions READ pendingActions CONSTANT)
     Q_PROPERTY(orvu::app::ActionListModel *nutritionActions READ nutritionActions CONSTANT)
     Q_PROPERTY(orvu::app::ActionListModel *trainingActions READ trainingActions CONSTANT)
+    // Typed as the coordinator's list-model base, which QML knows from Orvu.App.
+    Q_PROPERTY(orvu::app::RecordListModel *tiles READ tileList CONSTANT)
 
 public:
     explicit Dashboard(QObject *parent = nullptr);
@@ -200,6 +225,10 @@ public:
     app::ActionListModel *pendingActions() const { return m_pending; }
     app::ActionListModel *nutritionActions() const { return m_nutrition; }
     app::ActionListModel *trainingActions() const { return m_training; }
+    DashboardTileListModel *tiles() const { return m_tiles; }
+    app::RecordListModel *tileList() const { return m_tiles; }
+    // How many times the snapshot has been built (benchmarks count it per workspace change).
+    qint64 snapshotBuilds() const { return m_builds; }
 
 Q_SIGNALS:
     void changed();
@@ -209,11 +238,16 @@ protected:
     void rebuild() override;
 
 private:
+    void scheduleRebuild();
+
     DashboardSnapshot m_snapshot;
     bool m_built = false;
+    bool m_rebuildScheduled = false;
+    qint64 m_builds = 0;
     app::ActionListModel *const m_pending = new app::ActionListModel(this);
     app::ActionListModel *const m_nutrition = new app::ActionListModel(this);
     app::ActionListModel *const m_training = new app::ActionListModel(this);
+    DashboardTileListModel *const m_tiles = new DashboardTileListModel(this);
 };
 
 // The plan: the actions of the selected report's shown analysis (QML: PlanActions), with

@@ -114,11 +114,18 @@ private Q_SLOTS:
         QCOMPARE(Fmt::abbreviatedDateTime(date), expected(us, german));
     }
 
+    void fullDate_data()
     void monthYear_data()
     {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("us");
         QTest::addColumn<QString>("german");
+        QTest::newRow("monday") << QDate(2026, 3, 2) << "Monday, March 2, 2026" << "Montag, 2. M\u00E4rz 2026";
+        QTest::newRow("leap day") << QDate(2024, 2, 29) << "Thursday, February 29, 2024"
+                                  << "Donnerstag, 29. Februar 2024";
+    }
+
+    void fullDate()
         QTest::newRow("march") << QDate(2024, 3, 2) << "Mar 2024" << "M\u00E4rz 2024";
         QTest::newRow("december") << QDate(1999, 12, 31) << "Dec 1999" << "Dez. 1999";
     }
@@ -128,11 +135,13 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(QString, us);
         QFETCH(QString, german);
+        QCOMPARE(Fmt::fullDate(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
         QCOMPARE(Fmt::monthYear(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
     }
 
     void invalidDateIsEmpty()
     {
+        QCOMPARE(Fmt::fullDate(QDateTime()), QString());
         QCOMPARE(Fmt::abbreviatedDate(QDateTime()), QString());
         QCOMPARE(Fmt::abbreviatedDateTime(QDateTime()), QString());
         QCOMPARE(Fmt::monthYear(QDateTime()), QString());

@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         // A finished analysis opens the report's page in Trends.
         const Dump finished = dump("finished");
-        QVERIFY2(finished.has("screen.title", "Trends"), qPrintable(all(finished)));
+        QVERIFY2(finished.has("pageHeader.title", "See the facts clearly."), qPrintable(all(finished)));
 
         const Dump analysed = dump("analysed");
         QVERIFY2(analysed.has("reportCard.panel.pill.text", "ANALYZED"), qPrintable(all(analysed)));

@@ -65,7 +65,7 @@ private:
     {
         QVERIFY(dump.has("lock.title", "Orvu is locked"));
         QVERIFY2(!hasNameStartingWith(dump, "nav."), "the workspace shows through the lock");
-        QVERIFY(dump.named("screen.title").isEmpty());
+        QVERIFY(dump.named("pageHeader.title").isEmpty());
         QVERIFY(dump.named("sheetHeader.title").isEmpty());
     }
 

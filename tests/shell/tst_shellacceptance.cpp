@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(open.named(name).size(), 1);
         const Dump closed = readDump(path("closed.txt"));
         QVERIFY(closed.named(name).isEmpty());
-        QVERIFY(closed.has("screen.title", "Today"));
+        QVERIFY(closed.has("pageHeader.title", "Good to see you, Ada."));
     }
 
     void lockCommandIsOffWhileTheLockIsOff()
@@ -81,7 +81,7 @@ private Q_SLOTS:
         expectClean(run);
         const Dump after = readDump(path("after.txt"));
         QVERIFY(after.named("lock.title").isEmpty());
-        QVERIFY(after.has("screen.title", "Today"));
+        QVERIFY(after.has("pageHeader.title", "Good to see you, Ada."));
     }
 
     // While the keyring is slow to answer, the opening cover shows and the panel is gone; when it
@@ -95,13 +95,13 @@ private Q_SLOTS:
         const Dump opening = readDump(path("opening.txt"));
         QVERIFY2(opening.has("vaultOpening.title", "Opening Orvu"), qPrintable(run.err));
         QVERIFY(opening.hasText("Decrypting your private health workspace on this computer."));
-        QVERIFY(opening.named("screen.title").isEmpty());
+        QVERIFY(opening.named("pageHeader.title").isEmpty());
         QVERIFY(opening.named("nav.today.title").isEmpty());
         QVERIFY(opening.named("topbar.vaultStatus").isEmpty());
 
         const Dump open = readDump(path("open.txt"));
         QVERIFY(open.named("vaultOpening.title").isEmpty());
-        QVERIFY(open.has("screen.title", "Today"));
+        QVERIFY(open.has("pageHeader.title", "Good to see you, Ada."));
         QVERIFY(open.has("sidebar.displayName", test::sampleLibrary().profileName));
     }
 

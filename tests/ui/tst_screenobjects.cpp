@@ -208,11 +208,25 @@ Item {
         model().setSelection(AppModel::Section::Timeline);
         QCOMPARE(dashboardChanged.size() + timelineRows.size() + selectedReport.size() + nextBest.size(), 0);
 
+        const qint64 builds = dashboard.snapshotBuilds();
         model().toggleAction(dashboard.pendingActions()->index(0).data(ActionRoles::IdRole).toString());
-        QCOMPARE(dashboard.snapshot(), model().dashboardSnapshot());
+        QTRY_COMPARE(dashboard.snapshot(), model().dashboardSnapshot());
         QCOMPARE(dashboard.pendingActions()->rowCount(), 2);
+        QCOMPARE(dashboard.tiles()->records(), ui::today::dashboardTiles(model().dashboardSnapshot()));
+        QCOMPARE(dashboard.snapshotBuilds(), builds + 1);
         QCOMPARE(timeline.events()->records(), model().timelineEventList());
         QCOMPARE(timelineRows.size(), 1);
+
+        // A load announces every input of the dashboard at once; it is built once for them all.
+        OrvuState other = m_library;
+        other.profileName = QStringLiteral("Someone else");
+        other.reports.removeLast();
+        other.completedActionIDs.clear();
+        const qint64 beforeLoad = dashboard.snapshotBuilds();
+        Access::load(model(), other);
+        QTRY_COMPARE(dashboard.snapshot(), model().dashboardSnapshot());
+        QCoreApplication::processEvents();
+        QCOMPARE(dashboard.snapshotBuilds(), beforeLoad + 1);
     }
 
     // The report page object shows the chosen analysis; its markers are keyed rows.

@@ -217,6 +217,21 @@ void TestServicesControl::answerOwnerCheck(bool allow, const QString &reason)
         m_ports.ownerCheck->checks.last().fail(orvu::PrivacyUnlockError::denied(reason));
 }
 
+void TestServicesControl::loadLibrary(const QString &name)
+{
+    if (!model)
+        return;
+    orvu::OrvuState state = orvu::test::sampleLibrary();
+    if (name != QLatin1String("sample")) {
+        const QString profileName = state.profileName;
+        state = orvu::OrvuState();
+        state.profileName = profileName;
+        if (name == QLatin1String("measurement"))
+            state.measurements = {orvu::test::measurement(70)};
+    }
+    m_ports.vault->saveState(state);
+    orvu::app::AppModelTestAccess::load(*model, state);
+    orvu::test::settle();
 bool TestServicesControl::loadSample(const QString &name)
 {
 #ifdef ORVU_QMLTEST_SAMPLES

@@ -81,6 +81,9 @@ public:
     Q_INVOKABLE QString lastOwnerPassword() const;
     Q_INVOKABLE void answerOwnerCheck(bool allow, const QString &reason = QString());
 
+    // Publishes another workspace as a load would: "sample" (the run's start), "empty" (a named
+    // profile and nothing else) or "measurement" (a named profile and one measurement).
+    Q_INVOKABLE void loadLibrary(const QString &name);
     // Replaces the coordinator's library with a sample library of the seeder (tests/shell/samples:
     // "empty", "longitudinal", …), its originals sealed in the run's vault. False for an unknown name.
     Q_INVOKABLE bool loadSample(const QString &name);

@@ -23,6 +23,7 @@ Loader {
                         : section === AppModel.Section.ModelSettings ? modelSettings
                         : section === AppModel.Section.Coach ? coach
                         : section === AppModel.Section.Records ? records
+                        : section === AppModel.Section.Today ? today
                         : section === AppModel.Section.Plan ? plan
                         : section === AppModel.Section.Trends ? trends
                         : section === AppModel.Section.History ? history
@@ -62,6 +63,11 @@ Loader {
     Component {
         id: records
         RecordsScreen {}
+    }
+
+    Component {
+        id: today
+        TodayScreen {}
     }
 
     Component {

@@ -1,0 +1,106 @@
+// The Today page in the real window, on the sample libraries: the greeting and today's date, the
+// newest report's analysis preview, the empty workspace's invitation, a report ready to analyse,
+// and Today as the screen the window opens on.
+
+#include "Acceptance.h"
+#include "SampleLibraries.h"
+
+#include <QLocale>
+
+using namespace orvu;
+using namespace orvu::acceptance;
+
+class TodayAcceptance : public QObject
+{
+    Q_OBJECT
+
+    Rig m_rig;
+
+    Dump runAndDump(const QString &sample, const QStringList &steps)
+    {
+        [&] {
+            QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+            test::samples::seed(sample, m_rig.path("data"));
+        }();
+        const Run run =
+            m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        return readDump(m_rig.path("dump.txt"));
+    }
+
+    // Today's date as US English writes it in full, in capitals; written independently of the
+    // views' formatter.
+    static QString usLongDate(const QDate &date)
+    {
+        return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QStringLiteral("dddd, MMMM d, yyyy")).toUpper();
+    }
+
+private Q_SLOTS:
+    void init() { m_rig.prepare(); }
+
+    // The window opens on Today; the kicker is today's date.
+    void openedOnTodayWithTheDate()
+    {
+        const QDate before = QDate::currentDate();
+        const Dump dump = runAndDump(QStringLiteral("analysis"), {"--wait-workspace"});
+        const QDate after = QDate::currentDate();
+        QVERIFY(dump.has("pageHeader.title", "Good to see you, Ana."));
+        const QString kicker = dump.named("pageHeader.kicker").value(0);
+        QVERIFY2(kicker == usLongDate(before) || kicker == usLongDate(after), qPrintable(kicker));
+    }
+
+    // The top of the page, then its lower part (the preview scrolled into view by a click on one of
+    // its figures, which does nothing else).
+    void analysedNewestReport()
+    {
+        const Dump dump = runAndDump(QStringLiteral("analysis"),
+                                     {"--wait-workspace", "--section", "Today", "--dump-visible-text",
+                                      m_rig.path("top.txt"), "--click", "preview.extraction"});
+        const Dump top = readDump(m_rig.path("top.txt"));
+        QVERIFY(top.has("pageHeader.title", "Good to see you, Ana."));
+        QVERIFY(top.hasText("Daily dashboard"));
+        QVERIFY(top.has("nextBest.eyebrow", "NEXT BEST ACTION"));
+        QVERIFY(dump.hasText("VERIFICATION NEEDED"));
+        QVERIFY(dump.has("preview.extraction.value", "87%"));
+        QVERIFY(dump.hasText("Latest analysis"));
+        QVERIFY(dump.hasText("What can Orvu help with?"));
+        QVERIFY(top.has("hero.status", "ANALYZED") || dump.has("hero.status", "ANALYZED"));
+        QVERIFY(top.named("emptyHero.kicker").isEmpty() && dump.named("emptyHero.kicker").isEmpty());
+    }
+
+    void emptyWorkspace()
+    {
+        const Dump dump = runAndDump(QStringLiteral("empty"), {"--wait-workspace", "--section", "Today"});
+        QVERIFY(dump.has("pageHeader.title", "Good to see you, Ana."));
+        QVERIFY(dump.has("emptyHero.kicker", "START WITH ONE REPORT"));
+        QVERIFY(dump.has("nextBest.eyebrow", "START HERE"));
+        QVERIFY(dump.named("nextBest.badge").isEmpty());
+        QVERIFY(dump.named("hero.status").isEmpty());
+        QVERIFY(dump.named("preview.label").isEmpty() && !dump.hasText("Latest analysis"));
+        QVERIFY(dump.has("dashboard.tile0.value", "20%"));
+        QVERIFY(dump.has("dashboard.tile1.value", "None verified"));
+    }
+
+    void reportReadyToAnalyze()
+    {
+        // A click on the source line (which does nothing) scrolls the hero into view.
+        const Dump dump = runAndDump(QStringLiteral("records"),
+                                     {"--wait-workspace", "--section", "Today", "--click", "hero.source"});
+        QVERIFY(dump.has("hero.status", "READY TO ANALYZE"));
+        QVERIFY(dump.has("hero.title", "panel"));
+        QVERIFY(dump.hasText("View original"));
+        QVERIFY(dump.named("hero.source").value(0).endsWith(QStringLiteral("encrypted on this computer")));
+        QVERIFY(dump.hasText("Scan with OCR \u00b7 no AI"));
+    }
+
+    // "Add report" on Today opens the add-record sheet.
+    void addReportFromTheHeader()
+    {
+        const Dump dump = runAndDump(QStringLiteral("empty"), {"--wait-workspace", "--section", "Today", "--click",
+                                                                "pageHeader.action", "--settle-ms", "400"});
+        QVERIFY(!dump.named("addReport.intro").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TodayAcceptance)
+#include "tst_todayacceptance.moc"
