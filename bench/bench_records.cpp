@@ -116,14 +116,18 @@ Flickable {
     }
 };
 
+// The cards in the screen's item tree (a Repeater's delegates are its visual children only).
 QList<QQuickItem *> cards(QQuickItem *screen)
 {
     QList<QQuickItem *> found;
-    for (QQuickItem *item : screen->findChildren<QQuickItem *>()) {
+    QList<QQuickItem *> pending{screen};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
         const QString name = item->objectName();
         if ((name.startsWith(QLatin1String("reportCard.")) || name.startsWith(QLatin1String("sheetCard.")))
             && name.count(QLatin1Char('.')) == 1)
             found.append(item);
+        pending.append(item->childItems());
     }
     return found;
 }

@@ -37,7 +37,7 @@ void BiomarkerSources::rebuild()
     const bool wasShown = hasPoints();
     const int before = totalCount();
     m_points = source() ? allPoints(*source()) : QList<HistoryPoint>();
-    const QStringList sources = longitudinal::sources(m_points);
+    const QStringList sources = sourcelinked::sources(m_points);
     if (sources != m_sources) {
         m_sources = sources;
         Q_EMIT sourcesChanged();
@@ -112,25 +112,25 @@ QStringList BiomarkerSources::sourceLabels() const
 {
     QStringList labels;
     for (const QString &id : m_sources)
-        labels.append(longitudinal::sourceLabel(id));
+        labels.append(sourcelinked::sourceLabel(id));
     return labels;
 }
 
 QString BiomarkerSources::countText() const
 {
-    return longitudinal::sourceValueCount(totalCount());
+    return sourcelinked::sourceValueCount(totalCount());
 }
 
 void BiomarkerSources::exportExcel()
 {
     if (source())
-        source()->exportBiomarkersExcel(m_sourcePoints->records(), longitudinal::excelTitle(m_sourceID));
+        source()->exportBiomarkersExcel(m_sourcePoints->records(), sourcelinked::excelTitle(m_sourceID));
 }
 
 void BiomarkerSources::exportPNG()
 {
     if (source())
-        source()->exportTrendPNG(m_series->records(), longitudinal::pngTitle(m_markerName));
+        source()->exportTrendPNG(m_series->records(), sourcelinked::pngTitle(m_markerName));
 }
 
 // --- the data-sheet card's rows ----------------------------------------------------------------------
@@ -169,7 +169,7 @@ public:
         switch (role) {
         case NameRole: return row.name;
         case ResultCellRole: return rules::resultCell(row);
-        case DateCellRole: return longitudinal::previewDateCell(row);
+        case DateCellRole: return sourcelinked::previewDateCell(row);
         case SourceRole: return row.sourceLocation();
         }
         return {};
@@ -219,13 +219,13 @@ void DataSheetPreview::rebuild()
         for (const HealthDataSheet &sheet : source()->dataSheetList()) {
             if (sheet.id == *id) {
                 total = sheet.biomarkers.size();
-                rows = sheet.biomarkers.mid(0, longitudinal::previewRows);
+                rows = sheet.biomarkers.mid(0, sourcelinked::previewRows);
                 break;
             }
         }
     }
     m_rows->setRows(std::move(rows));
-    const QString more = longitudinal::moreRowsLine(total);
+    const QString more = sourcelinked::moreRowsLine(total);
     if (more != m_moreRows) {
         m_moreRows = more;
         Q_EMIT moreRowsChanged();
@@ -252,8 +252,8 @@ void ReviewSummary::follow(AppModel &source)
 
 void ReviewSummary::rebuild()
 {
-    const longitudinal::ReviewCounts counts =
-        source() ? longitudinal::reviewCounts(source()->reviewItems()->records()) : longitudinal::ReviewCounts();
+    const sourcelinked::ReviewCounts counts =
+        source() ? sourcelinked::reviewCounts(source()->reviewItems()->records()) : sourcelinked::ReviewCounts();
     if (counts.blocking == m_blocking && counts.verify == m_verify)
         return;
     m_blocking = counts.blocking;

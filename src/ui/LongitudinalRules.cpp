@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace orvu::ui::longitudinal {
+namespace orvu::ui::sourcelinked {
 
 namespace {
 
@@ -156,26 +156,26 @@ QString careTeamExplanation(bool summaryReviewed)
                                 "creating a shareable summary.");
 }
 
-} // namespace orvu::ui::longitudinal
+} // namespace orvu::ui::sourcelinked
 
 namespace orvu::ui {
 
 QString LongitudinalRules::sheetStatusLine(const QString &kind, bool reviewed)
 {
     const auto sheetKind = fromRawValue<DataSheetKind>(kind);
-    return sheetKind ? longitudinal::sheetStatusLine(*sheetKind, reviewed) : QString();
+    return sheetKind ? sourcelinked::sheetStatusLine(*sheetKind, reviewed) : QString();
 }
 
 QString LongitudinalRules::readinessStatus(const QString &status, bool reviewed)
 {
     const auto reportStatus = fromRawValue<ReportStatus>(status);
-    return reportStatus ? longitudinal::readinessStatus(*reportStatus, reviewed) : QString();
+    return reportStatus ? sourcelinked::readinessStatus(*reportStatus, reviewed) : QString();
 }
 
 QString LongitudinalRules::priorityBadge(int priority)
 {
     const auto value = reviewpriority::fromRawValue(priority);
-    return value ? longitudinal::priorityBadge(*value) : QString();
+    return value ? sourcelinked::priorityBadge(*value) : QString();
 }
 
 QString LongitudinalRules::measurementSymbol(const QString &kind)

@@ -16,7 +16,7 @@
 // The rules of the longitudinal and review screens: the biomarkers page (sources, their labels,
 // the value count), the data-sheet card, the progress page's readiness rows, the review inbox,
 // the recent-measurements card and the care-team page. QML places these; the functions decide.
-namespace orvu::ui::longitudinal {
+namespace orvu::ui::sourcelinked {
 
 // --- biomarkers -------------------------------------------------------------------------------
 
@@ -84,7 +84,7 @@ QString measurementValue(const QString &resultText, const QString &unit);
 QString careTeamTitle(bool summaryReviewed);
 QString careTeamExplanation(bool summaryReviewed);
 
-} // namespace orvu::ui::longitudinal
+} // namespace orvu::ui::sourcelinked
 
 namespace orvu::ui {
 
@@ -99,33 +99,33 @@ class LongitudinalRules : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE static QString sourceLabel(const QString &sourceID) { return longitudinal::sourceLabel(sourceID); }
-    Q_INVOKABLE static QString sourceValueCount(int count) { return longitudinal::sourceValueCount(count); }
+    Q_INVOKABLE static QString sourceLabel(const QString &sourceID) { return sourcelinked::sourceLabel(sourceID); }
+    Q_INVOKABLE static QString sourceValueCount(int count) { return sourcelinked::sourceValueCount(count); }
 
     Q_INVOKABLE static QString sheetStatusLine(const QString &kind, bool reviewed);
-    Q_INVOKABLE static QString sheetDetail(int rows) { return longitudinal::sheetDetail(rows); }
-    Q_INVOKABLE static QString sheetReviewButton(bool reviewed) { return longitudinal::sheetReviewButton(reviewed); }
-    Q_INVOKABLE static QString moreRowsLine(int rows) { return longitudinal::moreRowsLine(rows); }
+    Q_INVOKABLE static QString sheetDetail(int rows) { return sourcelinked::sheetDetail(rows); }
+    Q_INVOKABLE static QString sheetReviewButton(bool reviewed) { return sourcelinked::sheetReviewButton(reviewed); }
+    Q_INVOKABLE static QString moreRowsLine(int rows) { return sourcelinked::moreRowsLine(rows); }
 
     Q_INVOKABLE static QString readinessStatus(const QString &status, bool reviewed);
     Q_INVOKABLE static QString readinessButton(bool hasShownAnalysis)
     {
-        return longitudinal::readinessButton(hasShownAnalysis);
+        return sourcelinked::readinessButton(hasShownAnalysis);
     }
 
     Q_INVOKABLE static QString priorityBadge(int priority);
 
-    Q_INVOKABLE static int recentMeasurementRows() { return int(longitudinal::recentMeasurementRows); }
-    Q_INVOKABLE static bool showsViewAll(int count) { return longitudinal::showsViewAll(count); }
+    Q_INVOKABLE static int recentMeasurementRows() { return int(sourcelinked::recentMeasurementRows); }
+    Q_INVOKABLE static bool showsViewAll(int count) { return sourcelinked::showsViewAll(count); }
     Q_INVOKABLE static QString measurementValue(const QString &resultText, const QString &unit)
     {
-        return longitudinal::measurementValue(resultText, unit);
+        return sourcelinked::measurementValue(resultText, unit);
     }
     // The symbol of a measurement kind's raw value ("bloodPressure" → "heart"); "" for another.
     Q_INVOKABLE static QString measurementSymbol(const QString &kind);
 
-    Q_INVOKABLE static QString careTeamTitle(bool reviewed) { return longitudinal::careTeamTitle(reviewed); }
-    Q_INVOKABLE static QString careTeamExplanation(bool reviewed) { return longitudinal::careTeamExplanation(reviewed); }
+    Q_INVOKABLE static QString careTeamTitle(bool reviewed) { return sourcelinked::careTeamTitle(reviewed); }
+    Q_INVOKABLE static QString careTeamExplanation(bool reviewed) { return sourcelinked::careTeamExplanation(reviewed); }
 };
 
 } // namespace orvu::ui

@@ -5,7 +5,7 @@
 
 using namespace orvu;
 using namespace orvu::ui;
-using namespace orvu::ui::longitudinal;
+using namespace orvu::ui::sourcelinked;
 
 Q_DECLARE_METATYPE(DataSheetKind)
 Q_DECLARE_METATYPE(ReportStatus)
@@ -59,7 +59,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, source);
         QFETCH(QString, label);
-        QCOMPARE(longitudinal::sourceLabel(source), label);
+        QCOMPARE(sourcelinked::sourceLabel(source), label);
         QCOMPARE(LongitudinalRules::sourceLabel(source), label);
     }
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, hasShownAnalysis);
         QFETCH(QString, title);
-        QCOMPARE(longitudinal::readinessButton(hasShownAnalysis), title);
+        QCOMPARE(sourcelinked::readinessButton(hasShownAnalysis), title);
     }
 
     void priorityBadge_data()
@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         QFETCH(ReviewPriority, priority);
         QFETCH(QString, badge);
-        QCOMPARE(longitudinal::priorityBadge(priority), badge);
+        QCOMPARE(sourcelinked::priorityBadge(priority), badge);
         QCOMPARE(LongitudinalRules::priorityBadge(int(reviewpriority::rawValue(priority))), badge);
     }
 
