@@ -95,7 +95,10 @@ struct Page
         options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
         ports = makeRealPorts(options);
         model = std::make_unique<AppModel>(ports);
-        AppModelTestAccess::load(*model, library());
+        // Saved first, so the start-up's opening of the vault finds the same library.
+        const OrvuState state = library();
+        ports.vault->saveState(state);
+        AppModelTestAccess::load(*model, state);
         registerAppModelSingleton(model.get());
         ui::prepareEngine(*view.engine());
         view.resize(1320, 860);
@@ -168,6 +171,8 @@ void sourceSwitch(benchmark::State &state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["values"] = benchmark::Counter(values->property("totalCount").toDouble());
+    state.counters["reports"] = benchmark::Counter(double(page.model->reportList().size()));
+    state.counters["sheets"] = benchmark::Counter(double(page.model->dataSheetList().size()));
 }
 
 } // namespace

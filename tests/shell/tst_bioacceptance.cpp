@@ -6,6 +6,8 @@
 #include "SampleLibraries.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
 #include <QStandardPaths>
 
 using namespace orvu;
@@ -34,12 +36,27 @@ class BioAcceptance : public QObject
         return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
+    OrvuState m_sample;
+
+    // Reports with a reviewed shown analysis, and reviewed sheets, of the sample.
+    qsizetype reviewedReports() const
+    {
+        return std::count_if(m_sample.reports.cbegin(), m_sample.reports.cend(),
+                             [](const HealthReport &report) { return !report.verifiedProviders.isEmpty(); });
+    }
+    qsizetype reviewedSheets() const
+    {
+        return std::count_if(m_sample.dataSheets.cbegin(), m_sample.dataSheets.cend(),
+                             [](const HealthDataSheet &sheet) { return sheet.isReviewed; });
+    }
+
 private Q_SLOTS:
     void init()
     {
         m_rig.prepare();
         QVERIFY(QDir(m_rig.path("data")).removeRecursively());
-        test::samples::seed(QStringLiteral("longitudinal"), m_rig.path("data"));
+        m_sample = test::samples::make(QStringLiteral("longitudinal"), m_rig.path("data"));
+        LocalEncryptedStore(m_rig.path("data")).saveState(m_sample);
     }
 
     void reviewInbox()
@@ -49,8 +66,9 @@ private Q_SLOTS:
         QVERIFY(dump.has("review.blocked.label", "Blocked"));
         QVERIFY(dump.has("review.verify.label", "Verify"));
         QVERIFY(dump.has("review.reviewed.label", "Reviewed"));
-        // Three reviewed reports and two reviewed sheets.
-        QVERIFY2(dump.has("review.reviewed.value", "5"), qPrintable(dump.named("review.reviewed.value").join(", ")));
+        // Reviewed reports and reviewed sheets together.
+        const QString reviewed = QString::number(reviewedReports() + reviewedSheets());
+        QVERIFY2(dump.has("review.reviewed.value", reviewed), qPrintable(dump.named("review.reviewed.value").join(", ")));
     }
 
     void progress()
@@ -58,9 +76,9 @@ private Q_SLOTS:
         const Dump dump = runAndDump({"--wait-workspace", "--section", "Progress"});
         QVERIFY(dump.hasText("Proof over promises."));
         QVERIFY(dump.hasText("Marked complete by you"));
-        QVERIFY(dump.has("progress.metric.reports.value", "3"));
-        QVERIFY(dump.has("progress.metric.measurements.value", "24"));
-        QVERIFY(dump.has("progress.metric.actions.value", "3"));
+        QVERIFY(dump.has("progress.metric.reports.value", QString::number(m_sample.reports.size())));
+        QVERIFY(dump.has("progress.metric.measurements.value", QString::number(m_sample.measurements.size())));
+        QVERIFY(dump.has("progress.metric.actions.value", QString::number(m_sample.completedActionIDs.size())));
         QVERIFY(dump.has("progress.report.0.status", "Extracted values reviewed against original"));
         QVERIFY(dump.hasText("View insights"));
     }

@@ -232,6 +232,8 @@ void TestServicesControl::loadLibrary(const QString &name)
     m_ports.vault->saveState(state);
     orvu::app::AppModelTestAccess::load(*model, state);
     orvu::test::settle();
+}
+
 bool TestServicesControl::loadSample(const QString &name)
 {
 #ifdef ORVU_QMLTEST_SAMPLES
