@@ -169,11 +169,12 @@ Sheet {
                                 }
                                 Rectangle {
                                     Layout.alignment: Qt.AlignVCenter
-                                    implicitWidth: childrenRect.width + 26
+                                    implicitWidth: pill.implicitWidth + 26
                                     implicitHeight: 34
                                     radius: 9
                                     color: OrvuPalette.blue
                                     KitText {
+                                        id: pill
                                         objectName: "picker." + entry.raw + ".pill"
                                         anchors.centerIn: parent
                                         text: AiRules.pickerPill(entry.hasResult)
