@@ -7,9 +7,6 @@
 #include "insights/PlanActions.h"
 #include "model/Fmt.h"
 #include "model/RawEnum.h"
-#include "model/TextForms.h"
-
-#include <algorithm>
 
 namespace orvu::ui {
 
@@ -86,19 +83,7 @@ QList<HistoryPoint> HistorySeries::pointsOf(const AppModel &model, const QString
 void HistorySeries::rebuild()
 {
     QList<HistoryPoint> points = source() ? pointsOf(*source(), m_sourceID) : QList<HistoryPoint>();
-    QStringList markers;
-    {
-        // Distinct names (canonically equivalent forms are one), in plain code-point order.
-        QSet<QString> seen;
-        for (const HistoryPoint &point : std::as_const(points)) {
-            const QString name = text::nfc(point.markerName);
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                markers.append(point.markerName);
-            }
-        }
-        std::sort(markers.begin(), markers.end(), [](const QString &a, const QString &b) { return text::codePointLess(a, b); });
-    }
+    QStringList markers = HealthHistoryBuilder::markerNames(points);
     m_points->setRecords(std::move(points));
     if (markers != m_markers) {
         m_markers = markers;

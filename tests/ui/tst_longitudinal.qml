@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The review inbox, the care team, the recent-measurements card and the biomarkers page over a
 // real coordinator on the small sample library (newest.pdf ready, older.pdf analysed by OpenAI
@@ -66,7 +67,7 @@ TestCase {
     }
 
     function importReviewedSheet(fileName, csv) {
-        verify(AppModel.importDataSheet(testServices.writeTemporaryFile(fileName, csv)))
+        verify(AppModel.importDataSheet(TestServices.writeTemporaryFile(fileName, csv)))
         const id = sheetId(fileName)
         verify(id.length > 0, fileName)
         AppModel.markDataSheetReviewed(id)
@@ -81,7 +82,7 @@ TestCase {
     // Rows in the coordinator's order; a row's button hands back its own entry (the data
     // sheet's review opens on Biomarkers).
     function test_inboxRowsFollowTheCoordinator() {
-        verify(AppModel.importDataSheet(testServices.writeTemporaryFile("inbox-labs.csv",
+        verify(AppModel.importDataSheet(TestServices.writeTemporaryFile("inbox-labs.csv",
                "Test Name,Result,Units,Collection Date\nGlucose,95,mg/dL,2024-01-05\n")))
         const sheet = sheetId("inbox-labs.csv")
         const screen = createTemporaryObject(reviewComponent, testCase)
