@@ -49,14 +49,6 @@ TestCase {
             readonly property string fileName: model.fileName
         }
     }
-    Instantiator {
-        id: measurementRows
-        model: AppModel.measurements
-        delegate: QtObject {
-            required property var model
-            readonly property string measurementId: model.id
-        }
-    }
 
     function sheetId(fileName) {
         for (let i = 0; i < sheetRows.count; ++i) {
@@ -188,7 +180,7 @@ TestCase {
         tryVerify(() => findChild(card, "measurements.row.3") !== null)
 
         while (AppModel.measurements.count > before)
-            AppModel.deleteMeasurement(measurementRows.objectAt(0).measurementId)
+            AppModel.deleteMeasurement(AppModel.measurements.keyAt(0))
     }
 
     // With only the measurement there is one source: no "Source" picker, and the selection moves
@@ -283,12 +275,11 @@ TestCase {
 
     // Without any source value the page ends with its empty state: no controls, no chart card.
     function test_biomarkersWithoutValuesHasNoChart() {
-        const kept = measurementRows.objectAt(0).measurementId
-        AppModel.deleteMeasurement(kept)
+        AppModel.deleteMeasurement(AppModel.measurements.keyAt(0))
         const screen = createTemporaryObject(biomarkersComponent, testCase)
         verify(findChild(screen, "biomarkers.empty").visible)
         verify(!findChild(screen, "biomarkers.controls").visible)
         verify(!findChild(screen, "seriesCard").visible)
-        testServices.loadLibrary("sample")
+        TestServices.loadLibrary("sample")
     }
 }
