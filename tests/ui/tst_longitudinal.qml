@@ -170,7 +170,7 @@ TestCase {
         }
         verify(menu !== null)
         tryVerify(() => menu.opened)
-        const remove = menu.contentItem
+        const remove = menu.contentChildren[0]
         compare(remove.objectName, "measurements.row.0.delete")
         mouseClick(remove)
         compare(AppModel.toast, "Measurement removed.")
