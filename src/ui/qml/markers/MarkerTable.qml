@@ -87,7 +87,8 @@ GlassCard {
                     MarkerTableRow {
                         required property int index
                         required property var model
-                        anchors.horizontalCenter: parent.horizontalCenter
+                        // Centred by position: a row being removed has no parent to anchor to.
+                        x: (table.width - width) / 2
                         columnWidths: root.columnWidths
                         name: "markerTable.row" + (index + 1)
                         markerName: model.name
