@@ -13,7 +13,10 @@ namespace orvu::ui {
 
 // The biomarkers page (QML: BiomarkerSources): every source-linked value of the workspace
 // (local OCR candidates, then every reviewed value: verified analyses, reviewed sheets,
-// measurements), the selected source and marker of it, and the exports.
+// measurements), the selected source and marker of it, and the exports. The values are the
+// coordinator's computedSourceLinkedPoints(), built off the GUI thread once per change of the
+// records; the object asks for them when they are not current (when created, and once for the
+// changes one event-loop turn brings) and shows the previous ones until they are announced.
 //   sources, sourceLabels: the source identifiers present ("ocr", "sheet", "manual" or a
 //   provider raw value) ordered by label, and their labels; hasPoints, countText ("2 SOURCE
 //   VALUES", over every source); sourcePoints: the points of `source`; markers: their distinct
@@ -54,7 +57,8 @@ public:
     app::HistoryPointListModel *sourcePoints() const { return m_sourcePoints; }
     app::HistoryPointListModel *series() const { return m_series; }
 
-    // Every source-linked value: the local OCR candidates, then the reviewed values.
+    // Every source-linked value: the local OCR candidates, then the reviewed values (built on
+    // the calling thread).
     static QList<HistoryPoint> allPoints(const app::AppModel &model);
 
     // Saves every value of the selected source as a workbook, or the series as a PNG chart,
@@ -74,9 +78,13 @@ protected:
     void rebuild() override;
 
 private:
+    void scheduleRebuild();
+    void show(const QList<HistoryPoint> &points);
     void rebuildSource();
     void rebuildSeries();
     void assignSource(const QString &source);
+
+    bool m_rebuildScheduled = false;
 
     QString m_sourceID = QStringLiteral("sheet");
     QString m_markerName;
