@@ -14,9 +14,7 @@
 //   QT_QPA_PLATFORM=offscreen scripts/with-test-services build/default/bench/bench_views
 
 #include "BenchLibrary.h"
-#include "app/AppModel.h"
-#include "app/AppModelQml.h"
-#include "app/RealPorts.h"
+#include "support/ScreenBench.h"
 #include "ui/Kit.h"
 #include "ui/ScreenObjects.h"
 
@@ -26,25 +24,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 using namespace orvu;
 using namespace orvu::app;
-
-namespace orvu::app {
-struct AppModelTestAccess
-{
-    static void load(AppModel &model, const OrvuState &state)
-    {
-        model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
-    }
-    static void setReports(AppModel &model, QList<HealthReport> reports) { model.setReportList(std::move(reports)); }
-};
-} // namespace orvu::app
 
 namespace {
 
@@ -98,23 +82,7 @@ void oneReportChanges(benchmark::State &bench)
     bench.counters["otherSignals"] = benchmark::Counter(double(others));
 }
 
-struct Workspace
-{
-    QTemporaryDir folder;
-    Ports ports;
-    std::unique_ptr<AppModel> model;
-
-    explicit Workspace(const OrvuState &state)
-    {
-        RealPortsOptions options;
-        options.dataFolder = folder.path();
-        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
-        ports = makeRealPorts(options);
-        model = std::make_unique<AppModel>(ports);
-        ports.vault->saveState(state);
-        AppModelTestAccess::load(*model, state);
-    }
-};
+using bench::Workspace;
 
 void sectionSwitch(benchmark::State &bench)
 {
@@ -199,7 +167,6 @@ Column {
 void todaySectionSwitch(benchmark::State &bench)
 {
     Workspace workspace(library(int(bench.range(0))));
-    registerAppModelSingleton(workspace.model.get());
     QQmlEngine engine;
     ui::prepareEngine(engine);
     QQmlComponent component(&engine);
@@ -216,7 +183,6 @@ void todaySectionSwitch(benchmark::State &bench)
         item->setParentItem(window.contentItem());
         benchmark::DoNotOptimize(window.grabWindow());
     }
-    registerAppModelSingleton(nullptr);
 }
 
 // One change of the workspace as the Today page's dashboard sees it: a report's status, or a

@@ -15,8 +15,9 @@ using app::AppModel;
 // --- biomarkers -----------------------------------------------------------------------------------
 
 BiomarkerSources::BiomarkerSources(QObject *parent)
-    : WorkspaceObject(parent)
+    : HistorySeries(Unattached{}, parent)
 {
+    assignSourceID(QStringLiteral("sheet"));
     attach();
 }
 
@@ -59,80 +60,49 @@ void BiomarkerSources::rebuild()
         source()->requestSourceLinkedPoints();
 }
 
-void BiomarkerSources::show(const QList<HistoryPoint> &points)
+void BiomarkerSources::show(const QList<HistoryPoint> &all)
 {
     const bool wasShown = hasPoints();
     const int before = totalCount();
-    m_points = points;
-    const QStringList sources = sourcelinked::sources(m_points);
+    m_all = all;
+    const QStringList sources = sourcelinked::sources(m_all);
     if (sources != m_sources) {
         m_sources = sources;
         Q_EMIT sourcesChanged();
     }
     if (totalCount() != before)
         Q_EMIT totalCountChanged();
-    // The controls come into view: a source that is not there gives way to the first one.
-    if (!wasShown && hasPoints() && !m_sources.contains(m_sourceID)) {
-        assignSource(m_sources.value(0, QStringLiteral("sheet")));
+    // The controls come into view: a source that is not there gives way to the first one, and
+    // without a chosen marker the source's first one is chosen.
+    const bool appearing = !wasShown && hasPoints();
+    if (appearing && !m_sources.contains(sourceID())) {
+        assignSourceID(m_sources.value(0, QStringLiteral("sheet")));
+        gather(MarkerChoice::first);
         return;
     }
-    rebuildSource();
-    if (!wasShown && hasPoints() && m_markerName.isEmpty())
-        setMarkerName(m_markers.value(0));
-}
-
-void BiomarkerSources::assignSource(const QString &source)
-{
-    const bool changed = m_sourceID != source;
-    m_sourceID = source;
-    if (changed)
-        Q_EMIT sourceIDChanged();
-    rebuildSource();
-    setMarkerName(m_markers.value(0));
+    if (appearing && markerName().isEmpty())
+        gather(MarkerChoice::first);
+    else
+        gather(hasPoints() ? MarkerChoice::keepListed : MarkerChoice::keep);
 }
 
 void BiomarkerSources::setSourceID(const QString &source)
 {
-    if (source == m_sourceID)
+    if (source == sourceID())
         return;
-    assignSource(source);
+    assignSourceID(source);
+    gather(MarkerChoice::first);
 }
 
-void BiomarkerSources::rebuildSource()
+void BiomarkerSources::gather(MarkerChoice choice)
 {
     QList<HistoryPoint> points;
-    for (const HistoryPoint &point : std::as_const(m_points)) {
-        if (point.sourceID == m_sourceID)
+    const QString id = sourceID();
+    for (const HistoryPoint &point : std::as_const(m_all)) {
+        if (point.sourceID == id)
             points.append(point);
     }
-    const QStringList markers = HealthHistoryBuilder::markerNames(points);
-    m_sourcePoints->setRecords(std::move(points));
-    if (markers != m_markers) {
-        m_markers = markers;
-        Q_EMIT markersChanged();
-        // Only while the controls show (there are points at all).
-        if (hasPoints() && !m_markers.contains(m_markerName)) {
-            setMarkerName(m_markers.value(0));
-            return;
-        }
-    }
-    rebuildSeries();
-}
-
-void BiomarkerSources::rebuildSeries()
-{
-    m_series->setRecords(HealthHistoryBuilder::comparableSeries(m_sourcePoints->records(), m_markerName));
-}
-
-void BiomarkerSources::setMarkerName(const QString &name)
-{
-    if (m_markerName == name) {
-        rebuildSeries();
-        return;
-    }
-    m_markerName = name;
-    Q_EMIT markerNameChanged();
-    rebuildSeries();
+    setPoints(std::move(points), choice);
 }
 
 QStringList BiomarkerSources::sourceLabels() const
@@ -151,13 +121,13 @@ QString BiomarkerSources::countText() const
 void BiomarkerSources::exportExcel()
 {
     if (source())
-        source()->exportBiomarkersExcel(m_sourcePoints->records(), sourcelinked::excelTitle(m_sourceID));
+        source()->exportBiomarkersExcel(points()->records(), sourcelinked::excelTitle(sourceID()));
 }
 
 void BiomarkerSources::exportPNG()
 {
     if (source())
-        source()->exportTrendPNG(m_series->records(), sourcelinked::pngTitle(m_markerName));
+        source()->exportTrendPNG(series()->records(), sourcelinked::pngTitle(markerName()));
 }
 
 // --- the data-sheet card's rows ----------------------------------------------------------------------

@@ -85,26 +85,33 @@ QList<HistoryPoint> HistorySeries::pointsOf(const AppModel &model, const QString
 
 void HistorySeries::rebuild()
 {
-    QList<HistoryPoint> points = source() ? pointsOf(*source(), m_sourceID) : QList<HistoryPoint>();
-    QStringList markers;
-    {
-        // Distinct names (canonically equivalent forms are one), in plain code-point order.
-        QSet<QString> seen;
-        for (const HistoryPoint &point : std::as_const(points)) {
-            const QString name = text::nfc(point.markerName);
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                markers.append(point.markerName);
-            }
-        }
-        std::sort(markers.begin(), markers.end(), [](const QString &a, const QString &b) { return text::codePointLess(a, b); });
-    }
+    setPoints(source() ? pointsOf(*source(), m_sourceID) : QList<HistoryPoint>());
+}
+
+void HistorySeries::setPoints(QList<HistoryPoint> points, MarkerChoice choice)
+{
+    QStringList markers = HealthHistoryBuilder::markerNames(points);
     m_points->setRecords(std::move(points));
-    if (markers != m_markers) {
-        m_markers = markers;
+    const bool markersDiffer = markers != m_markers;
+    if (markersDiffer) {
+        m_markers = std::move(markers);
         Q_EMIT markersChanged();
     }
+    const bool takeFirst = choice == MarkerChoice::first
+        || (choice == MarkerChoice::keepListed && markersDiffer && !m_markers.contains(m_markerName));
+    if (takeFirst && m_markers.value(0) != m_markerName) {
+        m_markerName = m_markers.value(0);
+        Q_EMIT markerNameChanged();
+    }
     rebuildSeries();
+}
+
+void HistorySeries::assignSourceID(const QString &source)
+{
+    if (m_sourceID == source)
+        return;
+    m_sourceID = source;
+    Q_EMIT sourceIDChanged();
 }
 
 void HistorySeries::rebuildSeries()

@@ -89,7 +89,7 @@ public:
     explicit HistorySeries(QObject *parent = nullptr);
 
     QString sourceID() const { return m_sourceID; }
-    void setSourceID(const QString &source);
+    virtual void setSourceID(const QString &source);
     QString markerName() const { return m_markerName; }
     void setMarkerName(const QString &name);
     app::HistoryPointListModel *points() const { return m_points; }
@@ -137,6 +137,14 @@ protected:
 
     void follow(app::AppModel &source) override;
     void rebuild() override;
+
+    // What a new list of points does to the chosen marker: nothing; choose the first marker when
+    // the marker list changed and no longer holds it; choose the first marker in any case.
+    enum class MarkerChoice { keep, keepListed, first };
+    // Sets the source without gathering its points (for subclasses that gather their own).
+    void assignSourceID(const QString &source);
+    // The source's points, oldest first: the markers, the chosen marker and the series follow.
+    void setPoints(QList<HistoryPoint> points, MarkerChoice choice = MarkerChoice::keep);
 
 private:
     void rebuildSeries();

@@ -135,7 +135,7 @@ private Q_SLOTS:
 
         sources->setSourceID(QStringLiteral("manual"));
         QCOMPARE(sources->markerName(), QStringLiteral("Weight"));
-        QCOMPARE(sources->sourcePoints()->rowCount(), 2);
+        QCOMPARE(sources->points()->rowCount(), 2);
         sources->setSourceID(QStringLiteral("sheet"));
         QCOMPARE(sources->markerName(), QStringLiteral("Albumin"));
     }
