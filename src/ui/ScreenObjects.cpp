@@ -104,6 +104,10 @@ void HistorySeries::rebuild()
         m_markers = markers;
         Q_EMIT markersChanged();
     }
+    if (m_takeFirstMarker && m_markerName != m_markers.value(0)) {
+        m_markerName = m_markers.value(0);
+        Q_EMIT markerNameChanged();
+    }
     rebuildSeries();
 }
 
@@ -140,6 +144,17 @@ void HistorySeries::setSourceID(const QString &source)
     m_sourceID = source;
     Q_EMIT sourceIDChanged();
     rebuild();
+}
+
+void HistorySeries::showSourceFromFirstMarker(const QString &source)
+{
+    if (m_sourceID == source) {
+        setMarkerName(m_markers.value(0));
+        return;
+    }
+    m_takeFirstMarker = true;
+    setSourceID(source);
+    m_takeFirstMarker = false;
 }
 
 void HistorySeries::setMarkerName(const QString &name)

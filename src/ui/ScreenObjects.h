@@ -137,12 +137,17 @@ protected:
 
     void follow(app::AppModel &source) override;
     void rebuild() override;
+    // Shows `source` from its first marker on; a new source's points, markers and series are
+    // rebuilt once (not once for the source and again for the marker).
+    void showSourceFromFirstMarker(const QString &source);
 
 private:
     void rebuildSeries();
 
     QString m_sourceID = QStringLiteral("ocr");
     QString m_markerName;
+    // Set while a new source is shown from its first marker.
+    bool m_takeFirstMarker = false;
     QStringList m_markers;
     std::optional<HistoryComparison> m_comparison;
     longitudinal::ChartAxis m_dateAxis;
