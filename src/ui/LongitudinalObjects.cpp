@@ -6,6 +6,8 @@
 #include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
 
+#include <QMetaObject>
+
 namespace orvu::ui {
 
 using app::AppModel;
@@ -21,23 +23,48 @@ BiomarkerSources::BiomarkerSources(QObject *parent)
 
 QList<HistoryPoint> BiomarkerSources::allPoints(const AppModel &model)
 {
-    QList<HistoryPoint> points = OCRHistoryBuilder::points(model.reportList());
-    points += history::reviewedPoints(model.reportList(), model.dataSheetList(), model.measurementList());
-    return points;
+    return model.sourceLinkedPointList();
 }
 
 void BiomarkerSources::follow(AppModel &source)
 {
-    m_connections << connect(&source, &AppModel::reportsChanged, this, &BiomarkerSources::rebuild);
-    m_connections << connect(&source, &AppModel::dataSheetsChanged, this, &BiomarkerSources::rebuild);
-    m_connections << connect(&source, &AppModel::measurementsChanged, this, &BiomarkerSources::rebuild);
+    // A load announces the three lists at once: one request when control returns to the loop.
+    for (auto signal : {&AppModel::reportsChanged, &AppModel::dataSheetsChanged, &AppModel::measurementsChanged})
+        m_connections << connect(&source, signal, this, &BiomarkerSources::scheduleRebuild);
+    m_connections << connect(&source, &AppModel::sourceLinkedPointsComputed, this, [this] {
+        if (const auto &points = this->source()->computedSourceLinkedPoints())
+            show(*points);
+    });
+}
+
+void BiomarkerSources::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QMetaObject::invokeMethod(this, &BiomarkerSources::rebuild, Qt::QueuedConnection);
 }
 
 void BiomarkerSources::rebuild()
 {
+    m_rebuildScheduled = false;
+    if (!source()) {
+        show({});
+        return;
+    }
+    // The coordinator builds the values off the GUI thread, once per change of the records; the
+    // page shows the previous ones until they are there.
+    if (const auto &points = source()->computedSourceLinkedPoints())
+        show(*points);
+    else
+        source()->requestSourceLinkedPoints();
+}
+
+void BiomarkerSources::show(const QList<HistoryPoint> &all)
+{
     const bool wasShown = hasPoints();
     const int before = totalCount();
-    m_all = source() ? allPoints(*source()) : QList<HistoryPoint>();
+    m_all = all;
     const QStringList sources = sourcelinked::sources(m_all);
     if (sources != m_sources) {
         m_sources = sources;

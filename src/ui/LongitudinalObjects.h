@@ -15,7 +15,10 @@ namespace orvu::ui {
 // (local OCR candidates, then every reviewed value: verified analyses, reviewed sheets,
 // measurements), and a HistorySeries of the selected source ("ocr", "sheet", "manual" or a
 // provider raw value; "sheet" at first): its points, markers, selected marker, series and
-// comparison, for the page's chart card; and the exports.
+// comparison, for the page's chart card; and the exports. The values are the coordinator's
+// computedSourceLinkedPoints(), built off the GUI thread once per change of the records; the
+// object asks for them when they are not current (when created, and once for the changes one
+// event-loop turn brings) and shows the previous ones until they are announced.
 //   sources, sourceLabels: the source identifiers present ordered by label, and their labels;
 //   hasPoints, countText ("2 SOURCE VALUES", over every source).
 // The selection stays valid on its own while there are points (the page's controls show):
@@ -43,7 +46,8 @@ public:
     int totalCount() const { return int(m_all.size()); }
     QString countText() const;
 
-    // Every source-linked value: the local OCR candidates, then the reviewed values.
+    // Every source-linked value: the local OCR candidates, then the reviewed values (built on
+    // the calling thread).
     static QList<HistoryPoint> allPoints(const app::AppModel &model);
 
     // Saves every value of the selected source as a workbook, or the series as a PNG chart,
@@ -60,9 +64,13 @@ protected:
     void rebuild() override;
 
 private:
+    void scheduleRebuild();
+    // Shows `all` as every source-linked value.
+    void show(const QList<HistoryPoint> &all);
     // Takes the selected source's points out of every value.
     void gather(MarkerChoice choice);
 
+    bool m_rebuildScheduled = false;
     QList<HistoryPoint> m_all;
     QStringList m_sources;
 };

@@ -276,6 +276,11 @@ void Dashboard::follow(AppModel &source)
                         &AppModel::measurementsChanged, &AppModel::completedActionIDsChanged,
                         &AppModel::selectedReportIDChanged})
         m_connections << connect(&source, signal, this, &Dashboard::scheduleRebuild);
+    m_connections << connect(&source, &AppModel::dashboardComputed, this, [this] {
+        ++m_builds;
+        if (const auto &snapshot = this->source()->computedDashboard())
+            show(*snapshot);
+    });
 }
 
 void Dashboard::scheduleRebuild()
@@ -289,8 +294,20 @@ void Dashboard::scheduleRebuild()
 void Dashboard::rebuild()
 {
     m_rebuildScheduled = false;
-    ++m_builds;
-    DashboardSnapshot snapshot = source() ? source()->dashboardSnapshot() : DashboardSnapshot();
+    if (!source()) {
+        show(DashboardSnapshot());
+        return;
+    }
+    // The coordinator builds the snapshot off the GUI thread, once per change of the workspace;
+    // until it is there the dashboard shows the last one.
+    if (const auto &snapshot = source()->computedDashboard())
+        show(*snapshot);
+    else
+        source()->requestDashboard();
+}
+
+void Dashboard::show(const DashboardSnapshot &snapshot)
+{
     if (m_built && snapshot == m_snapshot)
         return;
     m_built = true;
@@ -298,7 +315,7 @@ void Dashboard::rebuild()
         || snapshot.needsAttention != m_snapshot.needsAttention || snapshot.changedMarker != m_snapshot.changedMarker
         || snapshot.changeDetail != m_snapshot.changeDetail || snapshot.risingCount != m_snapshot.risingCount
         || snapshot.fallingCount != m_snapshot.fallingCount || snapshot.unchangedCount != m_snapshot.unchangedCount;
-    m_snapshot = std::move(snapshot);
+    m_snapshot = snapshot;
     m_pending->setRecords(openRows(m_snapshot.pendingActions));
     m_nutrition->setRecords(openRows(m_snapshot.nutritionActions));
     m_training->setRecords(openRows(m_snapshot.trainingActions));
