@@ -6,7 +6,9 @@
 // 2 ms for one card update. Counters report the signals seen per iteration.
 // The Today page: building it as a section switch does (created, laid out and drawn once in a
 // window, software renderer) under 200 ms at 200 reports; one workspace change (a report's
-// status, or a whole load) builds the dashboard snapshot once (counter snapshotBuilds).
+// status, or a whole load) builds the dashboard snapshot once (counter snapshotBuilds), off the
+// GUI thread: the time is the GUI thread's (CPU) for the change and for showing the new snapshot,
+// not the wait for the build (paused). Goal: under 16 ms at 1000 reports.
 //
 // Needs the keyring for the vault key and a platform plugin:
 //   QT_QPA_PLATFORM=offscreen scripts/with-test-services build/default/bench/bench_views
@@ -206,6 +208,13 @@ void todayWorkspaceChange(benchmark::State &bench)
         else
             AppModelTestAccess::setReports(model, next.reports);
         QCoreApplication::processEvents();
+        // The build runs on a worker; waiting for it is not the GUI thread's time.
+        bench.PauseTiming();
+        while (!model.computedDashboard())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        bench.ResumeTiming();
+        // Showing it is.
+        QCoreApplication::processEvents();
     }
     bench.counters["snapshotBuilds"] = benchmark::Counter(double(dashboard.snapshotBuilds() - before) / double(i));
 }
@@ -213,7 +222,7 @@ void todayWorkspaceChange(benchmark::State &bench)
 } // namespace
 
 BENCHMARK(todaySectionSwitch)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(todayWorkspaceChange)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(todayWorkspaceChange)->Args({200, 0})->Args({200, 1})->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(buildReportsModel)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneReportChanges)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sectionSwitch)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
