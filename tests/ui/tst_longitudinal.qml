@@ -256,7 +256,7 @@ TestCase {
         // The chart card is built once the page is on screen.
         const loader = findChild(screen, "biomarkers.series")
         verify(loader.visible)
-        tryCompare(loader, "status", Loader.Ready)
+        tryVerify(() => loader.item !== null)
         const card = loader.item
         const heading = findChild(card, "seriesCard.heading")
         compare(heading.title, "Albumin")

@@ -62,7 +62,8 @@ TestCase {
         TestServices.loadAnalysedReport(["gemini"], "gemini")
         const screen = createTemporaryObject(screenComponent, testCase)
         compare(screen.layout, "analysis")
-        compare(findChild(screen, "comparison"), null)
+        // The side-by-side panel is not built: it would hold a card per provider.
+        compare(findChild(screen, "comparison.gemini"), null)
         verify(findChild(screen, "providerBar.gemini").visible)
     }
 

@@ -3,15 +3,18 @@ import QtQuick
 // Makes its `sourceComponent` while `active`, as a Loader does, for files whose components are
 // bound (pragma ComponentBehavior: Bound) so that they may name the file's ids: Qt 6.4's Loader
 // refuses such components. The item is made in the component's own context, fills the host when
-// the host is given a size (a layout's), and gives the host its implicit size otherwise.
+// the host is given a size (a layout's), and gives the host its implicit size otherwise. With
+// `asynchronous` the item is incubated over the following frames instead of at once.
 Item {
     id: host
 
     property Component sourceComponent: null
     property bool active: true
+    property bool asynchronous: false
     readonly property Item item: _item
 
     property Item _item: null
+    property var _incubator: null
     property bool _completed: false
 
     function _rebuild() {
@@ -21,12 +24,36 @@ Item {
             _item.destroy()
             _item = null
         }
+        if (_incubator !== null) {
+            _incubator.forceCompletion()
+            const stale = _incubator.object
+            _incubator = null
+            if (stale)
+                stale.destroy()
+        }
         if (!active || sourceComponent === null)
             return
-        _item = sourceComponent.createObject(host, {
+        const properties = {
             width: Qt.binding(() => host.width),
             height: Qt.binding(() => host.height)
-        })
+        }
+        if (!asynchronous) {
+            _item = sourceComponent.createObject(host, properties)
+            return
+        }
+        const incubator = sourceComponent.incubateObject(host, properties, Qt.Asynchronous)
+        if (incubator.status === Component.Ready) {
+            _item = incubator.object
+            return
+        }
+        _incubator = incubator
+        incubator.onStatusChanged = status => {
+            if (host._incubator !== incubator)
+                return
+            host._incubator = null
+            if (status === Component.Ready)
+                host._item = incubator.object
+        }
     }
 
     implicitWidth: _item !== null ? _item.implicitWidth : 0

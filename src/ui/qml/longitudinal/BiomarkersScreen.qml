@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -48,7 +50,7 @@ ColumnLayout {
 
         Repeater {
             model: AppModel.dataSheets
-            delegate: Loader {
+            delegate: ComponentHost {
                 id: sheetCard
 
                 required property int index
@@ -130,7 +132,7 @@ ColumnLayout {
 
     // The chart is the page's costliest part and mostly below the first screen: it is built once
     // the page is on screen.
-    Loader {
+    ComponentHost {
         objectName: "biomarkers.series"
         Layout.fillWidth: true
         active: values.hasPoints && root.shown
