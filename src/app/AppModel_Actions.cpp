@@ -293,6 +293,8 @@ void AppModel::deleteAllData()
     m_generation.bump();
     Q_EMIT workspaceGenerationChanged();
     cancelInFlightOperations();
+    // A save still waiting must not bring the library back once the files are gone.
+    dropWaitingSaves();
 
     try {
         m_ports.vault->deleteAllLocalData();
@@ -301,6 +303,8 @@ void AppModel::deleteAllData()
         QList<HealthReport> reports = m_reports;
         if (settleInterruptedAnalyses(reports))
             setReportList(std::move(reports));
+        // The library stays: what was dropped above is saved again.
+        (void)persist();
         showToast(libraryNotRemovedToast);
         return;
     }

@@ -62,7 +62,7 @@ class TestExtraction : public QObject
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(name));
         file.close();
-        if (!model().importHealthRecord(QUrl::fromLocalFile(path)))
+        if (!m_ports->executor->runUntilDone(model().importHealthRecord(QUrl::fromLocalFile(path))))
             qFatal("import of %s refused: %s", qPrintable(name), qPrintable(model().toastText().value_or(QString())));
         return model().reportList().constFirst();
     }

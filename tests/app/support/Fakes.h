@@ -31,6 +31,15 @@ public:
     // Runs the oldest held work and resumes its caller.
     void runNext();
     void runAll();
+    // Runs held work, oldest first, until `task` has ended, and gives its result. Work the task
+    // started without waiting for it (an extraction after an import) stays held.
+    template<typename T>
+    T runUntilDone(QCoro::Task<T> task)
+    {
+        while (!task.isReady() && !m_held.isEmpty())
+            runNext();
+        return QCoro::waitFor(task);
+    }
 
 private:
     struct Held
@@ -53,6 +62,9 @@ public:
     // The `nth` call (1 = the next one) of `operation` throws `error` instead of running.
     void failNth(Operation operation, int nth, std::function<void()> error = {});
     void clearFailures() { m_failures.clear(); }
+    // Runs `hook` when the next save starts, before it writes (what the GUI thread does while the
+    // executor writes).
+    void duringNextSave(std::function<void()> hook) { m_duringNextSave = std::move(hook); }
     int calls(Operation operation) const { return m_calls.value(int(operation)); }
 
     bool hasStoredData() override { return m_inner->hasStoredData(); }
@@ -81,6 +93,7 @@ private:
         std::function<void()> raise;
     };
     QHash<int, Failure> m_failures;
+    std::function<void()> m_duringNextSave;
 };
 
 // A keyring that passes every call to another one, except that its key check can be made to

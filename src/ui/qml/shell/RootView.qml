@@ -207,10 +207,9 @@ Item {
                 drop.accepted = false
                 return
             }
-            if (ImportRouter.importFiles(AppModel, files) > 0)
-                drop.accept(Qt.CopyAction)
-            else
-                drop.accepted = false
+            // Taken once the files are handed over; each file's outcome comes as its toast.
+            ImportRouter.importFiles(AppModel, files)
+            drop.accept(Qt.CopyAction)
         }
     }
     ImportDropOverlay {
