@@ -13,9 +13,7 @@
 //     scripts/with-test-services build/default/bench/bench_ai_views
 
 #include "BenchLibrary.h"
-#include "app/AppModel.h"
-#include "app/AppModelQml.h"
-#include "app/RealPorts.h"
+#include "support/ScreenBench.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 
@@ -26,7 +24,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -36,47 +33,14 @@
 using namespace orvu;
 using namespace orvu::app;
 
-namespace orvu::app {
-struct AppModelTestAccess
-{
-    static void load(AppModel &model, const OrvuState &state)
-    {
-        model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
-    }
-    static void setChatMessages(AppModel &model, QList<ChatMessage> messages)
-    {
-        model.setChatMessageList(std::move(messages));
-    }
-    static void setAnalysisProgress(AppModel &model, const QString &text) { model.setAnalysisProgress(text); }
-    static void setConnected(AppModel &model, QSet<AIProvider> providers)
-    {
-        model.setConnectedProviderSet(std::move(providers));
-    }
-};
-} // namespace orvu::app
-
 namespace {
 
 // One coordinator on the real ports for the whole run (the QML singleton is registered once).
-struct Workspace
+struct Workspace : bench::Workspace
 {
-    QTemporaryDir folder;
-    Ports ports;
-    std::unique_ptr<AppModel> model;
-
     Workspace()
+        : bench::Workspace(bench::makeLibrary(200))
     {
-        RealPortsOptions options;
-        options.dataFolder = folder.path();
-        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
-        ports = makeRealPorts(options);
-        model = std::make_unique<AppModel>(ports);
-        const OrvuState state = orvu::bench::makeLibrary(200);
-        ports.vault->saveState(state);
-        AppModelTestAccess::load(*model, state);
-        registerAppModelSingleton(model.get());
         ui::Theme::instance()->followWorkspace(model.get());
     }
 
@@ -87,27 +51,16 @@ struct Workspace
     }
 };
 
-struct Window
+struct Window : bench::ScreenWindow
 {
-    QQuickView view;
-    std::unique_ptr<QObject> root;
+    std::unique_ptr<QQuickItem> root;
 
     explicit Window(const QByteArray &source)
+        : ScreenWindow(QSize(1320, 860), source, QStringLiteral("AiViews.qml"))
+        , root(build())
     {
-        ui::prepareEngine(*view.engine());
-        view.resize(1320, 860);
-        view.show();
-        QQmlComponent component(view.engine());
-        component.setData(source, QUrl(QStringLiteral("qrc:/bench/AiViews.qml")));
-        root.reset(component.create());
-        if (!root) {
-            for (const QQmlError &error : component.errors())
-                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-            return;
-        }
-        if (auto *item = qobject_cast<QQuickItem *>(root.get()))
-            item->setParentItem(view.contentItem());
-        settle(400);
+        if (root)
+            settle(400);
     }
 
     // Runs the event loop for `ms`.
@@ -125,15 +78,6 @@ struct Window
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
-    void frame()
-    {
-        QEventLoop loop;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-        view.update();
-        loop.exec();
-    }
-
     // Runs `change`, then reports the time until the event loop is idle and until the frame.
     template<typename Change>
     std::pair<double, double> time(Change change)
@@ -143,7 +87,7 @@ struct Window
         change();
         idle();
         const double idleMs = double(clock.nsecsElapsed()) / 1e6;
-        frame();
+        waitForFrame();
         return {idleMs, double(clock.nsecsElapsed()) / 1e6};
     }
 };

@@ -8,40 +8,19 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_biomarkers
 
 #include "BenchLibrary.h"
-#include "app/AppModel.h"
-#include "app/AppModelQml.h"
-#include "app/RealPorts.h"
+#include "support/ScreenBench.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 using namespace orvu;
-using namespace orvu::app;
-
-namespace orvu::app {
-struct AppModelTestAccess
-{
-    static void load(AppModel &model, const OrvuState &state)
-    {
-        model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
-    }
-};
-} // namespace orvu::app
 
 namespace {
 
@@ -82,54 +61,9 @@ OrvuState library()
 
 struct Page
 {
-    QTemporaryDir folder;
-    Ports ports;
-    std::unique_ptr<AppModel> model;
-    QQuickView view;
-    std::unique_ptr<QQmlComponent> component;
-
-    Page()
-    {
-        RealPortsOptions options;
-        options.dataFolder = folder.path();
-        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
-        ports = makeRealPorts(options);
-        model = std::make_unique<AppModel>(ports);
-        // Saved first, so the start-up's opening of the vault finds the same library.
-        const OrvuState state = library();
-        ports.vault->saveState(state);
-        AppModelTestAccess::load(*model, state);
-        registerAppModelSingleton(model.get());
-        ui::prepareEngine(*view.engine());
-        view.resize(1320, 860);
-        view.setColor(Qt::white);
-        view.show();
-        component = std::make_unique<QQmlComponent>(view.engine());
-        component->setData("import QtQuick\nimport Orvu\nBiomarkersScreen { width: 1100 }\n",
-                           QUrl(QStringLiteral("qrc:/bench/Biomarkers.qml")));
-        waitForFrame();
-    }
-
-    void waitForFrame()
-    {
-        QEventLoop loop;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        view.update();
-        loop.exec();
-    }
-
-    QQuickItem *build()
-    {
-        auto *screen = qobject_cast<QQuickItem *>(component->create());
-        if (!screen) {
-            for (const QQmlError &error : component->errors())
-                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-            return nullptr;
-        }
-        screen->setParentItem(view.contentItem());
-        return screen;
-    }
+    bench::Workspace workspace{library()};
+    bench::ScreenWindow window{QSize(1320, 860), "import QtQuick\nimport Orvu\nBiomarkersScreen { width: 1100 }\n",
+                               QStringLiteral("Biomarkers.qml")};
 };
 
 void sectionBuild(benchmark::State &state)
@@ -138,12 +72,12 @@ void sectionBuild(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        std::unique_ptr<QQuickItem> screen(page.build());
+        std::unique_ptr<QQuickItem> screen(page.window.build());
         if (!screen) {
             state.SkipWithError("the page did not load");
             return;
         }
-        page.waitForFrame();
+        page.window.waitForFrame();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
@@ -151,12 +85,12 @@ void sectionBuild(benchmark::State &state)
 void sourceSwitch(benchmark::State &state)
 {
     Page page;
-    std::unique_ptr<QQuickItem> screen(page.build());
+    std::unique_ptr<QQuickItem> screen(page.window.build());
     if (!screen) {
         state.SkipWithError("the page did not load");
         return;
     }
-    page.waitForFrame();
+    page.window.waitForFrame();
     QObject *values = screen->findChild<QObject *>(QStringLiteral("biomarkers.values"));
     if (!values) {
         state.SkipWithError("no source object");
@@ -167,12 +101,12 @@ void sourceSwitch(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         values->setProperty("source", ++i % 2 ? QStringLiteral("claude") : QStringLiteral("sheet"));
-        page.waitForFrame();
+        page.window.waitForFrame();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["values"] = benchmark::Counter(values->property("totalCount").toDouble());
-    state.counters["reports"] = benchmark::Counter(double(page.model->reportList().size()));
-    state.counters["sheets"] = benchmark::Counter(double(page.model->dataSheetList().size()));
+    state.counters["reports"] = benchmark::Counter(double(page.workspace.model->reportList().size()));
+    state.counters["sheets"] = benchmark::Counter(double(page.workspace.model->dataSheetList().size()));
 }
 
 } // namespace

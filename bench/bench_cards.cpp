@@ -12,17 +12,13 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_cards
 // (QT_QUICK_BACKEND=software measures the software renderer instead.)
 
+#include "support/ScreenBench.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -91,41 +87,11 @@ QByteArray gridSource(int variant)
         })";
 }
 
-struct Fixture
+struct Fixture : orvu::bench::ScreenWindow
 {
-    QQuickView view;
-    std::unique_ptr<QQmlComponent> component;
-
     explicit Fixture(int variant)
+        : ScreenWindow(QSize(1320, 860), gridSource(variant), QStringLiteral("Cards.qml"))
     {
-        orvu::ui::prepareEngine(*view.engine());
-        view.resize(1320, 860);
-        view.setColor(Qt::white);
-        view.show();
-        component = std::make_unique<QQmlComponent>(view.engine());
-        component->setData(gridSource(variant), QUrl(QStringLiteral("qrc:/bench/Cards.qml")));
-        waitForFrame();
-    }
-
-    void waitForFrame()
-    {
-        QEventLoop loop;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        view.update();
-        loop.exec();
-    }
-
-    QQuickItem *build()
-    {
-        auto *grid = qobject_cast<QQuickItem *>(component->create());
-        if (!grid) {
-            for (const QQmlError &error : component->errors())
-                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-            return nullptr;
-        }
-        grid->setParentItem(view.contentItem());
-        return grid;
     }
 };
 

@@ -11,41 +11,21 @@
 //   scripts/with-test-services xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_history
 // (QT_QUICK_BACKEND=software measures the software renderer instead.)
 
-#include "app/AppModel.h"
-#include "app/AppModelQml.h"
-#include "app/RealPorts.h"
+#include "support/ScreenBench.h"
 #include "ui/HistoryPage.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace orvu;
-using namespace orvu::app;
-
-namespace orvu::app {
-struct AppModelTestAccess
-{
-    static void load(AppModel &model, const OrvuState &state)
-    {
-        model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
-    }
-};
-} // namespace orvu::app
 
 namespace {
 
@@ -87,62 +67,18 @@ OrvuState library()
     return state;
 }
 
+const char *const screenSource = R"(
+    import QtQuick
+    import Orvu
+    HistoryScreen { x: 20; y: 20; width: 1100 }
+)";
+
 struct Fixture
 {
-    QTemporaryDir folder;
-    Ports ports;
-    std::unique_ptr<AppModel> model;
-    QQuickView view;
-    std::unique_ptr<QQmlComponent> component;
+    bench::Workspace workspace{library()};
+    bench::ScreenWindow window{QSize(1320, 1400), screenSource, QStringLiteral("History.qml")};
 
-    Fixture()
-    {
-        RealPortsOptions options;
-        options.dataFolder = folder.path();
-        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
-        ports = makeRealPorts(options);
-        model = std::make_unique<AppModel>(ports);
-        const OrvuState state = library();
-        // Saved first, so the start-up's vault opening finds the same library.
-        ports.vault->saveState(state);
-        AppModelTestAccess::load(*model, state);
-        registerAppModelSingleton(model.get());
-        ui::Theme::instance()->followWorkspace(model.get());
-
-        ui::prepareEngine(*view.engine());
-        view.resize(1320, 1400);
-        view.setColor(Qt::white);
-        view.show();
-        component = std::make_unique<QQmlComponent>(view.engine());
-        component->setData(R"(
-            import QtQuick
-            import Orvu
-            HistoryScreen { x: 20; y: 20; width: 1100 }
-        )",
-                           QUrl(QStringLiteral("qrc:/bench/History.qml")));
-        waitForFrame();
-    }
-
-    void waitForFrame()
-    {
-        QEventLoop loop;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        view.update();
-        loop.exec();
-    }
-
-    QQuickItem *build()
-    {
-        auto *screen = qobject_cast<QQuickItem *>(component->create());
-        if (!screen) {
-            for (const QQmlError &error : component->errors())
-                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-            return nullptr;
-        }
-        screen->setParentItem(view.contentItem());
-        return screen;
-    }
+    Fixture() { ui::Theme::instance()->followWorkspace(workspace.model.get()); }
 };
 
 ui::HistoryPage *pageOf(QQuickItem *screen)
@@ -157,12 +93,12 @@ void historyBuild(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        std::unique_ptr<QQuickItem> screen(fixture.build());
+        std::unique_ptr<QQuickItem> screen(fixture.window.build());
         if (!screen) {
             state.SkipWithError("the screen did not load");
             return;
         }
-        fixture.waitForFrame();
+        fixture.window.waitForFrame();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         points = pageOf(screen.get())->series()->rowCount();
     }
@@ -172,19 +108,19 @@ void historyBuild(benchmark::State &state)
 void sourceSwitch(benchmark::State &state)
 {
     Fixture fixture;
-    std::unique_ptr<QQuickItem> screen(fixture.build());
+    std::unique_ptr<QQuickItem> screen(fixture.window.build());
     if (!screen) {
         state.SkipWithError("the screen did not load");
         return;
     }
-    fixture.waitForFrame();
+    fixture.window.waitForFrame();
     ui::HistoryPage *page = pageOf(screen.get());
     qint64 i = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         page->chooseSource(++i % 2 ? QStringLiteral("data-sheets") : QStringLiteral("manual"));
-        fixture.waitForFrame();
+        fixture.window.waitForFrame();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["seriesPoints"] = benchmark::Counter(double(page->series()->rowCount()));

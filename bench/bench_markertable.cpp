@@ -7,40 +7,19 @@
 // (QT_QUICK_BACKEND=software measures the software renderer instead.)
 
 #include "BenchLibrary.h"
-#include "app/AppModel.h"
-#include "app/AppModelQml.h"
-#include "app/RealPorts.h"
+#include "support/ScreenBench.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 using namespace orvu;
-using namespace orvu::app;
-
-namespace orvu::app {
-struct AppModelTestAccess
-{
-    static void load(AppModel &model, const OrvuState &state)
-    {
-        model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
-    }
-};
-} // namespace orvu::app
 
 namespace {
 
@@ -65,58 +44,17 @@ const char *const pageSource = R"(
     }
 )";
 
+OrvuState library()
+{
+    OrvuState state = bench::makeLibrary(1);
+    state.reports[0].setAnalysis(bench::makeAnalysis(markerCount), AIProvider::claude);
+    return state;
+}
+
 struct Fixture
 {
-    QTemporaryDir folder;
-    Ports ports;
-    std::unique_ptr<AppModel> model;
-    QQuickView view;
-    std::unique_ptr<QQmlComponent> component;
-
-    Fixture()
-    {
-        OrvuState state = bench::makeLibrary(1);
-        const MedicalAnalysis analysis = bench::makeAnalysis(markerCount);
-        state.reports[0].setAnalysis(analysis, AIProvider::claude);
-        RealPortsOptions options;
-        options.dataFolder = folder.path();
-        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
-        ports = makeRealPorts(options);
-        model = std::make_unique<AppModel>(ports);
-        // The start-up load reads the vault: it finds the same library.
-        ports.vault->saveState(state);
-        AppModelTestAccess::load(*model, state);
-        registerAppModelSingleton(model.get());
-
-        ui::prepareEngine(*view.engine());
-        view.resize(1040, 860);
-        view.setColor(Qt::white);
-        view.show();
-        component = std::make_unique<QQmlComponent>(view.engine());
-        component->setData(pageSource, QUrl(QStringLiteral("qrc:/bench/MarkerTablePage.qml")));
-        waitForFrame();
-    }
-
-    void waitForFrame()
-    {
-        QEventLoop loop;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        view.update();
-        loop.exec();
-    }
-
-    QQuickItem *build()
-    {
-        auto *page = qobject_cast<QQuickItem *>(component->create());
-        if (!page) {
-            for (const QQmlError &error : component->errors())
-                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-            return nullptr;
-        }
-        page->setParentItem(view.contentItem());
-        return page;
-    }
+    bench::Workspace workspace{library()};
+    bench::ScreenWindow window{QSize(1040, 860), pageSource, QStringLiteral("MarkerTablePage.qml")};
 };
 
 Fixture *fixture = nullptr;
@@ -126,12 +64,12 @@ void buildToFrame(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        std::unique_ptr<QQuickItem> page(fixture->build());
+        std::unique_ptr<QQuickItem> page(fixture->window.build());
         if (!page) {
             state.SkipWithError("the table did not load");
             return;
         }
-        fixture->waitForFrame();
+        fixture->window.waitForFrame();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
@@ -139,12 +77,12 @@ void buildToFrame(benchmark::State &state)
 // Arg 0: the page scrolls vertically; 1: the table scrolls sideways.
 void scrollToFrame(benchmark::State &state)
 {
-    std::unique_ptr<QQuickItem> page(fixture->build());
+    std::unique_ptr<QQuickItem> page(fixture->window.build());
     if (!page) {
         state.SkipWithError("the table did not load");
         return;
     }
-    fixture->waitForFrame();
+    fixture->window.waitForFrame();
     QQuickItem *target = page.get();
     const char *property = "contentY";
     qreal limit = page->property("contentHeight").toReal() - page->height();
@@ -167,7 +105,7 @@ void scrollToFrame(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         target->setProperty(property, position);
-        fixture->waitForFrame();
+        fixture->window.waitForFrame();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);

@@ -11,38 +11,17 @@
 // processor time: wall time then counts other programs' turns.
 
 #include "BenchLibrary.h"
-#include "app/AppModel.h"
-#include "app/AppModelQml.h"
-#include "app/RealPorts.h"
+#include "support/ScreenBench.h"
 #include "ui/Kit.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
-#include <QTemporaryDir>
-#include <QTimeZone>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 using namespace orvu;
-using namespace orvu::app;
-
-namespace orvu::app {
-struct AppModelTestAccess
-{
-    static void load(AppModel &model, const OrvuState &state)
-    {
-        model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
-    }
-};
-} // namespace orvu::app
 
 namespace {
 
@@ -62,57 +41,27 @@ OrvuState library()
     return state;
 }
 
-struct Screen
-{
-    QTemporaryDir folder;
-    Ports ports;
-    std::unique_ptr<AppModel> model;
-    QQuickView view;
-    std::unique_ptr<QQmlComponent> component;
-
-    Screen()
-    {
-        const OrvuState state = library();
-        RealPortsOptions options;
-        options.dataFolder = folder.path();
-        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
-        ports = makeRealPorts(options);
-        model = std::make_unique<AppModel>(ports);
-        ports.vault->saveState(state);
-        AppModelTestAccess::load(*model, state);
-        registerAppModelSingleton(model.get());
-        ui::Theme::instance()->followWorkspace(model.get());
-        ui::prepareEngine(*view.engine());
-        component = std::make_unique<QQmlComponent>(view.engine());
-        component->setData(R"qml(
+const char *const hostSource = R"qml(
 import QtQuick
 import Orvu
 Flickable {
     property Component screen: Component { RecordsScreen { width: 1000 } }
     contentHeight: contentItem.childrenRect.height
-})qml",
-                           QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-        view.resize(1100, 860);
-        view.show();
-    }
+})qml";
 
-    bool waitForFrame()
-    {
-        QEventLoop loop;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        view.update();
-        loop.exec();
-        return true;
-    }
+struct Screen
+{
+    bench::Workspace workspace{library()};
+    bench::ScreenWindow window{QSize(1100, 860), hostSource, QStringLiteral("Host.qml")};
+
+    Screen() { ui::Theme::instance()->followWorkspace(workspace.model.get()); }
 
     // A new Records screen in the window (as the section switch builds it).
     std::unique_ptr<QQuickItem> build(QQuickItem *host)
     {
         auto *screenComponent = host->property("screen").value<QQmlComponent *>();
-        std::unique_ptr<QQuickItem> screen(qobject_cast<QQuickItem *>(screenComponent->create()));
-        screen->setParentItem(host->property("contentItem").value<QQuickItem *>());
-        return screen;
+        return std::unique_ptr<QQuickItem>(
+            bench::ScreenWindow::build(*screenComponent, host->property("contentItem").value<QQuickItem *>()));
     }
 };
 
@@ -139,14 +88,13 @@ bool prepare(benchmark::State &bench)
 {
     if (!theScreen) {
         theScreen = std::make_unique<Screen>();
-        theHost.reset(qobject_cast<QQuickItem *>(theScreen->component->create()));
+        theHost.reset(theScreen->window.build());
         if (!theHost) {
-            bench.SkipWithError(qPrintable(theScreen->component->errorString()));
+            bench.SkipWithError("the host did not load");
             return false;
         }
-        theHost->setParentItem(theScreen->view.contentItem());
         theHost->setSize(QSizeF(1100, 860));
-        theScreen->waitForFrame();
+        theScreen->window.waitForFrame();
     }
     return true;
 }
@@ -158,11 +106,11 @@ void sectionSwitch(benchmark::State &bench)
     qint64 listed = 0;
     for (auto _ : bench) {
         std::unique_ptr<QQuickItem> screen = theScreen->build(theHost.get());
-        theScreen->waitForFrame();
+        theScreen->window.waitForFrame();
         bench.PauseTiming();
         listed = cards(screen.get()).size();
         screen.reset();
-        theScreen->waitForFrame();
+        theScreen->window.waitForFrame();
         bench.ResumeTiming();
     }
     bench.counters["cards"] = benchmark::Counter(double(listed));
@@ -173,16 +121,16 @@ void filterKeystroke(benchmark::State &bench)
     if (!prepare(bench))
         return;
     std::unique_ptr<QQuickItem> screen = theScreen->build(theHost.get());
-    theScreen->waitForFrame();
+    theScreen->window.waitForFrame();
     // Typing "1" after "report": the query narrows and widens in turn.
     const QString queries[2] = {QStringLiteral("report"), QStringLiteral("report1")};
     qint64 i = 0;
     for (auto _ : bench) {
         screen->setProperty("query", queries[++i % 2]);
-        theScreen->waitForFrame();
+        theScreen->window.waitForFrame();
     }
     screen->setProperty("query", queries[1]);
-    theScreen->waitForFrame();
+    theScreen->window.waitForFrame();
     bench.counters["cardsNarrowed"] = benchmark::Counter(double(cards(screen.get()).size()));
 }
 
@@ -191,12 +139,12 @@ void toast(benchmark::State &bench)
     if (!prepare(bench))
         return;
     std::unique_ptr<QQuickItem> screen = theScreen->build(theHost.get());
-    theScreen->waitForFrame();
+    theScreen->window.waitForFrame();
     const QList<QQuickItem *> before = cards(screen.get());
     qint64 i = 0;
     for (auto _ : bench) {
-        theScreen->model->showToast(QStringLiteral("Toast %1").arg(++i));
-        theScreen->waitForFrame();
+        theScreen->workspace.model->showToast(QStringLiteral("Toast %1").arg(++i));
+        theScreen->window.waitForFrame();
     }
     const QList<QQuickItem *> after = cards(screen.get());
     qint64 recreated = 0;

@@ -8,10 +8,8 @@
 //     scripts/with-test-services build/default/bench/bench_trends
 
 #include "BenchLibrary.h"
-#include "app/AppModel.h"
-#include "app/AppModelQml.h"
-#include "app/RealPorts.h"
 #include "model/RawEnum.h"
+#include "support/ScreenBench.h"
 #include "ui/Kit.h"
 
 #include <QApplication>
@@ -19,24 +17,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 using namespace orvu;
 using namespace orvu::app;
-
-namespace orvu::app {
-struct AppModelTestAccess
-{
-    static void load(AppModel &model, const OrvuState &state)
-    {
-        model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
-    }
-};
-} // namespace orvu::app
 
 namespace {
 
@@ -61,24 +46,14 @@ OrvuState sixProviderLibrary(int markers)
 
 struct Page
 {
-    QTemporaryDir folder;
-    Ports ports;
-    std::unique_ptr<AppModel> model;
+    bench::Workspace workspace;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQmlComponent> component;
 
     explicit Page(int markers)
+        : workspace(sixProviderLibrary(markers))
     {
-        RealPortsOptions options;
-        options.dataFolder = folder.path();
-        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
-        ports = makeRealPorts(options);
-        model = std::make_unique<AppModel>(ports);
-        const OrvuState state = sixProviderLibrary(markers);
-        ports.vault->saveState(state);
-        AppModelTestAccess::load(*model, state);
-        registerAppModelSingleton(model.get());
         ui::prepareEngine(engine);
         component = std::make_unique<QQmlComponent>(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Orvu/trends/TrendsScreen.qml")));
         window.resize(1320, 2400);
@@ -121,10 +96,10 @@ void providerSwitch(benchmark::State &bench)
         bench.SkipWithError(qPrintable(page.component->errorString()));
         return;
     }
-    const QString id = page.model->selectedReportID().toString();
+    const QString id = page.workspace.model->selectedReportID().toString();
     qint64 i = 0;
     for (auto _ : bench) {
-        page.model->selectAnalysisProvider(AppModel::Provider(++i % 6), id);
+        page.workspace.model->selectAnalysisProvider(AppModel::Provider(++i % 6), id);
         benchmark::DoNotOptimize(page.window.grabWindow());
     }
     delete item;

@@ -6,15 +6,15 @@
 // 2 ms for one card update. Counters report the signals seen per iteration.
 // The Today page: building it as a section switch does (created, laid out and drawn once in a
 // window, software renderer) under 200 ms at 200 reports; one workspace change (a report's
-// status, or a whole load) builds the dashboard snapshot once (counter snapshotBuilds).
+// status, or a whole load) builds the dashboard snapshot once (counter snapshotBuilds), off the
+// GUI thread: the time is the GUI thread's (CPU) for the change and for showing the new snapshot,
+// not the wait for the build (paused). Goal: under 16 ms at 1000 reports.
 //
 // Needs the keyring for the vault key and a platform plugin:
 //   QT_QPA_PLATFORM=offscreen scripts/with-test-services build/default/bench/bench_views
 
 #include "BenchLibrary.h"
-#include "app/AppModel.h"
-#include "app/AppModelQml.h"
-#include "app/RealPorts.h"
+#include "support/ScreenBench.h"
 #include "ui/Kit.h"
 #include "ui/ScreenObjects.h"
 
@@ -24,25 +24,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 using namespace orvu;
 using namespace orvu::app;
-
-namespace orvu::app {
-struct AppModelTestAccess
-{
-    static void load(AppModel &model, const OrvuState &state)
-    {
-        model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
-    }
-    static void setReports(AppModel &model, QList<HealthReport> reports) { model.setReportList(std::move(reports)); }
-};
-} // namespace orvu::app
 
 namespace {
 
@@ -96,23 +82,7 @@ void oneReportChanges(benchmark::State &bench)
     bench.counters["otherSignals"] = benchmark::Counter(double(others));
 }
 
-struct Workspace
-{
-    QTemporaryDir folder;
-    Ports ports;
-    std::unique_ptr<AppModel> model;
-
-    explicit Workspace(const OrvuState &state)
-    {
-        RealPortsOptions options;
-        options.dataFolder = folder.path();
-        options.settingsPath = folder.filePath(QStringLiteral("Orvu.conf"));
-        ports = makeRealPorts(options);
-        model = std::make_unique<AppModel>(ports);
-        ports.vault->saveState(state);
-        AppModelTestAccess::load(*model, state);
-    }
-};
+using bench::Workspace;
 
 void sectionSwitch(benchmark::State &bench)
 {
@@ -197,7 +167,6 @@ Column {
 void todaySectionSwitch(benchmark::State &bench)
 {
     Workspace workspace(library(int(bench.range(0))));
-    registerAppModelSingleton(workspace.model.get());
     QQmlEngine engine;
     ui::prepareEngine(engine);
     QQmlComponent component(&engine);
@@ -214,7 +183,6 @@ void todaySectionSwitch(benchmark::State &bench)
         item->setParentItem(window.contentItem());
         benchmark::DoNotOptimize(window.grabWindow());
     }
-    registerAppModelSingleton(nullptr);
 }
 
 // One change of the workspace as the Today page's dashboard sees it: a report's status, or a
@@ -240,6 +208,13 @@ void todayWorkspaceChange(benchmark::State &bench)
         else
             AppModelTestAccess::setReports(model, next.reports);
         QCoreApplication::processEvents();
+        // The build runs on a worker; waiting for it is not the GUI thread's time.
+        bench.PauseTiming();
+        while (!model.computedDashboard())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        bench.ResumeTiming();
+        // Showing it is.
+        QCoreApplication::processEvents();
     }
     bench.counters["snapshotBuilds"] = benchmark::Counter(double(dashboard.snapshotBuilds() - before) / double(i));
 }
@@ -247,7 +222,7 @@ void todayWorkspaceChange(benchmark::State &bench)
 } // namespace
 
 BENCHMARK(todaySectionSwitch)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(todayWorkspaceChange)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(todayWorkspaceChange)->Args({200, 0})->Args({200, 1})->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(buildReportsModel)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneReportChanges)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(sectionSwitch)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);

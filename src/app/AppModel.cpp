@@ -52,6 +52,13 @@ AppModel::AppModel(Ports ports, QObject *parent)
 {
     m_ports.requireAll();
     m_writer = std::make_shared<LibraryWriter>(m_ports.vault, m_ports.keyring);
+    // Connected before any view can connect, so the values built off the GUI thread are out of
+    // date before anyone hears of a change.
+    for (auto signal : {&AppModel::clientNameChanged, &AppModel::reportsChanged, &AppModel::dataSheetsChanged,
+                        &AppModel::measurementsChanged, &AppModel::completedActionIDsChanged,
+                        &AppModel::selectedReportIDChanged})
+        connect(this, signal, this, [this] { m_dashboard.invalidate(); });
+    connect(this, &AppModel::recordsChanged, this, [this] { m_sourceLinkedPoints.invalidate(); });
     readSettings();
     refreshDerived();
     refreshProviderRows();
@@ -89,15 +96,35 @@ OrvuState AppModel::currentState() const
 
 void AppModel::applyState(const OrvuState &state)
 {
-    setClientName(state.profileName);
-    setReportList(state.reports);
-    setDataSheetList(state.dataSheets);
-    setMeasurementList(state.measurements);
-    setCompletedActionIDSet(state.completedActionIDs);
-    setCompletedActionDateMap(state.completedActionDates);
+    // One step: every value is in place before the derived values are computed (once) and
+    // before anything is announced, so no listener sees half of a library.
+    const bool nameChanged = m_clientName != state.profileName;
+    const bool reportsDiffer = m_reports != state.reports;
+    const bool sheetsDiffer = m_dataSheets != state.dataSheets;
+    const bool measurementsDiffer = m_measurements != state.measurements;
+    const bool completedDiffer = m_completedActionIDs != state.completedActionIDs;
+    const bool datesDiffer = m_completedActionDates != state.completedActionDates;
+    if (nameChanged)
+        m_clientName = state.profileName;
+    if (reportsDiffer) {
+        m_reports = state.reports;
+        m_reportModel->setRecords(m_reports);
+    }
+    if (sheetsDiffer) {
+        m_dataSheets = state.dataSheets;
+        m_dataSheetModel->setRecords(m_dataSheets);
+    }
+    if (measurementsDiffer) {
+        m_measurements = state.measurements;
+        m_measurementModel->setRecords(m_measurements);
+    }
+    if (completedDiffer)
+        m_completedActionIDs = state.completedActionIDs;
+    if (datesDiffer)
+        m_completedActionDates = state.completedActionDates;
 
     std::optional<QUuid> selected;
-    for (const HealthReport &report : m_reports) {
+    for (const HealthReport &report : std::as_const(m_reports)) {
         if (!report.analyses.isEmpty()) {
             selected = report.id;
             break;
@@ -105,7 +132,28 @@ void AppModel::applyState(const OrvuState &state)
     }
     if (!selected && !m_reports.isEmpty())
         selected = m_reports.constFirst().id;
-    setSelectedReportUuid(selected);
+    const bool selectionMoved = m_selectedReportID != selected;
+    m_selectedReportID = selected;
+
+    if (nameChanged || reportsDiffer || sheetsDiffer || measurementsDiffer || completedDiffer || datesDiffer
+        || selectionMoved)
+        refreshDerived();
+    if (nameChanged)
+        Q_EMIT clientNameChanged();
+    if (reportsDiffer)
+        Q_EMIT reportsChanged();
+    if (sheetsDiffer)
+        Q_EMIT dataSheetsChanged();
+    if (measurementsDiffer)
+        Q_EMIT measurementsChanged();
+    if (reportsDiffer || sheetsDiffer || measurementsDiffer)
+        Q_EMIT recordsChanged();
+    if (completedDiffer)
+        Q_EMIT completedActionIDsChanged();
+    if (datesDiffer)
+        Q_EMIT completedActionDatesChanged();
+    if (selectionMoved)
+        Q_EMIT selectedReportIDChanged();
 }
 
 // --- saving ------------------------------------------------------------------------------------
@@ -824,14 +872,16 @@ void AppModel::setChatMessageList(QList<ChatMessage> messages)
 
 void AppModel::refreshDerived()
 {
-    m_reviewInboxModel->setRecords(reviewItemList());
+    // The inbox is built once; the next best action is read from it.
+    QList<ReviewItem> items = reviewItemList();
+    NextBestAction next = nextBestActionFor(items);
+    m_reviewInboxModel->setRecords(std::move(items));
     refreshSearchResults();
     std::optional<HealthReport> selected = selectedReportValue();
     if (selected != m_announcedSelectedReport) {
         m_announcedSelectedReport = std::move(selected);
         Q_EMIT selectedReportChanged();
     }
-    NextBestAction next = nextBestActionValue();
     if (next != m_announcedNextBestAction) {
         m_announcedNextBestAction = std::move(next);
         Q_EMIT nextBestActionChanged();

@@ -37,6 +37,7 @@
 //   typed accessors (`reportList()`, …).
 
 #include "ai/ProviderAPIError.h"
+#include "app/ComputedValue.h"
 #include "app/Operations.h"
 #include "insights/DashboardBuilder.h"
 #include "insights/HealthTimelineBuilder.h"
@@ -536,6 +537,22 @@ public:
     QList<WorkspaceSearchResult> workspaceSearchResultList() const;
     DashboardSnapshot dashboardSnapshot() const;
     QList<HealthTimelineEvent> timelineEventList() const;
+    // The dashboard of the workspace as it is now, built off the GUI thread: none until a build
+    // for the current inputs (the profile name, the records, the completed actions and the
+    // selected report) has ended. requestDashboard() starts one unless the value is current or a
+    // build for the current inputs runs; each new value is announced by dashboardComputed. A
+    // build that ends after its inputs changed is dropped (and the next request builds afresh).
+    const std::optional<DashboardSnapshot> &computedDashboard() const { return m_dashboard.value(); }
+    void requestDashboard();
+    // How many dashboard builds have been published (tests and benchmarks count them).
+    qint64 dashboardBuilds() const { return m_dashboard.builds(); }
+    // Every source-linked value of the workspace: the local OCR candidates of every report, then
+    // the reviewed values (verified analyses, reviewed data sheets, measurements).
+    QList<HistoryPoint> sourceLinkedPointList() const;
+    // The same, built off the GUI thread as the dashboard is (inputs: the records);
+    // sourceLinkedPointsComputed announces each new value.
+    const std::optional<QList<HistoryPoint>> &computedSourceLinkedPoints() const { return m_sourceLinkedPoints.value(); }
+    void requestSourceLinkedPoints();
     void perform(const ReviewItem &item);
     void openSearchResult(const WorkspaceSearchResult &result);
     void startUseCase(HealthUseCase useCase);
@@ -619,6 +636,10 @@ Q_SIGNALS:
     void selectedReportChanged();
     void nextBestActionChanged();
     void chatContextLabelChanged();
+    // A dashboard build for the current inputs ended (computedDashboard() holds it).
+    void dashboardComputed();
+    // A build of the source-linked values ended (computedSourceLinkedPoints() holds it).
+    void sourceLinkedPointsComputed();
 
 private:
     friend struct AppModelTestAccess;
@@ -679,7 +700,31 @@ private:
     // as timed out. The keyring call runs on the executor and is never waited for past the timer.
     static QCoro::Task<VaultKeyProbeResult> probeVaultKey(Ports ports, bool createIfMissing,
                                                           CancellationToken cancellation);
-    void loadWorkspace();
+    // What one load read from the vault, off the GUI thread, for publishLibrary().
+    struct OpenedLibrary
+    {
+        // blocked: blockedText says why; fresh: no stored data (the state is the empty library
+        // under the legacy name); stored: the library as it is to be published.
+        enum class Outcome { blocked, fresh, stored };
+        Outcome outcome = Outcome::blocked;
+        QString blockedText;
+        OrvuState state;
+        bool recovered = false;
+        // A report left analysing was settled (the library is saved after publishing).
+        bool resetReports = false;
+        std::optional<QByteArray> photo;
+        bool photoFailed = false;
+    };
+    // The stored-data check, the key check, the library with recovery, its settled reports and
+    // chosen profile name, and the photo. Blocking; runs on the executor.
+    static OpenedLibrary readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName);
+    // Reads the library on the executor and publishes it in one step. False when nothing was
+    // published because the coordinator is gone or `operation` is no longer live (the loading
+    // flag is then cleared when the coordinator is still there).
+    QCoro::Task<bool> loadWorkspace(Operation operation);
+    // Publishes what readLibrary() found; saves when a report was settled or the legacy name
+    // was adopted, and then forgets the legacy name.
+    void publishLibrary(OpenedLibrary opened, const QString &legacyName);
     // Publishes a blocked vault: not ready, `message`, no profile sheet, nothing loaded.
     void blockVault(const QString &message);
     // The legacy profile name of older versions, cleaned; empty when none is stored.
@@ -855,6 +900,8 @@ private:
     // completed actions, the chat provider and scope) and announces those that differ; the
     // review inbox and the search hits update row by row.
     void refreshDerived();
+    // The next best action that the review inbox `items` (as reviewItemList() gives them) leads to.
+    NextBestAction nextBestActionFor(const QList<ReviewItem> &items) const;
     void refreshSearchResults();
     // Rebuilds the provider rows (connection state, configuration, discovered models).
     void refreshProviderRows();
@@ -937,6 +984,9 @@ private:
     std::optional<HealthReport> m_announcedSelectedReport;
     std::optional<NextBestAction> m_announcedNextBestAction;
     QString m_announcedChatContextLabel;
+    // The larger derived values, built off the GUI thread once per change of their inputs.
+    ComputedValue<DashboardSnapshot> m_dashboard;
+    ComputedValue<QList<HistoryPoint>> m_sourceLinkedPoints;
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;

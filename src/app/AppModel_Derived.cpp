@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/ViewValues.h"
+#include "insights/HistoryBuilders.h"
 #include "insights/PlanActions.h"
 #include "insights/ReviewCenterBuilder.h"
 #include "insights/WorkspaceSearchIndex.h"
@@ -77,8 +78,12 @@ QList<ReviewItem> AppModel::reviewItemList() const
 
 NextBestAction AppModel::nextBestActionValue() const
 {
+    return nextBestActionFor(reviewItemList());
+}
+
+NextBestAction AppModel::nextBestActionFor(const QList<ReviewItem> &items) const
+{
     NextBestAction action;
-    const QList<ReviewItem> items = reviewItemList();
     if (!items.isEmpty()) {
         const ReviewItem &item = items.constFirst();
         action.eyebrow = item.priority == ReviewPriority::blocking ? QStringLiteral("NEEDS ATTENTION")
@@ -135,6 +140,50 @@ DashboardSnapshot AppModel::dashboardSnapshot() const
 QList<HealthTimelineEvent> AppModel::timelineEventList() const
 {
     return HealthTimelineBuilder::events(m_reports, m_dataSheets, m_completedActionDates, m_measurements);
+}
+
+void AppModel::requestDashboard()
+{
+    if (!m_dashboard.needsBuild())
+        return;
+    const auto report = selectedReportValue();
+    // The scope is that of the provider the report has chosen, not the first-analysis fall-back.
+    std::optional<QString> scopePrefix =
+        report ? ActionScope::prefix(report->id, report->selectedProvider) : std::nullopt;
+    auto build = [hasProfile = !text::isBlank(m_clientName), reports = m_reports, sheets = m_dataSheets,
+                  completed = m_completedActionIDs, actions = selectedActionList(), measurements = m_measurements,
+                  scopePrefix = std::move(scopePrefix)] {
+        return DashboardBuilder::build(hasProfile, reports, sheets, completed, actions, measurements, scopePrefix);
+    };
+    m_dashboard.start(*m_ports.executor, m_alive, std::move(build), [this] { Q_EMIT dashboardComputed(); });
+}
+
+namespace {
+
+QList<HistoryPoint> sourceLinkedPoints(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
+                                       const QList<ManualMeasurement> &measurements)
+{
+    QList<HistoryPoint> points = OCRHistoryBuilder::points(reports);
+    points += history::reviewedPoints(reports, sheets, measurements);
+    return points;
+}
+
+} // namespace
+
+QList<HistoryPoint> AppModel::sourceLinkedPointList() const
+{
+    return sourceLinkedPoints(m_reports, m_dataSheets, m_measurements);
+}
+
+void AppModel::requestSourceLinkedPoints()
+{
+    if (!m_sourceLinkedPoints.needsBuild())
+        return;
+    auto build = [reports = m_reports, sheets = m_dataSheets, measurements = m_measurements] {
+        return sourceLinkedPoints(reports, sheets, measurements);
+    };
+    m_sourceLinkedPoints.start(*m_ports.executor, m_alive, std::move(build),
+                               [this] { Q_EMIT sourceLinkedPointsComputed(); });
 }
 
 // --- derived values for QML ---------------------------------------------------------------------------

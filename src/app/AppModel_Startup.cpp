@@ -184,7 +184,8 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     // connection test can have left a credential behind, and it also left its flag: without any
     // flag there is nothing to look for.
     if (!hasData && legacyName.isEmpty()) {
-        loadWorkspace();
+        if (!co_await loadWorkspace(operation))
+            co_return;
         setIsLoadingWorkspace(false);
         if (anyConnectionFlagStored())
             refreshSavedCredentialProviders();
@@ -205,7 +206,8 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
 
     switch (probe.kind) {
     case VaultKeyProbeResult::Kind::available:
-        loadWorkspace();
+        if (!co_await loadWorkspace(operation))
+            co_return;
         setIsLoadingWorkspace(false);
         refreshSavedCredentialProviders();
         break;
@@ -232,23 +234,96 @@ void AppModel::blockVault(const QString &message)
     setShowingProfileSetup(false);
 }
 
-void AppModel::loadWorkspace()
+// Reads what the load publishes: runs on the executor, touches nothing of the coordinator.
+AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName)
 {
-    const QString legacyName = legacyProfileName();
-
+    OpenedLibrary opened;
     bool hasData = false;
     try {
-        hasData = m_ports.vault->hasStoredData();
+        hasData = vault.hasStoredData();
     } catch (const std::exception &error) {
-        blockVault(loadFailureText(describe(error)));
-        return;
+        opened.blockedText = loadFailureText(describe(error));
+        return opened;
     }
     if (!hasData) {
-        OrvuState state = OrvuState::empty();
+        opened.outcome = OpenedLibrary::Outcome::fresh;
+        opened.state = OrvuState::empty();
+        opened.state.profileName = legacyName;
+        return opened;
+    }
+
+    LocalEncryptedStore::StateLoadResult loaded;
+    try {
+        // Normally answered from the copy the probe left in memory.
+        if (!keyring.hasExistingVaultKey()) {
+            opened.blockedText = missingKeyText();
+            return opened;
+        }
+        loaded = vault.loadStateWithRecovery();
+    } catch (const std::exception &error) {
+        opened.blockedText = loadFailureText(describe(error));
+        return opened;
+    }
+
+    opened.outcome = OpenedLibrary::Outcome::stored;
+    opened.recovered = loaded.recoveredFromBackup;
+    OrvuState &state = opened.state;
+    state = std::move(loaded.state);
+    state.profileName = sanitizedProfileName(state.profileName);
+    // A report that was being analysed when the last run ended is no longer analysing.
+    opened.resetReports = settleInterruptedAnalyses(state.reports);
+    if (state.profileName.isEmpty() && !legacyName.isEmpty())
         state.profileName = legacyName;
+
+    // A photo that cannot be opened does not block the library.
+    try {
+        opened.photo = vault.loadProfilePhoto();
+    } catch (const std::exception &) {
+        opened.photoFailed = true;
+    }
+    return opened;
+}
+
+QCoro::Task<bool> AppModel::loadWorkspace(Operation operation)
+{
+    const QString legacyName = legacyProfileName();
+    const std::weak_ptr<const bool> alive = m_alive;
+    std::shared_ptr<VaultPort> vault = m_ports.vault;
+    std::shared_ptr<KeyringPort> keyring = m_ports.keyring;
+    // Decrypting and decoding the library (and the photo) is the long part of the load: it runs
+    // on the executor while the opening cover shows, and only its result is published here.
+    std::optional<OpenedLibrary> opened;
+    try {
+        auto work = [vault, keyring, legacyName] { return readLibrary(*vault, *keyring, legacyName); };
+        opened = co_await runDetached(*m_ports.executor, work);
+    } catch (const CancellationError &) {
+        // the executor shut down: nothing was read
+    } catch (const std::exception &error) {
+        opened.emplace();
+        opened->blockedText = loadFailureText(describe(error));
+    }
+    if (alive.expired())
+        co_return false;
+    // A lock or deleting everything while the library was read: the result belongs to a
+    // workspace that is gone.
+    if (!opened || !operation.isLive()) {
+        setIsLoadingWorkspace(false);
+        co_return false;
+    }
+    publishLibrary(std::move(*opened), legacyName);
+    co_return true;
+}
+
+void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
+{
+    switch (opened.outcome) {
+    case OpenedLibrary::Outcome::blocked:
+        blockVault(opened.blockedText);
+        return;
+    case OpenedLibrary::Outcome::fresh:
         setWorkspaceLoaded(true);
-        applyState(state);
-        m_persistedState = state;
+        applyState(opened.state);
+        m_persistedState = opened.state;
         setProfilePhotoBytes(std::nullopt);
         setProfilePhotoErrorText(std::nullopt);
         setIsLocalVaultReady(true);
@@ -258,49 +333,24 @@ void AppModel::loadWorkspace()
         if (!legacyName.isEmpty() && persist())
             m_ports.settings->remove(legacyProfileNameKey);
         return;
+    case OpenedLibrary::Outcome::stored:
+        break;
     }
 
-    LocalEncryptedStore::StateLoadResult loaded;
-    try {
-        // Normally answered from the copy the probe left in memory.
-        if (!m_ports.keyring->hasExistingVaultKey()) {
-            blockVault(missingKeyText());
-            return;
-        }
-        loaded = m_ports.vault->loadStateWithRecovery();
-    } catch (const std::exception &error) {
-        blockVault(loadFailureText(describe(error)));
-        return;
-    }
-
-    OrvuState &state = loaded.state;
-    state.profileName = sanitizedProfileName(state.profileName);
-
-    // A report that was being analysed when the last run ended is no longer analysing.
-    const bool resetReports = settleInterruptedAnalyses(state.reports);
-
-    if (state.profileName.isEmpty() && !legacyName.isEmpty())
-        state.profileName = legacyName;
-
+    const OrvuState &state = opened.state;
     setWorkspaceLoaded(true);
     applyState(state);
     m_persistedState = state;
 
-    // A photo that cannot be opened does not block the library.
-    try {
-        setProfilePhotoBytes(m_ports.vault->loadProfilePhoto());
-        setProfilePhotoErrorText(std::nullopt);
-    } catch (const std::exception &) {
-        setProfilePhotoBytes(std::nullopt);
-        setProfilePhotoErrorText(photoErrorText);
-    }
+    setProfilePhotoBytes(opened.photoFailed ? std::nullopt : std::move(opened.photo));
+    setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
 
     setIsLocalVaultReady(true);
-    setVaultStatusText(loaded.recoveredFromBackup ? std::optional<QString>(recoveredText) : std::nullopt);
+    setVaultStatusText(opened.recovered ? std::optional<QString>(recoveredText) : std::nullopt);
     setShowingProfileSetup(text::isBlank(m_clientName));
 
     const bool adoptsLegacyName = !legacyName.isEmpty() && legacyName == state.profileName;
-    if ((resetReports || adoptsLegacyName) && persist())
+    if ((opened.resetReports || adoptsLegacyName) && persist())
         m_ports.settings->remove(legacyProfileNameKey);
 }
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace orvu::harness {
 
@@ -150,6 +151,14 @@ QQuickItem *findVisible(QQuickWindow *window, const QString &name)
     return nullptr;
 }
 
+// The CPU time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 DevHarness::DevHarness(QStringList &arguments)
@@ -250,15 +259,40 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
     connect(m_window, &QQuickWindow::frameSwapped, this, [this, firstFrame, readyReported] {
         if (*firstFrame) {
             *firstFrame = false;
-            if (m_reportFrames)
+            if (m_reportFrames) {
                 std::printf("first-frame-ms %lld\n", static_cast<long long>(m_clock.elapsed()));
+                std::printf("first-frame-cpu-ms %.1f\n", threadCpuMs());
+                watchStalls();
+            }
             QTimer::singleShot(m_pause, this, &DevHarness::runNext);
         }
         if (!*readyReported && !m_model->isLoadingWorkspace()) {
             *readyReported = true;
-            if (m_reportFrames)
+            if (m_reportFrames) {
                 std::printf("workspace-ready-ms %lld\n", static_cast<long long>(m_clock.elapsed()));
+                std::printf("workspace-ready-cpu-ms %.1f\n", threadCpuMs());
+            }
         }
+        std::fflush(stdout);
+    });
+}
+
+void DevHarness::watchStalls()
+{
+    // A timer that fires as often as it can: the CPU time between two of its turns is what the
+    // thread spent on everything else in between.
+    auto *turns = new QTimer(this);
+    turns->setTimerType(Qt::PreciseTimer);
+    turns->setInterval(2);
+    m_lastTurnCpuMs = threadCpuMs();
+    connect(turns, &QTimer::timeout, this, [this] {
+        const double now = threadCpuMs();
+        m_longestStallCpuMs = std::max(m_longestStallCpuMs, now - m_lastTurnCpuMs);
+        m_lastTurnCpuMs = now;
+    });
+    turns->start();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        std::printf("longest-gui-stall-cpu-ms %.1f\n", std::max(m_longestStallCpuMs, threadCpuMs() - m_lastTurnCpuMs));
         std::fflush(stdout);
     });
 }

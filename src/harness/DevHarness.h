@@ -43,7 +43,12 @@
 //                           answers it as a cancel
 //   --quit-after MS         after the last step, quit MS later
 //   --report-frames         print "first-frame-ms N" and "workspace-ready-ms N" (since the
-//                           harness started) on standard output
+//                           harness started) on standard output, each followed by the GUI
+//                           thread's CPU time so far ("first-frame-cpu-ms N",
+//                           "workspace-ready-cpu-ms N"), and when the program quits
+//                           "longest-gui-stall-cpu-ms N": the most CPU time the GUI thread spent
+//                           between two turns of its event loop after the first frame (a
+//                           measure of responsiveness that a busy machine does not distort)
 // A step that cannot run (an unknown name, a file that cannot be written) is reported on standard
 // error, and the program quits with status 3 when the steps are done.
 
@@ -109,7 +114,12 @@ private:
     static QCoro::Task<void> waitForImports(QPointer<DevHarness> harness, QCoro::Task<int> imports);
     void finish();
 
+    // Watches the GUI thread's turns after the first frame (--report-frames).
+    void watchStalls();
+
     QElapsedTimer m_clock;
+    double m_lastTurnCpuMs = 0;
+    double m_longestStallCpuMs = 0;
     QString m_error;
     QString m_secretsFile;
     std::optional<std::chrono::milliseconds> m_keyringDelay;

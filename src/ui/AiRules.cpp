@@ -5,6 +5,7 @@
 #include "model/PlatformWording.h"
 #include "model/ProviderPages.h"
 #include "model/TextRules.h"
+#include "insights/RecordText.h"
 
 #include <QFileInfo>
 
@@ -47,9 +48,7 @@ QString recordNoun(HealthReportSourceKind kind)
 
 QString reportName(const QString &fileName)
 {
-    const QString last = fileName.section(QLatin1Char('/'), -1);
-    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? last.left(dot) : last;
+    return recordtext::fileStem(fileName);
 }
 
 QString fileSize(qint64 bytes)

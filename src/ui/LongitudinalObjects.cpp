@@ -6,6 +6,8 @@
 #include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
 
+#include <QMetaObject>
+
 namespace orvu::ui {
 
 using app::AppModel;
@@ -13,99 +15,94 @@ using app::AppModel;
 // --- biomarkers -----------------------------------------------------------------------------------
 
 BiomarkerSources::BiomarkerSources(QObject *parent)
-    : WorkspaceObject(parent)
+    : HistorySeries(Unattached{}, parent)
 {
+    assignSourceID(QStringLiteral("sheet"));
     attach();
 }
 
 QList<HistoryPoint> BiomarkerSources::allPoints(const AppModel &model)
 {
-    QList<HistoryPoint> points = OCRHistoryBuilder::points(model.reportList());
-    points += history::reviewedPoints(model.reportList(), model.dataSheetList(), model.measurementList());
-    return points;
+    return model.sourceLinkedPointList();
 }
 
 void BiomarkerSources::follow(AppModel &source)
 {
-    m_connections << connect(&source, &AppModel::reportsChanged, this, &BiomarkerSources::rebuild);
-    m_connections << connect(&source, &AppModel::dataSheetsChanged, this, &BiomarkerSources::rebuild);
-    m_connections << connect(&source, &AppModel::measurementsChanged, this, &BiomarkerSources::rebuild);
+    // A load announces the three lists at once: one request when control returns to the loop.
+    for (auto signal : {&AppModel::reportsChanged, &AppModel::dataSheetsChanged, &AppModel::measurementsChanged})
+        m_connections << connect(&source, signal, this, &BiomarkerSources::scheduleRebuild);
+    m_connections << connect(&source, &AppModel::sourceLinkedPointsComputed, this, [this] {
+        if (const auto &points = this->source()->computedSourceLinkedPoints())
+            show(*points);
+    });
+}
+
+void BiomarkerSources::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QMetaObject::invokeMethod(this, &BiomarkerSources::rebuild, Qt::QueuedConnection);
 }
 
 void BiomarkerSources::rebuild()
 {
+    m_rebuildScheduled = false;
+    if (!source()) {
+        show({});
+        return;
+    }
+    // The coordinator builds the values off the GUI thread, once per change of the records; the
+    // page shows the previous ones until they are there.
+    if (const auto &points = source()->computedSourceLinkedPoints())
+        show(*points);
+    else
+        source()->requestSourceLinkedPoints();
+}
+
+void BiomarkerSources::show(const QList<HistoryPoint> &all)
+{
     const bool wasShown = hasPoints();
     const int before = totalCount();
-    m_points = source() ? allPoints(*source()) : QList<HistoryPoint>();
-    const QStringList sources = sourcelinked::sources(m_points);
+    m_all = all;
+    const QStringList sources = sourcelinked::sources(m_all);
     if (sources != m_sources) {
         m_sources = sources;
         Q_EMIT sourcesChanged();
     }
     if (totalCount() != before)
         Q_EMIT totalCountChanged();
-    // The controls come into view: a source that is not there gives way to the first one.
-    if (!wasShown && hasPoints() && !m_sources.contains(m_sourceID)) {
-        assignSource(m_sources.value(0, QStringLiteral("sheet")));
+    // The controls come into view: a source that is not there gives way to the first one, and
+    // without a chosen marker the source's first one is chosen.
+    const bool appearing = !wasShown && hasPoints();
+    if (appearing && !m_sources.contains(sourceID())) {
+        assignSourceID(m_sources.value(0, QStringLiteral("sheet")));
+        gather(MarkerChoice::first);
         return;
     }
-    rebuildSource();
-    if (!wasShown && hasPoints() && m_markerName.isEmpty())
-        setMarkerName(m_markers.value(0));
-}
-
-void BiomarkerSources::assignSource(const QString &source)
-{
-    const bool changed = m_sourceID != source;
-    m_sourceID = source;
-    if (changed)
-        Q_EMIT sourceIDChanged();
-    rebuildSource();
-    setMarkerName(m_markers.value(0));
+    if (appearing && markerName().isEmpty())
+        gather(MarkerChoice::first);
+    else
+        gather(hasPoints() ? MarkerChoice::keepListed : MarkerChoice::keep);
 }
 
 void BiomarkerSources::setSourceID(const QString &source)
 {
-    if (source == m_sourceID)
+    if (source == sourceID())
         return;
-    assignSource(source);
+    assignSourceID(source);
+    gather(MarkerChoice::first);
 }
 
-void BiomarkerSources::rebuildSource()
+void BiomarkerSources::gather(MarkerChoice choice)
 {
     QList<HistoryPoint> points;
-    for (const HistoryPoint &point : std::as_const(m_points)) {
-        if (point.sourceID == m_sourceID)
+    const QString id = sourceID();
+    for (const HistoryPoint &point : std::as_const(m_all)) {
+        if (point.sourceID == id)
             points.append(point);
     }
-    const QStringList markers = HealthHistoryBuilder::markerNames(points);
-    m_sourcePoints->setRecords(std::move(points));
-    if (markers != m_markers) {
-        m_markers = markers;
-        Q_EMIT markersChanged();
-        // Only while the controls show (there are points at all).
-        if (hasPoints() && !m_markers.contains(m_markerName)) {
-            setMarkerName(m_markers.value(0));
-            return;
-        }
-    }
-    rebuildSeries();
-}
-
-void BiomarkerSources::rebuildSeries()
-{
-    m_series->setRecords(HealthHistoryBuilder::comparableSeries(m_sourcePoints->records(), m_markerName));
-}
-
-void BiomarkerSources::setMarkerName(const QString &name)
-{
-    if (m_markerName == name) {
-        rebuildSeries();
-        return;
-    }
-    m_markerName = name;
-    Q_EMIT markerNameChanged();
-    rebuildSeries();
+    setPoints(std::move(points), choice);
 }
 
 QStringList BiomarkerSources::sourceLabels() const
@@ -124,13 +121,13 @@ QString BiomarkerSources::countText() const
 void BiomarkerSources::exportExcel()
 {
     if (source())
-        source()->exportBiomarkersExcel(m_sourcePoints->records(), sourcelinked::excelTitle(m_sourceID));
+        source()->exportBiomarkersExcel(points()->records(), sourcelinked::excelTitle(sourceID()));
 }
 
 void BiomarkerSources::exportPNG()
 {
     if (source())
-        source()->exportTrendPNG(m_series->records(), sourcelinked::pngTitle(m_markerName));
+        source()->exportTrendPNG(series()->records(), sourcelinked::pngTitle(markerName()));
 }
 
 // --- the data-sheet card's rows ----------------------------------------------------------------------

@@ -13,48 +13,41 @@ namespace orvu::ui {
 
 // The biomarkers page (QML: BiomarkerSources): every source-linked value of the workspace
 // (local OCR candidates, then every reviewed value: verified analyses, reviewed sheets,
-// measurements), the selected source and marker of it, and the exports.
-//   sources, sourceLabels: the source identifiers present ("ocr", "sheet", "manual" or a
-//   provider raw value) ordered by label, and their labels; hasPoints, countText ("2 SOURCE
-//   VALUES", over every source); sourcePoints: the points of `source`; markers: their distinct
-//   names; series: the comparable series of `markerName`.
+// measurements), and a HistorySeries of the selected source ("ocr", "sheet", "manual" or a
+// provider raw value; "sheet" at first): its points, markers, selected marker, series and
+// comparison, for the page's chart card; and the exports. The values are the coordinator's
+// computedSourceLinkedPoints(), built off the GUI thread once per change of the records; the
+// object asks for them when they are not current (when created, and once for the changes one
+// event-loop turn brings) and shows the previous ones until they are announced.
+//   sources, sourceLabels: the source identifiers present ordered by label, and their labels;
+//   hasPoints, countText ("2 SOURCE VALUES", over every source).
 // The selection stays valid on its own while there are points (the page's controls show):
 // when they appear, a source that is not present gives way to the first one; choosing a source
 // selects its first marker; a marker list (compared by content) without the selected marker
 // selects its first marker, or none.
-class BiomarkerSources : public WorkspaceObject
+class BiomarkerSources : public HistorySeries
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString source READ sourceID WRITE setSourceID NOTIFY sourceIDChanged)
-    Q_PROPERTY(QString markerName READ markerName WRITE setMarkerName NOTIFY markerNameChanged)
     Q_PROPERTY(QStringList sources READ sources NOTIFY sourcesChanged)
     Q_PROPERTY(QStringList sourceLabels READ sourceLabels NOTIFY sourcesChanged)
-    Q_PROPERTY(QStringList markers READ markers NOTIFY markersChanged)
     Q_PROPERTY(bool hasPoints READ hasPoints NOTIFY totalCountChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY totalCountChanged)
-    Q_PROPERTY(orvu::app::HistoryPointListModel *sourcePoints READ sourcePoints CONSTANT)
-    Q_PROPERTY(orvu::app::HistoryPointListModel *series READ series CONSTANT)
 
 public:
     explicit BiomarkerSources(QObject *parent = nullptr);
 
-    QString sourceID() const { return m_sourceID; }
     // The person's choice of source: selects the source's first marker too.
-    void setSourceID(const QString &source);
-    QString markerName() const { return m_markerName; }
-    void setMarkerName(const QString &name);
+    void setSourceID(const QString &source) override;
     QStringList sources() const { return m_sources; }
     QStringList sourceLabels() const;
-    QStringList markers() const { return m_markers; }
-    bool hasPoints() const { return !m_points.isEmpty(); }
-    int totalCount() const { return int(m_points.size()); }
+    bool hasPoints() const { return !m_all.isEmpty(); }
+    int totalCount() const { return int(m_all.size()); }
     QString countText() const;
-    app::HistoryPointListModel *sourcePoints() const { return m_sourcePoints; }
-    app::HistoryPointListModel *series() const { return m_series; }
 
-    // Every source-linked value: the local OCR candidates, then the reviewed values.
+    // Every source-linked value: the local OCR candidates, then the reviewed values (built on
+    // the calling thread).
     static QList<HistoryPoint> allPoints(const app::AppModel &model);
 
     // Saves every value of the selected source as a workbook, or the series as a PNG chart,
@@ -63,10 +56,7 @@ public:
     Q_INVOKABLE void exportPNG();
 
 Q_SIGNALS:
-    void sourceIDChanged();
-    void markerNameChanged();
     void sourcesChanged();
-    void markersChanged();
     void totalCountChanged();
 
 protected:
@@ -74,17 +64,15 @@ protected:
     void rebuild() override;
 
 private:
-    void rebuildSource();
-    void rebuildSeries();
-    void assignSource(const QString &source);
+    void scheduleRebuild();
+    // Shows `all` as every source-linked value.
+    void show(const QList<HistoryPoint> &all);
+    // Takes the selected source's points out of every value.
+    void gather(MarkerChoice choice);
 
-    QString m_sourceID = QStringLiteral("sheet");
-    QString m_markerName;
-    QList<HistoryPoint> m_points;
+    bool m_rebuildScheduled = false;
+    QList<HistoryPoint> m_all;
     QStringList m_sources;
-    QStringList m_markers;
-    app::HistoryPointListModel *const m_sourcePoints = new app::HistoryPointListModel(this);
-    app::HistoryPointListModel *const m_series = new app::HistoryPointListModel(this);
 };
 
 // The first rows of one data sheet of the workspace, for its card (QML: DataSheetPreview):

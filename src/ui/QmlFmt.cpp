@@ -1,6 +1,7 @@
 #include "QmlFmt.h"
 
 #include "ViewRules.h"
+#include "insights/RecordText.h"
 #include "model/Fmt.h"
 
 namespace orvu::ui {
@@ -37,8 +38,7 @@ QString QmlFmt::percent(double confidence)
 
 QString QmlFmt::fileStem(const QString &fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? fileName.left(dot) : fileName;
+    return recordtext::fileStem(fileName);
 }
 
 } // namespace orvu::ui

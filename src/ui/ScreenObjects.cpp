@@ -85,26 +85,33 @@ QList<HistoryPoint> HistorySeries::pointsOf(const AppModel &model, const QString
 
 void HistorySeries::rebuild()
 {
-    QList<HistoryPoint> points = source() ? pointsOf(*source(), m_sourceID) : QList<HistoryPoint>();
-    QStringList markers;
-    {
-        // Distinct names (canonically equivalent forms are one), in plain code-point order.
-        QSet<QString> seen;
-        for (const HistoryPoint &point : std::as_const(points)) {
-            const QString name = text::nfc(point.markerName);
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                markers.append(point.markerName);
-            }
-        }
-        std::sort(markers.begin(), markers.end(), [](const QString &a, const QString &b) { return text::codePointLess(a, b); });
-    }
+    setPoints(source() ? pointsOf(*source(), m_sourceID) : QList<HistoryPoint>());
+}
+
+void HistorySeries::setPoints(QList<HistoryPoint> points, MarkerChoice choice)
+{
+    QStringList markers = HealthHistoryBuilder::markerNames(points);
     m_points->setRecords(std::move(points));
-    if (markers != m_markers) {
-        m_markers = markers;
+    const bool markersDiffer = markers != m_markers;
+    if (markersDiffer) {
+        m_markers = std::move(markers);
         Q_EMIT markersChanged();
     }
+    const bool takeFirst = choice == MarkerChoice::first
+        || (choice == MarkerChoice::keepListed && markersDiffer && !m_markers.contains(m_markerName));
+    if (takeFirst && m_markers.value(0) != m_markerName) {
+        m_markerName = m_markers.value(0);
+        Q_EMIT markerNameChanged();
+    }
     rebuildSeries();
+}
+
+void HistorySeries::assignSourceID(const QString &source)
+{
+    if (m_sourceID == source)
+        return;
+    m_sourceID = source;
+    Q_EMIT sourceIDChanged();
 }
 
 void HistorySeries::rebuildSeries()
@@ -269,6 +276,11 @@ void Dashboard::follow(AppModel &source)
                         &AppModel::measurementsChanged, &AppModel::completedActionIDsChanged,
                         &AppModel::selectedReportIDChanged})
         m_connections << connect(&source, signal, this, &Dashboard::scheduleRebuild);
+    m_connections << connect(&source, &AppModel::dashboardComputed, this, [this] {
+        ++m_builds;
+        if (const auto &snapshot = this->source()->computedDashboard())
+            show(*snapshot);
+    });
 }
 
 void Dashboard::scheduleRebuild()
@@ -282,8 +294,20 @@ void Dashboard::scheduleRebuild()
 void Dashboard::rebuild()
 {
     m_rebuildScheduled = false;
-    ++m_builds;
-    DashboardSnapshot snapshot = source() ? source()->dashboardSnapshot() : DashboardSnapshot();
+    if (!source()) {
+        show(DashboardSnapshot());
+        return;
+    }
+    // The coordinator builds the snapshot off the GUI thread, once per change of the workspace;
+    // until it is there the dashboard shows the last one.
+    if (const auto &snapshot = source()->computedDashboard())
+        show(*snapshot);
+    else
+        source()->requestDashboard();
+}
+
+void Dashboard::show(const DashboardSnapshot &snapshot)
+{
     if (m_built && snapshot == m_snapshot)
         return;
     m_built = true;
@@ -291,7 +315,7 @@ void Dashboard::rebuild()
         || snapshot.needsAttention != m_snapshot.needsAttention || snapshot.changedMarker != m_snapshot.changedMarker
         || snapshot.changeDetail != m_snapshot.changeDetail || snapshot.risingCount != m_snapshot.risingCount
         || snapshot.fallingCount != m_snapshot.fallingCount || snapshot.unchangedCount != m_snapshot.unchangedCount;
-    m_snapshot = std::move(snapshot);
+    m_snapshot = snapshot;
     m_pending->setRecords(openRows(m_snapshot.pendingActions));
     m_nutrition->setRecords(openRows(m_snapshot.nutritionActions));
     m_training->setRecords(openRows(m_snapshot.trainingActions));

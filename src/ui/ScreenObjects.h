@@ -89,7 +89,7 @@ public:
     explicit HistorySeries(QObject *parent = nullptr);
 
     QString sourceID() const { return m_sourceID; }
-    void setSourceID(const QString &source);
+    virtual void setSourceID(const QString &source);
     QString markerName() const { return m_markerName; }
     void setMarkerName(const QString &name);
     app::HistoryPointListModel *points() const { return m_points; }
@@ -137,6 +137,14 @@ protected:
 
     void follow(app::AppModel &source) override;
     void rebuild() override;
+
+    // What a new list of points does to the chosen marker: nothing; choose the first marker when
+    // the marker list changed and no longer holds it; choose the first marker in any case.
+    enum class MarkerChoice { keep, keepListed, first };
+    // Sets the source without gathering its points (for subclasses that gather their own).
+    void assignSourceID(const QString &source);
+    // The source's points, oldest first: the markers, the chosen marker and the series follow.
+    void setPoints(QList<HistoryPoint> points, MarkerChoice choice = MarkerChoice::keep);
 
 private:
     void rebuildSeries();
@@ -191,9 +199,12 @@ public:
 // The Today page's figures (QML: Dashboard): workflowScore, needsAttention, changedMarker (or
 // null), changeDetail, risingCount, fallingCount, unchangedCount (announced by `changed`), and
 // the open actions as models: pendingActions, nutritionActions, trainingActions; and the tiles
-// that show them (a tile row changes only when its texts do). It is built when created and when
-// its source changes; after that, the changes of the workspace one event-loop turn brings (a load
-// announces six inputs at once) are followed by one rebuild when control returns to the loop.
+// that show them (a tile row changes only when its texts do). The snapshot is the coordinator's
+// computedDashboard(), built off the GUI thread once per change of the workspace: the object
+// shows it when created and when its source changes if it is there, and asks for it otherwise;
+// after that, the changes one event-loop turn brings (a load announces six inputs at once) lead
+// to one request when control returns to the loop, and the previous snapshot shows until the new
+// one is announced.
 class Dashboard : public WorkspaceObject
 {
     Q_OBJECT
@@ -227,7 +238,8 @@ public:
     app::ActionListModel *trainingActions() const { return m_training; }
     DashboardTileListModel *tiles() const { return m_tiles; }
     app::RecordListModel *tileList() const { return m_tiles; }
-    // How many times the snapshot has been built (benchmarks count it per workspace change).
+    // How many built snapshots the object has been handed (benchmarks count them per workspace
+    // change).
     qint64 snapshotBuilds() const { return m_builds; }
 
 Q_SIGNALS:
@@ -239,6 +251,7 @@ protected:
 
 private:
     void scheduleRebuild();
+    void show(const DashboardSnapshot &snapshot);
 
     DashboardSnapshot m_snapshot;
     bool m_built = false;

@@ -17,6 +17,8 @@ using namespace orvu::app;
 using namespace orvu::test;
 using Access = AppModelTestAccess;
 
+Q_DECLARE_METATYPE(orvu::OrvuState)
+
 namespace {
 
 HealthAction action(qint64 priority, const QString &category, const QString &text)
@@ -239,6 +241,143 @@ private Q_SLOTS:
                                              [&](const HealthAction &pending) { return pending.id() == walk.id(); });
         QCOMPARE(walkPending, !counted);
         QCOMPARE(snapshot.pendingActions.size(), counted ? 1 : 2);
+    }
+
+    // --- the dashboard built off the GUI thread ----------------------------------------------------------
+
+    void theComputedDashboardMatchesTheBuilder_data()
+    {
+        QTest::addColumn<OrvuState>("state");
+        HealthReport planned = plannedReport(QStringLiteral("settled.pdf"), true);
+        HealthReport unscoped = plannedReport(QStringLiteral("unscoped.pdf"), false);
+        unscoped.selectedProvider.reset();
+        OrvuState everything = named(sampleLibrary());
+        everything.reports.prepend(planned);
+        everything.dataSheets = {sheet(QStringLiteral("labs.csv"), true), sheet(QStringLiteral("new.csv"), false)};
+        everything.completedActionIDs.insert(
+            ActionScope::key(planned.analyses.first().analysis.actions.first().id(),
+                             ActionScope::prefix(planned.id, AIProvider::openAI)));
+        OrvuState noProvider = named({});
+        noProvider.reports = {unscoped};
+        QTest::newRow("empty workspace") << OrvuState();
+        QTest::newRow("records, sheets, a scoped completion") << everything;
+        QTest::newRow("a report without a chosen provider") << noProvider;
+    }
+
+    // What the executor builds is what the builder gives on the GUI thread, for the workspace as
+    // it is when the build ends; one build serves every request until an input changes.
+    void theComputedDashboardMatchesTheBuilder()
+    {
+        QFETCH(OrvuState, state);
+        startWith(state);
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        QSignalSpy computed(&model(), &AppModel::dashboardComputed);
+        QVERIFY(!model().computedDashboard());
+        model().requestDashboard();
+        model().requestDashboard();
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+        QVERIFY(!model().computedDashboard());
+        m_ports->executor->runAll();
+        QCOMPARE(computed.count(), 1);
+        QVERIFY(model().computedDashboard());
+        QCOMPARE(*model().computedDashboard(), model().dashboardSnapshot());
+        model().requestDashboard();
+        QCOMPARE(m_ports->executor->heldCount(), 0);
+        QCOMPARE(model().dashboardBuilds(), 1);
+    }
+
+    void aStaleDashboardBuildIsDropped_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("profile name") << "name";
+        QTest::newRow("completed action") << "action";
+        QTest::newRow("selected report") << "selection";
+        QTest::newRow("lock") << "lock";
+    }
+
+    // A build that ends after one of its inputs changed publishes nothing; the build asked for
+    // after the change is the one shown, even when the older one ends after it.
+    void aStaleDashboardBuildIsDropped()
+    {
+        QFETCH(QString, change);
+        OrvuState state = named(sampleLibrary());
+        state.reports.prepend(plannedReport(QStringLiteral("planned.pdf"), true));
+        if (change == QLatin1String("lock"))
+            m_ports->settings->setValue(QStringLiteral("orvu.privacyLockEnabled"), true);
+        startWith(state);
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        QSignalSpy computed(&model(), &AppModel::dashboardComputed);
+        model().requestDashboard();
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+
+        if (change == QLatin1String("name")) {
+            model().saveProfileName(QStringLiteral("Grace"));
+        } else if (change == QLatin1String("action")) {
+            model().toggleAction(model().selectedActionList().first().id());
+        } else if (change == QLatin1String("selection")) {
+            model().setSelectedReportID(idText(model().reportList().last().id));
+        } else {
+            model().lockPrivacy();
+            QVERIFY(model().reportList().isEmpty());
+        }
+        QVERIFY(!model().computedDashboard());
+        model().requestDashboard();
+        QCOMPARE(m_ports->executor->heldCount(), 2);
+
+        // The newer build ends first, then the stale one: the stale one changes nothing.
+        m_ports->executor->runHeld(1);
+        QCOMPARE(computed.count(), 1);
+        const DashboardSnapshot current = model().dashboardSnapshot();
+        QCOMPARE(*model().computedDashboard(), current);
+        m_ports->executor->runHeld(0);
+        QCOMPARE(computed.count(), 1);
+        QCOMPARE(*model().computedDashboard(), current);
+        QCOMPARE(model().dashboardBuilds(), 1);
+    }
+
+    // The source-linked values follow the records the same way: one build per state of the
+    // records, what the builders give on the GUI thread, and a build that ends after a newer
+    // change (here a new measurement) publishes nothing.
+    void theSourceLinkedValuesAreBuiltOncePerChange()
+    {
+        OrvuState state = named(sampleLibrary());
+        state.reports.prepend(plannedReport(QStringLiteral("planned.pdf"), true));
+        state.dataSheets = {sheet(QStringLiteral("labs.csv"), true)};
+        startWith(state);
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        QSignalSpy computed(&model(), &AppModel::sourceLinkedPointsComputed);
+        model().requestSourceLinkedPoints();
+        // Changes of anything but the records leave the value current.
+        m_ports->executor->runAll();
+        model().setSelectedReportID(idText(model().reportList().last().id));
+        model().saveProfileName(QStringLiteral("Grace"));
+        model().requestSourceLinkedPoints();
+        QCOMPARE(m_ports->executor->heldCount(), 0);
+        QCOMPARE(computed.count(), 1);
+        QCOMPARE(*model().computedSourceLinkedPoints(), model().sourceLinkedPointList());
+        QVERIFY(!model().computedSourceLinkedPoints()->isEmpty());
+
+        model().requestSourceLinkedPoints();
+        QVERIFY(model().addMeasurement(AppModel::Measurement::Weight, QString(), QStringLiteral("71"), QString(),
+                                       QStringLiteral("kg"), m_ports->clock->now(), QString()));
+        QVERIFY(!model().computedSourceLinkedPoints());
+        model().requestSourceLinkedPoints();
+        model().requestSourceLinkedPoints();
+        QCOMPARE(m_ports->executor->heldCount(), 1); // the first request started nothing: it was current
+        m_ports->executor->runAll();
+        QCOMPARE(computed.count(), 2);
+        QCOMPARE(*model().computedSourceLinkedPoints(), model().sourceLinkedPointList());
+
+        // A stale build ending last changes nothing.
+        Access::setMeasurements(model(), {});
+        model().requestSourceLinkedPoints();
+        Access::setMeasurements(model(), state.measurements);
+        model().requestSourceLinkedPoints();
+        QCOMPARE(m_ports->executor->heldCount(), 2);
+        m_ports->executor->runHeld(1);
+        m_ports->executor->runHeld(0);
+        QCOMPARE(computed.count(), 3);
+        QCOMPARE(*model().computedSourceLinkedPoints(), model().sourceLinkedPointList());
     }
 
     // --- next best action -------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace orvu;
@@ -376,16 +377,20 @@ private Q_SLOTS:
         QVERIFY(!model().isLoadingWorkspace());
     }
 
-    void aLockDuringTheKeyProbePublishesNothing_data()
+    void aLockDuringTheLoadPublishesNothing_data()
     {
         QTest::addColumn<bool>("cancelled");
-        QTest::newRow("work cancelled and generation moved on") << true;
-        QTest::newRow("generation moved on only") << false;
+        QTest::addColumn<bool>("duringDecoding"); // else during the key probe
+        QTest::newRow("key probe: work cancelled and generation moved on") << true << false;
+        QTest::newRow("key probe: generation moved on only") << false << false;
+        QTest::newRow("library read: work cancelled and generation moved on") << true << true;
+        QTest::newRow("library read: generation moved on only") << false << true;
     }
 
-    void aLockDuringTheKeyProbePublishesNothing()
+    void aLockDuringTheLoadPublishesNothing()
     {
         QFETCH(bool, cancelled);
+        QFETCH(bool, duringDecoding);
         KeychainStore::saveCredential(QStringLiteral("sk-test"), AIProvider::openAI);
         m_ports->settings->setValue(QStringLiteral("orvu.openai.connectionVerified"), true);
         storeLibrary(sampleLibrary());
@@ -394,12 +399,18 @@ private Q_SLOTS:
         m_ports->executor->runNext(); // stored-data check
         settle();
         QCOMPARE(m_ports->executor->heldCount(), 1); // the key probe waits
+        if (duringDecoding) {
+            m_ports->executor->runNext(); // the key is there
+            settle();
+            QCOMPARE(m_ports->executor->heldCount(), 1); // the library is read off the GUI thread
+        }
         QVERIFY(model().isLoadingWorkspace());
+        QVERIFY(model().reportList().isEmpty());
 
         if (cancelled)
             Access::cancelInFlightOperations(model());
         Access::bumpGeneration(model());
-        m_ports->executor->runAll(); // the keyring answers: the key is there
+        m_ports->executor->runAll(); // the late answer: the key, or the whole library
         settle();
         m_ports->executor->runAll();
         settle();
@@ -409,6 +420,48 @@ private Q_SLOTS:
         QVERIFY(model().reportList().isEmpty());
         QCOMPARE(model().clientName(), QString());
         QVERIFY(model().savedCredentialProviderSet().isEmpty());
+    }
+
+    // The library is read and decoded off the GUI thread and published in one step: while it is
+    // read the opening text shows and nothing of it is published; then every saved value arrives
+    // together and each is announced once.
+    void theLibraryIsPublishedInOneStep()
+    {
+        const OrvuState library = sampleLibrary();
+        storeLibrary(library);
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        start();
+        m_ports->executor->runNext(); // stored-data check
+        settle();
+        m_ports->executor->runNext(); // key probe
+        settle();
+        QCOMPARE(m_ports->executor->heldCount(), 1); // the library read
+        QVERIFY(model().isLoadingWorkspace());
+        QCOMPARE(model().vaultStatusText(), QStringLiteral("Opening the encrypted local vault\u2026"));
+
+        QSignalSpy reports(&model(), &AppModel::reportsChanged);
+        QSignalSpy sheets(&model(), &AppModel::dataSheetsChanged);
+        QSignalSpy records(&model(), &AppModel::recordsChanged);
+        QSignalSpy selected(&model(), &AppModel::selectedReportIDChanged);
+        QSignalSpy name(&model(), &AppModel::clientNameChanged);
+        // Whichever is announced first, the whole library is already in place.
+        bool wholeAtFirstSignal = false;
+        connect(&model(), &AppModel::clientNameChanged, this, [&] {
+            wholeAtFirstSignal = model().reportList() == library.reports && model().dataSheetList() == library.dataSheets
+                && model().measurementList() == library.measurements && model().selectedReportUuid().has_value();
+        });
+        m_ports->executor->runNext();
+        QVERIFY(wholeAtFirstSignal);
+        QVERIFY(!model().isLoadingWorkspace());
+        QCOMPARE(Access::currentState(model()).reports, library.reports);
+        QCOMPARE(model().clientName(), library.profileName);
+        QCOMPARE(reports.count(), 1);
+        QCOMPARE(records.count(), 1);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(name.count(), 1);
+        QCOMPARE(sheets.count(), library.dataSheets.isEmpty() ? 0 : 1);
+        m_ports->executor->runAll();
+        settle();
     }
 
     // --- the saved-credential probe after a load ---------------------------------------------------
@@ -477,6 +530,8 @@ private Q_SLOTS:
         m_ports->executor->runNext(); // stored-data check
         settle();
         m_ports->executor->runNext(); // key probe
+        settle();
+        m_ports->executor->runNext(); // the library read
         settle();
         QCOMPARE(m_ports->executor->heldCount(), 1); // the credential probe waits
 

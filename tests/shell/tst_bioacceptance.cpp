@@ -87,8 +87,35 @@ private Q_SLOTS:
     {
         const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers"});
         QVERIFY(dump.hasText("Every number keeps its context."));
-        QVERIFY(dump.has("sheetReview.glucose-diary.status", "TSV \u00b7 REVIEWED"));
-        QVERIFY(dump.has("sheetReview.portal-export.row.2.date", "Not stated"));
+        QVERIFY(dump.has("dataSheetCard.glucose-diary.status", "TSV \u00b7 REVIEWED"));
+        QVERIFY(dump.has("dataSheetCard.portal-export.row.2.date", "Not stated"));
+    }
+
+    // The sample's unreviewed sheet opens its row-by-row review from its card; a row's "Edit"
+    // stacks the correction sheet of that row on top, and Escape closes only the correction.
+    void dataSheetReviewAndCorrection()
+    {
+        const auto labs = std::find_if(m_sample.dataSheets.cbegin(), m_sample.dataSheets.cend(),
+                                       [](const HealthDataSheet &sheet) { return sheet.fileName == "labs.csv"; });
+        QVERIFY(labs != m_sample.dataSheets.cend() && !labs->isReviewed && !labs->biomarkers.isEmpty());
+        const SheetBiomarker &firstRow = labs->biomarkers.constFirst();
+
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers", "--click", "dataSheetCard.labs.review",
+                                      "--settle-ms", "400", "--dump-visible-text", m_rig.path("review.txt"), "--click",
+                                      "review.edit", "--settle-ms", "400", "--dump-visible-text",
+                                      m_rig.path("correction.txt"), "--keys", "Escape", "--settle-ms", "400"});
+        const Dump review = readDump(m_rig.path("review.txt"));
+        QVERIFY(review.hasText("SOURCE VERIFICATION"));
+        QVERIFY(review.hasText("Mark rows reviewed"));
+        QVERIFY(review.has("review.detected.value", QString::number(labs->biomarkers.size())));
+
+        const Dump correction = readDump(m_rig.path("correction.txt"));
+        QVERIFY(correction.hasText("CORRECT SOURCE ROW"));
+        QVERIFY(correction.has("correction.source", firstRow.sourceLocation()));
+        QVERIFY(correction.hasText("Save correction"));
+
+        QVERIFY(dump.hasText("SOURCE VERIFICATION"));
+        QVERIFY(!dump.hasText("CORRECT SOURCE ROW"));
     }
 
     // The reviewed sheets' values leave as a workbook through the save panel.

@@ -68,17 +68,27 @@ private Q_SLOTS:
         QVERIFY(top.named("emptyHero.kicker").isEmpty() && dump.named("emptyHero.kicker").isEmpty());
     }
 
+    // The top of the page, then the invitation below the quick measurements (scrolled into view
+    // by a click on its kicker, which does nothing else).
     void emptyWorkspace()
     {
-        const Dump dump = runAndDump(QStringLiteral("empty"), {"--wait-workspace", "--section", "Today"});
-        QVERIFY(dump.has("pageHeader.title", "Good to see you, Ana."));
+        const Dump dump = runAndDump(QStringLiteral("empty"),
+                                     {"--wait-workspace", "--section", "Today", "--dump-visible-text",
+                                      m_rig.path("top.txt"), "--click", "emptyHero.kicker"});
+        const Dump top = readDump(m_rig.path("top.txt"));
+        QVERIFY(top.has("pageHeader.title", "Good to see you, Ana."));
+        QVERIFY(top.has("nextBest.eyebrow", "START HERE"));
+        QVERIFY(top.named("nextBest.badge").isEmpty());
+        QVERIFY(top.has("dashboard.tile0.value", "20%"));
+        QVERIFY(top.has("dashboard.tile1.value", "None verified"));
+        // The quick measurements sit between the dashboard and the invitation.
+        QVERIFY(top.hasText("Quick measurements") || dump.hasText("Quick measurements"));
+        QVERIFY(!top.named("measurements.empty").isEmpty() || !dump.named("measurements.empty").isEmpty());
         QVERIFY(dump.has("emptyHero.kicker", "START WITH ONE REPORT"));
-        QVERIFY(dump.has("nextBest.eyebrow", "START HERE"));
-        QVERIFY(dump.named("nextBest.badge").isEmpty());
-        QVERIFY(dump.named("hero.status").isEmpty());
-        QVERIFY(dump.named("preview.label").isEmpty() && !dump.hasText("Latest analysis"));
-        QVERIFY(dump.has("dashboard.tile0.value", "20%"));
-        QVERIFY(dump.has("dashboard.tile1.value", "None verified"));
+        for (const Dump *part : {&top, &dump}) {
+            QVERIFY(part->named("hero.status").isEmpty());
+            QVERIFY(part->named("preview.label").isEmpty() && !part->hasText("Latest analysis"));
+        }
     }
 
     void reportReadyToAnalyze()

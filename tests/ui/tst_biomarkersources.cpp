@@ -128,13 +128,14 @@ private Q_SLOTS:
         QSignalSpy markerChanged(sources.get(), &ui::BiomarkerSources::markerNameChanged);
         // Another measurement: the sheet's markers stay the same list, so the choice stays.
         Access::setMeasurements(model(), {measurement(72.5), measurement(71.0)});
+        settle(); // the values are rebuilt off the GUI thread
         QCOMPARE(sources->markerName(), QStringLiteral("Weight"));
         QCOMPARE(markerChanged.count(), 0);
         QCOMPARE(sources->totalCount(), 4);
 
         sources->setSourceID(QStringLiteral("manual"));
         QCOMPARE(sources->markerName(), QStringLiteral("Weight"));
-        QCOMPARE(sources->sourcePoints()->rowCount(), 2);
+        QCOMPARE(sources->points()->rowCount(), 2);
         sources->setSourceID(QStringLiteral("sheet"));
         QCOMPARE(sources->markerName(), QStringLiteral("Albumin"));
     }
@@ -149,6 +150,7 @@ private Q_SLOTS:
         QCOMPARE(sources->markerName(), QStringLiteral("Albumin"));
         state.dataSheets.clear();
         Access::load(model(), state);
+        settle();
         QCOMPARE(sources->sourceID(), QStringLiteral("sheet"));
         QVERIFY(sources->markers().isEmpty());
         QCOMPARE(sources->markerName(), QString());

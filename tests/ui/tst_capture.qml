@@ -217,7 +217,7 @@ TestCase {
     }
 
     function metric(sheet, name) {
-        return findChild(inSheet(sheet, name), "reviewMetric.value").text
+        return findChild(inSheet(sheet, name), name + ".value").text
     }
 
     // "Mark rows reviewed" waits for the acknowledgement; a failing save keeps "Reviewed" "No"

@@ -222,16 +222,16 @@ TestCase {
         const marker = findChild(screen, "biomarkers.marker")
         compare(marker.displayText, "Albumin")
         compare(findChild(screen, "biomarkers.count").text, "5 SOURCE VALUES")
-        verify(findChild(screen, "sheetReview.bio-a") !== null)
-        compare(findChild(screen, "sheetReview.bio-a.status").text, "CSV \u00b7 REVIEWED")
+        verify(findChild(screen, "dataSheetCard.bio-a") !== null)
+        compare(findChild(screen, "dataSheetCard.bio-a.status").text, "CSV \u00b7 REVIEWED")
 
-        mouseClick(findChild(screen, "sheetReview.bio-a.delete"))
+        mouseClick(findChild(screen, "dataSheetCard.bio-a.delete"))
         compare(sheetId("bio-a.csv"), "")
         tryCompare(marker, "displayText", "Glucose")
         compare(picker.displayText, "Reviewed data sheets")
         verify(findChild(screen, "biomarkers.exportPNG").enabled)
 
-        mouseClick(findChild(screen, "sheetReview.bio-b.delete"))
+        mouseClick(findChild(screen, "dataSheetCard.bio-b.delete"))
         compare(sheetId("bio-b.csv"), "")
         tryCompare(marker, "displayText", "")
         verify(!findChild(screen, "biomarkers.exportPNG").enabled)
@@ -257,5 +257,43 @@ TestCase {
         picker.activated(1)
         compare(marker.displayText, "Albumin")
         AppModel.deleteDataSheet(id)
+    }
+
+    // The chart card under the controls shows the selected source's selected marker: its
+    // heading, the step between its last two values and the chart; another source brings its
+    // own first marker.
+    function test_biomarkersSeriesCardFollowsTheChoice() {
+        const id = importReviewedSheet("bio-d.csv", "Test Name,Result,Units,Collection Date\n"
+                                       + "Albumin,40,g/L,2024-01-05\nAlbumin,44,g/L,2024-03-05\n")
+        const screen = createTemporaryObject(biomarkersComponent, testCase)
+        const card = findChild(screen, "seriesCard")
+        verify(card.visible)
+        const heading = findChild(card, "seriesCard.heading")
+        compare(heading.title, "Albumin")
+        compare(heading.detail, "2 POINTS \u00b7 g/L")
+        verify(findChild(card, "comparison").visible)
+        compare(findChild(card, "comparison.direction").text, "Higher")
+        compare(findChild(card, "comparison.previous.value").text, "40 g/L")
+        compare(findChild(card, "comparison.latest.value").text, "44 g/L")
+        verify(findChild(card, "seriesCard.chart").item !== null)
+
+        findChild(screen, "biomarkers.source").activated(0)
+        compare(findChild(screen, "biomarkers.source").displayText, "Manual measurements")
+        compare(heading.title, "Weight")
+        compare(heading.detail, "1 POINT \u00b7 kg")
+        verify(!findChild(card, "comparison").visible)
+        verify(findChild(card, "seriesCard.chart").item !== null)
+        AppModel.deleteDataSheet(id)
+    }
+
+    // Without any source value the page ends with its empty state: no controls, no chart card.
+    function test_biomarkersWithoutValuesHasNoChart() {
+        const kept = measurementRows.objectAt(0).measurementId
+        AppModel.deleteMeasurement(kept)
+        const screen = createTemporaryObject(biomarkersComponent, testCase)
+        verify(findChild(screen, "biomarkers.empty").visible)
+        verify(!findChild(screen, "biomarkers.controls").visible)
+        verify(!findChild(screen, "seriesCard").visible)
+        testServices.loadLibrary("sample")
     }
 }

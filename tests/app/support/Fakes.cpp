@@ -32,9 +32,14 @@ QCoro::Task<void> TestExecutor::run(std::function<void()> work)
 
 void TestExecutor::runNext()
 {
-    if (m_held.isEmpty())
+    runHeld(0);
+}
+
+void TestExecutor::runHeld(qsizetype index)
+{
+    if (index < 0 || index >= m_held.size())
         return;
-    Held entry = m_held.takeFirst();
+    Held entry = m_held.takeAt(index);
     entry.work();
     entry.done->resume();
 }

@@ -30,6 +30,8 @@ public:
     qsizetype heldCount() const { return m_held.size(); }
     // Runs the oldest held work and resumes its caller.
     void runNext();
+    // Runs the held work at `index` (0: the oldest) and resumes its caller.
+    void runHeld(qsizetype index);
     void runAll();
     // Runs held work, oldest first, until `task` has ended, and gives its result. Work the task
     // started without waiting for it (an extraction after an import) stays held.

@@ -20,14 +20,14 @@ Rectangle {
         spacing: 3
 
         KitText {
-            objectName: "reviewMetric.value"
+            objectName: root.objectName + ".value"
             Layout.fillWidth: true
             text: root.value
             size: 17
             weight: Font.DemiBold
         }
         KitText {
-            objectName: "reviewMetric.label"
+            objectName: root.objectName + ".label"
             Layout.fillWidth: true
             text: root.label
             size: 11

@@ -104,4 +104,10 @@ ColumnLayout {
             color: Theme.secondaryText
         }
     }
+
+    BiomarkerSeriesCard {
+        Layout.fillWidth: true
+        visible: values.hasPoints
+        history: values
+    }
 }

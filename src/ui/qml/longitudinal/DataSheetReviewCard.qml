@@ -11,7 +11,7 @@ GlassCard {
 
     required property var model
 
-    readonly property string name: "sheetReview." + RecordsRules.displayName(model.fileName)
+    readonly property string name: "dataSheetCard." + RecordsRules.displayName(model.fileName)
 
     objectName: name
     padding: 20

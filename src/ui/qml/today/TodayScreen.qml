@@ -4,8 +4,9 @@ import Orvu
 import Orvu.App
 
 // The Today section, the first screen: the greeting under today's date, the suggested next step,
-// the dashboard, the newest report's workflow (or the invitation to add the first one), three
-// reassurances, the coach's use cases, the newest report's analysis preview and its journey.
+// the dashboard, the quick measurements, the newest report's workflow (or the invitation to add
+// the first one), three reassurances, the coach's use cases, the newest report's analysis preview
+// and its journey.
 // Every card that speaks of a report takes the newest one.
 ColumnLayout {
     id: root
@@ -41,11 +42,8 @@ ColumnLayout {
         dashboard: root.dashboard
     }
 
-    // The recent-measurements card (RecentMeasurementsCard) takes this place.
-    Item {
-        objectName: "today.recentMeasurements"
+    RecentMeasurementsCard {
         Layout.fillWidth: true
-        visible: false
     }
 
     WorkflowHero {
