@@ -1,11 +1,13 @@
 #include "ImportRouter.h"
 
 #include "app/AppModel.h"
+#include "model/Enumerations.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace orvu::ui::importing {
@@ -83,6 +85,13 @@ ImportBatch *ImportRouter::importFiles(QObject *model, const QList<QUrl> &urls)
 ImportBatch *ImportRouter::importDataSheet(QObject *model, const QUrl &url)
 {
     return startBatch(model, {url}, true);
+}
+
+bool ImportRouter::mayImportAny(const QList<QUrl> &urls)
+{
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) {
+        return importing::isDataSheet(url) || sourcekind::detect(QFileInfo(url.path()).fileName()).has_value();
+    });
 }
 
 QList<QUrl> ImportRouter::localFiles(const QList<QUrl> &urls)

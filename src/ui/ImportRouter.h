@@ -73,6 +73,11 @@ public:
     Q_INVOKABLE static orvu::ui::ImportBatch *importFiles(QObject *model, const QList<QUrl> &urls);
     // The add-data-sheet sheet's import: `url` goes to the data-sheet import whatever its name.
     Q_INVOKABLE static orvu::ui::ImportBatch *importDataSheet(QObject *model, const QUrl &url);
+    // Whether any of `urls` names a kind an import takes (a data-sheet extension or a record
+    // kind). The window's drop is answered at once, before the imports have landed: it is taken
+    // when this holds and refused otherwise (every file is still handed over, and each refusal
+    // comes as its toast).
+    Q_INVOKABLE static bool mayImportAny(const QList<QUrl> &urls);
     // The `file:` URLs among `urls`, in order (a drop may carry other kinds).
     Q_INVOKABLE static QList<QUrl> localFiles(const QList<QUrl> &urls);
 };

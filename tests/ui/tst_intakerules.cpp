@@ -46,6 +46,27 @@ private Q_SLOTS:
     }
 
     // Refused quietly when the object passed is not the coordinator.
+    void aDropIsTakenWhenAFileIsOfAnImportableKind_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a legacy workbook") << QStringList{"old.xls"} << false;
+        QTest::newRow("no extension") << QStringList{"README"} << false;
+        QTest::newRow("a record") << QStringList{"scan.HEIC"} << true;
+        QTest::newRow("a data sheet") << QStringList{"labs.tab"} << true;
+        QTest::newRow("a refused file, then a record") << QStringList{"old.xls", "panel.pdf"} << true;
+    }
+
+    void aDropIsTakenWhenAFileIsOfAnImportableKind()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, taken);
+        QList<QUrl> urls;
+        for (const QString &name : names)
+            urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name));
+        QCOMPARE(ImportRouter::mayImportAny(urls), taken);
+    }
+
     void importNeedsTheCoordinator()
     {
         // A batch that imports nothing, and says so from the event loop like any other.

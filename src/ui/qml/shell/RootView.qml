@@ -207,9 +207,13 @@ Item {
                 drop.accepted = false
                 return
             }
-            // Taken once the files are handed over; each file's outcome comes as its toast.
+            // Answered now, while the imports run: taken when one of the files is of a kind an
+            // import takes. Each file's outcome comes as its toast.
             ImportRouter.importFiles(AppModel, files)
-            drop.accept(Qt.CopyAction)
+            if (ImportRouter.mayImportAny(files))
+                drop.accept(Qt.CopyAction)
+            else
+                drop.accepted = false
         }
     }
     ImportDropOverlay {
