@@ -294,6 +294,7 @@ void AppModel::deleteAllData()
     Q_EMIT workspaceGenerationChanged();
     cancelInFlightOperations();
     // A save still waiting must not bring the library back once the files are gone.
+    const bool droppedSave = m_writer->hasWaiting();
     dropWaitingSaves();
 
     try {
@@ -303,8 +304,9 @@ void AppModel::deleteAllData()
         QList<HealthReport> reports = m_reports;
         if (settleInterruptedAnalyses(reports))
             setReportList(std::move(reports));
-        // The library stays: what was dropped above is saved again.
-        (void)persist();
+        // The library stays: a save dropped above is handed over again.
+        if (droppedSave)
+            (void)persist();
         showToast(libraryNotRemovedToast);
         return;
     }

@@ -33,13 +33,14 @@ public:
     // Runs the held work at `index` (0: the oldest) and resumes its caller.
     void runHeld(qsizetype index);
     void runAll();
-    // Runs held work, oldest first, until `task` has ended, and gives its result. Work the task
-    // started without waiting for it (an extraction after an import) stays held.
+    // Runs held work, oldest first, until `task` has ended, and gives its result. The oldest
+    // `keep` entries (work held before the task started, such as a running extraction) stay held,
+    // and so does work the task started without waiting for it (an extraction after an import).
     template<typename T>
-    T runUntilDone(QCoro::Task<T> task)
+    T runUntilDone(QCoro::Task<T> task, qsizetype keep = 0)
     {
-        while (!task.isReady() && !m_held.isEmpty())
-            runNext();
+        while (!task.isReady() && m_held.size() > keep)
+            runHeld(keep);
         return QCoro::waitFor(task);
     }
 
