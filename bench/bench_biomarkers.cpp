@@ -1,8 +1,10 @@
 // The Biomarkers page on a large workspace: 200 reports with verified Claude analyses of 40
 // markers (8,000 provider values), 20 reviewed data sheets of 500 rows (10,000 sheet values) and
-// 200 blood-pressure measurements. Two measures, each until the frame is on screen: building the
+// 200 blood-pressure measurements. Three measures, each until the frame is on screen: building the
 // page (what selecting the section costs), and switching the source between the reviewed sheets
-// and Claude (its points, marker list and series rebuilt). Goal: under 150 ms each.
+// and Claude (its points, marker list and series rebuilt); goal: under 150 ms each. And, for
+// the record, building the page until the parts it builds after its first frame (the data-sheet
+// cards below the first screen and the chart) are built and on screen too.
 //
 // Needs a display (Mesa under Xvfb is enough):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_biomarkers
@@ -13,7 +15,10 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 
 #include <benchmark/benchmark.h>
@@ -82,6 +87,32 @@ void sectionBuild(benchmark::State &state)
     }
 }
 
+void sectionComplete(benchmark::State &state)
+{
+    Page page;
+    const QQmlIncubationController *incubation = page.window.view.engine()->incubationController();
+    if (!incubation) {
+        state.SkipWithError("the window builds nothing asynchronously");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QQuickItem> screen(page.window.build());
+        if (!screen) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        page.window.waitForFrame();
+        // The page starts on its remaining parts once its first frame is shown.
+        QCoreApplication::processEvents();
+        while (incubation->incubatingObjectCount() > 0)
+            page.window.waitForFrame();
+        page.window.waitForFrame();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
 void sourceSwitch(benchmark::State &state)
 {
     Page page;
@@ -112,6 +143,7 @@ void sourceSwitch(benchmark::State &state)
 } // namespace
 
 BENCHMARK(sectionBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(sectionComplete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(sourceSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)

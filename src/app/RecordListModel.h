@@ -64,14 +64,23 @@ void RecordListModel::replaceRows(QList<T> &rows, QList<T> next, Key key, Value 
 {
     const int before = int(rows.size());
     using K = std::decay_t<decltype(key(std::declval<const T &>()))>;
+    // Each record's key is made once (a key can be costly to make) and kept beside its row.
+    QList<K> nextKeyList;
+    nextKeyList.reserve(next.size());
     QSet<K> nextKeys;
     nextKeys.reserve(next.size());
-    for (const T &record : next)
-        nextKeys.insert(key(record));
+    for (const T &record : next) {
+        nextKeyList.append(key(record));
+        nextKeys.insert(nextKeyList.constLast());
+    }
+    QList<K> rowKeys;
+    rowKeys.reserve(rows.size());
     QSet<K> currentKeys;
     currentKeys.reserve(rows.size());
-    for (const T &record : rows)
-        currentKeys.insert(key(record));
+    for (const T &record : rows) {
+        rowKeys.append(key(record));
+        currentKeys.insert(rowKeys.constLast());
+    }
     if (nextKeys.size() != next.size() || currentKeys.size() != rows.size()) {
         beginResetModel();
         rows = std::move(next);
@@ -84,40 +93,45 @@ void RecordListModel::replaceRows(QList<T> &rows, QList<T> next, Key key, Value 
 
     // Removals, runs from the end so earlier rows keep their numbers.
     for (qsizetype last = rows.size() - 1; last >= 0; --last) {
-        if (nextKeys.contains(key(rows.at(last))))
+        if (nextKeys.contains(rowKeys.at(last)))
             continue;
         qsizetype first = last;
-        while (first > 0 && !nextKeys.contains(key(rows.at(first - 1))))
+        while (first > 0 && !nextKeys.contains(rowKeys.at(first - 1)))
             --first;
         beginRemoveRows(QModelIndex(), int(first), int(last));
         for (qsizetype i = first; i <= last; ++i)
-            currentKeys.remove(key(rows.at(i)));
+            currentKeys.remove(rowKeys.at(i));
         rows.remove(first, last - first + 1);
+        rowKeys.remove(first, last - first + 1);
         endRemoveRows();
         last = first;
     }
 
     // Inserts, moves and changes in the new order.
     for (qsizetype i = 0; i < next.size(); ++i) {
-        const K wanted = key(next.at(i));
+        const K &wanted = nextKeyList.at(i);
         if (!currentKeys.contains(wanted)) {
             qsizetype end = i + 1;
-            while (end < next.size() && !currentKeys.contains(key(next.at(end))))
+            while (end < next.size() && !currentKeys.contains(nextKeyList.at(end)))
                 ++end;
             beginInsertRows(QModelIndex(), int(i), int(end - 1));
             rows.insert(i, end - i, T());
-            for (qsizetype j = i; j < end; ++j)
+            rowKeys.insert(i, end - i, K());
+            for (qsizetype j = i; j < end; ++j) {
                 rows[j] = next.at(j);
+                rowKeys[j] = nextKeyList.at(j);
+            }
             endInsertRows();
             i = end - 1;
             continue;
         }
-        if (!(key(rows.at(i)) == wanted)) {
+        if (!(rowKeys.at(i) == wanted)) {
             qsizetype from = i + 1;
-            while (!(key(rows.at(from)) == wanted))
+            while (!(rowKeys.at(from) == wanted))
                 ++from;
             beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(i));
             rows.move(from, i);
+            rowKeys.move(from, i);
             endMoveRows();
         }
         if (rows.at(i) == next.at(i))

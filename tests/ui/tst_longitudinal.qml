@@ -266,8 +266,11 @@ TestCase {
         const id = importReviewedSheet("bio-d.csv", "Test Name,Result,Units,Collection Date\n"
                                        + "Albumin,40,g/L,2024-01-05\nAlbumin,44,g/L,2024-03-05\n")
         const screen = createTemporaryObject(biomarkersComponent, testCase)
-        const card = findChild(screen, "seriesCard")
-        verify(card.visible)
+        // The chart card is built once the page is on screen.
+        const loader = findChild(screen, "biomarkers.series")
+        verify(loader.visible)
+        tryCompare(loader, "status", Loader.Ready)
+        const card = loader.item
         const heading = findChild(card, "seriesCard.heading")
         compare(heading.title, "Albumin")
         compare(heading.detail, "2 POINTS \u00b7 g/L")
@@ -293,7 +296,24 @@ TestCase {
         const screen = createTemporaryObject(biomarkersComponent, testCase)
         verify(findChild(screen, "biomarkers.empty").visible)
         verify(!findChild(screen, "biomarkers.controls").visible)
-        verify(!findChild(screen, "seriesCard").visible)
+        verify(!findChild(screen, "biomarkers.series").visible)
+        compare(findChild(screen, "seriesCard"), null)
         testServices.loadLibrary("sample")
+    }
+
+    // Every sheet gets its card: the first three with the page, the others once it is on screen.
+    function test_biomarkersCardsBelowTheFirstScreenFollow() {
+        const ids = []
+        const names = ["bio-e", "bio-f", "bio-g", "bio-h"]
+        for (let i = 0; i < names.length; ++i)
+            ids.push(importReviewedSheet(names[i] + ".csv", "Test Name,Result,Units,Collection Date\n"
+                                         + "Albumin," + (40 + i) + ",g/L,2024-01-0" + (i + 1) + "\n"))
+        const screen = createTemporaryObject(biomarkersComponent, testCase)
+        // Newest first: the oldest sheet's card is the fourth.
+        verify(findChild(screen, "dataSheetCard.bio-h") !== null)
+        tryVerify(() => findChild(screen, "dataSheetCard.bio-e") !== null)
+        compare(findChild(screen, "dataSheetCard.bio-e.status").text, "CSV \u00b7 REVIEWED")
+        for (const id of ids)
+            AppModel.deleteDataSheet(id)
     }
 }

@@ -14,6 +14,17 @@ ColumnLayout {
     objectName: "screen.biomarkers"
     spacing: 24
 
+    // The data-sheet cards built with the page; the others, and the chart, wait for its first
+    // frame (`shown`) and are then built without holding up the frames that follow.
+    readonly property int firstCards: 3
+    property bool shown: false
+
+    Connections {
+        target: root.Window.window
+        enabled: !root.shown
+        function onFrameSwapped() { root.shown = true }
+    }
+
     BiomarkerSources {
         id: values
         objectName: "biomarkers.values"
@@ -37,8 +48,20 @@ ColumnLayout {
 
         Repeater {
             model: AppModel.dataSheets
-            delegate: DataSheetReviewCard {
+            delegate: Loader {
+                id: sheetCard
+
+                required property int index
+                required property var model
+
                 Layout.fillWidth: true
+                // The first cards come with the page; the ones below the first screen are built
+                // once it is on screen, a few at a time.
+                active: index < root.firstCards || root.shown
+                asynchronous: index >= root.firstCards
+                sourceComponent: DataSheetReviewCard {
+                    model: sheetCard.model
+                }
             }
         }
     }
@@ -105,9 +128,16 @@ ColumnLayout {
         }
     }
 
-    BiomarkerSeriesCard {
+    // The chart is the page's costliest part and mostly below the first screen: it is built once
+    // the page is on screen.
+    Loader {
+        objectName: "biomarkers.series"
         Layout.fillWidth: true
+        active: values.hasPoints && root.shown
         visible: values.hasPoints
-        history: values
+        asynchronous: true
+        sourceComponent: BiomarkerSeriesCard {
+            history: values
+        }
     }
 }

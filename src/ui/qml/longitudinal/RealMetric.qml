@@ -44,5 +44,9 @@ GlassCard {
             color: Theme.secondaryText
             wrapMode: Text.Wrap
         }
+        // A tile stretched to its row's height keeps its texts at the top, level with the others.
+        Item {
+            Layout.fillHeight: true
+        }
     }
 }
