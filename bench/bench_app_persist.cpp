@@ -108,7 +108,7 @@ void loadLibrary(benchmark::State &bench)
 } // namespace
 
 BENCHMARK(persistLibrary)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(persistGuiThread)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(persistGuiThread)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(loadLibrary)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
