@@ -3,7 +3,8 @@
 // the name filter (the query changed to the frame that shows the narrowed list), and a toast (the
 // coordinator announcing one, to the next frame). Goals: under 250 ms for the switch, under 30 ms
 // for a keystroke; the toast re-creates no card (counter cardsRecreated, cards whose item
-// changed, per iteration).
+// changed, per iteration). Cards are made as they come near the view: the counters count the
+// cards made, not the library's records.
 //
 // Needs the keyring for the vault key and a display:
 //   scripts/with-test-services xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_records
@@ -65,7 +66,7 @@ struct Screen
     }
 };
 
-// The cards in the screen's item tree (a Repeater's delegates are its visual children only).
+// The cards shown in the screen (not those waiting in a list's pool for reuse).
 QList<QQuickItem *> cards(QQuickItem *screen)
 {
     QList<QQuickItem *> found;
@@ -74,7 +75,7 @@ QList<QQuickItem *> cards(QQuickItem *screen)
         QQuickItem *item = pending.takeFirst();
         const QString name = item->objectName();
         if ((name.startsWith(QLatin1String("reportCard.")) || name.startsWith(QLatin1String("sheetCard.")))
-            && name.count(QLatin1Char('.')) == 1)
+            && name.count(QLatin1Char('.')) == 1 && item->isVisible())
             found.append(item);
         pending.append(item->childItems());
     }
@@ -139,8 +140,15 @@ void toast(benchmark::State &bench)
     if (!prepare(bench))
         return;
     std::unique_ptr<QQuickItem> screen = theScreen->build(theHost.get());
-    theScreen->window.waitForFrame();
-    const QList<QQuickItem *> before = cards(screen.get());
+    // Cards ahead of the view are made over the next frames: count once they all are.
+    QList<QQuickItem *> before;
+    for (int frame = 0; frame < 50; ++frame) {
+        theScreen->window.waitForFrame();
+        const QList<QQuickItem *> made = cards(screen.get());
+        if (frame > 0 && made == before)
+            break;
+        before = made;
+    }
     qint64 i = 0;
     for (auto _ : bench) {
         theScreen->workspace.model->showToast(QStringLiteral("Toast %1").arg(++i));

@@ -8,6 +8,7 @@
 #include "vault/KeychainStore.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -106,11 +107,13 @@ bool isSymbolText(const QString &text)
 }
 
 // Scrolls every list the item sits in, down and sideways, so the whole item is in view, as a
-// person would before clicking it.
-void scrollIntoView(QQuickItem *item)
+// person would before clicking it. Lists a person cannot scroll are left alone (a list that
+// follows the page's scrolling moves with the page).
+bool scrollIntoView(QQuickItem *item)
 {
+    bool scrolled = false;
     for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
-        if (!at->inherits("QQuickFlickable"))
+        if (!at->inherits("QQuickFlickable") || !at->property("interactive").toBool())
             continue;
         QQuickItem *content = at->property("contentItem").value<QQuickItem *>();
         if (!content)
@@ -119,17 +122,28 @@ void scrollIntoView(QQuickItem *item)
         const qreal top = at->property("contentY").toReal();
         const qreal maxTop = qMax<qreal>(0, at->property("contentHeight").toReal() - at->height());
         if (rect.top() < top)
-            at->setProperty("contentY", qBound<qreal>(0, rect.top(), maxTop));
+            scrolled = at->setProperty("contentY", qBound<qreal>(0, rect.top(), maxTop)) || scrolled;
         else if (rect.bottom() > top + at->height())
-            at->setProperty("contentY", qBound<qreal>(0, rect.bottom() - at->height(), maxTop));
+            scrolled = at->setProperty("contentY", qBound<qreal>(0, rect.bottom() - at->height(), maxTop)) || scrolled;
         // Sideways too (a wide table in its own scroller).
         const qreal left = at->property("contentX").toReal();
         const qreal maxLeft = qMax<qreal>(0, at->property("contentWidth").toReal() - at->width());
         if (rect.left() < left)
-            at->setProperty("contentX", qBound<qreal>(0, rect.left(), maxLeft));
+            scrolled = at->setProperty("contentX", qBound<qreal>(0, rect.left(), maxLeft)) || scrolled;
         else if (rect.right() > left + at->width())
-            at->setProperty("contentX", qBound<qreal>(0, rect.right() - at->width(), maxLeft));
+            scrolled = at->setProperty("contentX", qBound<qreal>(0, rect.right() - at->width(), maxLeft)) || scrolled;
     }
+    return scrolled;
+}
+
+// Runs the event loop until the window shows its next frame (at most a second).
+void waitForFrame(QQuickWindow *window)
+{
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
 }
 
 QQuickItem *findNamed(QQuickWindow *window, const QString &name)
@@ -365,7 +379,10 @@ bool DevHarness::run(const Step &step)
     if (option == QLatin1String("--click") || option == QLatin1String("--type")
         || option == QLatin1String("--time-typing")) {
         if (QQuickItem *named = findNamed(m_window, step.values[0])) {
-            scrollIntoView(named);
+            // A person clicks what the scrolled window shows: wait for that frame (lists lay out
+            // the rows they make for it).
+            if (scrollIntoView(named))
+                waitForFrame(m_window);
             QCoreApplication::processEvents();
         }
         QQuickItem *item = findVisible(m_window, step.values[0]);

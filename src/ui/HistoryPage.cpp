@@ -88,16 +88,14 @@ void HistoryPage::appear()
         return;
     const QString chosen = longitudinal::chosenSource(
         sourceID(), [model](const QString &id) { return !pointsOf(*model, id).isEmpty(); });
-    setSourceID(chosen);
-    setMarkerName(markers().value(0));
+    showSourceFromFirstMarker(chosen);
 }
 
 void HistoryPage::chooseSource(const QString &id)
 {
     if (id == sourceID())
         return;
-    setSourceID(id);
-    setMarkerName(markers().value(0));
+    showSourceFromFirstMarker(id);
 }
 
 void HistoryPage::viewOriginal()

@@ -76,8 +76,21 @@ void HistoryPlot::setValueAxis(QObject *axis)
     refresh();
 }
 
+void HistoryPlot::classBegin()
+{
+    m_complete = false;
+}
+
+void HistoryPlot::componentComplete()
+{
+    m_complete = true;
+    refresh();
+}
+
 void HistoryPlot::refresh()
 {
+    if (!m_complete)
+        return;
     QList<QPointF> points;
     if (m_history) {
         const QList<HistoryPoint> &series = m_history->series()->records();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 
 namespace orvu::ui {
 
@@ -11,10 +12,12 @@ class HistorySeries;
 // Feeds a chart from a HistorySeries (QML: HistoryPlot): the series' points as (date, value) into
 // `line` and `dots` (any XY series of the chart, such as LineSeries and ScatterSeries), and the
 // series' axes into `dateAxis` and `valueAxis` (CategoryAxis, their labels at the grid lines).
-// Follows the series as it changes; the points reach the chart in one replacement each.
-class HistoryPlot : public QObject
+// Follows the series as it changes; the points reach the chart in one replacement each. Made in
+// QML, it fills the chart once its properties are all set.
+class HistoryPlot : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(orvu::ui::HistorySeries *history READ history WRITE setHistory NOTIFY historyChanged)
     Q_PROPERTY(QObject *line READ line WRITE setLine NOTIFY targetsChanged)
@@ -39,6 +42,9 @@ public:
     // Puts the series' current points and axes into the chart now.
     Q_INVOKABLE void refresh();
 
+    void classBegin() override;
+    void componentComplete() override;
+
 Q_SIGNALS:
     void historyChanged();
     void targetsChanged();
@@ -50,6 +56,8 @@ private:
     QPointer<QObject> m_dateAxis;
     QPointer<QObject> m_valueAxis;
     QMetaObject::Connection m_connection;
+    // False while QML sets the properties of a new plot.
+    bool m_complete = true;
 };
 
 } // namespace orvu::ui

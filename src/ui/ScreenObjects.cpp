@@ -85,7 +85,8 @@ QList<HistoryPoint> HistorySeries::pointsOf(const AppModel &model, const QString
 
 void HistorySeries::rebuild()
 {
-    setPoints(source() ? pointsOf(*source(), m_sourceID) : QList<HistoryPoint>());
+    setPoints(source() ? pointsOf(*source(), m_sourceID) : QList<HistoryPoint>(),
+              m_takeFirstMarker ? MarkerChoice::first : MarkerChoice::keep);
 }
 
 void HistorySeries::setPoints(QList<HistoryPoint> points, MarkerChoice choice)
@@ -147,6 +148,17 @@ void HistorySeries::setSourceID(const QString &source)
     m_sourceID = source;
     Q_EMIT sourceIDChanged();
     rebuild();
+}
+
+void HistorySeries::showSourceFromFirstMarker(const QString &source)
+{
+    if (m_sourceID == source) {
+        setMarkerName(m_markers.value(0));
+        return;
+    }
+    m_takeFirstMarker = true;
+    setSourceID(source);
+    m_takeFirstMarker = false;
 }
 
 void HistorySeries::setMarkerName(const QString &name)

@@ -137,6 +137,9 @@ protected:
 
     void follow(app::AppModel &source) override;
     void rebuild() override;
+    // Shows `source` from its first marker on; a new source's points, markers and series are
+    // rebuilt once (not once for the source and again for the marker).
+    void showSourceFromFirstMarker(const QString &source);
 
     // What a new list of points does to the chosen marker: nothing; choose the first marker when
     // the marker list changed and no longer holds it; choose the first marker in any case.
@@ -151,6 +154,8 @@ private:
 
     QString m_sourceID = QStringLiteral("ocr");
     QString m_markerName;
+    // Set while a new source is shown from its first marker.
+    bool m_takeFirstMarker = false;
     QStringList m_markers;
     std::optional<HistoryComparison> m_comparison;
     longitudinal::ChartAxis m_dateAxis;

@@ -138,19 +138,35 @@ TestCase {
         verify(named(page, "test.map").visible)
     }
 
+    // Scrolls the page down until the table's row `row` is made (rows are made as they come near
+    // the page's view), and returns the row.
+    function tableRow(page, row) {
+        const flick = page.page
+        let item = null
+        tryVerify(() => {
+            item = findChild(page, "markerTable.row" + row)
+            if (item !== null && item.visible)
+                return true
+            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), flick.contentY + 200)
+            return false
+        }, 5000, "row " + row)
+        return item
+    }
+
     function test_tableRows() {
         const page = createPage()
         const table = named(page, "test.table")
+        compare(String(named(table, "markerTable.row1.confidence").color), String(OrvuPalette.blue))
+        compare(named(table, "markerTable.row2.flag").text, "Critical flag in report")
+        compare(named(table, "markerTable.row1.source").text, "Page 1")
+        compare(named(table, "markerTable.row1.result").text, "11 mmol/L")
+        tableRow(page, 14)
         compare(named(table, "markerTable.row14.name").text, "Ferritin")
         compare(named(table, "markerTable.row14.reference").text, "Not stated")
         compare(named(table, "markerTable.row14.labFlag").text, "\u2014")
         compare(named(table, "markerTable.row14.source").text, "\u2014")
         compare(named(table, "markerTable.row14.confidence").text, "40%")
         compare(String(named(table, "markerTable.row14.confidence").color), String(OrvuPalette.urgent))
-        compare(String(named(table, "markerTable.row1.confidence").color), String(OrvuPalette.blue))
-        compare(named(table, "markerTable.row2.flag").text, "Critical flag in report")
-        compare(named(table, "markerTable.row1.source").text, "Page 1")
-        compare(named(table, "markerTable.row1.result").text, "11 mmol/L")
         // Wider than the card: it scrolls sideways.
         const scroller = named(table, "markerTable.scroller")
         verify(scroller.contentWidth > scroller.width)

@@ -6,7 +6,8 @@ import Orvu.Test
 
 // The records library over the coordinator's report list (the small sample library: newest.pdf
 // ready, older.pdf analysed): a card's open delete question survives a change of another report,
-// and "Cancel" keeps the report.
+// and "Cancel" keeps the report. Over 200 reports in a scrolling page: cards are made as they
+// come into view, the delete question outlives its card, and Tab walks the cards in order.
 TestCase {
     id: testCase
     name: "Records"
@@ -20,6 +21,136 @@ TestCase {
         RecordsScreen {
             width: 1100
         }
+    }
+
+    Component {
+        id: pageComponent
+        Flickable {
+            property alias screen: screen
+            width: 1100
+            height: 700
+            clip: true
+            contentWidth: width
+            contentHeight: screen.height + 40
+            RecordsScreen {
+                id: screen
+                y: 20
+                width: 1000
+            }
+        }
+    }
+
+    function init() {
+        TestServices.loadSampleLibrary()
+    }
+
+    // The report cards shown (made and not waiting in the list's pool), top to bottom.
+    function shownCards(item) {
+        let found = []
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible)
+                continue
+            const name = String(child.objectName)
+            if (name.startsWith("reportCard.") && name.split(".").length === 2)
+                found.push(child)
+            else
+                found = found.concat(shownCards(child))
+        }
+        return found.sort((a, b) => a.model.index - b.model.index)
+    }
+
+    // Whether `item` lies wholly inside the page's view.
+    function inView(page, item) {
+        const top = item.mapToItem(page, 0, 0).y
+        return top >= -0.5 && top + item.height <= page.height + 0.5
+    }
+
+    // The card named after the report in row `row` of the coordinator's list.
+    function cardName(row) {
+        const fileName = AppModel.reports.data(AppModel.reports.index(row, 0), Qt.UserRole + 2)
+        return "reportCard." + RecordsRules.displayName(fileName)
+    }
+
+    function createLargePage() {
+        verify(TestServices.loadSample("lib200"))
+        compare(AppModel.reports.count, 200)
+        const page = createTemporaryObject(pageComponent, testCase)
+        verify(page)
+        tryVerify(() => shownCards(page.screen).length > 0)
+        waitForRendering(page)
+        return page
+    }
+
+    // Only the cards near the page's view are made; the page is as tall as every card, so its
+    // end shows the last report, and the first card's row is let go.
+    function test_cardsAreMadeAsThePageScrolls() {
+        const page = createLargePage()
+        const made = shownCards(page.screen).length
+        verify(made > 3 && made < 40, made + " cards made")
+        verify(findChild(page.screen, cardName(0)) !== null)
+        verify(findChild(page.screen, cardName(199)) === null)
+
+        tryVerify(() => {
+            page.contentY = Math.max(0, page.contentHeight - page.height)
+            const last = findChild(page.screen, cardName(199))
+            return last !== null && last.visible && inView(page, last)
+        }, 5000)
+        verify(shownCards(page.screen).length < 40)
+        const first = findChild(page.screen, cardName(0))
+        verify(first === null || !first.visible)
+    }
+
+    // The question stays open, and about its own report, while its card scrolls away and its
+    // delegate serves other rows; "Delete" then deletes that report.
+    function test_deleteQuestionOutlivesItsCard() {
+        const page = createLargePage()
+        const name = cardName(0)
+        const id = AppModel.reports.data(AppModel.reports.index(0, 0), Qt.UserRole + 1)
+        const card = findChild(page.screen, name)
+        mouseClick(findChild(card, name + ".delete"))
+        const alert = card.deleteAlert
+        verify(alert !== null)
+        tryCompare(alert, "opened", true)
+
+        page.contentY = page.contentHeight - page.height
+        waitForRendering(page)
+        page.contentY = page.contentHeight / 2
+        waitForRendering(page)
+        verify(alert.opened)
+        compare(page.screen.deleteQuestion, alert)
+        for (const shown of shownCards(page.screen))
+            verify(!shown.confirmingDelete, shown.objectName + " does not ask")
+
+        page.contentY = 0
+        waitForRendering(page)
+        tryVerify(() => findChild(page.screen, name) !== null && findChild(page.screen, name).confirmingDelete)
+        mouseClick(findChild(alert.contentItem, "alert.delete"))
+        tryCompare(AppModel.reports, "count", 199)
+        compare(AppModel.reports.indexOf(id), -1)
+    }
+
+    // Tab walks the cards' controls in row order past the cards first made, and the page keeps
+    // the focused control in view.
+    function test_tabWalksTheCardsInOrder() {
+        const page = createLargePage()
+        const made = shownCards(page.screen).length
+        findChild(page.screen, cardName(0) + ".original").forceActiveFocus(Qt.TabFocusReason)
+        let row = 0
+        for (let presses = 0; presses < 400 && row <= made + 5; ++presses) {
+            keyClick(Qt.Key_Tab)
+            waitForRendering(page)
+            let card = testCase.Window.activeFocusItem
+            while (card && !(String(card.objectName).startsWith("reportCard.")
+                             && String(card.objectName).split(".").length === 2))
+                card = card.parent
+            verify(card !== null, "the focus stays in the cards")
+            verify(card.model.index === row || card.model.index === row + 1,
+                   "row " + card.model.index + " after row " + row)
+            row = card.model.index
+            verify(inView(page, testCase.Window.activeFocusItem), "the focused control is in view")
+        }
+        verify(row > made + 5, "Tab reached row " + row)
     }
 
     function reportId(fileName) {
@@ -89,6 +220,7 @@ TestCase {
         compare(screen.filter, "All")
         compare(screen.query, "")
         tryVerify(() => !noMatch.visible)
-        verify(findChild(screen, "reportCard.newest") !== null)
+        // The list lays its cards out for the next frame.
+        tryVerify(() => findChild(screen, "reportCard.newest") !== null)
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -79,15 +81,20 @@ GlassCard {
                     columnWidths: root.columnWidths
                 }
 
-                Repeater {
+                // Rows are made as they come into the page's view and reused as it scrolls.
+                ViewportList {
+                    objectName: "markerTable.rows"
+                    width: parent.width
+                    height: implicitHeight
                     model: root.detail ? root.detail.markers : null
 
-                    MarkerTableRow {
+                    delegate: MarkerTableRow {
+                        id: row
                         required property int index
                         required property var model
-                        anchors.horizontalCenter: parent.horizontalCenter
+                        x: Math.round((ListView.view.width - row.width) / 2)
                         columnWidths: root.columnWidths
-                        name: "markerTable.row" + (index + 1)
+                        name: row.visible && row.index >= 0 ? "markerTable.row" + (row.index + 1) : ""
                         markerName: model.name
                         interpretedFlag: model.interpretedFlag
                         resultWithUnit: model.resultWithUnit
@@ -97,6 +104,9 @@ GlassCard {
                         sourcePage: model.sourcePage
                         confidence: model.confidence
                         onEdit: root.edit(model.key)
+                        // Hidden and nameless once its row is gone or while it waits in the list's pool.
+                        ListView.onPooled: row.visible = false
+                        ListView.onReused: row.visible = true
                     }
                 }
             }

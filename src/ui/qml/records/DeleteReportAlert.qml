@@ -2,12 +2,18 @@ import QtQuick
 import QtQuick.Layouts
 import Orvu
 
-// The question a report card asks before deleting its report: "Cancel" (also Escape) keeps the
-// report; "Delete" fires `confirmed` once. Built fresh for each question and destroyed once closed.
+// The question asked before deleting the report `reportID`: "Cancel" (also Escape) keeps the
+// report; "Delete" fires `confirmed` once and sets `confirmedDeletion`. Built fresh for each
+// question and destroyed once closed.
 Sheet {
     id: root
 
+    property string reportID
+    property bool confirmedDeletion: false
+
     signal confirmed()
+
+    onConfirmed: confirmedDeletion = true
 
     sheetWidth: 440
 

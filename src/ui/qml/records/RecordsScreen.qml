@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -17,8 +19,35 @@ ColumnLayout {
     readonly property bool libraryEmpty: AppModel.reports.count === 0 && AppModel.dataSheets.count === 0
                                          && AppModel.measurements.count === 0
 
+    // The open "Delete this report?" question. The screen keeps it, not the card that asked:
+    // cards come and go as the page scrolls, the question stays until it is answered.
+    property DeleteReportAlert deleteQuestion: null
+
+    // Asks whether to delete the report `id`; deletes it once the question closes with "Delete".
+    function askToDeleteReport(id: string) {
+        const alert = deleteQuestionComponent.createObject(root, { reportID: id })
+        deleteQuestion = alert
+        alert.closed.connect(() => {
+            const confirmed = alert.confirmedDeletion
+            if (root.deleteQuestion === alert)
+                root.deleteQuestion = null
+            alert.destroy()
+            // The card goes with its report: delete only once the question has closed.
+            if (confirmed)
+                Qt.callLater(() => AppModel.deleteReport(id))
+        })
+        alert.open()
+    }
+
     objectName: "screen.records"
     spacing: 24
+
+    Component {
+        id: deleteQuestionComponent
+        DeleteReportAlert {
+            objectName: "alert.deleteReport"
+        }
+    }
 
     RecordFilterModel {
         id: listedReports
@@ -136,16 +165,34 @@ ColumnLayout {
         visible: !root.libraryEmpty && listedReports.count + listedSheets.count > 0
         spacing: 12
 
-        Repeater {
+        // Cards are made as they come into the page's view and reused as it scrolls.
+        ViewportList {
+            objectName: "records.reportCards"
+            Layout.fillWidth: true
+            visible: count > 0
+            spacing: 12
             model: listedReports
             delegate: ReportCard {
-                Layout.fillWidth: true
+                width: ListView.view.width
+                deleteQuestion: root.deleteQuestion
+                onDeleteRequested: id => root.askToDeleteReport(id)
+                // Hidden and nameless once its row is gone or while it waits in the list's pool.
+                objectName: visible && model.index >= 0 ? name : ""
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
             }
         }
-        Repeater {
+        ViewportList {
+            objectName: "records.sheetCards"
+            Layout.fillWidth: true
+            visible: count > 0
+            spacing: 12
             model: listedSheets
             delegate: DataSheetRecordCard {
-                Layout.fillWidth: true
+                width: ListView.view.width
+                objectName: visible && model.index >= 0 ? name : ""
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
             }
         }
     }

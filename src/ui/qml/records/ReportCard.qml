@@ -7,16 +7,22 @@ import Orvu.App
 
 // One imported report in the records library: what it is, what was learned from it, what went
 // wrong, where it stands (a live badge or its status pill) and the workflow steps that fit its
-// state. `model` is the report's row of the coordinator's report list; the card lives as long as
-// the row, so its open delete question survives changes elsewhere in the library.
+// state. `model` is the report's row of the coordinator's report list. "Delete" asks the screen
+// for the "Delete this report?" question (`deleteRequested`); the screen keeps the question, so it
+// survives this card being reused for another row.
 GlassCard {
     id: root
 
     required property var model
+    // The screen's open delete question, whichever report it is about.
+    property DeleteReportAlert deleteQuestion: null
 
-    // Whether the "Delete this report?" question is open, and the question itself.
-    property bool confirmingDelete: false
-    property var deleteAlert: null
+    // The open question about this card's report, and whether there is one.
+    readonly property DeleteReportAlert deleteAlert: deleteQuestion !== null && deleteQuestion.reportID === model.id
+                                                     ? deleteQuestion : null
+    readonly property bool confirmingDelete: deleteAlert !== null
+
+    signal deleteRequested(id: string)
 
     readonly property string name: "reportCard." + RecordsRules.displayName(model.fileName)
     readonly property bool underExtraction: AppModel.scanningReportID !== null && AppModel.scanningReportID === model.id
@@ -38,25 +44,8 @@ GlassCard {
         case "analyzeAgain": AppModel.requestAnalysis(id); break
         case "cancel": AppModel.cancelAnalysis(id); break
         case "insights": AppModel.viewInsights(id); break
-        case "delete": root.askToDelete(); break
+        case "delete": root.deleteRequested(id); break
         }
-    }
-
-    function askToDelete() {
-        confirmingDelete = true
-        const alert = deleteQuestion.createObject(root)
-        deleteAlert = alert
-        alert.closed.connect(() => {
-            const id = root.model.id
-            const confirmed = alert.confirmedDeletion
-            root.confirmingDelete = false
-            root.deleteAlert = null
-            alert.destroy()
-            // The card goes with its report: delete only once the question has closed.
-            if (confirmed)
-                Qt.callLater(() => AppModel.deleteReport(id))
-        })
-        alert.open()
     }
 
     objectName: name
@@ -188,15 +177,6 @@ GlassCard {
                     }
                 }
             }
-        }
-    }
-
-    Component {
-        id: deleteQuestion
-        DeleteReportAlert {
-            property bool confirmedDeletion: false
-            objectName: "alert.deleteReport"
-            onConfirmed: confirmedDeletion = true
         }
     }
 }
