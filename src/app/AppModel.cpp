@@ -24,16 +24,6 @@ namespace {
 
 const QString saveFailureToast = QStringLiteral("Orvu could not save the encrypted library.");
 
-// Providers in provider order, as view values.
-QVariantList providerList(const QSet<AIProvider> &providers)
-{
-    QVariantList list;
-    for (AIProvider provider : allCases<AIProvider>())
-        if (providers.contains(provider))
-            list.append(QVariant::fromValue(AppModel::toView(provider)));
-    return list;
-}
-
 template<typename T, typename Convert>
 QVariantList listValue(const QList<T> &items, Convert convert)
 {
@@ -387,7 +377,6 @@ QVariant AppModel::selectedReportID() const { return view::idValue(m_selectedRep
 AppModel::Appearance AppModel::appearance() const { return toView(m_appearance); }
 AppModel::Skin AppModel::skin() const { return toView(m_skin); }
 AppModel::OCRMode AppModel::ocrMode() const { return toView(m_ocrMode); }
-QVariantList AppModel::connectedProviders() const { return providerList(m_connectedProviders); }
 QVariant AppModel::profilePhotoData() const { return view::bytesValue(m_profilePhotoData); }
 QVariant AppModel::profilePhotoError() const { return view::textValue(m_profilePhotoError); }
 QVariant AppModel::privacyUnlockError() const { return view::textValue(m_privacyUnlockError); }
@@ -444,8 +433,6 @@ QVariantMap AppModel::discoveredLocalModels() const
     return map;
 }
 
-QVariantList AppModel::discoveringLocalProviders() const { return providerList(m_discoveringLocalProviders); }
-QVariantList AppModel::savedCredentialProviders() const { return providerList(m_savedCredentialProviders); }
 AppModel::Provider AppModel::selectedChatProvider() const { return toView(m_selectedChatProvider); }
 AppModel::ChatScope AppModel::chatContextScope() const { return toView(m_chatContextScope); }
 QVariant AppModel::chatError() const { return view::textValue(m_chatError); }

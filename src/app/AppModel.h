@@ -141,8 +141,6 @@ public:
     Q_PROPERTY(Appearance appearance READ appearance NOTIFY appearanceChanged)
     Q_PROPERTY(Skin skin READ skin NOTIFY skinChanged)
     Q_PROPERTY(OCRMode ocrMode READ ocrMode NOTIFY ocrModeChanged)
-    // Providers whose connection test passed (Provider values, in provider order).
-    Q_PROPERTY(QVariantList connectedProviders READ connectedProviders NOTIFY connectedProvidersChanged)
 
     // --- profile photo ---------------------------------------------------------------------------
     // The decrypted photo bytes, or null.
@@ -212,10 +210,6 @@ public:
     Q_PROPERTY(QVariant connectionIssue READ connectionIssue NOTIFY connectionIssueChanged)
     // Provider raw value → list of {"name", "isRemote"}.
     Q_PROPERTY(QVariantMap discoveredLocalModels READ discoveredLocalModels NOTIFY discoveredLocalModelsChanged)
-    // Provider values whose model listing runs.
-    Q_PROPERTY(QVariantList discoveringLocalProviders READ discoveringLocalProviders NOTIFY discoveringLocalProvidersChanged)
-    // Provider values that have a credential in the keyring.
-    Q_PROPERTY(QVariantList savedCredentialProviders READ savedCredentialProviders NOTIFY savedCredentialProvidersChanged)
 
     // --- search and chat -------------------------------------------------------------------------
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
@@ -416,7 +410,6 @@ public:
     Appearance appearance() const;
     Skin skin() const;
     OCRMode ocrMode() const;
-    QVariantList connectedProviders() const;
     QVariant profilePhotoData() const;
     QVariant profilePhotoError() const;
     bool isLocalVaultReady() const { return m_isLocalVaultReady; }
@@ -449,8 +442,6 @@ public:
     QVariant connectionError() const;
     QVariant connectionIssue() const;
     QVariantMap discoveredLocalModels() const;
-    QVariantList discoveringLocalProviders() const;
-    QVariantList savedCredentialProviders() const;
     QString searchQuery() const { return m_searchQuery; }
     Provider selectedChatProvider() const;
     ChatScope chatContextScope() const;
@@ -508,6 +499,8 @@ public:
     AppearancePreference appearanceValue() const { return m_appearance; }
     AppSkin skinValue() const { return m_skin; }
     OCRProcessingMode ocrModeValue() const { return m_ocrMode; }
+    // The provider sets (connectedProviders, savedCredentialProviders, discoveringLocalProviders),
+    // each announced by its own change signal; views read them per provider from `providers`.
     const QSet<AIProvider> &connectedProviderSet() const { return m_connectedProviders; }
     const QSet<AIProvider> &savedCredentialProviderSet() const { return m_savedCredentialProviders; }
     const std::optional<QString> &toastText() const { return m_toast; }

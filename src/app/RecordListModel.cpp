@@ -28,6 +28,11 @@ int RecordListModel::indexOf(const QString &id) const
     return -1;
 }
 
+QString RecordListModel::keyAt(int row) const
+{
+    return row >= 0 && row < rowTotal() ? keyText(row) : QString();
+}
+
 void RecordListModel::announceCount(int before)
 {
     if (before != rowCount())

@@ -36,6 +36,8 @@ public:
     // The row of the record with this identifier (upper-case UUID text, or the item key), or -1.
     // For event handlers and C++; a binding reads roles instead.
     Q_INVOKABLE int indexOf(const QString &id) const;
+    // The identifier of the record at `row` (as indexOf takes it), or empty outside the rows.
+    Q_INVOKABLE QString keyAt(int row) const;
 
 Q_SIGNALS:
     void countChanged();

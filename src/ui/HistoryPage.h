@@ -15,7 +15,7 @@ namespace orvu::ui {
 //   emptyTitle, emptyDetail, emptyButton, emptyAction ("records" or "quickEntry"): what shows
 //   instead of an empty series;
 //   canViewOriginal: the coordinator's selected report has a local scan.
-class HistoryPage : public HistorySeries
+class HistoryPage : public orvu::ui::HistorySeries
 {
     Q_OBJECT
     QML_ELEMENT

@@ -25,7 +25,7 @@ namespace orvu::ui {
 // when they appear, a source that is not present gives way to the first one; choosing a source
 // selects its first marker; a marker list (compared by content) without the selected marker
 // selects its first marker, or none.
-class BiomarkerSources : public HistorySeries
+class BiomarkerSources : public orvu::ui::HistorySeries
 {
     Q_OBJECT
     QML_ELEMENT
@@ -78,7 +78,7 @@ private:
 // The first rows of one data sheet of the workspace, for its card (QML: DataSheetPreview):
 // `sheetId` names the sheet; rows: up to eight rows with the roles name, resultCell, dateCell
 // ("Not stated" without a date) and source; moreRows: "+ 12 more source rows" or empty.
-class DataSheetPreview : public WorkspaceObject
+class DataSheetPreview : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -111,7 +111,7 @@ private:
 
 // The review inbox's summary (QML: ReviewSummary): how many entries block and how many wait
 // for verification.
-class ReviewSummary : public WorkspaceObject
+class ReviewSummary : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT

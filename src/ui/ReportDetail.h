@@ -45,8 +45,9 @@ class ReportDetail : public QObject
     Q_PROPERTY(QString id READ id NOTIFY changed)
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     Q_PROPERTY(QDateTime importedAt READ importedAt NOTIFY changed)
-    Q_PROPERTY(qint64 pageCount READ pageCount NOTIFY changed)
-    Q_PROPERTY(qint64 byteCount READ byteCount NOTIFY changed)
+    // Numbers for QML as doubles (what a script number is; the tools know no 64-bit integer).
+    Q_PROPERTY(double pageCount READ pageCount NOTIFY changed)
+    Q_PROPERTY(double byteCount READ byteCount NOTIFY changed)
     Q_PROPERTY(QString sourceKind READ sourceKind NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString sourceSummary READ sourceSummary NOTIFY changed)

@@ -7,9 +7,6 @@
 #include "insights/PlanActions.h"
 #include "model/Fmt.h"
 #include "model/RawEnum.h"
-#include "model/TextForms.h"
-
-#include <algorithm>
 
 namespace orvu::ui {
 

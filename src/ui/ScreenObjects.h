@@ -25,9 +25,13 @@
 namespace orvu::ui {
 
 // The common part: the coordinator read, and the change signals that make the object rebuild.
+// Known to QML without a name, so that the tools see its subclasses as QObjects. Subclasses name
+// it (and any registered base) with its namespace: the QML type registrar matches a base by the
+// name written, and an unqualified one leaves the subclass without a base for the tools.
 class WorkspaceObject : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     explicit WorkspaceObject(QObject *parent = nullptr);
@@ -63,7 +67,7 @@ private:
 // previousDate and latestDate ("Mar 2, 2024"), changeText ("+1.25 mg/dL") and percentageText
 // ("+12.5%", or empty). The chart's axes (dateAxis, valueAxis) follow the series and are
 // announced by seriesChanged.
-class HistorySeries : public WorkspaceObject
+class HistorySeries : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -165,7 +169,7 @@ private:
 };
 
 // The health timeline, newest first (QML: HealthTimeline). events: TimelineEventListModel roles.
-class HealthTimeline : public WorkspaceObject
+class HealthTimeline : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -210,7 +214,7 @@ public:
 // after that, the changes one event-loop turn brings (a load announces six inputs at once) lead
 // to one request when control returns to the loop, and the previous snapshot shows until the new
 // one is announced.
-class Dashboard : public WorkspaceObject
+class Dashboard : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -274,7 +278,7 @@ private:
 // completedCount: completed actions among them. totalCount and domainCounts (one count per domain,
 // in the order Prevention, Nutrition, Training, Supplements) count every action of the plan,
 // whatever the filter.
-class PlanActions : public WorkspaceObject
+class PlanActions : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -313,7 +317,7 @@ private:
 
 // The public pages one plan action can be checked against (QML: ActionEvidence): `actionID`
 // names an action of the plan (the selected report's shown analysis); sources: EvidenceListModel.
-class ActionEvidence : public WorkspaceObject
+class ActionEvidence : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT

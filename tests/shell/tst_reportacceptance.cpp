@@ -61,7 +61,11 @@ private Q_SLOTS:
         const Dump dump = runAndDump({"--wait-workspace", "--section", "Trends"});
         QVERIFY(dump.hasText("Biomarkers appear before AI."));
         QVERIFY(!dump.hasText("See the facts clearly."));
-        QVERIFY(!dump.named("menuPicker.value").value(0).isEmpty());
+        const QString marker = dump.named("menuPicker.value").value(0);
+        QVERIFY(!marker.isEmpty());
+        // The chart card under the controls is the chosen candidate's series.
+        QVERIFY(dump.has("sectionLabel.title", marker));
+        QVERIFY(dump.named("sectionLabel.detail").filter(QStringLiteral(" POINT")).size() == 1);
     }
 
     void nothingToShow()

@@ -50,6 +50,12 @@ TestCase {
         }
     }
 
+    // The providers the road connects, and the local runtimes whose listings it watches.
+    ProviderState { id: openAI; provider: AppModel.Provider.OpenAI }
+    ProviderState { id: ollama; provider: AppModel.Provider.Ollama }
+    ProviderState { id: llamaCpp; provider: AppModel.Provider.LlamaCpp }
+    ProviderState { id: lmStudio; provider: AppModel.Provider.LMStudio }
+
     function reportNamed(fileName) {
         for (let i = 0; i < reportRows.count; ++i) {
             const row = reportRows.itemAt(i)
@@ -60,11 +66,11 @@ TestCase {
     }
 
     function connectOllama() {
-        if (Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.Ollama))
+        if (ollama.isConnected)
             return
         AppModel.connectProvider(AppModel.Provider.Ollama, "", null, null)
         TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
-        verify(Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.Ollama))
+        verify(ollama.isConnected)
     }
 
     function openPicker(host, fileName) {
@@ -90,17 +96,17 @@ TestCase {
     }
 
     function connectOpenAI() {
-        if (Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.OpenAI))
+        if (openAI.isConnected)
             return
         AppModel.connectProvider(AppModel.Provider.OpenAI, "sk-proj-ABCDEFGHIJKLMNOPQRSTUVWX", null, null)
         TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
-        verify(Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.OpenAI))
+        verify(openAI.isConnected)
     }
 
     function disconnectOllama() {
         AppModel.disconnectProvider(AppModel.Provider.Ollama)
         TestServices.settle()
-        verify(!Array.from(AppModel.connectedProviders).some(p => Number(p) === AppModel.Provider.Ollama))
+        verify(!ollama.isConnected)
     }
 
     // Chooses `raw` in the open picker and waits out the coordinator's hand-over to the consent.
@@ -301,6 +307,6 @@ TestCase {
         wait(0)
         TestServices.settle()
         verify(TestServices.modelListingCancelled(before + 1))
-        verify(AppModel.discoveringLocalProviders.length === 0)
+        verify(!ollama.isDiscovering && !llamaCpp.isDiscovering && !lmStudio.isDiscovering)
     }
 }

@@ -18,22 +18,22 @@ TestCase {
     Component { id: quickChatComponent; QuickChatSheet {} }
     Component { id: gridComponent; HealthUseCaseGrid { width: 700 } }
 
-    function isConnected(provider) {
-        return Array.from(AppModel.connectedProviders).some(p => Number(p) === provider)
-    }
-    function connect(provider) {
-        if (isConnected(provider))
+    ProviderState { id: ollama; provider: AppModel.Provider.Ollama }
+    ProviderState { id: lmStudio; provider: AppModel.Provider.LMStudio }
+
+    function connect(runtime) {
+        if (runtime.isConnected)
             return
-        AppModel.connectProvider(provider, "", null, null)
+        AppModel.connectProvider(runtime.provider, "", null, null)
         TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
-        verify(isConnected(provider))
+        verify(runtime.isConnected)
     }
     function answerLast(text) {
         TestServices.answerChat(TestServices.chatAnswerCount() - 1, text)
     }
 
     function init() {
-        connect(AppModel.Provider.Ollama)
+        connect(ollama)
         AppModel.selectedChatProvider = AppModel.Provider.Ollama
     }
     function cleanup() {
@@ -60,7 +60,7 @@ TestCase {
         tryCompare(transcript, "count", 2)
         compare(findChild(coach, "chat.action").text, "Ask")
 
-        connect(AppModel.Provider.LMStudio)
+        connect(lmStudio)
         AppModel.selectedChatProvider = AppModel.Provider.LMStudio
         tryCompare(transcript, "count", 0)
         compare(findChild(coach, "chat.emptyTitle").text, "Ask LM Studio")
@@ -104,7 +104,7 @@ TestCase {
 
     // The thinking row stays with the provider the question went to.
     function test_thinkingRowNamesTheAskedProvider() {
-        connect(AppModel.Provider.LMStudio)
+        connect(lmStudio)
         AppModel.selectedChatProvider = AppModel.Provider.Ollama
         const coach = createTemporaryObject(coachComponent, testCase)
         AppModel.chatDraft = "asked of Ollama"

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The History and Health Timeline screens over the seeder's sample libraries: the empty state and
 // its way to Records, the manual source's table, "View original" following the selected report,
@@ -74,7 +75,7 @@ TestCase {
     }
 
     function test_emptyWorkspaceOpensRecords() {
-        verify(testServices.loadSample("empty"))
+        verify(TestServices.loadSample("empty"))
         const screen = createTemporaryObject(historyComponent, testCase)
         waitForRendering(screen)
         const empty = findChild(screen, "history.empty")
@@ -93,7 +94,7 @@ TestCase {
     // Measurements: the fourth column is headed TYPE and reads ENTRY on every row, the source
     // column the builder's "Manual entry"; the first marker in code-point order is shown.
     function test_manualSourceTable() {
-        verify(testServices.loadSample("longitudinal"))
+        verify(TestServices.loadSample("longitudinal"))
         const screen = createTemporaryObject(historyComponent, testCase)
         waitForRendering(screen)
         compare(findChild(screen, "pageHeader.kicker").text, "PRIVATE LOCAL PREVIEW")
@@ -130,7 +131,7 @@ TestCase {
 
     // "View original" shows on the OCR card only while the selected report has a local scan.
     function test_viewOriginalFollowsTheSelectedReport() {
-        verify(testServices.loadSample("longitudinal"))
+        verify(TestServices.loadSample("longitudinal"))
         AppModel.selectedReportID = reportWithScan(true)
         const screen = createTemporaryObject(historyComponent, testCase)
         waitForRendering(screen)
@@ -152,7 +153,7 @@ TestCase {
     // The chart card of a series: one point gives the detail, the chart and the note without a
     // comparison; a marker without comparable points gives the sentence alone.
     function test_seriesCardParts() {
-        verify(testServices.loadSample("longitudinal"))
+        verify(TestServices.loadSample("longitudinal"))
         const item = createTemporaryObject(seriesComponent, testCase)
         const history = item.history
         const card = item.card
@@ -187,7 +188,7 @@ TestCase {
 
     // The chart receives the series' points and its axes' labelled grid lines.
     function test_chartFollowsTheSeries() {
-        verify(testServices.loadSample("longitudinal"))
+        verify(TestServices.loadSample("longitudinal"))
         const item = createTemporaryObject(seriesComponent, testCase)
         item.history.source = "manual"
         item.history.markerName = "Weight"
@@ -205,7 +206,7 @@ TestCase {
 
     // Every row but the last draws the line to the next event.
     function test_timelineLines() {
-        verify(testServices.loadSample("longitudinal"))
+        verify(TestServices.loadSample("longitudinal"))
         const screen = createTemporaryObject(timelineComponent, testCase)
         waitForRendering(screen)
         compare(findChild(screen, "pageHeader.title").text, "Your health timeline.")
@@ -219,7 +220,7 @@ TestCase {
     }
 
     function test_emptyTimelineAddsAReport() {
-        verify(testServices.loadSample("empty"))
+        verify(TestServices.loadSample("empty"))
         const screen = createTemporaryObject(timelineComponent, testCase)
         waitForRendering(screen)
         const empty = findChild(screen, "timeline.empty")

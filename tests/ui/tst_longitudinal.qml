@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The review inbox, the care team, the recent-measurements card and the biomarkers page over a
 // real coordinator on the small sample library (newest.pdf ready, older.pdf analysed by OpenAI
@@ -48,14 +49,6 @@ TestCase {
             readonly property string fileName: model.fileName
         }
     }
-    Instantiator {
-        id: measurementRows
-        model: AppModel.measurements
-        delegate: QtObject {
-            required property var model
-            readonly property string measurementId: model.id
-        }
-    }
 
     // Waits for an import batch to end; true when its one file was imported.
     function landed(batch) {
@@ -72,7 +65,7 @@ TestCase {
     }
 
     function importReviewedSheet(fileName, csv) {
-        verify(landed(ImportRouter.importDataSheet(AppModel, testServices.writeTemporaryFile(fileName, csv))))
+        verify(landed(ImportRouter.importDataSheet(AppModel, TestServices.writeTemporaryFile(fileName, csv))))
         const id = sheetId(fileName)
         verify(id.length > 0, fileName)
         AppModel.markDataSheetReviewed(id)
@@ -87,7 +80,7 @@ TestCase {
     // Rows in the coordinator's order; a row's button hands back its own entry (the data
     // sheet's review opens on Biomarkers).
     function test_inboxRowsFollowTheCoordinator() {
-        verify(landed(ImportRouter.importDataSheet(AppModel, testServices.writeTemporaryFile("inbox-labs.csv",
+        verify(landed(ImportRouter.importDataSheet(AppModel, TestServices.writeTemporaryFile("inbox-labs.csv",
                "Test Name,Result,Units,Collection Date\nGlucose,95,mg/dL,2024-01-05\n"))))
         const sheet = sheetId("inbox-labs.csv")
         const screen = createTemporaryObject(reviewComponent, testCase)
@@ -183,7 +176,7 @@ TestCase {
         }
         verify(menu !== null)
         tryVerify(() => menu.opened)
-        const remove = menu.contentItem
+        const remove = menu.contentChildren[0]
         compare(remove.objectName, "measurements.row.0.delete")
         mouseClick(remove)
         compare(AppModel.toast, "Measurement removed.")
@@ -193,7 +186,7 @@ TestCase {
         tryVerify(() => findChild(card, "measurements.row.3") !== null)
 
         while (AppModel.measurements.count > before)
-            AppModel.deleteMeasurement(measurementRows.objectAt(0).measurementId)
+            AppModel.deleteMeasurement(AppModel.measurements.keyAt(0))
     }
 
     // With only the measurement there is one source: no "Source" picker, and the selection moves
@@ -291,14 +284,13 @@ TestCase {
 
     // Without any source value the page ends with its empty state: no controls, no chart card.
     function test_biomarkersWithoutValuesHasNoChart() {
-        const kept = measurementRows.objectAt(0).measurementId
-        AppModel.deleteMeasurement(kept)
+        AppModel.deleteMeasurement(AppModel.measurements.keyAt(0))
         const screen = createTemporaryObject(biomarkersComponent, testCase)
         verify(findChild(screen, "biomarkers.empty").visible)
         verify(!findChild(screen, "biomarkers.controls").visible)
         verify(!findChild(screen, "biomarkers.series").visible)
         compare(findChild(screen, "seriesCard"), null)
-        testServices.loadLibrary("sample")
+        TestServices.loadLibrary("sample")
     }
 
     // Every sheet gets its card: the first three with the page, the others once it is on screen.

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The analysis page's marker panels against the real coordinator: the range map's rows, the
 // systems panel's list, the marker table and its correction sheet presented by the sheet host.
@@ -82,8 +83,8 @@ TestCase {
     function init() {
         // The first-run sheet would cover the page.
         AppModel.showingProfileSetup = false
-        testServices.loadSampleLibrary()
-        verify(testServices.useAnalysis("older.pdf", "claude", reply()))
+        TestServices.loadSampleLibrary()
+        verify(TestServices.useAnalysis("older.pdf", "claude", reply()))
     }
 
     function cleanup() {
@@ -133,7 +134,7 @@ TestCase {
         compare(findChild(systems, "systems.row4"), null)
         verify(!named(systems, "systems.empty").visible)
 
-        verify(testServices.useAnalysis("older.pdf", "claude", reply([])))
+        verify(TestServices.useAnalysis("older.pdf", "claude", reply([])))
         tryVerify(() => named(systems, "systems.empty").visible)
         verify(named(page, "test.map").visible)
     }
@@ -273,7 +274,7 @@ TestCase {
         const sheet = openSheet(page, 4)
         field(sheet, "name").text = "Corrected"
         field(sheet, "unit").text = "mg/dL"
-        testServices.failNextSave()
+        TestServices.failNextSave()
         mouseClick(field(sheet, "save"))
         tryCompare(AppModel, "toast", "Orvu could not save the encrypted library.")
         verify(sheet.opened)
@@ -293,7 +294,7 @@ TestCase {
         const sheet = openSheet(page, 5)
         field(sheet, "result").text = "15.5"
         // The analysis is replaced meanwhile: its fifth marker reads differently now.
-        verify(testServices.useAnalysis("older.pdf", "claude", reply().replace('"Marker 5"', '"Marker Five"')))
+        verify(TestServices.useAnalysis("older.pdf", "claude", reply().replace('"Marker 5"', '"Marker Five"')))
         mouseClick(field(sheet, "save"))
         tryCompare(AppModel, "toast", "The selected marker could not be edited.")
         verify(sheet.opened)

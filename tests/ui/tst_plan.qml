@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The plan screen against the real coordinator: the domain strip's counts and filter, the action
 // cards' completion, the evidence links, and the empty plan.
@@ -43,7 +44,7 @@ TestCase {
     }
 
     function init() {
-        testServices.loadSampleLibrary()
+        TestServices.loadSampleLibrary()
         AppModel.selection = AppModel.Section.Plan
     }
 
@@ -61,7 +62,7 @@ TestCase {
     }
 
     function test_countsAndFilter() {
-        verify(testServices.useAnalysis("older.pdf", "openai", reply()))
+        verify(TestServices.useAnalysis("older.pdf", "openai", reply()))
         const screen = createScreen()
         compare(text(screen, "plan.domain.Prevention.count"), "1 ACTION")
         compare(text(screen, "plan.domain.Nutrition.count"), "0 ACTIONS")
@@ -101,7 +102,7 @@ TestCase {
     // "Mark complete" turns the badge to ink, strikes the text through and shows "Complete";
     // pressing "Complete" takes all three back.
     function test_markCompleteTwiceRestores() {
-        verify(testServices.useAnalysis("older.pdf", "openai", reply()))
+        verify(TestServices.useAnalysis("older.pdf", "openai", reply()))
         const screen = createScreen()
         const button = findChild(screen, "plan.action2.complete")
         const badge = findChild(screen, "plan.action2.badge")
@@ -114,21 +115,21 @@ TestCase {
         tryCompare(button, "text", "Complete")
         compare(String(badge.color), String(OrvuPalette.ink))
         verify(actionText.font.strikeout)
-        compare(AppModel.completedActionIDs.filter(key => key.endsWith("|2|Activity|Walk 20 minutes after lunch")).length, 1)
+        compare(Array.from(AppModel.completedActionIDs).filter(key => key.endsWith("|2|Activity|Walk 20 minutes after lunch")).length, 1)
 
         mouseClick(button)
         tryCompare(button, "text", "Mark complete")
         compare(String(badge.color), String(OrvuPalette.blue))
         verify(!actionText.font.strikeout)
-        compare(AppModel.completedActionIDs.filter(key => key.includes("Walk 20 minutes")).length, 0)
+        compare(Array.from(AppModel.completedActionIDs).filter(key => key.includes("Walk 20 minutes")).length, 0)
     }
 
     // A failed save rolls the mark back: the card shows what it showed before the press.
     function test_failedSaveUndoesTheMark() {
-        verify(testServices.useAnalysis("older.pdf", "openai", reply()))
+        verify(TestServices.useAnalysis("older.pdf", "openai", reply()))
         const screen = createScreen()
         const button = findChild(screen, "plan.action1.complete")
-        testServices.failNextSave()
+        TestServices.failNextSave()
         mouseClick(button)
         tryCompare(AppModel, "toast", "Orvu could not save the encrypted library.")
         compare(button.text, "Mark complete")
@@ -136,13 +137,13 @@ TestCase {
 
     // The links are collapsed at first; a row hands its address to the browser port.
     function test_evidenceRowsOpenThroughThePort() {
-        verify(testServices.useAnalysis("older.pdf", "openai", reply()))
+        verify(TestServices.useAnalysis("older.pdf", "openai", reply()))
         const screen = createScreen()
         verify(!findChild(screen, "plan.action2.evidence.note").visible)
         mouseClick(findChild(screen, "plan.action2.evidence.toggle"))
         tryVerify(() => findChild(screen, "plan.action2.evidence.source1") !== null)
         verify(findChild(screen, "plan.action2.evidence.note").visible)
-        const before = testServices.openedUrls().length
+        const before = TestServices.openedUrls().length
         const rows = []
         for (let i = 1; findChild(screen, "plan.action2.evidence.source" + i) !== null; ++i)
             rows.push(findChild(screen, "plan.action2.evidence.source" + i))
@@ -151,8 +152,8 @@ TestCase {
         const last = rows[rows.length - 1]
         waitForRendering(screen)
         mouseClick(last)
-        tryVerify(() => testServices.openedUrls().length === before + 1)
-        compare(testServices.openedUrls()[before], last.url)
+        tryVerify(() => TestServices.openedUrls().length === before + 1)
+        compare(TestServices.openedUrls()[before], last.url)
         verify(last.url.startsWith("https://"))
         // Opening a link leaves the card expanded.
         verify(findChild(screen, "plan.action2.evidence.note").visible)
@@ -160,7 +161,7 @@ TestCase {
         // An address that is not listed for the action never reaches the browser.
         AppModel.openEvidenceSource("2|Activity|Walk 20 minutes after lunch", "https://example.com/")
         AppModel.openEvidenceSource("no such action", last.url)
-        compare(testServices.openedUrls().length, before + 1)
+        compare(TestServices.openedUrls().length, before + 1)
     }
 
     // Without actions: four domains at zero, a domain can still be selected, and the empty state

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The Today page over the coordinator: the next-best action's button does what its suggestion
 // says in each case and the card is named for it; the page shows the empty hero without reports
@@ -29,7 +30,7 @@ TestCase {
     }
 
     function init() {
-        testServices.loadLibrary("sample")
+        TestServices.loadLibrary("sample")
         AppModel.selection = AppModel.Section.Today
     }
 
@@ -37,12 +38,12 @@ TestCase {
         AppModel.disconnectProvider(AppModel.Provider.Ollama)
         AppModel.showingAddReport = false
         AppModel.showingQuickEntry = false
-        testServices.loadLibrary("sample")
+        TestServices.loadLibrary("sample")
     }
 
     function connectLocalModel() {
         AppModel.connectProvider(AppModel.Provider.Ollama, "", null, null)
-        testServices.passConnectionTest(testServices.connectionTestCount() - 1)
+        TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
         tryCompare(AppModel, "connectedProviderCount", 1)
     }
 
@@ -61,7 +62,7 @@ TestCase {
     }
 
     function test_nextBestActionClick(data) {
-        testServices.loadLibrary(data.library)
+        TestServices.loadLibrary(data.library)
         if (data.connect)
             connectLocalModel()
         const card = createTemporaryObject(cardComponent, testCase)
@@ -78,15 +79,15 @@ TestCase {
     }
 
     function test_nextBestActionAccessibleName() {
-        testServices.loadLibrary("empty")
+        TestServices.loadLibrary("empty")
         const card = createTemporaryObject(cardComponent, testCase)
         compare(card.Accessible.name, "Next best action: Add your first health record")
-        testServices.loadLibrary("measurement")
+        TestServices.loadLibrary("measurement")
         compare(card.Accessible.name, "Next best action: Choose how deeper analysis should run")
     }
 
     function test_pageWithoutReports() {
-        testServices.loadLibrary("empty")
+        TestServices.loadLibrary("empty")
         const screen = createTemporaryObject(screenComponent, testCase)
         verify(findChild(screen, "emptyHero").visible)
         verify(!findChild(screen, "hero").visible)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import Orvu.Test
 
 // The report intelligence page against the coordinator on the test services: provider order in
 // the bar and the comparison, provider clicks, marking reviewed with a failing save, and the
@@ -28,7 +29,7 @@ TestCase {
     }
 
     function cleanup() {
-        testServices.loadSampleLibrary()
+        TestServices.loadSampleLibrary()
     }
 
     function texts(item, name) {
@@ -44,7 +45,7 @@ TestCase {
     }
 
     function test_comparisonListsProvidersInProviderOrder() {
-        testServices.loadAnalysedReport(["claude", "openai"], "claude")
+        TestServices.loadAnalysedReport(["claude", "openai"], "claude")
         const screen = createTemporaryObject(screenComponent, testCase)
         compare(screen.layout, "analysis")
         const openai = findChild(screen, "comparison.openai")
@@ -58,7 +59,7 @@ TestCase {
     }
 
     function test_oneAnalysisHasNoComparison() {
-        testServices.loadAnalysedReport(["gemini"], "gemini")
+        TestServices.loadAnalysedReport(["gemini"], "gemini")
         const screen = createTemporaryObject(screenComponent, testCase)
         compare(screen.layout, "analysis")
         compare(findChild(screen, "comparison"), null)
@@ -66,28 +67,28 @@ TestCase {
     }
 
     function test_providerClickSelectsAlsoWhenSelected() {
-        testServices.loadAnalysedReport(["claude", "openai"], null)
+        TestServices.loadAnalysedReport(["claude", "openai"], null)
         const screen = createTemporaryObject(screenComponent, testCase)
         // Without a selected provider the first stored analysis shows, and no button is selected.
         compare(screen.detail.shownProvider, "claude")
         compare(screen.detail.selectedProvider, null)
         compare(texts(screen, "verification.explanation")[0].indexOf("Claude") >= 0, true)
 
-        let saves = testServices.saveCount()
+        let saves = TestServices.saveCount()
         mouseClick(findChild(screen, "providerBar.openai"))
         tryCompare(screen.detail, "selectedProvider", "openai")
-        compare(testServices.saveCount(), saves + 1)
+        compare(TestServices.saveCount(), saves + 1)
 
         // Clicking the selected one selects it again: saved once more, nothing else changes.
-        saves = testServices.saveCount()
+        saves = TestServices.saveCount()
         mouseClick(findChild(screen, "providerBar.openai"))
-        tryVerify(() => testServices.saveCount() === saves + 1)
+        tryVerify(() => TestServices.saveCount() === saves + 1)
         compare(screen.detail.selectedProvider, "openai")
     }
 
     function test_markReviewedMarksTheShownProvider() {
         // No selected provider: the shown analysis is Claude's, and so is the mark.
-        testServices.loadAnalysedReport(["claude"], null)
+        TestServices.loadAnalysedReport(["claude"], null)
         const screen = createTemporaryObject(screenComponent, testCase)
         compare(texts(screen, "verification.caption"), ["VERIFY BEFORE RELYING"])
         mouseClick(findChild(screen, "verification.markReviewed"))
@@ -100,12 +101,12 @@ TestCase {
     }
 
     function test_failingSaveKeepsTheAnalysisUnverified() {
-        testServices.loadAnalysedReport(["claude", "openai"], "claude")
+        TestServices.loadAnalysedReport(["claude", "openai"], "claude")
         const screen = createTemporaryObject(screenComponent, testCase)
-        testServices.failNextSave()
+        TestServices.failNextSave()
         toasts.clear()
         mouseClick(findChild(screen, "verification.markReviewed"))
-        testServices.settle()
+        TestServices.settle()
         compare(texts(screen, "verification.caption"), ["VERIFY BEFORE RELYING"])
         verify(findChild(screen, "verification.markReviewed").visible)
         verify(AppModel.toast !== "Claude values marked as reviewed against the original.")
@@ -113,31 +114,31 @@ TestCase {
     }
 
     function test_exportWritesTheChosenFile() {
-        testServices.loadAnalysedReport(["openai"], "openai", 3)
+        TestServices.loadAnalysedReport(["openai"], "openai", 3)
         const screen = createTemporaryObject(screenComponent, testCase)
-        const panels = testServices.savePanelCount()
+        const panels = TestServices.savePanelCount()
         mouseClick(findChild(screen, "exportBar.excel"))
-        tryVerify(() => testServices.savePanelCount() === panels + 1)
-        const url = testServices.writeTemporaryFile("placeholder.txt", "")
+        tryVerify(() => TestServices.savePanelCount() === panels + 1)
+        const url = TestServices.writeTemporaryFile("placeholder.txt", "")
         const path = url.toString().replace("file://", "").replace("placeholder.txt", "report.xlsx")
-        testServices.answerSavePanel(panels, path)
+        TestServices.answerSavePanel(panels, path)
         tryCompare(AppModel, "toast", "Excel biomarker export saved.")
     }
 
     function test_cancelledExportShowsNothing() {
-        testServices.loadAnalysedReport(["openai"], "openai")
+        TestServices.loadAnalysedReport(["openai"], "openai")
         const screen = createTemporaryObject(screenComponent, testCase)
-        const panels = testServices.savePanelCount()
+        const panels = TestServices.savePanelCount()
         mouseClick(findChild(screen, "exportBar.png"))
-        tryVerify(() => testServices.savePanelCount() === panels + 1)
+        tryVerify(() => TestServices.savePanelCount() === panels + 1)
         toasts.clear()
-        testServices.answerSavePanel(panels, "")
-        testServices.settle()
+        TestServices.answerSavePanel(panels, "")
+        TestServices.settle()
         compare(toasts.count, 0)
     }
 
     function test_withoutMarkersExportsAreDisabled() {
-        testServices.loadAnalysedReport(["openai"], "openai", 0)
+        TestServices.loadAnalysedReport(["openai"], "openai", 0)
         const screen = createTemporaryObject(screenComponent, testCase)
         verify(!findChild(screen, "exportBar.excel").enabled)
         verify(!findChild(screen, "exportBar.png").enabled)
@@ -145,7 +146,7 @@ TestCase {
     }
 
     function test_emptyPage() {
-        testServices.loadAnalysedReport([], null)
+        TestServices.loadAnalysedReport([], null)
         const screen = createTemporaryObject(screenComponent, testCase)
         compare(screen.layout, "empty")
         compare(texts(screen, "emptyState.action"), ["Open reports"])

@@ -22,7 +22,6 @@
 #include "model/RawEnum.h"
 
 #include <QFile>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
 
@@ -89,7 +88,6 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
         m_control = std::make_unique<TestServicesControl>(*m_ports);
     m_control->model = m_model.get();
     theControl = m_control.get();
-    engine->rootContext()->setContextProperty(QStringLiteral("testServices"), m_control.get());
 }
 
 TestServicesControl *TestServicesControl::create(QQmlEngine *, QJSEngine *)

@@ -25,8 +25,7 @@ struct TestPorts;
 // the singleton "AppModel" of `import Orvu.App`. The theme follows the coordinator's skin and
 // appearance, and the palette follows the theme, as in the application.
 // The appearance starts light. The singleton `TestServices` of `import Orvu.Test`
-// (TestServicesControl) lets a test hold the coordinator's background work and release it; it is
-// also the context property `testServices`.
+// (TestServicesControl) lets a test hold the coordinator's background work and release it.
 class TestServicesControl : public QObject
 {
     Q_OBJECT

@@ -167,20 +167,24 @@ Sheet {
                                         }
                                     }
                                 }
-                                Rectangle {
+                                // The label gives the pill its width; its fill lies behind it.
+                                KitText {
+                                    objectName: "picker." + entry.raw + ".pill"
                                     Layout.alignment: Qt.AlignVCenter
-                                    implicitWidth: pill.implicitWidth + 26
-                                    implicitHeight: 34
-                                    radius: 9
-                                    color: OrvuPalette.blue
-                                    KitText {
-                                        id: pill
-                                        objectName: "picker." + entry.raw + ".pill"
-                                        anchors.centerIn: parent
-                                        text: AiRules.pickerPill(entry.hasResult)
-                                        size: 11
-                                        weight: Font.DemiBold
-                                        color: "white"
+                                    Layout.preferredHeight: 34
+                                    leftPadding: 13
+                                    rightPadding: 13
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: AiRules.pickerPill(entry.hasResult)
+                                    size: 11
+                                    weight: Font.DemiBold
+                                    color: "white"
+
+                                    Rectangle {
+                                        z: -1
+                                        anchors.fill: parent
+                                        radius: 9
+                                        color: OrvuPalette.blue
                                     }
                                 }
                             }

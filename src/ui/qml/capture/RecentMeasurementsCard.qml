@@ -125,8 +125,8 @@ GlassCard {
                         y: menuButton.height + 4
                         x: menuButton.width - width
                         padding: 5
-                        implicitWidth: deleteItem.implicitWidth + leftPadding + rightPadding
-                        implicitHeight: deleteItem.implicitHeight + topPadding + bottomPadding
+                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
                         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
                         background: Rectangle {
                             radius: 9
@@ -134,14 +134,14 @@ GlassCard {
                             border.width: 1
                             border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
                         }
-                        contentItem: T.ItemDelegate {
+                        // The popup's one child: it takes the child's size.
+                        T.ItemDelegate {
                             id: deleteItem
                             objectName: "measurements.row." + row.index + ".delete"
-                            implicitWidth: deleteLabel.implicitWidth + 24
+                            implicitWidth: implicitContentWidth + 24
                             implicitHeight: 28
                             hoverEnabled: true
                             contentItem: KitText {
-                                id: deleteLabel
                                 leftPadding: 12
                                 rightPadding: 12
                                 verticalAlignment: Text.AlignVCenter
@@ -167,10 +167,9 @@ GlassCard {
             id: viewAll
             objectName: "measurements.viewAll"
             visible: LongitudinalRules.showsViewAll(AppModel.measurements.count)
-            implicitWidth: viewAllLabel.implicitWidth
-            implicitHeight: viewAllLabel.implicitHeight
+            implicitWidth: implicitContentWidth
+            implicitHeight: implicitContentHeight
             contentItem: KitText {
-                id: viewAllLabel
                 text: "View all measurements"
                 size: 11
                 weight: Font.DemiBold

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -41,7 +43,7 @@ GlassCard {
             history: root.history
         }
 
-        Loader {
+        ComponentHost {
             objectName: "seriesCard.chart"
             Layout.fillWidth: true
             Layout.preferredHeight: 250

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -46,7 +48,7 @@ ColumnLayout {
             objectName: "history.source"
             Layout.preferredWidth: 240
             label: "History source"
-            model: HistoryRules.sourceLabels().map(title => ({ title: title }))
+            model: Array.from(HistoryRules.sourceLabels(), title => ({ title: title }))
             currentIndex: ids.indexOf(page.source)
             onActivated: index => page.chooseSource(ids[index])
         }
@@ -55,8 +57,8 @@ ColumnLayout {
             Layout.preferredWidth: 260
             visible: page.markers.length > 0
             label: "Marker"
-            model: page.markers.map(name => ({ title: name }))
-            currentIndex: page.markers.indexOf(page.markerName)
+            model: Array.from(page.markers, name => ({ title: name }))
+            currentIndex: Array.from(page.markers).indexOf(page.markerName)
             onActivated: index => page.markerName = page.markers[index]
         }
     }
@@ -161,7 +163,7 @@ ColumnLayout {
                 title: page.markerName
                 detail: page.chartDetail
             }
-            Loader {
+            ComponentHost {
                 objectName: "history.chart"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 280

@@ -92,16 +92,16 @@ ColumnLayout {
             Layout.preferredWidth: 240
             visible: values.sources.length >= 2
             label: "Source"
-            model: values.sourceLabels.map(title => ({ title: title }))
-            currentIndex: values.sources.indexOf(values.source)
+            model: Array.from(values.sourceLabels, title => ({ title: title }))
+            currentIndex: Array.from(values.sources).indexOf(values.source)
             onActivated: index => values.source = values.sources[index]
         }
         MenuPicker {
             objectName: "biomarkers.marker"
             Layout.preferredWidth: 300
             label: "Biomarker"
-            model: values.markers.map(title => ({ title: title }))
-            currentIndex: values.markers.indexOf(values.markerName)
+            model: Array.from(values.markers, title => ({ title: title }))
+            currentIndex: Array.from(values.markers).indexOf(values.markerName)
             onActivated: index => values.markerName = values.markers[index]
         }
         Item {

@@ -14,13 +14,16 @@ RowLayout {
     property string source
 
     component Cell: KitText {
+        property bool heading: false
+
         size: 11
-        weight: root.heading ? Font.DemiBold : Font.Normal
-        mono: root.heading
-        color: root.heading ? Theme.secondaryText : Theme.primaryText
+        weight: heading ? Font.DemiBold : Font.Normal
+        mono: heading
+        color: heading ? Theme.secondaryText : Theme.primaryText
     }
 
     Cell {
+        heading: root.heading
         objectName: root.objectName + ".name"
         Layout.fillWidth: true
         text: root.name
@@ -28,6 +31,7 @@ RowLayout {
         elide: Text.ElideRight
     }
     Cell {
+        heading: root.heading
         objectName: root.objectName + ".result"
         Layout.preferredWidth: 160
         text: root.result
@@ -35,12 +39,14 @@ RowLayout {
         elide: Text.ElideRight
     }
     Cell {
+        heading: root.heading
         objectName: root.objectName + ".date"
         Layout.preferredWidth: 110
         wrapMode: Text.Wrap
         text: root.date
     }
     Cell {
+        heading: root.heading
         objectName: root.objectName + ".source"
         Layout.preferredWidth: 110
         text: root.source

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Orvu
@@ -43,7 +45,7 @@ GlassCard {
             Repeater {
                 model: root.detail ? root.detail.graphableMarkers : null
 
-                Loader {
+                ComponentHost {
                     id: rowLoader
                     required property int index
                     required property var model

@@ -179,10 +179,10 @@ ColumnLayout {
                 onClicked: if (root.detail.exists) AppModel.requestAnalysis(root.detail.id)
             }
         }
-        Item {
-            // BiomarkerSeriesCard of root.localMarkerName and root.local.series goes here.
+        BiomarkerSeriesCard {
             objectName: "trends.localSeries"
             Layout.fillWidth: true
+            history: root.localPoints
         }
     }
 
