@@ -3,13 +3,16 @@
 // Two records: a 10-page PDF with a text layer, and one scanned page that goes through
 // recognition. Besides the time per record, the figure to watch is max_stall_ms: the longest
 // stretch in which the GUI thread's event loop did not run, measured with a 1 ms timer
-// (goal: under 50 ms).
+// (goal: under 16 ms), also with a slow keyring; import_landed_ms is the time from the import
+// call until the record is sealed and saved.
 //
 // Needs the keyring for the vault key:
 //   scripts/with-test-services build/default/bench/bench_import_extraction
 
 #include "app/AppModel.h"
 #include "app/RealPorts.h"
+#include "harness/FileKeychainBackend.h"
+#include "vault/KeychainStore.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -73,8 +76,18 @@ QByteArray scannedPage()
 struct Stalls
 {
     double longest = -1; // the longest gap between two turns of the event loop, ms
-    double importCall = 0; // of which the import call itself (it seals and saves before returning), ms
+    double landed = 0;   // from the import call until the record was sealed and saved, ms
 };
+
+// The import as the add-record sheet starts it; quits `loop` when the record was refused.
+QCoro::Task<void> importRecord(AppModel &model, QString path, bool &imported, qint64 &landed,
+                               QElapsedTimer &sinceCall, QEventLoop &loop)
+{
+    imported = co_await model.importHealthRecord(QUrl::fromLocalFile(path));
+    landed = sinceCall.nsecsElapsed();
+    if (!imported)
+        loop.quit();
+}
 
 // Returns the stalls, with `longest` -1 when the record was not imported or not extracted.
 Stalls importAndExtract(const QByteArray &record, const QString &fileName)
@@ -117,23 +130,20 @@ Stalls importAndExtract(const QByteArray &record, const QString &fileName)
     sinceLastTurn.start();
     // Queued, so the import runs inside the event loop the ticker measures.
     bool imported = false;
-    qint64 importCall = 0;
+    qint64 landed = 0;
+    QElapsedTimer sinceCall;
     QTimer::singleShot(0, &model, [&] {
         longest = std::max(longest, sinceLastTurn.nsecsElapsed());
         sinceLastTurn.restart();
-        QElapsedTimer call;
-        call.start();
-        imported = model.importHealthRecord(QUrl::fromLocalFile(path));
-        importCall = call.nsecsElapsed();
-        if (!imported)
-            loop.quit();
+        sinceCall.start();
+        importRecord(model, path, imported, landed, sinceCall, loop);
     });
     loop.exec();
     longest = std::max(longest, sinceLastTurn.nsecsElapsed());
     ticker.stop();
     if (!imported || model.reportList().isEmpty() || !model.reportList().constFirst().localScan)
         return {};
-    return {double(longest) / 1e6, double(importCall) / 1e6};
+    return {double(longest) / 1e6, double(landed) / 1e6};
 }
 
 void run(benchmark::State &state, const QByteArray &record, const QString &fileName)
@@ -150,10 +160,10 @@ void run(benchmark::State &state, const QByteArray &record, const QString &fileN
             return;
         }
         worst.longest = std::max(worst.longest, stalls.longest);
-        worst.importCall = std::max(worst.importCall, stalls.importCall);
+        worst.landed = std::max(worst.landed, stalls.landed);
     }
     state.counters["max_stall_ms"] = worst.longest;
-    state.counters["import_call_ms"] = worst.importCall;
+    state.counters["import_landed_ms"] = worst.landed;
 }
 
 void tenPageTextPDF(benchmark::State &state)
@@ -170,7 +180,19 @@ void oneScannedPage(benchmark::State &state)
 
 } // namespace
 
+// The first import into a new vault with a keyring that takes 250 ms to answer each read (the
+// development harness's --keyring-delay-ms): the key is read while the original is sealed.
+void tenPageTextPDFSlowKeyring(benchmark::State &state)
+{
+    static const QByteArray pdf = tenPageTextPdf();
+    const std::shared_ptr<KeychainBackend> backend = KeychainStore::backend();
+    KeychainStore::setBackend(std::make_shared<harness::DelayedKeychainBackend>(backend, std::chrono::milliseconds(250)));
+    run(state, pdf, QStringLiteral("ten-pages.pdf"));
+    KeychainStore::setBackend(backend);
+}
+
 BENCHMARK(tenPageTextPDF)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(tenPageTextPDFSlowKeyring)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(oneScannedPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char **argv)

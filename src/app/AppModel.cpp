@@ -3,6 +3,7 @@
 
 #include "app/AppModel.h"
 
+#include "app/Suspension.h"
 #include "app/ViewValues.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
@@ -40,6 +41,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     , m_ports(std::move(ports))
 {
     m_ports.requireAll();
+    m_writer = std::make_shared<LibraryWriter>(m_ports.vault, m_ports.keyring);
     // Connected before any view can connect, so the values built off the GUI thread are out of
     // date before anyone hears of a change.
     for (auto signal : {&AppModel::clientNameChanged, &AppModel::reportsChanged, &AppModel::dataSheetsChanged,
@@ -59,6 +61,13 @@ AppModel::~AppModel()
 {
     // Tasks still waiting find the coordinator gone when they resume and end without touching it.
     m_alive.reset();
+    // The last change reaches the disk before the process ends (a write that fails now has no
+    // one left to tell).
+    if (m_writer)
+        (void)m_writer->writeWaiting();
+    const auto waiters = std::exchange(m_saveWaiters, {});
+    for (const auto &waiter : waiters)
+        waiter->done->resume();
 }
 
 // --- the saved state -----------------------------------------------------------------------------
@@ -137,6 +146,15 @@ void AppModel::applyState(const OrvuState &state)
         Q_EMIT selectedReportIDChanged();
 }
 
+// --- saving ------------------------------------------------------------------------------------
+//
+// A save hands a copy of the six saved values to the library writer, which encodes, encrypts and
+// writes it on the executor; a burst of changes becomes one write of the newest state. What the
+// write says comes back to the GUI thread (handleSaveOutcome): a success moves persistedState on,
+// a failure rolls the published values back to it and says why, as a save always did. A lock, a
+// removal and the end of the process write at once, so that the library on disk is complete
+// before they go on; deleting everything drops what still waits.
+
 bool AppModel::persist(bool removesRecords)
 {
     // Nothing loaded: the six values are not the stored library, so saving them would replace it
@@ -144,40 +162,135 @@ bool AppModel::persist(bool removesRecords)
     if (!m_workspaceLoaded)
         return false;
 
-    const OrvuState state = currentState();
-    QString failure;
+    const quint64 sequence = handOverSave(removesRecords);
+    if (removesRecords)
+        flushSaves(); // the caller removes the originals next: the library must not name them
+    else
+        scheduleSaveWrite();
+    // False once this save (or a newer one) has failed and rolled back; true while it is written
+    // or on its way.
+    return sequence > m_failedSaveSequence;
+}
+
+quint64 AppModel::handOverSave(bool removesRecords)
+{
+    m_lastSaveSequence = m_writer->handOver(currentState(), removesRecords, m_generation.value());
+    return m_lastSaveSequence;
+}
+
+QCoro::Task<bool> AppModel::persistAndWait()
+{
+    if (!m_workspaceLoaded)
+        co_return false;
+    const quint64 sequence = handOverSave(false);
+    scheduleSaveWrite();
+    if (sequence <= m_savedSequence)
+        co_return true;
+    if (sequence <= m_failedSaveSequence)
+        co_return false;
+    auto waiter = std::make_shared<SaveWaiter>();
+    waiter->sequence = sequence;
+    waiter->done = Suspension::make();
+    m_saveWaiters.append(waiter);
+    co_await *waiter->done;
+    co_return waiter->saved;
+}
+
+void AppModel::scheduleSaveWrite()
+{
+    // A write already on its way takes the newest state when it runs.
+    if (m_saveWriteQueued)
+        return;
+    m_saveWriteQueued = true;
+    runSaveWrite(m_alive, m_writer, *m_ports.executor);
+}
+
+QCoro::Task<void> AppModel::runSaveWrite(std::weak_ptr<const bool> alive, std::shared_ptr<LibraryWriter> writer,
+                                         ExecutorPort &executor)
+{
+    std::optional<LibraryWriter::Outcome> outcome;
+    bool ran = true;
     try {
-        if (removesRecords)
-            m_ports.vault->saveStateAfterRemoval(state);
-        else
-            m_ports.vault->saveState(state);
-        m_persistedState = state;
-        setIsLocalVaultReady(true);
-        return true;
-    } catch (const OrvuError &error) {
-        failure = error.message();
-    } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
+        auto work = [writer] { return writer->writeWaiting(); };
+        outcome = co_await runDetached(executor, work);
+    } catch (...) {
+        ran = false; // the executor stopped first: what waits is written when the coordinator ends
+    }
+    if (alive.expired())
+        co_return;
+    m_saveWriteQueued = false;
+    if (outcome)
+        handleSaveOutcome(*outcome);
+    // Handed over while this write ran.
+    if (ran && m_writer->hasWaiting())
+        scheduleSaveWrite();
+}
+
+void AppModel::flushSaves()
+{
+    if (std::optional<LibraryWriter::Outcome> outcome = m_writer->writeWaiting())
+        handleSaveOutcome(*outcome);
+}
+
+void AppModel::handleSaveOutcome(const LibraryWriter::Outcome &outcome)
+{
+    // A newer state is on disk already: this outcome changes nothing.
+    if (outcome.sequence <= m_savedSequence || outcome.sequence <= m_failedSaveSequence)
+        return;
+    // Saved or failed in a workspace that was locked or deleted since: nothing to publish (a lock
+    // keeps persistedState, deleting everything has reset it).
+    const bool current = outcome.generation == m_generation.value() && m_workspaceLoaded;
+
+    if (outcome.saved) {
+        m_savedSequence = outcome.sequence;
+        if (current) {
+            m_persistedState = outcome.state;
+            setIsLocalVaultReady(true);
+        }
+        resolveSaveWaiters(outcome.sequence, true);
+        return;
     }
 
+    if (!current) {
+        m_failedSaveSequence = outcome.sequence;
+        resolveSaveWaiters(outcome.sequence, false);
+        return;
+    }
+    // Every change since the last successful save is undone, including those handed over after
+    // the failed state: the state still waiting holds them too and is never written.
+    m_failedSaveSequence = m_lastSaveSequence;
+    m_writer->discardWaiting();
     applyState(m_persistedState);
-    bool hasKey = false;
-    try {
-        hasKey = m_ports.keyring->hasExistingVaultKey();
-    } catch (...) {
-        hasKey = false; // a keyring failure counts as no key
-    }
-    bool hasData = true;
-    try {
-        hasData = m_ports.vault->hasStoredData();
-    } catch (...) {
-        hasData = true; // a vault that cannot be looked into is not an empty one
-    }
-    setIsLocalVaultReady(!hasData || hasKey);
-    setVaultStatusText(failure);
+    setIsLocalVaultReady(!outcome.hasStoredData || outcome.hasVaultKey);
+    setVaultStatusText(outcome.failure);
     // Set directly, not through showToast(): this banner stays until another toast replaces it.
     setToastText(saveFailureToast);
-    return false;
+    resolveSaveWaiters(m_failedSaveSequence, false);
+}
+
+void AppModel::resolveSaveWaiters(quint64 upTo, bool saved)
+{
+    QList<std::shared_ptr<SaveWaiter>> resolved;
+    for (auto it = m_saveWaiters.begin(); it != m_saveWaiters.end();) {
+        if ((*it)->sequence <= upTo) {
+            resolved.append(*it);
+            it = m_saveWaiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Resumed last: a waiting import goes on inside this call and may save again.
+    for (const auto &waiter : resolved) {
+        waiter->saved = saved;
+        waiter->done->resume();
+    }
+}
+
+void AppModel::dropWaitingSaves()
+{
+    m_writer->discardWaiting();
+    m_failedSaveSequence = std::max(m_failedSaveSequence, m_lastSaveSequence);
+    resolveSaveWaiters(m_lastSaveSequence, false);
 }
 
 bool AppModel::requireLoadedWorkspace()

@@ -43,6 +43,7 @@
 #include "insights/HealthTimelineBuilder.h"
 #include "app/Ports.h"
 #include "app/InsightModels.h"
+#include "app/LibraryWriter.h"
 #include "app/WorkspaceModels.h"
 #include "model/ChatValues.h"
 #include "model/Enumerations.h"
@@ -69,6 +70,7 @@
 namespace orvu::app {
 
 struct AppModelTestAccess;
+class Suspension;
 
 // How the start-up's question "is the vault key there" was answered.
 struct VaultKeyProbeResult
@@ -282,9 +284,12 @@ public:
     Q_INVOKABLE void unlockPrivacy(const QString &password = QString());
 
     // --- import ------------------------------------------------------------------------------------
-    // True when the record was stored and the library saved.
-    Q_INVOKABLE bool importHealthRecord(const QUrl &url);
-    Q_INVOKABLE bool importDataSheet(const QUrl &url);
+    // Imports one chosen file; the task ends with true when the original was sealed and the
+    // library saved, false after the refusal's or failure's toast. Nothing slow runs on the GUI
+    // thread. Imports take turns: one started while another runs begins when that one has
+    // landed, so several land in the order they were started. Views go through ImportRouter.
+    QCoro::Task<bool> importHealthRecord(QUrl url);
+    QCoro::Task<bool> importDataSheet(QUrl url);
 
     // --- local extraction --------------------------------------------------------------------------
     Q_INVOKABLE void scanReport(const QString &reportID, orvu::app::AppModel::Section navigateTo);
@@ -638,11 +643,28 @@ private:
     // Publishes `state` and moves the selection to the first report with an analysis, else the
     // first report, else none.
     void applyState(const OrvuState &state);
-    // Saves the current state. On failure it rolls the six saved values back to the last saved
-    // state, sets the vault status and the save-failure toast, and returns false. While no
-    // library has been loaded it writes nothing and returns false without rolling back. A save
-    // that removes records (`removesRecords`) leaves no copy of them in the previous library.
+    // Saves the current state: hands it to the library writer, which writes it off the GUI thread
+    // (a save that removes records is written before this returns, and leaves no copy of them in
+    // the previous library). When a write fails, the six saved values roll back to the last saved
+    // state, the vault status and the save-failure toast say so, and the saves handed over since
+    // are dropped. Returns false when no library is loaded (nothing is written or rolled back) or
+    // when this save has already failed; true while it is written or on its way.
     bool persist(bool removesRecords = false);
+    // persist(), ending when the save has been written (true) or has failed and rolled back
+    // (false).
+    QCoro::Task<bool> persistAndWait();
+    // Hands the current state to the writer; its sequence number.
+    quint64 handOverSave(bool removesRecords);
+    // Starts a write on the executor unless one is on its way.
+    void scheduleSaveWrite();
+    QCoro::Task<void> runSaveWrite(std::weak_ptr<const bool> alive, std::shared_ptr<LibraryWriter> writer,
+                                   ExecutorPort &executor);
+    // Writes what waits now, on the GUI thread (after a write in progress), and handles it.
+    void flushSaves();
+    // Drops what waits unwritten (deleting everything); its waiters hear false.
+    void dropWaitingSaves();
+    void handleSaveOutcome(const LibraryWriter::Outcome &outcome);
+    void resolveSaveWaiters(quint64 upTo, bool saved);
     // Whether a library has been loaded (or deliberately started empty) since the last unload.
     bool isWorkspaceLoaded() const { return m_workspaceLoaded; }
     // Set by a successful load, the empty start and the reset after deleting all data; cleared
@@ -722,8 +744,19 @@ private:
     // that reads whole, not yet in the library. The bytes and the fingerprint, or none after the
     // refusal's toast.
     struct ImportTexts;
-    std::optional<std::pair<QByteArray, QString>> readImportFile(const QUrl &url, qint64 largest,
-                                                                 const ImportTexts &texts);
+    struct ImportedFile;
+    QCoro::Task<std::optional<ImportedFile>> readImportFile(Operation operation, QUrl url, qint64 largest,
+                                                            ImportTexts texts);
+    // Waits for the import started before this one, then runs this one.
+    QCoro::Task<bool> importInTurn(QUrl url, bool dataSheet);
+    QCoro::Task<bool> runRecordImport(Operation operation, QUrl url);
+    QCoro::Task<bool> runDataSheetImport(Operation operation, QUrl url);
+    // After the original was sealed: true while the import's workspace is still the current one;
+    // otherwise removes the sealed file again and gives false.
+    QCoro::Task<bool> landImport(Operation operation, std::weak_ptr<const bool> alive, QString sealedPath);
+    // Removes a sealed original off the GUI thread; a failure leaves it behind, unreported.
+    static QCoro::Task<void> removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
+                                                  QString path);
     // Step F of both imports: the error's sentence (else `fallback`) as the toast; a vault error
     // marks the vault as not ready.
     void failImport(std::exception_ptr error, const QString &fallback);
@@ -954,6 +987,22 @@ private:
     bool m_workspaceLoaded = false;
     std::optional<AnalysisRequest> m_pendingAnalysisRequest;
     QList<std::pair<QUuid, OrvuSection>> m_queuedScans;
+    // Resumed when the newest import ends (the next one waits on it).
+    std::shared_ptr<Suspension> m_importTurn;
+    // Saving: the writer, whether a write is on its way on the executor, the sequence numbers of
+    // the newest state handed over, written and failed, and who waits for a save's outcome.
+    std::shared_ptr<LibraryWriter> m_writer;
+    bool m_saveWriteQueued = false;
+    quint64 m_lastSaveSequence = 0;
+    quint64 m_savedSequence = 0;
+    quint64 m_failedSaveSequence = 0;
+    struct SaveWaiter
+    {
+        quint64 sequence = 0;
+        std::shared_ptr<Suspension> done;
+        bool saved = false;
+    };
+    QList<std::shared_ptr<SaveWaiter>> m_saveWaiters;
 
     // Operation families (handle = the slot's running task, identifier = the slot's current id).
     OperationSlot m_chatOperation;            // identifier: activeChatRequestID

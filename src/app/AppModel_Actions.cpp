@@ -293,6 +293,9 @@ void AppModel::deleteAllData()
     m_generation.bump();
     Q_EMIT workspaceGenerationChanged();
     cancelInFlightOperations();
+    // A save still waiting must not bring the library back once the files are gone.
+    const bool droppedSave = m_writer->hasWaiting();
+    dropWaitingSaves();
 
     try {
         m_ports.vault->deleteAllLocalData();
@@ -301,6 +304,9 @@ void AppModel::deleteAllData()
         QList<HealthReport> reports = m_reports;
         if (settleInterruptedAnalyses(reports))
             setReportList(std::move(reports));
+        // The library stays: a save dropped above is handed over again.
+        if (droppedSave)
+            (void)persist();
         showToast(libraryNotRemovedToast);
         return;
     }

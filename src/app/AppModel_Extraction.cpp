@@ -128,7 +128,11 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Or
         stored.errorMessage.reset();
         setReportList(std::move(reports));
         setSelectedReportUuid(id);
-        if (!persist()) {
+        // The navigation and the toast follow the save only once it is on disk.
+        const bool saved = co_await persistAndWait();
+        if (!operation.isLive())
+            co_return; // locked, all deleted or the report deleted meanwhile: nothing more to say
+        if (!saved) {
             operation.finish();
             finishScan(id);
             co_return;

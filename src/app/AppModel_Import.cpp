@@ -1,9 +1,16 @@
 // Importing records and data sheets into the vault.
+//
+// An import runs as a coroutine on the GUI thread and hands everything slow to the executor: the
+// file read and its fingerprint, the validation or parsing, the sealing of the original (which
+// may read the vault key from the keyring) and the library save. Imports take turns: one started
+// while another runs waits until that one has landed, so they land in the order they were started
+// and each one's duplicate check sees the records of the ones before it.
 
 #include "app/AppModel.h"
 
 #include "app/ChosenFile.h"
 #include "app/RecordFingerprint.h"
+#include "app/Suspension.h"
 #include "app/ViewValues.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/ReportDocumentError.h"
@@ -37,6 +44,13 @@ QString lastPathComponent(const QUrl &url)
     return url.toLocalFile().section(QLatin1Char('/'), -1);
 }
 
+// What the executor hands back from reading a chosen file.
+struct ReadFile
+{
+    ChosenFile file;
+    QString fingerprint;
+};
+
 } // namespace
 
 struct AppModel::ImportTexts
@@ -46,48 +60,101 @@ struct AppModel::ImportTexts
     QString fallback;
 };
 
-std::optional<std::pair<QByteArray, QString>> AppModel::readImportFile(const QUrl &url, qint64 largest,
-                                                                        const ImportTexts &texts)
+struct AppModel::ImportedFile
+{
+    QByteArray bytes;
+    QString fingerprint;
+};
+
+QCoro::Task<bool> AppModel::importHealthRecord(QUrl url)
+{
+    co_return co_await importInTurn(std::move(url), false);
+}
+
+QCoro::Task<bool> AppModel::importDataSheet(QUrl url)
+{
+    co_return co_await importInTurn(std::move(url), true);
+}
+
+QCoro::Task<bool> AppModel::importInTurn(QUrl url, bool dataSheet)
+{
+    // The chain of turns: each import waits for the one started before it to end.
+    const std::shared_ptr<Suspension> previous = std::exchange(m_importTurn, Suspension::make());
+    const std::shared_ptr<Suspension> mine = m_importTurn;
+    const std::weak_ptr<const bool> alive = m_alive;
+    if (previous)
+        co_await *previous;
+
+    bool imported = false;
+    if (!alive.expired()) {
+        OperationSlot slot;
+        const Operation operation = slot.start(m_generation);
+        if (dataSheet)
+            imported = co_await runDataSheetImport(operation, url);
+        else
+            imported = co_await runRecordImport(operation, url);
+    }
+    // The next import starts here (inside this call, until its first wait).
+    mine->resume();
+    co_return imported;
+}
+
+QCoro::Task<std::optional<AppModel::ImportedFile>> AppModel::readImportFile(Operation operation, QUrl url,
+                                                                            qint64 largest, ImportTexts texts)
 {
     // Sealing an original needs the vault key: while the vault is blocked it would make a new one
     // and leave the stored library unreadable.
     if (!requireLoadedWorkspace())
-        return std::nullopt;
+        co_return std::nullopt;
     if (!url.isLocalFile()) {
         showToast(texts.notAFile);
-        return std::nullopt;
+        co_return std::nullopt;
     }
 
-    ChosenFile file;
+    ReadFile read;
+    std::exception_ptr failure;
     try {
-        file = readChosenFile(url.toLocalFile(), largest);
+        const QString path = url.toLocalFile();
+        auto work = [path, largest] {
+            ReadFile result{readChosenFile(path, largest), QString()};
+            if (result.file.outcome == ChosenFile::Outcome::read)
+                result.fingerprint = RecordFingerprint::make(result.file.bytes);
+            return result;
+        };
+        read = co_await runDetached(*m_ports.executor, work);
     } catch (...) {
-        failImport(std::current_exception(), texts.fallback);
-        return std::nullopt;
+        failure = std::current_exception();
     }
-    switch (file.outcome) {
+    if (!operation.isLive())
+        co_return std::nullopt;
+    if (failure) {
+        failImport(failure, texts.fallback);
+        co_return std::nullopt;
+    }
+
+    switch (read.file.outcome) {
     case ChosenFile::Outcome::read:
         break;
     case ChosenFile::Outcome::notRegularFile:
         showToast(texts.notAFile);
-        return std::nullopt;
+        co_return std::nullopt;
     case ChosenFile::Outcome::sizeOutOfBounds:
         showToast(texts.tooLarge);
-        return std::nullopt;
+        co_return std::nullopt;
     case ChosenFile::Outcome::changedWhileRead:
         // Whatever was read is not one version of the file: import nothing.
         showToast(texts.fallback);
-        return std::nullopt;
+        co_return std::nullopt;
     }
 
-    QString fingerprint = RecordFingerprint::make(file.bytes);
+    const QString &fingerprint = read.fingerprint;
     const auto sameContent = [&fingerprint](const auto &item) { return item.contentFingerprint == fingerprint; };
     if (std::any_of(m_reports.cbegin(), m_reports.cend(), sameContent)
         || std::any_of(m_dataSheets.cbegin(), m_dataSheets.cend(), sameContent)) {
         showToast(duplicateToast);
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return std::make_pair(std::move(file.bytes), std::move(fingerprint));
+    co_return ImportedFile{std::move(read.file.bytes), std::move(read.fingerprint)};
 }
 
 void AppModel::failImport(std::exception_ptr error, const QString &fallback)
@@ -107,96 +174,156 @@ void AppModel::failImport(std::exception_ptr error, const QString &fallback)
     showToast(sentence.isEmpty() ? fallback : sentence);
 }
 
-bool AppModel::importHealthRecord(const QUrl &url)
+QCoro::Task<void> AppModel::removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
+                                                 QString path)
+{
+    try {
+        auto work = [vault, path] { vault->deleteReport(path); };
+        co_await runDetached(executor, work);
+    } catch (...) {
+        // A removal that fails leaves the file behind, unreported.
+    }
+}
+
+QCoro::Task<bool> AppModel::landImport(Operation operation, std::weak_ptr<const bool> alive, QString sealedPath)
+{
+    if (operation.isLive())
+        co_return true;
+    // The workspace the import was started in is gone (locked or all deleted): nothing of the
+    // import stays. (A coordinator that is gone leaves the file to the next start's sweep.)
+    if (!alive.expired())
+        co_await removeSealedOriginal(*m_ports.executor, m_ports.vault, sealedPath);
+    co_return false;
+}
+
+QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url)
 {
     static const ImportTexts texts{QStringLiteral("Choose a supported health-record file."),
                                    QStringLiteral("Choose a health record smaller than 20 MB."),
                                    QStringLiteral("Orvu could not import this health record.")};
-    auto file = readImportFile(url, recordByteLimit, texts);
+    const std::weak_ptr<const bool> alive = m_alive;
+    std::optional<ImportedFile> file = co_await readImportFile(operation, url, recordByteLimit, texts);
     if (!file)
-        return false;
-    const auto &[bytes, fingerprint] = *file;
+        co_return false;
     const QString fileName = lastPathComponent(url);
 
     HealthReport report;
+    std::exception_ptr failure;
     try {
         const std::optional<HealthReportSourceKind> kind = sourcekind::detect(fileName);
         if (!kind)
             throw ReportDocumentError(ReportDocumentError::Kind::unsupported);
         report.sourceKind = *kind;
-        report.pageCount = m_ports.intake->validate(bytes, *kind);
         report.id = QUuid::createUuid();
-        report.encryptedPath = m_ports.vault->storeReport(bytes, report.id);
+        const QUuid id = report.id;
+        const QByteArray bytes = file->bytes;
+        std::shared_ptr<IntakePort> intake = m_ports.intake;
+        std::shared_ptr<VaultPort> vault = m_ports.vault;
+        // Validation opens the document; sealing may wait for the keyring and syncs the file.
+        const HealthReportSourceKind sourceKind = *kind;
+        auto work = [intake, vault, bytes, sourceKind, id] {
+            const int pageCount = intake->validate(bytes, sourceKind);
+            return std::make_pair(pageCount, vault->storeReport(bytes, id));
+        };
+        const std::pair<int, QString> sealed = co_await runDetached(*m_ports.executor, work);
+        report.pageCount = sealed.first;
+        report.encryptedPath = sealed.second;
     } catch (...) {
-        failImport(std::current_exception(), texts.fallback);
-        return false;
+        failure = std::current_exception();
     }
+    if (failure) {
+        if (operation.isLive())
+            failImport(failure, texts.fallback);
+        co_return false;
+    }
+    if (!co_await landImport(operation, alive, report.encryptedPath))
+        co_return false;
+
     report.fileName = fileName;
     report.importedAt = m_ports.clock->now();
-    report.byteCount = bytes.size();
-    report.contentFingerprint = fingerprint;
+    report.byteCount = file->bytes.size();
+    report.contentFingerprint = file->fingerprint;
     report.status = ReportStatus::ready;
 
     QList<HealthReport> reports = m_reports;
     reports.prepend(report);
     setReportList(std::move(reports));
     setSelectedReportUuid(report.id);
-    if (!persist()) {
+    if (!co_await persistAndWait()) {
+        if (alive.expired())
+            co_return false;
         // The save rolled the list back and said why; the sealed copy goes too.
-        try {
-            m_ports.vault->deleteReport(report.encryptedPath);
-        } catch (...) {
-        }
-        return false;
+        co_await removeSealedOriginal(*m_ports.executor, m_ports.vault, report.encryptedPath);
+        co_return false;
     }
+    // Saved: the record is in the library. A workspace locked meanwhile hears nothing of it.
+    if (!operation.isLive())
+        co_return true;
     setSelection(toView(OrvuSection::records));
     showToast(text::capitalized(importLabel(report.sourceKind))
               + QStringLiteral(" encrypted. Local extraction is starting."));
     scanReport(report.id, OrvuSection::biomarkers);
-    return true;
+    co_return true;
 }
 
-bool AppModel::importDataSheet(const QUrl &url)
+QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
 {
     static const ImportTexts texts{QStringLiteral("Choose a CSV, TSV, JSON, or XLSX data sheet."),
                                    QStringLiteral("Choose a data sheet smaller than 25 MB."),
                                    QStringLiteral("Orvu could not import this data sheet.")};
-    auto file = readImportFile(url, dataSheetByteLimit, texts);
+    const std::weak_ptr<const bool> alive = m_alive;
+    std::optional<ImportedFile> file = co_await readImportFile(operation, url, dataSheetByteLimit, texts);
     if (!file)
-        return false;
-    const auto &[bytes, fingerprint] = *file;
+        co_return false;
     const QString fileName = lastPathComponent(url);
 
     HealthDataSheet sheet;
+    std::exception_ptr failure;
     try {
-        ParsedHealthDataSheet parsed = m_ports.intake->parseDataSheet(bytes, fileName);
-        sheet.kind = parsed.kind;
-        sheet.biomarkers = std::move(parsed.biomarkers);
         sheet.id = QUuid::createUuid();
-        sheet.encryptedPath = m_ports.vault->storeReport(bytes, sheet.id);
+        const QUuid id = sheet.id;
+        const QByteArray bytes = file->bytes;
+        std::shared_ptr<IntakePort> intake = m_ports.intake;
+        std::shared_ptr<VaultPort> vault = m_ports.vault;
+        auto work = [intake, vault, bytes, fileName, id] {
+            ParsedHealthDataSheet rows = intake->parseDataSheet(bytes, fileName);
+            return std::make_pair(std::move(rows), vault->storeReport(bytes, id));
+        };
+        std::pair<ParsedHealthDataSheet, QString> sealed = co_await runDetached(*m_ports.executor, work);
+        sheet.kind = sealed.first.kind;
+        sheet.biomarkers = std::move(sealed.first.biomarkers);
+        sheet.encryptedPath = sealed.second;
     } catch (...) {
-        failImport(std::current_exception(), texts.fallback);
-        return false;
+        failure = std::current_exception();
     }
+    if (failure) {
+        if (operation.isLive())
+            failImport(failure, texts.fallback);
+        co_return false;
+    }
+    if (!co_await landImport(operation, alive, sheet.encryptedPath))
+        co_return false;
+
     sheet.fileName = fileName;
     sheet.importedAt = m_ports.clock->now();
-    sheet.byteCount = bytes.size();
-    sheet.contentFingerprint = fingerprint;
+    sheet.byteCount = file->bytes.size();
+    sheet.contentFingerprint = file->fingerprint;
     sheet.isReviewed = false;
 
     QList<HealthDataSheet> sheets = m_dataSheets;
     sheets.prepend(sheet);
     setDataSheetList(std::move(sheets));
-    if (!persist()) {
-        try {
-            m_ports.vault->deleteReport(sheet.encryptedPath);
-        } catch (...) {
-        }
-        return false;
+    if (!co_await persistAndWait()) {
+        if (alive.expired())
+            co_return false;
+        co_await removeSealedOriginal(*m_ports.executor, m_ports.vault, sheet.encryptedPath);
+        co_return false;
     }
+    if (!operation.isLive())
+        co_return true;
     setSelection(toView(OrvuSection::biomarkers));
     showToast(QStringLiteral("Data sheet encrypted. Review the detected rows before using them in trends."));
-    return true;
+    co_return true;
 }
 
 } // namespace orvu::app

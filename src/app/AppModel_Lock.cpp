@@ -139,8 +139,10 @@ void AppModel::lockPrivacy()
     if (settleInterruptedAnalyses(reports))
         setReportList(std::move(reports));
     // Writes nothing while no library is loaded (a blocked vault keeps its file as it is). A
-    // failure rolls back and is recorded in the vault status; the toast goes with the rest.
+    // failure rolls back and is recorded in the vault status; the toast goes with the rest. The
+    // library is on disk before the workspace is unloaded.
     (void)persist();
+    flushSaves();
 
     unloadWorkspace();
     setIsPrivacyLocked(true);

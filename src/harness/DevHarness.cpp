@@ -313,7 +313,7 @@ void DevHarness::watchStalls()
 
 void DevHarness::runNext()
 {
-    if (m_typing) {
+    if (m_typing || m_importing) {
         QTimer::singleShot(20, this, &DevHarness::runNext);
         return;
     }
@@ -333,6 +333,13 @@ void DevHarness::runNext()
     QTimer::singleShot(m_pause, this, &DevHarness::runNext);
 }
 
+QCoro::Task<void> DevHarness::waitForImports(QPointer<DevHarness> harness, QCoro::Task<int> imports)
+{
+    co_await imports;
+    if (harness)
+        harness->m_importing = false;
+}
+
 bool DevHarness::run(const Step &step)
 {
     const QString &option = step.option;
@@ -343,7 +350,8 @@ bool DevHarness::run(const Step &step)
     if (option == QLatin1String("--wait-workspace"))
         return true;
     if (option == QLatin1String("--import")) {
-        ui::importing::importAll(*m_model, fileUrls(step.values));
+        m_importing = true;
+        waitForImports(this, ui::importing::importAll(*m_model, fileUrls(step.values)));
         return true;
     }
     if (option == QLatin1String("--pick-files")) {

@@ -33,7 +33,7 @@
 //                                screen (not hidden, not transparent, not scrolled or cut away);
 //                                a text shown cut short ends in "…[elided]"
 //   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
-//                           drop on the window does)
+//                           drop on the window does); the next step waits until they have landed
 //   --pick-files PATH…      answer the next open panel of an import sheet with these files
 //   --drop PATH…            drag the files onto the window's centre as a file manager does
 //                           (offering copy and move) and let go; prints "drop accepted copy" or
@@ -54,8 +54,11 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
+
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
@@ -107,6 +110,8 @@ private:
     // Types the next character of a timed typing and waits for its frame.
     void typeNextTimed();
     bool run(const Step &step);
+    // Clears m_importing once `imports` has ended.
+    static QCoro::Task<void> waitForImports(QPointer<DevHarness> harness, QCoro::Task<int> imports);
     void finish();
 
     // Watches the GUI thread's turns after the first frame (--report-frames).
@@ -128,6 +133,8 @@ private:
     std::shared_ptr<ScriptedSaveLocation> m_saveLocation;
     // A timed typing under way: the text, how far it got, and each character's time in ms.
     bool m_typing = false;
+    // An --import step's files are still being imported (the next step waits).
+    bool m_importing = false;
     QString m_typingText;
     qsizetype m_typingIndex = 0;
     QList<double> m_typingSamples;

@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvu::app {
 class AppModel;
 }
@@ -18,14 +20,44 @@ namespace importing {
 
 bool isDataSheet(const QUrl &url);
 
-// Hands each URL, in order, to the coordinator's import it belongs to; the number imported. The
-// coordinator checks every file and reports each refusal itself.
-int importAll(app::AppModel &model, const QList<QUrl> &urls);
+// Hands each URL, in order, to the coordinator's import it belongs to (or, with `asDataSheets`,
+// to the data-sheet import whatever its name); ends with the number imported. The imports are
+// all started at once and land in that order. The coordinator checks every file and reports each
+// refusal itself.
+QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSheets = false);
 
 } // namespace importing
 
-// The router for QML (the singleton "ImportRouter"): the add-record sheet and the window's drop
-// target pass the coordinator (the AppModel singleton) and the URLs.
+// The imports of one call, for the view that made it: `running` until every file has been
+// handled; then `finished` tells how many were imported. `finished` always comes from the event
+// loop, after the call that made the batch has returned, so a view that connects to the batch it
+// was given never misses it.
+class ImportBatch : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Import batches come from ImportRouter.")
+    Q_PROPERTY(bool running READ running NOTIFY finished)
+    Q_PROPERTY(int importedCount READ importedCount NOTIFY finished)
+
+public:
+    using QObject::QObject;
+
+    bool running() const { return m_running; }
+    int importedCount() const { return m_importedCount; }
+    // Records the outcome and announces it from the event loop.
+    void complete(int importedCount);
+
+Q_SIGNALS:
+    void finished(int importedCount);
+
+private:
+    bool m_running = true;
+    int m_importedCount = 0;
+};
+
+// The router for QML (the singleton "ImportRouter"): the add-record sheet, the add-data-sheet
+// sheet and the window's drop target pass the coordinator (the AppModel singleton) and the URLs.
 class ImportRouter : public QObject
 {
     Q_OBJECT
@@ -36,8 +68,16 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE static bool isDataSheet(const QUrl &url) { return importing::isDataSheet(url); }
-    // importAll(); 0 when `model` is not the coordinator.
-    Q_INVOKABLE static int importFiles(QObject *model, const QList<QUrl> &urls);
+    // Starts importAll() and returns its batch (owned by the caller: QML's collector, or the C++
+    // caller); a batch that imports nothing when `model` is not the coordinator.
+    Q_INVOKABLE static orvu::ui::ImportBatch *importFiles(QObject *model, const QList<QUrl> &urls);
+    // The add-data-sheet sheet's import: `url` goes to the data-sheet import whatever its name.
+    Q_INVOKABLE static orvu::ui::ImportBatch *importDataSheet(QObject *model, const QUrl &url);
+    // Whether any of `urls` names a kind an import takes (a data-sheet extension or a record
+    // kind). The window's drop is answered at once, before the imports have landed: it is taken
+    // when this holds and refused otherwise (every file is still handed over, and each refusal
+    // comes as its toast).
+    Q_INVOKABLE static bool mayImportAny(const QList<QUrl> &urls);
     // The `file:` URLs among `urls`, in order (a drop may carry other kinds).
     Q_INVOKABLE static QList<QUrl> localFiles(const QList<QUrl> &urls);
 };

@@ -610,7 +610,8 @@ private Q_SLOTS:
         QVERIFY2(extracted.text.contains(QStringLiteral("Page 2 of the metabolic panel")), qPrintable(extracted.text));
         providers().analyses.last().resolve(analysis());
         QTRY_COMPARE(shown(target.id).status, ReportStatus::analyzed);
-        QCOMPARE(saved(target.id).status, ReportStatus::analyzed);
+        // Saved by the library writer on a worker thread too.
+        QTRY_COMPARE(saved(target.id).status, ReportStatus::analyzed);
     }
 };
 

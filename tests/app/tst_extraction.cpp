@@ -62,7 +62,9 @@ class TestExtraction : public QObject
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(name));
         file.close();
-        if (!model().importHealthRecord(QUrl::fromLocalFile(path)))
+        // The import's own work runs; extraction work held before it stays held.
+        const qsizetype held = m_ports->executor->heldCount();
+        if (!m_ports->executor->runUntilDone(model().importHealthRecord(QUrl::fromLocalFile(path)), held))
             qFatal("import of %s refused: %s", qPrintable(name), qPrintable(model().toastText().value_or(QString())));
         return model().reportList().constFirst();
     }

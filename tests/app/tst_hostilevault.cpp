@@ -293,8 +293,8 @@ private Q_SLOTS:
                 // Every way of saving stays refused, and says why.
                 m_model->saveProfileName(QStringLiteral("Someone Else"));
                 QCOMPARE(m_model->toastText().value_or(QString()), shown);
-                QVERIFY(!m_model->importHealthRecord(QUrl::fromLocalFile(fixture(QStringLiteral("text-report.pdf")))));
-                QVERIFY(!m_model->importDataSheet(QUrl::fromLocalFile(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/labs_excel.csv"))));
+                QVERIFY(!QCoro::waitFor(m_model->importHealthRecord(QUrl::fromLocalFile(fixture(QStringLiteral("text-report.pdf"))))));
+                QVERIFY(!QCoro::waitFor(m_model->importDataSheet(QUrl::fromLocalFile(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/labs_excel.csv")))));
                 QVERIFY(!m_model->importProfilePhoto(QUrl::fromLocalFile(fixture(QStringLiteral("lab-small.png")))));
                 m_model->removeProfilePhoto();
                 QVERIFY(!m_model->addMeasurement(AppModel::Measurement::Weight, QString(), QStringLiteral("71"), QString(),

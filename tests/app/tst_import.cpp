@@ -84,6 +84,7 @@ class TestImport : public QObject
         m_ports->executor->setMode(TestExecutor::Mode::holdWork);
         m_model = std::make_unique<AppModel>(m_ports->ports());
         settle();
+        m_ports->executor->runAll(); // the start-up's look at the empty vault
         Access::load(model(), OrvuState());
     }
     QString chosen(const QString &name) const { return m_chosen->filePath(name); }
@@ -175,7 +176,7 @@ private Q_SLOTS:
                                  : copyFixture(fixture, name);
         const QByteArray original = fileBytes(path);
 
-        QVERIFY(model().importHealthRecord(url(path)));
+        QVERIFY(m_ports->executor->runUntilDone(model().importHealthRecord(url(path))));
 
         QCOMPARE(model().reportList().size(), 1);
         const HealthReport report = model().reportList().constFirst();
@@ -239,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(qint64(bytes.size()), size);
         const QString path = writeChosen(sheet ? QStringLiteral("labs.csv") : QStringLiteral("labs.txt"), bytes);
 
-        const bool result = sheet ? model().importDataSheet(url(path)) : model().importHealthRecord(url(path));
+        const bool result = sheet ? m_ports->executor->runUntilDone(model().importDataSheet(url(path))) : m_ports->executor->runUntilDone(model().importHealthRecord(url(path)));
         QCOMPARE(result, imported);
         if (imported) {
             const qint64 stored = sheet ? model().dataSheetList().constFirst().byteCount
@@ -276,10 +277,10 @@ private Q_SLOTS:
         QDir(m_chosen->path()).mkdir(QStringLiteral("again"));
         const QString first = writeChosen(firstName, content);
         const QString second = writeChosen(QStringLiteral("again/") + secondName, content);
-        QVERIFY(firstAsSheet ? model().importDataSheet(url(first)) : model().importHealthRecord(url(first)));
+        QVERIFY(firstAsSheet ? m_ports->executor->runUntilDone(model().importDataSheet(url(first))) : m_ports->executor->runUntilDone(model().importHealthRecord(url(first))));
         const QByteArray library = fileBytes(m_ports->libraryPath());
 
-        QVERIFY(!(secondAsSheet ? model().importDataSheet(url(second)) : model().importHealthRecord(url(second))));
+        QVERIFY(!(secondAsSheet ? m_ports->executor->runUntilDone(model().importDataSheet(url(second))) : m_ports->executor->runUntilDone(model().importHealthRecord(url(second)))));
         QCOMPARE(model().toastText().value_or(QString()), duplicate);
         verifyUnchanged(library, firstAsSheet ? 0 : 1, firstAsSheet ? 1 : 0);
     }
@@ -294,7 +295,7 @@ private Q_SLOTS:
         library.reports = {legacy};
         m_ports->vault->saveState(library);
         Access::load(model(), library);
-        QVERIFY(model().importHealthRecord(url(path)));
+        QVERIFY(m_ports->executor->runUntilDone(model().importHealthRecord(url(path))));
         QCOMPARE(model().reportList().size(), 2);
     }
 
@@ -320,7 +321,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         start();
         const QByteArray library = fileBytes(m_ports->libraryPath());
-        QVERIFY(!model().importHealthRecord(url(writeChosen(name, bytes))));
+        QVERIFY(!m_ports->executor->runUntilDone(model().importHealthRecord(url(writeChosen(name, bytes)))));
         QCOMPARE(model().toastText().value_or(QString()), toast);
         verifyUnchanged(library, 0, 0);
         QVERIFY(vaultFiles().isEmpty());
@@ -337,7 +338,7 @@ private Q_SLOTS:
             expected = error.message();
         }
         QVERIFY(!expected.isEmpty());
-        QVERIFY(!model().importDataSheet(url(writeChosen(QStringLiteral("colours.csv"), bytes))));
+        QVERIFY(!m_ports->executor->runUntilDone(model().importDataSheet(url(writeChosen(QStringLiteral("colours.csv"), bytes)))));
         QCOMPARE(model().toastText().value_or(QString()), expected);
         QVERIFY(vaultFiles().isEmpty());
     }
@@ -410,7 +411,7 @@ private Q_SLOTS:
         }
         const QByteArray library = fileBytes(m_ports->libraryPath());
 
-        QVERIFY(!model().importHealthRecord(target));
+        QVERIFY(!m_ports->executor->runUntilDone(model().importHealthRecord(target)));
         QCOMPARE(model().toastText().value_or(QString()), toast);
         verifyUnchanged(library, 0, 0);
         QVERIFY(vaultFiles().isEmpty());
@@ -433,7 +434,7 @@ private Q_SLOTS:
                 file.flush();
             }
         });
-        const bool imported = model().importHealthRecord(url(path));
+        const bool imported = m_ports->executor->runUntilDone(model().importHealthRecord(url(path)));
         stop = true;
         writer.join();
 
@@ -446,6 +447,74 @@ private Q_SLOTS:
             QVERIFY(model().reportList().isEmpty());
             QVERIFY(vaultFiles().isEmpty());
         }
+    }
+
+    // --- where the work runs, and in which order imports land -----------------------------------------
+
+    void everySlowStepRunsOnTheExecutor()
+    {
+        start();
+        const QString path = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
+        const QByteArray libraryBefore = fileBytes(m_ports->libraryPath());
+
+        QCoro::Task<bool> import = model().importHealthRecord(url(path));
+        // The call returns at once; the read and the fingerprint wait on the executor.
+        QVERIFY(!import.isReady());
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+        m_ports->executor->runNext();
+        // Then the validation and the sealing (which reads the vault key) as one step.
+        QVERIFY(!import.isReady());
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), 0);
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+        m_ports->executor->runNext();
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), 1);
+        // Then the library save: the record is listed, the disk does not have it yet, the sheet
+        // has no answer yet.
+        QVERIFY(!import.isReady());
+        QCOMPARE(model().reportList().size(), 1);
+        QCOMPARE(fileBytes(m_ports->libraryPath()), libraryBefore);
+        QCOMPARE(model().toastText(), std::nullopt);
+        m_ports->executor->runNext();
+
+        QVERIFY(import.isReady());
+        QVERIFY(QCoro::waitFor(import));
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports.size(), 1);
+        QCOMPARE(model().toastText(), QStringLiteral("Pdf encrypted. Local extraction is starting."));
+    }
+
+    void importsLandInTheOrderTheyWereStarted_data()
+    {
+        QTest::addColumn<bool>("sameContent");
+        QTest::newRow("two files") << false;
+        QTest::newRow("the same file twice") << true;
+    }
+
+    void importsLandInTheOrderTheyWereStarted()
+    {
+        QFETCH(bool, sameContent);
+        start();
+        // The first is the slower one: a PDF, then a small text.
+        const QString first = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("first.pdf"));
+        const QString second = sameContent ? copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("second.pdf"))
+                                           : writeChosen(QStringLiteral("second.txt"), "Glucose 5.1 mmol/L\n");
+
+        QCoro::Task<bool> firstImport = model().importHealthRecord(url(first));
+        QCoro::Task<bool> secondImport = model().importHealthRecord(url(second));
+        // Only the first has started: the second waits for its turn.
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+        QVERIFY(m_ports->executor->runUntilDone(std::move(firstImport)));
+        QCOMPARE(m_ports->executor->runUntilDone(std::move(secondImport)), !sameContent);
+
+        QStringList names;
+        for (const HealthReport &report : model().reportList())
+            names.append(report.fileName);
+        const QStringList expected = sameContent ? QStringList{QStringLiteral("first.pdf")}
+                                                 : QStringList{QStringLiteral("second.txt"), QStringLiteral("first.pdf")};
+        QCOMPARE(names, expected);
+        if (sameContent)
+            QCOMPARE(model().toastText(), duplicate);
+        QCOMPARE(vaultFiles().size(), names.size());
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports.size(), names.size());
     }
 
     void aVaultThatCannotSealBlocksTheVault_data()
@@ -465,7 +534,7 @@ private Q_SLOTS:
                                     [] { throw SecureStoreError::missingVaultKey(); });
         else
             m_ports->vault->failNth(FailingVault::Operation::storeReport, 1);
-        QVERIFY(!model().importHealthRecord(url(path)));
+        QVERIFY(!m_ports->executor->runUntilDone(model().importHealthRecord(url(path))));
         QCOMPARE(model().isLocalVaultReady(), !vaultError);
         QCOMPARE(model().toastText().value_or(QString()), vaultError ? SecureStoreError::missingVaultKey().message()
                                                  : QStringLiteral("The file “library.orvu” could not be written: No space left on device."));
@@ -489,7 +558,7 @@ private Q_SLOTS:
         const QByteArray library = fileBytes(m_ports->libraryPath());
         m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
 
-        QVERIFY(!(sheet ? model().importDataSheet(url(path)) : model().importHealthRecord(url(path))));
+        QVERIFY(!(sheet ? m_ports->executor->runUntilDone(model().importDataSheet(url(path))) : m_ports->executor->runUntilDone(model().importHealthRecord(url(path)))));
         QVERIFY(model().reportList().isEmpty() && model().dataSheetList().isEmpty());
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>());
         QCOMPARE(model().toastText().value_or(QString()), QStringLiteral("Orvu could not save the encrypted library."));
@@ -507,7 +576,7 @@ private Q_SLOTS:
         const ParsedHealthDataSheet parsed = HealthDataSheetImporter::parse(original, QStringLiteral("Labs.CSV"));
 
         const qsizetype heldBefore = m_ports->executor->heldCount();
-        QVERIFY(model().importDataSheet(url(path)));
+        QVERIFY(m_ports->executor->runUntilDone(model().importDataSheet(url(path))));
         QCOMPARE(model().dataSheetList().size(), 1);
         const HealthDataSheet sheet = model().dataSheetList().constFirst();
         QCOMPARE(sheet.fileName, QStringLiteral("Labs.CSV"));
@@ -538,8 +607,8 @@ private Q_SLOTS:
         Access::setWorkspaceLoaded(model(), false);
         const QString path = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
         const int keysBefore = m_ports->keyring->keyCreations();
-        QVERIFY(!model().importHealthRecord(url(path)));
-        QVERIFY(!model().importDataSheet(url(path)));
+        QVERIFY(!m_ports->executor->runUntilDone(model().importHealthRecord(url(path))));
+        QVERIFY(!m_ports->executor->runUntilDone(model().importDataSheet(url(path))));
         QVERIFY(model().toastText().has_value());
         QCOMPARE(m_ports->keyring->keyCreations(), keysBefore);
         QVERIFY(!KeychainStore::existingVaultKey());

@@ -3,6 +3,7 @@
 
 #include "Records.h"
 #include "TestPorts.h"
+#include "app/RealPorts.h"
 #include "model/Json.h"
 #include "vault/KeychainStore.h"
 #include "vault/SecureStoreError.h"
@@ -288,6 +289,122 @@ private Q_SLOTS:
         for (QSignalSpy *spy : {&name, &reports, &measurements, &ids, &dates})
             QCOMPARE(spy->count(), 1);
         QCOMPARE(derived.count(), 0);
+    }
+
+    // --- the writer off the GUI thread ---------------------------------------------------------------
+
+    void aBurstOfChangesIsOneWriteOfTheNewest()
+    {
+        startWith(sampleLibrary());
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        const QByteArray onDisk = fileBytes(m_ports->libraryPath());
+        const int writesBefore = m_ports->vault->calls(FailingVault::Operation::saveState);
+
+        for (const QString &name : {QStringLiteral("Grace"), QStringLiteral("Grace H"), QStringLiteral("Grace Hopper")}) {
+            Access::setClientName(model(), name);
+            QVERIFY(Access::persist(model()));
+        }
+        // Nothing written on the GUI thread: one write waits on the executor.
+        QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+
+        m_ports->executor->runAll();
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), writesBefore + 1);
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.profileName, QStringLiteral("Grace Hopper"));
+        QCOMPARE(Access::persistedState(model()), Access::currentState(model()));
+    }
+
+    void aChangeDuringAWriteIsWrittenAfterIt()
+    {
+        startWith(sampleLibrary());
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        Access::setClientName(model(), QStringLiteral("First"));
+        QVERIFY(Access::persist(model()));
+        // The write takes "First"; "Second" is handed over while it runs (inside the held work,
+        // as the GUI thread would while the executor writes).
+        m_ports->vault->duringNextSave([this] {
+            Access::setClientName(model(), QStringLiteral("Second"));
+            QVERIFY(Access::persist(model()));
+        });
+        m_ports->executor->runNext();
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.profileName, QStringLiteral("First"));
+        // The newer state follows in a write of its own, never the other way round.
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+        m_ports->executor->runAll();
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.profileName, QStringLiteral("Second"));
+        QCOMPARE(Access::persistedState(model()).profileName, QStringLiteral("Second"));
+    }
+
+    void quittingRightAfterAChangeLeavesItOnDisk_data()
+    {
+        QTest::addColumn<bool>("threads");
+        QTest::newRow("the write has not started") << false;
+        QTest::newRow("the write runs on a worker thread") << true;
+    }
+
+    void quittingRightAfterAChangeLeavesItOnDisk()
+    {
+        QFETCH(bool, threads);
+        const OrvuState library = sampleLibrary();
+        m_ports->vault->saveState(library);
+        Ports ports = m_ports->ports();
+        if (threads)
+            ports.executor = makeRealExecutor();
+        else
+            m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        m_model = std::make_unique<AppModel>(ports);
+        Access::load(model(), library);
+
+        Access::setMeasurements(model(), model().measurementList() + QList{measurement(82)});
+        QVERIFY(Access::persist(model()));
+        m_model.reset();
+
+        const OrvuState stored = m_ports->vault->loadStateWithRecovery().state;
+        QCOMPARE(stored.measurements.size(), library.measurements.size() + 1);
+        QCOMPARE(stored.measurements.last().value, 82.0);
+    }
+
+    void aWriteThatFailsLaterIsReportedAndRolledBack()
+    {
+        const OrvuState library = sampleLibrary();
+        startWith(library);
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        const QByteArray onDisk = fileBytes(m_ports->libraryPath());
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+
+        Access::setClientName(model(), QStringLiteral("Failing"));
+        QVERIFY(Access::persist(model())); // on its way
+        QCOMPARE(model().toastText(), std::nullopt);
+        QCOMPARE(model().clientName(), QStringLiteral("Failing"));
+
+        m_ports->executor->runAll();
+        QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
+        QVERIFY(model().vaultStatusText().value_or(QString()).contains(QStringLiteral("No space left on device")));
+        // As a failed save always did: the published values are the last saved ones, and the disk
+        // holds what it held.
+        QCOMPARE(Access::currentState(model()), library);
+        QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
+        QVERIFY(model().isLocalVaultReady());
+
+        // The next change saves normally.
+        Access::setClientName(model(), QStringLiteral("Later"));
+        QVERIFY(Access::persist(model()));
+        m_ports->executor->runAll();
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.profileName, QStringLiteral("Later"));
+    }
+
+    void deletingEverythingDropsAWaitingSave()
+    {
+        startWith(sampleLibrary());
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        Access::setClientName(model(), QStringLiteral("Gone soon"));
+        QVERIFY(Access::persist(model()));
+
+        model().deleteAllData();
+        m_ports->executor->runAll();
+        // The held write found nothing to write: the library stays deleted.
+        QVERIFY(!QFile::exists(m_ports->libraryPath()));
+        QVERIFY(!m_ports->vault->hasStoredData());
     }
 
     // --- a library that was never loaded is never replaced ------------------------------------------

@@ -9,6 +9,7 @@
 #include "vault/KeychainStore.h"
 #include "vault/PrivacyUnlockError.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -323,6 +324,51 @@ private Q_SLOTS:
         QCOMPARE(saved.profileName, QStringLiteral("Ada"));
     }
 
+    void aLockWritesAWaitingSaveBeforeUnloading()
+    {
+        startWith(m_library);
+        enableLock();
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        model().saveProfileName(QStringLiteral("Ada Lovelace"));
+        // Handed to the writer, not yet on disk.
+        QCOMPARE(storedLibrary().profileName, m_library.profileName);
+
+        model().lockPrivacy();
+        QCOMPARE(storedLibrary().profileName, QStringLiteral("Ada Lovelace"));
+        // The write that was on its way finds nothing left to write.
+        const int writes = m_ports->vault->calls(FailingVault::Operation::saveState);
+        m_ports->executor->runAll();
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), writes);
+    }
+
+    void aLockDuringAnImportDropsItAndLeavesNoSealedFile()
+    {
+        startWith(m_library);
+        enableLock();
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        const QString vault = m_ports->folder.filePath(QStringLiteral("Orvu/Vault"));
+        const QStringList sealedBefore = QDir(vault).entryList(QDir::Files);
+        QTemporaryDir chosen;
+        const QString path = chosen.filePath(QStringLiteral("labs.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Glucose 5.4 mmol/L (3.9-5.5)\n");
+        }
+
+        QCoro::Task<bool> import = model().importHealthRecord(QUrl::fromLocalFile(path));
+        m_ports->executor->runNext(); // read and fingerprinted; the sealing waits
+        model().lockPrivacy();
+        // The sealing still runs (it cannot be called back), then the import finds its workspace
+        // gone: the sealed file goes again, nothing is listed, saved or said.
+        QVERIFY(!m_ports->executor->runUntilDone(std::move(import)));
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), 1);
+        QCOMPARE(QDir(vault).entryList(QDir::Files), sealedBefore);
+        QCOMPARE(storedLibrary().reports.size(), m_library.reports.size());
+        QVERIFY(model().reportList().isEmpty());
+        QCOMPARE(model().toastText(), std::nullopt);
+    }
+
     void lockingKeepsSettingsAndTheVaultState()
     {
         startWith(m_library);
@@ -480,9 +526,9 @@ private Q_SLOTS:
         if (call == QLatin1String("save profile name"))
             model().saveProfileName(QStringLiteral("Someone"));
         else if (call == QLatin1String("import record"))
-            QVERIFY(!model().importHealthRecord(QUrl::fromLocalFile(fixtures + QStringLiteral("/intake/text-report.pdf"))));
+            QVERIFY(!QCoro::waitFor(model().importHealthRecord(QUrl::fromLocalFile(fixtures + QStringLiteral("/intake/text-report.pdf")))));
         else if (call == QLatin1String("import data sheet"))
-            QVERIFY(!model().importDataSheet(QUrl::fromLocalFile(fixtures + QStringLiteral("/sheets/labs_excel.csv"))));
+            QVERIFY(!QCoro::waitFor(model().importDataSheet(QUrl::fromLocalFile(fixtures + QStringLiteral("/sheets/labs_excel.csv")))));
         else if (call == QLatin1String("import photo"))
             QVERIFY(!model().importProfilePhoto(QUrl::fromLocalFile(fixtures + QStringLiteral("/intake/lab-small.png"))));
         else if (call == QLatin1String("remove photo"))

@@ -28,6 +28,12 @@ TestCase {
         }
     }
 
+    // Waits for an import batch to end; true when its one file was imported.
+    function landed(batch) {
+        tryCompare(batch, "running", false)
+        return batch.importedCount === 1
+    }
+
     function slot(host, name) {
         return host.slots.find(s => s.objectName === "sheets." + name)
     }
@@ -162,8 +168,8 @@ TestCase {
     function test_connectedProviderLeadsToConsent() {
         connectOllama()
         // A record whose original is in the vault, so the run can read it.
-        verify(AppModel.importHealthRecord(TestServices.writeTemporaryFile("road-note.txt",
-            "Glucose 5.4 mmol/L (3.9-5.5)\nLDL cholesterol 3.4 mmol/L (<3.0)\n")))
+        verify(landed(ImportRouter.importFiles(AppModel, [TestServices.writeTemporaryFile("road-note.txt",
+            "Glucose 5.4 mmol/L (3.9-5.5)\nLDL cholesterol 3.4 mmol/L (<3.0)\n")])))
         TestServices.settle()
         const host = createTemporaryObject(hostComponent, testCase)
         const picker = openPicker(host, "road-note.txt")

@@ -23,6 +23,12 @@ TestCase {
     // A second copy for the tests that correct rows.
     property string correctedSheetId: ""
 
+    // Waits for an import batch to end; true when its one file was imported.
+    function landed(batch) {
+        tryCompare(batch, "running", false)
+        return batch.importedCount === 1
+    }
+
     // One data sheet of four rows: Ferritin has no date, Sodium no unit.
     function initTestCase() {
         const csv = "Test Name,Result,Units,Collection Date\n"
@@ -30,10 +36,10 @@ TestCase {
                   + "Ferritin,40,ng/mL,\n"
                   + "Sodium,140,,2024-01-05\n"
                   + "Potassium,4.1,mmol/L,2024-01-05\n"
-        verify(AppModel.importDataSheet(TestServices.writeTemporaryFile("capture-labs.csv", csv)))
+        verify(landed(ImportRouter.importDataSheet(AppModel, TestServices.writeTemporaryFile("capture-labs.csv", csv))))
         sheetId = findSheetId("capture-labs.csv")
         verify(sheetId.length > 0)
-        verify(AppModel.importDataSheet(TestServices.writeTemporaryFile("capture-corrections.csv", csv + "Iron,12,umol/L,\n")))
+        verify(landed(ImportRouter.importDataSheet(AppModel, TestServices.writeTemporaryFile("capture-corrections.csv", csv + "Iron,12,umol/L,\n"))))
         correctedSheetId = findSheetId("capture-corrections.csv")
         verify(correctedSheetId.length > 0)
     }

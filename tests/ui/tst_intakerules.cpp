@@ -1,7 +1,10 @@
 #include "ui/ImportRouter.h"
 #include "ui/IntakeRules.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace orvu::ui;
 
@@ -43,11 +46,40 @@ private Q_SLOTS:
     }
 
     // Refused quietly when the object passed is not the coordinator.
+    void aDropIsTakenWhenAFileIsOfAnImportableKind_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a legacy workbook") << QStringList{"old.xls"} << false;
+        QTest::newRow("no extension") << QStringList{"README"} << false;
+        QTest::newRow("a record") << QStringList{"scan.HEIC"} << true;
+        QTest::newRow("a data sheet") << QStringList{"labs.tab"} << true;
+        QTest::newRow("a refused file, then a record") << QStringList{"old.xls", "panel.pdf"} << true;
+    }
+
+    void aDropIsTakenWhenAFileIsOfAnImportableKind()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, taken);
+        QList<QUrl> urls;
+        for (const QString &name : names)
+            urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name));
+        QCOMPARE(ImportRouter::mayImportAny(urls), taken);
+    }
+
     void importNeedsTheCoordinator()
     {
+        // A batch that imports nothing, and says so from the event loop like any other.
         QObject stranger;
-        QCOMPARE(ImportRouter::importFiles(&stranger, {QUrl::fromLocalFile("/tmp/a.pdf")}), 0);
-        QCOMPARE(ImportRouter::importFiles(nullptr, {QUrl::fromLocalFile("/tmp/a.pdf")}), 0);
+        for (QObject *model : {&stranger, static_cast<QObject *>(nullptr)}) {
+            std::unique_ptr<ImportBatch> batch(ImportRouter::importFiles(model, {QUrl::fromLocalFile("/tmp/a.pdf")}));
+            QSignalSpy finished(batch.get(), &ImportBatch::finished);
+            QVERIFY(batch->running());
+            QVERIFY(finished.wait());
+            QCOMPARE(finished.constFirst().constFirst().toInt(), 0);
+            QVERIFY(!batch->running());
+            QCOMPARE(batch->importedCount(), 0);
+        }
     }
 
     void canContinue_data()

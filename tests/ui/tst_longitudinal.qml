@@ -50,6 +50,12 @@ TestCase {
         }
     }
 
+    // Waits for an import batch to end; true when its one file was imported.
+    function landed(batch) {
+        tryCompare(batch, "running", false)
+        return batch.importedCount === 1
+    }
+
     function sheetId(fileName) {
         for (let i = 0; i < sheetRows.count; ++i) {
             if (sheetRows.objectAt(i).fileName === fileName)
@@ -59,7 +65,7 @@ TestCase {
     }
 
     function importReviewedSheet(fileName, csv) {
-        verify(AppModel.importDataSheet(TestServices.writeTemporaryFile(fileName, csv)))
+        verify(landed(ImportRouter.importDataSheet(AppModel, TestServices.writeTemporaryFile(fileName, csv))))
         const id = sheetId(fileName)
         verify(id.length > 0, fileName)
         AppModel.markDataSheetReviewed(id)
@@ -74,8 +80,8 @@ TestCase {
     // Rows in the coordinator's order; a row's button hands back its own entry (the data
     // sheet's review opens on Biomarkers).
     function test_inboxRowsFollowTheCoordinator() {
-        verify(AppModel.importDataSheet(TestServices.writeTemporaryFile("inbox-labs.csv",
-               "Test Name,Result,Units,Collection Date\nGlucose,95,mg/dL,2024-01-05\n")))
+        verify(landed(ImportRouter.importDataSheet(AppModel, TestServices.writeTemporaryFile("inbox-labs.csv",
+               "Test Name,Result,Units,Collection Date\nGlucose,95,mg/dL,2024-01-05\n"))))
         const sheet = sheetId("inbox-labs.csv")
         const screen = createTemporaryObject(reviewComponent, testCase)
         tryCompare(inboxRows, "count", AppModel.reviewItems.count)

@@ -71,6 +71,8 @@ void FailingVault::count(Operation operation)
 
 void FailingVault::saveState(const OrvuState &state)
 {
+    if (const auto hook = std::exchange(m_duringNextSave, {}))
+        hook();
     count(Operation::saveState);
     m_inner->saveState(state);
 }

@@ -33,6 +33,16 @@ public:
     // Runs the held work at `index` (0: the oldest) and resumes its caller.
     void runHeld(qsizetype index);
     void runAll();
+    // Runs held work, oldest first, until `task` has ended, and gives its result. The oldest
+    // `keep` entries (work held before the task started, such as a running extraction) stay held,
+    // and so does work the task started without waiting for it (an extraction after an import).
+    template<typename T>
+    T runUntilDone(QCoro::Task<T> task, qsizetype keep = 0)
+    {
+        while (!task.isReady() && m_held.size() > keep)
+            runHeld(keep);
+        return QCoro::waitFor(task);
+    }
 
 private:
     struct Held
@@ -55,6 +65,9 @@ public:
     // The `nth` call (1 = the next one) of `operation` throws `error` instead of running.
     void failNth(Operation operation, int nth, std::function<void()> error = {});
     void clearFailures() { m_failures.clear(); }
+    // Runs `hook` when the next save starts, before it writes (what the GUI thread does while the
+    // executor writes).
+    void duringNextSave(std::function<void()> hook) { m_duringNextSave = std::move(hook); }
     int calls(Operation operation) const { return m_calls.value(int(operation)); }
 
     bool hasStoredData() override { return m_inner->hasStoredData(); }
@@ -83,6 +96,7 @@ private:
         std::function<void()> raise;
     };
     QHash<int, Failure> m_failures;
+    std::function<void()> m_duringNextSave;
 };
 
 // A keyring that passes every call to another one, except that its key check can be made to

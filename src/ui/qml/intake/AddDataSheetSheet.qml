@@ -5,16 +5,28 @@ import Orvu
 import Orvu.App
 
 // The sheet that adds one health data sheet (CSV, TSV, JSON or XLSX): the file goes to the
-// coordinator's data-sheet import whatever its name, and the sheet closes when it was imported.
+// coordinator's data-sheet import whatever its name, and the sheet closes when it was imported
+// (it stays open after a refusal, whose toast says why).
 Sheet {
     id: root
 
-    // Imports the first chosen file as a data sheet; closes the sheet when it was imported.
+    // The import the sheet waits for, while it runs.
+    property ImportBatch importing: null
+
+    // Imports the first chosen file as a data sheet; the sheet closes when it was imported.
     function finish(urls) {
         if (urls.length === 0)
             return
-        if (AppModel.importDataSheet(urls[0]))
-            root.close()
+        root.importing = ImportRouter.importDataSheet(AppModel, urls[0])
+    }
+
+    Connections {
+        target: root.importing
+        function onFinished(importedCount) {
+            root.importing = null
+            if (importedCount > 0)
+                root.close()
+        }
     }
 
     sheetWidth: 500

@@ -7,16 +7,27 @@ import Orvu.App
 // The sheet that adds health records of any kind (and data sheets): what happens to a file, the
 // accepted formats, the local OCR engine, and the open panel for one or more files. Each chosen
 // file goes to the import it belongs to (ImportRouter); the sheet closes once at least one was
-// imported. The coordinator reports every file's outcome itself.
+// imported and stays open otherwise. The coordinator reports every file's outcome itself.
 Sheet {
     id: root
 
-    // Imports the chosen files in order; closes the sheet when one of them was imported.
+    // The imports the sheet waits for, while they run.
+    property ImportBatch importing: null
+
+    // Imports the chosen files in order; the sheet closes when one of them was imported.
     function finish(urls) {
         if (urls.length === 0)
             return
-        if (ImportRouter.importFiles(AppModel, urls) > 0)
-            root.close()
+        root.importing = ImportRouter.importFiles(AppModel, urls)
+    }
+
+    Connections {
+        target: root.importing
+        function onFinished(importedCount) {
+            root.importing = null
+            if (importedCount > 0)
+                root.close()
+        }
     }
 
     sheetWidth: 560

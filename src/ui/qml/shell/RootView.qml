@@ -207,7 +207,10 @@ Item {
                 drop.accepted = false
                 return
             }
-            if (ImportRouter.importFiles(AppModel, files) > 0)
+            // Answered now, while the imports run: taken when one of the files is of a kind an
+            // import takes. Each file's outcome comes as its toast.
+            ImportRouter.importFiles(AppModel, files)
+            if (ImportRouter.mayImportAny(files))
                 drop.accept(Qt.CopyAction)
             else
                 drop.accepted = false
