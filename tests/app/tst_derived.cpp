@@ -322,10 +322,12 @@ private Q_SLOTS:
         }
         QVERIFY(!model().computedDashboard());
         model().requestDashboard();
-        QCOMPARE(m_ports->executor->heldCount(), 2);
+        // The newer build is the last work asked for (a change may have queued its save between).
+        const int newer = m_ports->executor->heldCount() - 1;
+        QVERIFY(newer >= 1);
 
         // The newer build ends first, then the stale one: the stale one changes nothing.
-        m_ports->executor->runHeld(1);
+        m_ports->executor->runHeld(newer);
         QCOMPARE(computed.count(), 1);
         const DashboardSnapshot current = model().dashboardSnapshot();
         QCOMPARE(*model().computedDashboard(), current);
@@ -333,6 +335,8 @@ private Q_SLOTS:
         QCOMPARE(computed.count(), 1);
         QCOMPARE(*model().computedDashboard(), current);
         QCOMPARE(model().dashboardBuilds(), 1);
+        m_ports->executor->runAll();
+        QCOMPARE(computed.count(), 1);
     }
 
     // The source-linked values follow the records the same way: one build per state of the
@@ -351,6 +355,7 @@ private Q_SLOTS:
         m_ports->executor->runAll();
         model().setSelectedReportID(idText(model().reportList().last().id));
         model().saveProfileName(QStringLiteral("Grace"));
+        m_ports->executor->runAll(); // the name's save
         model().requestSourceLinkedPoints();
         QCOMPARE(m_ports->executor->heldCount(), 0);
         QCOMPARE(computed.count(), 1);
@@ -361,6 +366,7 @@ private Q_SLOTS:
         QVERIFY(model().addMeasurement(AppModel::Measurement::Weight, QString(), QStringLiteral("71"), QString(),
                                        QStringLiteral("kg"), m_ports->clock->now(), QString()));
         QVERIFY(!model().computedSourceLinkedPoints());
+        m_ports->executor->runAll(); // the measurement's save
         model().requestSourceLinkedPoints();
         model().requestSourceLinkedPoints();
         QCOMPARE(m_ports->executor->heldCount(), 1); // the first request started nothing: it was current
