@@ -169,6 +169,14 @@ public:
         QVERIFY2(!qmlProblem.match(run.err).hasMatch(), qPrintable(run.err));
     }
 
+    // Runs the program through the steps and reads what it then shows; the run must be clean.
+    Dump runAndDump(const QStringList &steps)
+    {
+        const Run run = runProgram(steps + QStringList{"--dump-visible-text", path("dump.txt"), "--quit-after", "0"});
+        expectClean(run);
+        return readDump(path("dump.txt"));
+    }
+
     void prepare()
     {
         extraEnvironment.clear();

@@ -19,13 +19,6 @@ class BioAcceptance : public QObject
 
     Rig m_rig;
 
-    Dump runAndDump(const QStringList &steps)
-    {
-        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
-        m_rig.expectClean(run);
-        return readDump(m_rig.path("dump.txt"));
-    }
-
     // What the X clipboard holds now, or nothing.
     static QString clipboardText()
     {
@@ -61,7 +54,7 @@ private Q_SLOTS:
 
     void reviewInbox()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Review"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Review"});
         QVERIFY(dump.hasText("Review what matters."));
         QVERIFY(dump.has("review.blocked.label", "Blocked"));
         QVERIFY(dump.has("review.verify.label", "Verify"));
@@ -73,7 +66,7 @@ private Q_SLOTS:
 
     void progress()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Progress"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Progress"});
         QVERIFY(dump.hasText("Proof over promises."));
         QVERIFY(dump.hasText("Marked complete by you"));
         QVERIFY(dump.has("progress.metric.reports.value", QString::number(m_sample.reports.size())));
@@ -85,7 +78,7 @@ private Q_SLOTS:
 
     void biomarkersPage()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Biomarkers"});
         QVERIFY(dump.hasText("Every number keeps its context."));
         QVERIFY(dump.has("dataSheetCard.glucose-diary.status", "TSV \u00b7 REVIEWED"));
         QVERIFY(dump.has("dataSheetCard.portal-export.row.2.date", "Not stated"));
@@ -100,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(labs != m_sample.dataSheets.cend() && !labs->isReviewed && !labs->biomarkers.isEmpty());
         const SheetBiomarker &firstRow = labs->biomarkers.constFirst();
 
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers", "--click", "dataSheetCard.labs.review",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Biomarkers", "--click", "dataSheetCard.labs.review",
                                       "--settle-ms", "400", "--dump-visible-text", m_rig.path("review.txt"), "--click",
                                       "review.edit", "--settle-ms", "400", "--dump-visible-text",
                                       m_rig.path("correction.txt"), "--keys", "Escape", "--settle-ms", "400"});
@@ -122,7 +115,7 @@ private Q_SLOTS:
     void biomarkersExcelExport()
     {
         const QString target = m_rig.path("biomarkers.xlsx");
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Biomarkers", "--save-to", target, "--click",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Biomarkers", "--save-to", target, "--click",
                                       "biomarkers.exportExcel", "--settle-ms", "600"});
         QVERIFY(dump.hasText("Excel biomarker export saved."));
         QFile workbook(target);

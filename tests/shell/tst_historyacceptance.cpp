@@ -14,13 +14,6 @@ class HistoryAcceptance : public QObject
 
     Rig m_rig;
 
-    Dump runAndDump(const QStringList &steps)
-    {
-        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
-        m_rig.expectClean(run);
-        return readDump(m_rig.path("dump.txt"));
-    }
-
     static bool anyLineContains(const Dump &dump, const QString &part)
     {
         for (const auto &line : dump.lines) {
@@ -42,7 +35,7 @@ private Q_SLOTS:
     // marker's comparison, chart and rows.
     void historyOpensOnTheLocalTrend()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "History"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "History"});
         QVERIFY(dump.has("pageHeader.title", "Compare what changed."));
         QVERIFY(dump.has("pageHeader.kicker", "PRIVATE LOCAL PREVIEW"));
         QVERIFY2(anyLineContains(dump, QStringLiteral("OCR PREVIEW POINTS \u00B7 ")),
@@ -54,7 +47,7 @@ private Q_SLOTS:
         QVERIFY(dump.named("history.empty").isEmpty());
 
         // Further down: the values with their page.
-        const Dump rows = runAndDump({"--wait-workspace", "--section", "History", "--click", "history.rowsCard"});
+        const Dump rows = m_rig.runAndDump({"--wait-workspace", "--section", "History", "--click", "history.rowsCard"});
         QCOMPARE(rows.named("history.rows.lastHeader"), QStringList{"PAGE"});
         QVERIFY(rows.named("history.row.source").contains(QStringLiteral("lipid-recheck")));
     }
@@ -63,7 +56,7 @@ private Q_SLOTS:
     // vault not give it up, the coordinator says so).
     void viewOriginalOpensThePreview()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "History", "--click", "history.viewOriginal",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "History", "--click", "history.viewOriginal",
                                       "--settle-ms", "600"});
         QVERIFY2(!dump.named("preview.title").isEmpty()
                      || dump.hasText(QStringLiteral("The encrypted original could not be opened.")),
@@ -73,7 +66,7 @@ private Q_SLOTS:
     // Picking the measurements in the source picker shows their table.
     void pickingAnotherSource()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "History", "--click", "history.source",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "History", "--click", "history.source",
                                       "--click", "menuPicker.entry.2", "--click", "history.rowsCard"});
         QVERIFY(dump.has("history.rows.lastHeader", "TYPE"));
         QVERIFY(dump.named("history.row.page").contains(QStringLiteral("ENTRY")));
@@ -85,7 +78,7 @@ private Q_SLOTS:
     // the last year: the window is made tall enough to show the whole timeline.
     void timelineTellsTheStory()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--resize", "1320x6000", "--section", "Health Timeline"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--resize", "1320x6000", "--section", "Health Timeline"});
         QVERIFY(dump.has("pageHeader.title", "Your health timeline."));
         QVERIFY(dump.has("pageHeader.kicker", "THE STORY BEHIND THE NUMBERS"));
         QVERIFY(dump.named("timeline.kind").contains(QStringLiteral("CHECK-UP")));

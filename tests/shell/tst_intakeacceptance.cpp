@@ -42,13 +42,6 @@ class IntakeAcceptance : public QObject
         return path;
     }
 
-    Dump runAndDump(const QStringList &steps)
-    {
-        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
-        m_rig.expectClean(run);
-        return readDump(m_rig.path("dump.txt"));
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -64,7 +57,7 @@ private Q_SLOTS:
     {
         const QString panel = source("panel.PDF", fixture("intake/text-report.pdf"));
         const QString labs = source("labs.CSV", fixture("sheets/labs_excel.csv"));
-        const Dump dump = runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
                                       "--click", "firstRun.continue", "--import", panel, labs, "--section", "Records",
                                       "--click", "reportCard.panel.original", "--settle-ms", "1500"});
         QVERIFY(dump.hasText("ENCRYPTED ORIGINAL"));
@@ -74,7 +67,7 @@ private Q_SLOTS:
 
         // The same bytes under another name are refused.
         const QString again = source("panel-copy.pdf", fixture("intake/text-report.pdf"));
-        const Dump second = runAndDump({"--wait-workspace", "--import", again, "--settle-ms", "300"});
+        const Dump second = m_rig.runAndDump({"--wait-workspace", "--import", again, "--settle-ms", "300"});
         QVERIFY(second.hasText("This exact file is already in the private library."));
         QCOMPARE(sealedDocuments(m_rig.path("data")), 2);
     }
@@ -82,7 +75,7 @@ private Q_SLOTS:
     // The first-run sheet stays until a name is saved: Escape does not close it.
     void firstRunSheetIgnoresEscape()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--settle-ms", "400", "--keys", "Escape"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "400", "--keys", "Escape"});
         QVERIFY(dump.hasText("WELCOME TO ORVU"));
     }
 
@@ -96,7 +89,7 @@ private Q_SLOTS:
         report.encryptedPath = store.storeReport("%PDF-1.4 this is not a document", report.id);
         state.reports = {report};
         store.saveState(state);
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.damaged.original",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.damaged.original",
                                       "--settle-ms", "800"});
         QVERIFY(dump.hasText("The encrypted PDF could not be displayed."));
     }

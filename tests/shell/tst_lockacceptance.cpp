@@ -54,13 +54,6 @@ private:
     }
 
     // Runs the steps, which end with a dump into "dump.txt", and reads the dump back.
-    Dump runAndDump(const QStringList &steps)
-    {
-        const Run run = runProgram(steps + QStringList{"--dump-visible-text", path("dump.txt"), "--quit-after", "0"});
-        expectClean(run);
-        return readDump(path("dump.txt"));
-    }
-
     static void expectLocked(const Dump &dump)
     {
         QVERIFY(dump.has("lock.title", "Orvu is locked"));

@@ -22,13 +22,6 @@ class RecordsAcceptance : public QObject
 
     Rig m_rig;
 
-    Dump runAndDump(const QStringList &steps)
-    {
-        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
-        m_rig.expectClean(run);
-        return readDump(m_rig.path("dump.txt"));
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -39,7 +32,7 @@ private Q_SLOTS:
 
     void libraryShowsEveryRecord()
     {
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Records"});
         QCOMPARE(dump.named("banner.kicker"), QStringList{"YOUR REPORT IS READY"});
         QVERIFY(dump.named("banner.body").value(0).startsWith(QStringLiteral("panel \u00b7 1 page.")));
         QVERIFY2(dump.named("reportCard.panel.meta").value(0).startsWith(QStringLiteral("PDF \u00b7 1 page \u00b7 ")),
@@ -54,7 +47,7 @@ private Q_SLOTS:
     void deleteThroughTheQuestion()
     {
         const qsizetype before = sealedDocuments(m_rig.path("data"));
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.panel.delete",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.panel.delete",
                                       "--click", "alert.delete", "--settle-ms", "600"});
         QVERIFY(dump.hasText("Report and all provider analyses deleted from this computer."));
         QVERIFY(dump.named("reportCard.panel.title").isEmpty());

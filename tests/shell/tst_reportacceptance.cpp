@@ -22,20 +22,13 @@ class ReportAcceptance : public QObject
         test::samples::seed(sample, m_rig.path("data"));
     }
 
-    Dump runAndDump(const QStringList &steps)
-    {
-        const Run run = m_rig.runProgram(steps + QStringList{"--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
-        m_rig.expectClean(run);
-        return readDump(m_rig.path("dump.txt"));
-    }
-
 private Q_SLOTS:
     void init() { m_rig.prepare(); }
 
     void markingTheShownAnalysisReviewed()
     {
         seed(QStringLiteral("analysis"));
-        const Dump before = runAndDump({"--wait-workspace", "--section", "Trends"});
+        const Dump before = m_rig.runAndDump({"--wait-workspace", "--section", "Trends"});
         QVERIFY(before.hasText("See the facts clearly."));
         QVERIFY(before.has("exportBar.note",
                            "Export is available, but verification is still recommended before sharing."));
@@ -45,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(before.has("comparison.openai.name", "OpenAI"));
         QVERIFY(before.has("comparison.claude.confidence", "87%"));
 
-        const Dump after = runAndDump({"--wait-workspace", "--section", "Trends", "--click", "verification.markReviewed"});
+        const Dump after = m_rig.runAndDump({"--wait-workspace", "--section", "Trends", "--click", "verification.markReviewed"});
         QVERIFY(after.hasText("See the facts clearly."));
         QVERIFY(after.hasText("Claude values marked as reviewed against the original."));
         QVERIFY(after.hasText("Reviewed values are ready to export."));
@@ -58,7 +51,7 @@ private Q_SLOTS:
     void localCandidatesBeforeAnyAnalysis()
     {
         seed(QStringLiteral("local-only"));
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Trends"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Trends"});
         QVERIFY(dump.hasText("Biomarkers appear before AI."));
         QVERIFY(!dump.hasText("See the facts clearly."));
         const QString marker = dump.named("menuPicker.value").value(0);
@@ -71,7 +64,7 @@ private Q_SLOTS:
     void nothingToShow()
     {
         seed(QStringLiteral("empty"));
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Trends"});
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Trends"});
         QVERIFY(dump.hasText("Trends appear here."));
         QVERIFY(dump.hasText("No trend data yet."));
         QVERIFY(dump.hasText("Add report"));
@@ -81,7 +74,7 @@ private Q_SLOTS:
     {
         seed(QStringLiteral("analysis"));
         const QString target = m_rig.path("export.xlsx");
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Trends", "--save-to", target, "--click",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Trends", "--save-to", target, "--click",
                                       "exportBar.excel", "--settle-ms", "600"});
         QVERIFY(dump.hasText("Excel biomarker export saved."));
         QVERIFY(QFileInfo(target).size() > 0);
@@ -94,7 +87,7 @@ private Q_SLOTS:
     void cancelledSavePanelWritesNothing()
     {
         seed(QStringLiteral("analysis"));
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "Trends", "--save-to", "", "--click",
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Trends", "--save-to", "", "--click",
                                       "exportBar.png", "--settle-ms", "600"});
         QVERIFY(!dump.hasText("PNG trend export saved."));
         QVERIFY(QDir(m_rig.path("")).entryList({"*.png", "*.xlsx"}, QDir::Files).isEmpty());
