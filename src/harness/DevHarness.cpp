@@ -47,7 +47,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--app-state"), 1},        {QStringLiteral("--time-typing"), 2},
         {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
         {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
-        {QStringLiteral("--save-to"), 1},
+        {QStringLiteral("--save-to"), 1},          {QStringLiteral("--report-stall"), 0},
     };
     return counts.value(option, -1);
 }
@@ -171,6 +171,11 @@ double threadCpuMs()
     timespec time{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
     return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+double wallMs(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -299,10 +304,14 @@ void DevHarness::watchStalls()
     turns->setTimerType(Qt::PreciseTimer);
     turns->setInterval(2);
     m_lastTurnCpuMs = threadCpuMs();
+    m_lastTurnWallMs = wallMs(m_clock);
     connect(turns, &QTimer::timeout, this, [this] {
         const double now = threadCpuMs();
         m_longestStallCpuMs = std::max(m_longestStallCpuMs, now - m_lastTurnCpuMs);
         m_lastTurnCpuMs = now;
+        const double wallNow = wallMs(m_clock);
+        m_longestStallWallMs = std::max(m_longestStallWallMs, wallNow - m_lastTurnWallMs);
+        m_lastTurnWallMs = wallNow;
     });
     turns->start();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -349,6 +358,17 @@ bool DevHarness::run(const Step &step)
     }
     if (option == QLatin1String("--wait-workspace"))
         return true;
+    if (option == QLatin1String("--report-stall")) {
+        if (!m_reportFrames) {
+            complain(QStringLiteral("--report-stall needs --report-frames"));
+            return false;
+        }
+        std::printf("gui-stall-cpu-ms %.1f\ngui-stall-wall-ms %.1f\n", m_longestStallCpuMs, m_longestStallWallMs);
+        std::fflush(stdout);
+        m_longestStallCpuMs = 0;
+        m_longestStallWallMs = 0;
+        return true;
+    }
     if (option == QLatin1String("--import")) {
         m_importing = true;
         waitForImports(this, ui::importing::importAll(*m_model, fileUrls(step.values)));

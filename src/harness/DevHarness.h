@@ -49,6 +49,12 @@
 //                           "longest-gui-stall-cpu-ms N": the most CPU time the GUI thread spent
 //                           between two turns of its event loop after the first frame (a
 //                           measure of responsiveness that a busy machine does not distort)
+//   --report-stall          (with --report-frames) print "gui-stall-cpu-ms N": the longest such
+//                           stall since the first frame or the previous --report-stall, which
+//                           starts the next stretch, so the steps between two of them are
+//                           measured on their own; then "gui-stall-wall-ms N", the longest wall
+//                           time between two turns in the same stretch (which a busy machine
+//                           lengthens)
 // A step that cannot run (an unknown name, a file that cannot be written) is reported on standard
 // error, and the program quits with status 3 when the steps are done.
 
@@ -120,6 +126,8 @@ private:
     QElapsedTimer m_clock;
     double m_lastTurnCpuMs = 0;
     double m_longestStallCpuMs = 0;
+    double m_lastTurnWallMs = 0;
+    double m_longestStallWallMs = 0;
     QString m_error;
     QString m_secretsFile;
     std::optional<std::chrono::milliseconds> m_keyringDelay;
