@@ -20,9 +20,11 @@
 #include "SampleLibraries.h"
 #include "harness/FileKeychainBackend.h"
 #include "vault/KeychainStore.h"
+#include "vault/LocalEncryptedStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -71,7 +74,8 @@ const Home &seeded(const QString &sample)
 
 // Runs the program on `sample`: `before` once the workspace has opened, then `steps`, measured on
 // their own after the window has settled.
-void measure(benchmark::State &state, const QString &sample, const QStringList &before, const QStringList &steps)
+void measure(benchmark::State &state, const QString &sample, const QStringList &before,
+             const std::function<QStringList()> &steps)
 {
     const Home &home = seeded(sample);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -79,12 +83,15 @@ void measure(benchmark::State &state, const QString &sample, const QStringList &
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path("config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path("runtime"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const QStringList arguments = QStringList{QStringLiteral("--report-frames"), QStringLiteral("--secrets-file"),
-                                              home.path("secrets.json"), QStringLiteral("--wait-workspace")}
-        + before + QStringList{QStringLiteral("--settle-ms"), QStringLiteral("1500"), QStringLiteral("--report-stall")}
-        + steps
-        + QStringList{QStringLiteral("--settle-ms"), QStringLiteral("2000"), QStringLiteral("--report-stall"),
-                      QStringLiteral("--quit-after"), QStringLiteral("0")};
+    const auto arguments = [&] {
+        return QStringList{QStringLiteral("--report-frames"), QStringLiteral("--secrets-file"),
+                           home.path("secrets.json"), QStringLiteral("--wait-workspace")}
+            + before
+            + QStringList{QStringLiteral("--settle-ms"), QStringLiteral("1500"), QStringLiteral("--report-stall")}
+            + steps()
+            + QStringList{QStringLiteral("--settle-ms"), QStringLiteral("2000"), QStringLiteral("--report-stall"),
+                          QStringLiteral("--quit-after"), QStringLiteral("0")};
+    };
 
     double stallCpu = 0;
     double stallWall = 0;
@@ -92,7 +99,7 @@ void measure(benchmark::State &state, const QString &sample, const QStringList &
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ORVU_DEV_PROGRAM), arguments);
+        process.start(QStringLiteral(ORVU_DEV_PROGRAM), arguments());
         const bool finished = process.waitForFinished(120000);
         const QByteArray output = process.readAllStandardOutput();
         const QList<double> cpu = reported(output, "gui-stall-cpu-ms");
@@ -119,15 +126,27 @@ void openSection(benchmark::State &state, const char *section, const char *sampl
 {
     const QString name = QString::fromLatin1(section);
     const QString from = name == QLatin1String("Coach") ? QStringLiteral("Today") : QStringLiteral("Coach");
-    measure(state, QString::fromLatin1(sample), {QStringLiteral("--section"), from}, {QStringLiteral("--section"), name});
+    measure(state, QString::fromLatin1(sample), {QStringLiteral("--section"), from},
+            [&] { return QStringList{QStringLiteral("--section"), name}; });
+}
+
+// The name of the first report card on Records: that of the library's first report.
+QString firstCardName(const Home &home)
+{
+    orvu::KeychainStore::setBackend(std::make_shared<orvu::harness::FileKeychainBackend>(home.path("secrets.json")));
+    const orvu::OrvuState library = orvu::LocalEncryptedStore(home.path("data")).loadStateWithRecovery().state;
+    return library.reports.isEmpty() ? QString()
+                                     : QStringLiteral("reportCard.") + QFileInfo(library.reports.constFirst().fileName).completeBaseName();
 }
 
 // Asks to delete the newest report on Records and answers the question with `answer`.
 void deleteReport(benchmark::State &state, const char *answer)
 {
-    measure(state, QStringLiteral("lib1000"), {QStringLiteral("--section"), QStringLiteral("Records")},
-            {QStringLiteral("--click"), QStringLiteral("reportCard.report-0.delete"), QStringLiteral("--click"),
-             QStringLiteral("alert.") + QString::fromLatin1(answer)});
+    const Home &home = seeded(QStringLiteral("lib1000"));
+    measure(state, QStringLiteral("lib1000"), {QStringLiteral("--section"), QStringLiteral("Records")}, [&] {
+        return QStringList{QStringLiteral("--click"), firstCardName(home) + QStringLiteral(".delete"),
+                           QStringLiteral("--click"), QStringLiteral("alert.") + QString::fromLatin1(answer)};
+    });
 }
 
 // A few runs each (every one starts the program afresh), timed by the measured stretch.

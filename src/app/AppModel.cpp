@@ -5,6 +5,7 @@
 
 #include "app/Suspension.h"
 #include "app/ViewValues.h"
+#include "insights/ReviewCenterBuilder.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
 
@@ -49,9 +50,18 @@ AppModel::AppModel(Ports ports, QObject *parent)
                         &AppModel::selectedReportIDChanged})
         connect(this, signal, this, [this] { m_dashboard.invalidate(); });
     connect(this, &AppModel::recordsChanged, this, [this] { m_sourceLinkedPoints.invalidate(); });
+    for (auto signal : {&AppModel::recordsChanged, &AppModel::completedActionDatesChanged})
+        connect(this, signal, this, [this] { m_timelineEvents.invalidate(); });
+    for (auto signal : {&AppModel::isLocalVaultReadyChanged, &AppModel::clientNameChanged, &AppModel::reportsChanged,
+                        &AppModel::dataSheetsChanged})
+        connect(this, signal, this, [this] {
+            m_reviewInbox.invalidate();
+            scheduleReviewInbox();
+        });
     readSettings();
     refreshDerived();
     refreshProviderRows();
+    requestReviewInbox();
     // With the privacy lock on, nothing is read from the vault or the keyring before an unlock.
     if (!m_privacyLockEnabled)
         beginWorkspaceLoad();
@@ -178,11 +188,11 @@ quint64 AppModel::handOverSave(bool removesRecords)
     return m_lastSaveSequence;
 }
 
-QCoro::Task<bool> AppModel::persistAndWait()
+QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords)
 {
     if (!m_workspaceLoaded)
         co_return false;
-    const quint64 sequence = handOverSave(false);
+    const quint64 sequence = handOverSave(removesRecords);
     scheduleSaveWrite();
     if (sequence <= m_savedSequence)
         co_return true;
@@ -859,24 +869,58 @@ void AppModel::setChatMessageList(QList<ChatMessage> messages)
 
 void AppModel::refreshDerived()
 {
-    // The inbox is built once; the next best action is read from it.
-    QList<ReviewItem> items = reviewItemList();
-    NextBestAction next = nextBestActionFor(items);
-    m_reviewInboxModel->setRecords(std::move(items));
     refreshSearchResults();
     std::optional<HealthReport> selected = selectedReportValue();
     if (selected != m_announcedSelectedReport) {
         m_announcedSelectedReport = std::move(selected);
         Q_EMIT selectedReportChanged();
     }
-    if (next != m_announcedNextBestAction) {
-        m_announcedNextBestAction = std::move(next);
-        Q_EMIT nextBestActionChanged();
-    }
+    // While the inbox is being built again, the next best action waits for it.
+    if (m_reviewInbox.value())
+        refreshNextBestAction();
     const QString label = chatContextLabel();
     if (label != m_announcedChatContextLabel) {
         m_announcedChatContextLabel = label;
         Q_EMIT chatContextLabelChanged();
+    }
+}
+
+void AppModel::scheduleReviewInbox()
+{
+    if (m_reviewInboxScheduled)
+        return;
+    m_reviewInboxScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reviewInboxScheduled = false;
+            requestReviewInbox();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppModel::requestReviewInbox()
+{
+    if (!m_reviewInbox.needsBuild())
+        return;
+    auto build = [vaultReady = m_isLocalVaultReady, name = m_clientName, reports = m_reports,
+                  sheets = m_dataSheets] { return ReviewCenterBuilder::build(vaultReady, name, reports, sheets); };
+    m_reviewInbox.start(*m_ports.executor, m_alive, std::move(build), [this] { applyReviewInbox(); });
+}
+
+void AppModel::applyReviewInbox()
+{
+    if (const auto &items = m_reviewInbox.value())
+        m_reviewInboxModel->setRecords(*items);
+    refreshNextBestAction();
+}
+
+void AppModel::refreshNextBestAction()
+{
+    NextBestAction next = nextBestActionFor(m_reviewInboxModel->records());
+    if (next != m_announcedNextBestAction) {
+        m_announcedNextBestAction = std::move(next);
+        Q_EMIT nextBestActionChanged();
     }
 }
 

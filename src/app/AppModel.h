@@ -240,7 +240,9 @@ public:
     Q_PROPERTY(int sheetBiomarkerCount READ sheetBiomarkerCount NOTIFY dataSheetsChanged)
     Q_PROPERTY(int sourceLinkedBiomarkerCount READ sourceLinkedBiomarkerCount NOTIFY recordsChanged)
     Q_PROPERTY(int connectedProviderCount READ connectedProviderCount NOTIFY connectedProvidersChanged)
-    // The review inbox (a list model, kept current by every change of its inputs).
+    // The review inbox (a list model). It is built off the GUI thread after a change of its
+    // inputs (the vault's readiness, the profile name, the reports, the data sheets) and applied
+    // row by row; nextBestAction follows it.
     Q_PROPERTY(orvu::app::ReviewInboxModel *reviewItems READ reviewItems CONSTANT)
     Q_PROPERTY(QVariant nextBestAction READ nextBestAction NOTIFY nextBestActionChanged)
     // The hits of searchQuery (a list model, kept current by the query and the records).
@@ -546,6 +548,13 @@ public:
     // sourceLinkedPointsComputed announces each new value.
     const std::optional<QList<HistoryPoint>> &computedSourceLinkedPoints() const { return m_sourceLinkedPoints.value(); }
     void requestSourceLinkedPoints();
+    // The health timeline, built off the GUI thread as the dashboard is (inputs: the records and
+    // the completion dates of plan actions); timelineEventsComputed announces each new value.
+    const std::optional<QList<HealthTimelineEvent>> &computedTimelineEvents() const { return m_timelineEvents.value(); }
+    void requestTimelineEvents();
+    // The review inbox as last built for the current inputs, none while a build is due or runs
+    // (the inbox model then still shows the previous one); reviewItems is filled from it.
+    const std::optional<QList<ReviewItem>> &computedReviewItems() const { return m_reviewInbox.value(); }
     void perform(const ReviewItem &item);
     void openSearchResult(const WorkspaceSearchResult &result);
     void startUseCase(HealthUseCase useCase);
@@ -633,6 +642,8 @@ Q_SIGNALS:
     void dashboardComputed();
     // A build of the source-linked values ended (computedSourceLinkedPoints() holds it).
     void sourceLinkedPointsComputed();
+    // A build of the timeline ended (computedTimelineEvents() holds it).
+    void timelineEventsComputed();
 
 private:
     friend struct AppModelTestAccess;
@@ -651,8 +662,11 @@ private:
     // when this save has already failed; true while it is written or on its way.
     bool persist(bool removesRecords = false);
     // persist(), ending when the save has been written (true) or has failed and rolled back
-    // (false).
-    QCoro::Task<bool> persistAndWait();
+    // (false). The write runs on the executor, also for a removal.
+    QCoro::Task<bool> persistAndWait(bool removesRecords = false);
+    // Saves the library without the deleted report `report` (at `index` of the reports before),
+    // then removes its original; the original goes back into the library when it cannot be removed.
+    QCoro::Task<void> finishReportDeletion(HealthReport report, qsizetype index);
     // Hands the current state to the writer; its sequence number.
     quint64 handOverSave(bool removesRecords);
     // Starts a write on the executor unless one is on its way.
@@ -895,6 +909,15 @@ private:
     void refreshDerived();
     // The next best action that the review inbox `items` (as reviewItemList() gives them) leads to.
     NextBestAction nextBestActionFor(const QList<ReviewItem> &items) const;
+    // An input of the inbox changed: it is built again once control returns to the event loop
+    // (the changes of one turn, such as a load's, lead to one build).
+    void scheduleReviewInbox();
+    // Starts the inbox's build unless it is current or a build of the current inputs runs.
+    void requestReviewInbox();
+    // Shows a built inbox and the next best action it leads to.
+    void applyReviewInbox();
+    // Announces the next best action of the inbox model's rows when it changed.
+    void refreshNextBestAction();
     void refreshSearchResults();
     // Rebuilds the provider rows (connection state, configuration, discovered models).
     void refreshProviderRows();
@@ -980,6 +1003,9 @@ private:
     // The larger derived values, built off the GUI thread once per change of their inputs.
     ComputedValue<DashboardSnapshot> m_dashboard;
     ComputedValue<QList<HistoryPoint>> m_sourceLinkedPoints;
+    ComputedValue<QList<HealthTimelineEvent>> m_timelineEvents;
+    ComputedValue<QList<ReviewItem>> m_reviewInbox;
+    bool m_reviewInboxScheduled = false;
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;

@@ -252,7 +252,6 @@ void AppModel::deleteReport(const QString &reportID)
     m_analysisOperations.cancel(*id);
     stopScanning(*id);
 
-    const OrvuState restorePoint = m_persistedState;
     QList<HealthReport> reports = m_reports;
     reports.removeIf([&](const HealthReport &entry) { return entry.id == *id; });
     setReportList(reports);
@@ -269,23 +268,34 @@ void AppModel::deleteReport(const QString &reportID)
         setSelectedReportUuid(next);
     }
 
-    if (persist(/*removesRecords=*/true)) {
-        try {
-            m_ports.vault->deleteReport(report.encryptedPath);
-            showToast(reportDeletedToast());
-        } catch (const std::exception &) {
-            // The library names the report again, so its original is not orphaned.
-            applyState(restorePoint);
-            m_persistedState = restorePoint;
-            try {
-                m_ports.vault->saveState(restorePoint);
-            } catch (const std::exception &) {
-            }
-            showToast(reportNotDeletedToast);
-        }
-    }
+    // The library is written on the executor; the original goes once it is no longer named.
+    finishReportDeletion(report, *index);
     // A queue held back by the cancelled extraction moves on.
     runNextQueuedScan();
+}
+
+QCoro::Task<void> AppModel::finishReportDeletion(HealthReport report, qsizetype index)
+{
+    const qint64 generation = m_generation.value();
+    // A failed save has rolled the report back and said so.
+    if (!co_await persistAndWait(/*removesRecords=*/true))
+        co_return;
+    const bool current = generation == m_generation.value();
+    try {
+        m_ports.vault->deleteReport(report.encryptedPath);
+        if (current)
+            showToast(reportDeletedToast());
+    } catch (const std::exception &) {
+        // Deleting everything meanwhile has taken the vault; a lock keeps the library as saved.
+        if (!current)
+            co_return;
+        // The library names the report again, so its original is not orphaned.
+        QList<HealthReport> reports = m_reports;
+        reports.insert(std::min(index, reports.size()), report);
+        setReportList(std::move(reports));
+        (void)persist();
+        showToast(reportNotDeletedToast);
+    }
 }
 
 void AppModel::deleteAllData()

@@ -186,6 +186,17 @@ void AppModel::requestSourceLinkedPoints()
                                [this] { Q_EMIT sourceLinkedPointsComputed(); });
 }
 
+void AppModel::requestTimelineEvents()
+{
+    if (!m_timelineEvents.needsBuild())
+        return;
+    auto build = [reports = m_reports, sheets = m_dataSheets, dates = m_completedActionDates,
+                  measurements = m_measurements] {
+        return HealthTimelineBuilder::events(reports, sheets, dates, measurements);
+    };
+    m_timelineEvents.start(*m_ports.executor, m_alive, std::move(build), [this] { Q_EMIT timelineEventsComputed(); });
+}
+
 // --- derived values for QML ---------------------------------------------------------------------------
 
 QVariant AppModel::latestReport() const
@@ -249,7 +260,10 @@ int AppModel::connectedProviderCount() const
 
 QVariant AppModel::nextBestAction() const
 {
-    return view::nextBestActionValue(nextBestActionValue());
+    // As last announced (it follows the inbox built off the GUI thread); before the first
+    // inbox, that of the inbox model's rows.
+    return view::nextBestActionValue(m_announcedNextBestAction ? *m_announcedNextBestAction
+                                                               : nextBestActionFor(m_reviewInboxModel->records()));
 }
 
 
@@ -298,7 +312,10 @@ void AppModel::perform(const QVariantMap &reviewItem)
 
 void AppModel::performNextBestAction()
 {
-    const NextBestAction action = nextBestActionValue();
+    // The action shown while it follows the current inbox; while the inbox is built again, the
+    // action the workspace leads to now.
+    const NextBestAction action = m_reviewInbox.value() && m_announcedNextBestAction ? *m_announcedNextBestAction
+                                                                                     : nextBestActionValue();
     if (action.reviewItem) {
         perform(*action.reviewItem);
         return;

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <vector>
 
 namespace orvu::ReviewCenterBuilder {
 
@@ -93,14 +94,29 @@ QList<ReviewItem> build(bool vaultReady, const QString &clientName, const QList<
                       QStringLiteral("Review rows"), ReviewItemKind::reviewDataSheet(sheet.id)});
     }
 
+    // Each title's collation key is made once; comparing two keys is a comparison of bytes.
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(items.begin(), items.end(), [&collator](const ReviewItem &a, const ReviewItem &b) {
+    struct Keyed
+    {
+        qint64 priority;
+        QCollatorSortKey title;
+        qsizetype item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keyed.push_back({reviewpriority::rawValue(items.at(i).priority), collator.sortKey(items.at(i).title), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.priority != b.priority)
-            return reviewpriority::rawValue(a.priority) < reviewpriority::rawValue(b.priority);
-        return collator.compare(a.title, b.title) < 0;
+            return a.priority < b.priority;
+        return a.title.compare(b.title) < 0;
     });
-    return items;
+    QList<ReviewItem> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed &entry : keyed)
+        sorted.append(std::move(items[entry.item]));
+    return sorted;
 }
 
 } // namespace orvu::ReviewCenterBuilder

@@ -250,12 +250,41 @@ void HealthTimeline::follow(AppModel &source)
 {
     for (auto signal : {&AppModel::reportsChanged, &AppModel::dataSheetsChanged, &AppModel::measurementsChanged,
                         &AppModel::completedActionDatesChanged})
-        m_connections << connect(&source, signal, this, &HealthTimeline::rebuild);
+        m_connections << connect(&source, signal, this, &HealthTimeline::scheduleRebuild);
+    m_connections << connect(&source, &AppModel::timelineEventsComputed, this, [this] {
+        if (const auto &events = this->source()->computedTimelineEvents())
+            show(*events);
+    });
+}
+
+void HealthTimeline::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QMetaObject::invokeMethod(this, &HealthTimeline::rebuild, Qt::QueuedConnection);
 }
 
 void HealthTimeline::rebuild()
 {
-    m_events->setRecords(source() ? source()->timelineEventList() : QList<HealthTimelineEvent>());
+    m_rebuildScheduled = false;
+    if (!source()) {
+        show({});
+        return;
+    }
+    if (const auto &events = source()->computedTimelineEvents())
+        show(*events);
+    else
+        source()->requestTimelineEvents();
+}
+
+void HealthTimeline::show(const QList<HealthTimelineEvent> &events)
+{
+    m_events->setRecords(events);
+    if (!m_ready) {
+        m_ready = true;
+        Q_EMIT readyChanged();
+    }
 }
 
 // --- dashboard -----------------------------------------------------------------------------------

@@ -169,21 +169,36 @@ private:
 };
 
 // The health timeline, newest first (QML: HealthTimeline). events: TimelineEventListModel roles.
+// The events are the coordinator's computedTimelineEvents(), built off the GUI thread once per
+// change of the records or completion dates, and applied row by row; as with the dashboard, the
+// changes of one event-loop turn lead to one request, and the previous events show until the new
+// ones are announced. `ready` turns true once the first events have been shown (until then an
+// empty list means nothing yet, not an empty timeline).
 class HealthTimeline : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orvu::app::TimelineEventListModel *events READ events CONSTANT)
+    Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
 
 public:
     explicit HealthTimeline(QObject *parent = nullptr);
     app::TimelineEventListModel *events() const { return m_events; }
+    bool isReady() const { return m_ready; }
+
+Q_SIGNALS:
+    void readyChanged();
 
 protected:
     void follow(app::AppModel &source) override;
     void rebuild() override;
 
 private:
+    void scheduleRebuild();
+    void show(const QList<HealthTimelineEvent> &events);
+
+    bool m_ready = false;
+    bool m_rebuildScheduled = false;
     app::TimelineEventListModel *const m_events = new app::TimelineEventListModel(this);
 };
 

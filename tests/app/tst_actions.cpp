@@ -483,6 +483,31 @@ private Q_SLOTS:
         }
     }
 
+    // The library is written on the executor, off the GUI thread; the original is removed only
+    // once the library that no longer names it is on disk.
+    void aDeletedReportsOriginalGoesAfterTheSave()
+    {
+        startWith(OrvuState::empty());
+        OrvuState library = sampleLibrary();
+        const HealthReport doomed = storedReport(fixture(QStringLiteral("text-report.pdf")), HealthReportSourceKind::pdf, false);
+        library.reports.prepend(doomed);
+        m_ports->vault->saveState(library);
+        Access::load(model(), library);
+        const QString sealed = m_ports->vault->validatedVaultFilePath(doomed.encryptedPath);
+
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        model().deleteReport(json::uuidText(doomed.id));
+        QCOMPARE(model().reportList().size(), library.reports.size() - 1);
+        QVERIFY(QFile::exists(sealed));
+        QCOMPARE(storedLibrary().reports, library.reports);
+        QCOMPARE(model().toastText(), std::nullopt);
+
+        m_ports->executor->runAll();
+        QVERIFY(!QFile::exists(sealed));
+        QCOMPARE(storedLibrary().reports, model().reportList());
+        QCOMPARE(model().toastText(), QStringLiteral("Report and all provider analyses deleted from this computer."));
+    }
+
     void deletingAnUnknownReportDoesNothing()
     {
         startWith(sampleLibrary());

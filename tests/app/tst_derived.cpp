@@ -106,6 +106,9 @@ class TestDerived : public QObject
         settle();
         m_ports->vault->saveState(state);
         Access::load(model(), state);
+        // The review inbox (and the next best action with it) is built once control returns to
+        // the event loop.
+        QTRY_VERIFY(model().computedReviewItems().has_value());
     }
 
     static OrvuState named(OrvuState state)

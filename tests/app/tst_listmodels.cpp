@@ -244,16 +244,17 @@ private Q_SLOTS:
     }
 
     // The inbox follows its inputs row by row: the profile name, the records, the vault state.
+    // It is built off the GUI thread once control returns to the event loop.
     void theReviewInboxFollowsItsInputs()
     {
         OrvuState library = sampleLibrary();
         start(library);
         const ReviewInboxModel *inbox = model().reviewItems();
-        QCOMPARE(inbox->records(), model().reviewItemList());
+        QTRY_COMPARE(inbox->records(), model().reviewItemList());
         RowSpies spies(inbox);
 
         Access::setClientName(model(), QString());
-        QCOMPARE(inbox->records(), model().reviewItemList());
+        QTRY_COMPARE(inbox->records(), model().reviewItemList());
         const auto finishProfile = [&] {
             for (int row = 0; row < inbox->rowCount(); ++row)
                 if (inbox->index(row).data(ReviewItemRoles::KindRole) == QStringLiteral("finishProfile"))
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QList<HealthReport> reports = model().reportList();
         reports.removeFirst();
         Access::setReports(model(), reports);
-        QCOMPARE(inbox->records(), model().reviewItemList());
+        QTRY_COMPARE(inbox->records(), model().reviewItemList());
         QCOMPARE(spies.reset.size(), 0);
     }
 

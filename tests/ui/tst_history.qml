@@ -211,7 +211,10 @@ TestCase {
         waitForRendering(screen)
         compare(findChild(screen, "pageHeader.title").text, "Your health timeline.")
         const rows = findChild(screen, "timeline.rows")
-        verify(rows.count > 3)
+        tryVerify(() => rows.count > 3)
+        // Rows are made near the view only: make them all.
+        rows.overscan = 100000
+        waitForRendering(screen)
         for (let i = 0; i < rows.count; ++i) {
             const line = findChild(rows.itemAt(i), "timeline.line")
             compare(line.visible, i < rows.count - 1, "row " + i)
@@ -224,7 +227,7 @@ TestCase {
         const screen = createTemporaryObject(timelineComponent, testCase)
         waitForRendering(screen)
         const empty = findChild(screen, "timeline.empty")
-        verify(empty.visible)
+        tryVerify(() => empty.visible)
         verify(!findChild(screen, "timeline.card").visible)
         compare(findChild(empty, "emptyState.title").text, "Your timeline is quiet.")
         mouseClick(findChild(empty, "emptyState.action"))

@@ -86,6 +86,9 @@ TestCase {
         const screen = createTemporaryObject(reviewComponent, testCase)
         tryCompare(inboxRows, "count", AppModel.reviewItems.count)
         verify(inboxRows.count >= 2)
+        // The inbox is built off the GUI thread: wait for the sheet's row, drawn in place.
+        tryVerify(() => sheetId("inbox-labs.csv") !== "" && findChild(screen, "review.item." + (inboxRows.count - 1)) !== null)
+        waitForRendering(screen)
 
         let blocking = 0, verifying = 0, sheetRow = -1
         for (let i = 0; i < inboxRows.count; ++i) {

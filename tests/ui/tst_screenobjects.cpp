@@ -194,6 +194,8 @@ Item {
     {
         ui::HealthTimeline timeline;
         timeline.setSource(&model());
+        // Built on the executor; ready once shown.
+        QTRY_VERIFY(timeline.isReady());
         QCOMPARE(timeline.events()->records(), model().timelineEventList());
         ui::Dashboard dashboard;
         dashboard.setSource(&model());
@@ -214,7 +216,7 @@ Item {
         QCOMPARE(dashboard.pendingActions()->rowCount(), 2);
         QCOMPARE(dashboard.tiles()->records(), ui::today::dashboardTiles(model().dashboardSnapshot()));
         QCOMPARE(dashboard.snapshotBuilds(), builds + 1);
-        QCOMPARE(timeline.events()->records(), model().timelineEventList());
+        QTRY_COMPARE(timeline.events()->records(), model().timelineEventList());
         QCOMPARE(timelineRows.size(), 1);
 
         // A load announces every input of the dashboard at once; it is built once for them all.

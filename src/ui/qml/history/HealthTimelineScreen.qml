@@ -29,7 +29,7 @@ ColumnLayout {
     EmptyState {
         objectName: "timeline.empty"
         Layout.fillWidth: true
-        visible: timeline.events.count === 0
+        visible: timeline.ready && timeline.events.count === 0
         title: "Your timeline is quiet."
         detail: "Add a report or data sheet. Completed plan actions will appear here as interventions."
         buttonTitle: "Add report"
@@ -42,19 +42,20 @@ ColumnLayout {
         visible: timeline.events.count > 0
         padding: 20
 
-        Column {
+        // Rows are made as they come into the page's view and reused as it scrolls.
+        ViewportList {
+            objectName: "timeline.rows"
             spacing: 0
+            model: timeline.events
+            delegate: TimelineEventRow {
+                required property int index
 
-            Repeater {
-                objectName: "timeline.rows"
-                model: timeline.events
-                delegate: TimelineEventRow {
-                    required property int index
-
-                    objectName: "timeline.row." + index
-                    width: parent ? parent.width : 0
-                    showsLine: HistoryRules.timelineShowsLine(index, timeline.events.count)
-                }
+                width: ListView.view.width
+                // Nameless while it waits in the list's pool.
+                objectName: visible && index >= 0 ? "timeline.row." + index : ""
+                showsLine: HistoryRules.timelineShowsLine(index, timeline.events.count)
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
             }
         }
     }

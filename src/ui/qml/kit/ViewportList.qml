@@ -43,6 +43,11 @@ Item {
     readonly property real shownBottom: Math.max(shownTop, height > 0 ? Math.min(height, viewTop + viewHeight)
                                                                      : viewTop + viewHeight)
 
+    // The row made for `index`, or null while it is not made (out of the view's reach).
+    function itemAt(index: int): Item {
+        return list.itemAtIndex(index)
+    }
+
     // Brings `item`, a control inside one of the rows, into the scroll area's view when none of
     // it shows (a control the pointer pressed shows, and stays where it is).
     function reveal(item: Item) {

@@ -110,9 +110,13 @@ ColumnLayout {
                 title: "Report readiness"
                 detail: "LOCAL VAULT"
             }
-            Repeater {
+            // Rows are made as they come into the page's view and reused as it scrolls.
+            ViewportList {
+                objectName: "progress.reports"
+                Layout.fillWidth: true
+                spacing: 15
                 model: root.hasReports ? AppModel.reports : null
-                delegate: RowLayout {
+                delegate: Item {
                     id: row
 
                     required property var model
@@ -120,47 +124,56 @@ ColumnLayout {
 
                     readonly property string name: "progress.report." + index
 
-                    objectName: name
-                    Layout.fillWidth: true
-                    Layout.topMargin: 5
-                    Layout.bottomMargin: 5
-                    spacing: 11
+                    // Nameless while it waits in the list's pool.
+                    objectName: visible && index >= 0 ? name : ""
+                    width: ListView.view.width
+                    implicitHeight: rowContent.implicitHeight + 10
+                    ListView.onPooled: visible = false
+                    ListView.onReused: visible = true
 
-                    Rectangle {
-                        objectName: row.name + ".dot"
-                        implicitWidth: 7
-                        implicitHeight: 7
-                        radius: 3.5
-                        color: row.model.isReviewed ? OrvuPalette.blue : ViewRules.withAlpha(Theme.secondaryText, 0.35)
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 3
-                        KitText {
-                            objectName: row.name + ".title"
-                            Layout.fillWidth: true
-                            text: RecordsRules.displayName(row.model.fileName)
-                            size: 11
-                            weight: Font.DemiBold
-                            elide: Text.ElideRight
+                    RowLayout {
+                        id: rowContent
+
+                        y: 5
+                        width: parent.width
+                        spacing: 11
+
+                        Rectangle {
+                            objectName: row.name + ".dot"
+                            implicitWidth: 7
+                            implicitHeight: 7
+                            radius: 3.5
+                            color: row.model.isReviewed ? OrvuPalette.blue : ViewRules.withAlpha(Theme.secondaryText, 0.35)
                         }
-                        KitText {
-                            objectName: row.name + ".status"
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            text: LongitudinalRules.readinessStatus(row.model.status, row.model.isReviewed)
-                            size: 11
-                            color: Theme.secondaryText
-                            elide: Text.ElideRight
+                            spacing: 3
+                            KitText {
+                                objectName: row.name + ".title"
+                                Layout.fillWidth: true
+                                text: RecordsRules.displayName(row.model.fileName)
+                                size: 11
+                                weight: Font.DemiBold
+                                elide: Text.ElideRight
+                            }
+                            KitText {
+                                objectName: row.name + ".status"
+                                Layout.fillWidth: true
+                                text: LongitudinalRules.readinessStatus(row.model.status, row.model.isReviewed)
+                                size: 11
+                                color: Theme.secondaryText
+                                elide: Text.ElideRight
+                            }
                         }
-                    }
-                    StyledButton {
-                        objectName: row.name + ".open"
-                        text: LongitudinalRules.readinessButton(row.model.hasShownAnalysis)
-                        onClicked: {
-                            if (row.model.hasShownAnalysis)
-                                AppModel.viewInsights(row.model.id)
-                            else
-                                AppModel.selection = AppModel.Section.Records
+                        StyledButton {
+                            objectName: row.name + ".open"
+                            text: LongitudinalRules.readinessButton(row.model.hasShownAnalysis)
+                            onClicked: {
+                                if (row.model.hasShownAnalysis)
+                                    AppModel.viewInsights(row.model.id)
+                                else
+                                    AppModel.selection = AppModel.Section.Records
+                            }
                         }
                     }
                 }

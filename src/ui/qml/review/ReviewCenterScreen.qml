@@ -103,17 +103,19 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
+    // Rows are made as they come into the page's view and reused as it scrolls.
+    ViewportList {
         objectName: "review.inbox"
         Layout.fillWidth: true
         visible: AppModel.reviewItems.count > 0
         spacing: 11
-
-        Repeater {
-            model: AppModel.reviewItems
-            delegate: ReviewItemRow {
-                Layout.fillWidth: true
-            }
+        model: AppModel.reviewItems
+        delegate: ReviewItemRow {
+            width: ListView.view.width
+            // Nameless while it waits in the list's pool.
+            objectName: visible && index >= 0 ? name : ""
+            ListView.onPooled: visible = false
+            ListView.onReused: visible = true
         }
     }
 }
