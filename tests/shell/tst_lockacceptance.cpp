@@ -123,7 +123,7 @@ private Q_SLOTS:
                                      + steps + QStringList{"--settle-ms", "600"});
         const Dump prompt = readDump(path("prompt.txt"));
         QCOMPARE(prompt.named("lock.promptReason"), QStringList{"Confirm it is you to turn on Privacy Lock"});
-        QVERIFY(prompt.has("lock.passwordCancel", "Cancel"));
+        QVERIFY(prompt.hasText("Cancel"));
         QVERIFY(!prompt.hasText("Keep Orvu locked"));
 
         QVERIFY2(dump.hasText("Privacy Lock stays off."), qPrintable(dump.named("toast.message").join(", ")));

@@ -118,8 +118,8 @@ TestCase {
     // nothing and leaves the lock off, and says so; a refused check does the same.
     function test_declinedPromptLeavesTheLockOff_data() {
         return [
-            { tag: "Cancel", decline: prompt => mouseClick(inSheet(prompt, "lock.passwordCancel")) },
             { tag: "Escape", decline: prompt => keyClick(Qt.Key_Escape) },
+            { tag: "Cancel", decline: prompt => mouseClick(inSheet(prompt, "lock.passwordCancel")) },
         ]
     }
     function test_declinedPromptLeavesTheLockOff(data) {
@@ -127,24 +127,25 @@ TestCase {
         showPrivacySection(root)
         const toggle = findChild(root, "lockCard.switch")
         const checksBefore = TestServices.ownerCheckCount()
-        AppModel.showToast("earlier")
         mouseClick(toggle)
         const prompt = openedPrompt(root)
+        AppModel.showToast("earlier")
         compare(inSheet(prompt, "lock.promptReason").text, "Confirm it is you to turn on Privacy Lock")
         compare(inSheet(prompt, "lock.passwordCancel").text, "Cancel")
         typeText("half")
         data.decline(prompt)
         // The prompt goes away once it has faded out.
         tryVerify(() => prompt.finished !== false)
+        tryVerify(() => prompt.visible !== true, 2000, "the declined prompt did not go")
         compare(TestServices.ownerCheckCount(), checksBefore)
         verify(!AppModel.privacyLockEnabled)
         verify(!toggle.checked)
         compare(AppModel.toast, "Privacy Lock stays off.")
 
         // A refused check leaves it off too.
-        AppModel.showToast("earlier")
         mouseClick(toggle)
         const again = openedPrompt(root)
+        AppModel.showToast("earlier")
         typeText("wrong")
         keyClick(Qt.Key_Return)
         TestServices.answerOwnerCheck(false, "Authentication failure")
