@@ -102,7 +102,7 @@ ColumnLayout {
                             text: AiRules.contextNote(AppModel.chatContextLabel)
                             size: 11
                             color: Theme.secondaryText
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                         }
                     }
                     StyledButton {
@@ -137,55 +137,63 @@ ColumnLayout {
 
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ViewRules.withAlpha(Theme.primaryText, 0.06) }
 
-            // The empty state.
-            ColumnLayout {
+            // The empty state: centred across the card's whole width, 390 high with its 24 of
+            // inset included, so the composer under it stays in view at the window's default size.
+            Item {
+                objectName: "chat.empty"
                 Layout.fillWidth: true
-                Layout.minimumHeight: 390
-                Layout.margins: 24
+                Layout.preferredHeight: Math.max(390, emptyColumn.implicitHeight + 48)
                 visible: transcript.count === 0
-                spacing: 15
-                Item { Layout.fillHeight: true }
-                OrvuLogoMark {
-                    Layout.alignment: Qt.AlignHCenter
-                    size: 52
-                    showsBackground: true
-                }
-                KitText {
-                    objectName: "chat.emptyTitle"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: AiRules.chatEmptyTitle(root.provider)
-                    size: 22
-                    weight: Font.DemiBold
-                    tracking: -0.7
-                }
-                KitText {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.maximumWidth: 500
-                    Layout.fillWidth: true
-                    text: "Use plain language. Orvu keeps the answer grounded in verified report facts when that context is available."
-                    size: 11
-                    color: Theme.secondaryText
-                    extraLineSpacing: 3
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-                RowLayout {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 3
-                    spacing: 8
-                    Repeater {
-                        model: AiRules.useCases(true)
-                        StyledButton {
-                            required property var modelData
-                            objectName: "chat.suggestion." + modelData.useCase
-                            buttonStyle: "secondary"
-                            focusPolicy: Qt.NoFocus
-                            text: modelData.title
-                            onClicked: AppModel.chatDraft = modelData.prompt
+
+                Column {
+                    id: emptyColumn
+                    anchors.centerIn: parent
+                    width: Math.max(0, parent.width - 48)
+                    spacing: 15
+
+                    OrvuLogoMark {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        size: 52
+                        showsBackground: true
+                    }
+                    KitText {
+                        objectName: "chat.emptyTitle"
+                        width: parent.width
+                        text: AiRules.chatEmptyTitle(root.provider)
+                        size: 22
+                        weight: Font.DemiBold
+                        tracking: -0.7
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                    }
+                    KitText {
+                        objectName: "chat.emptyDetail"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(500, parent.width)
+                        text: "Use plain language. Orvu keeps the answer grounded in verified report facts when that context is available."
+                        size: 11
+                        color: Theme.secondaryText
+                        extraLineSpacing: 3
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        topPadding: 3
+                        spacing: 8
+                        Repeater {
+                            model: AiRules.useCases(true)
+                            StyledButton {
+                                required property var modelData
+                                objectName: "chat.suggestion." + modelData.useCase
+                                buttonStyle: "secondary"
+                                focusPolicy: Qt.NoFocus
+                                text: modelData.title
+                                onClicked: AppModel.chatDraft = modelData.prompt
+                            }
                         }
                     }
                 }
-                Item { Layout.fillHeight: true }
             }
 
             ChatTranscriptView {
