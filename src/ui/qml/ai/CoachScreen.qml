@@ -56,7 +56,7 @@ ColumnLayout {
             // The top bar.
             Item {
                 Layout.fillWidth: true
-                implicitHeight: Math.max(66, topBar.implicitHeight + 18)
+                implicitHeight: Math.max(66, topBar.implicitHeight + 18 + (topBar.stacked ? 12 : 0))
                 clip: true
                 // Rounded like the card at the top, square at the bottom.
                 Rectangle {
@@ -65,23 +65,46 @@ ColumnLayout {
                     radius: Theme.cardRadius
                     color: Theme.thinMaterial
                 }
-                RowLayout {
+                // Selector, scope, rule, context and "Clear" in one row; where the context would
+                // get less than 300 beside the controls, it takes a line of its own below them.
+                GridLayout {
                     id: topBar
+
+                    readonly property bool stacked: width < selector.implicitWidth + scope.implicitWidth + 1
+                                                    + (clearButton.visible ? clearButton.implicitWidth + columnSpacing : 0)
+                                                    + 3 * columnSpacing + 300
+
                     anchors.fill: parent
                     anchors.leftMargin: 18
                     anchors.rightMargin: 18
-                    spacing: 12
+                    anchors.topMargin: stacked ? 12 : 0
+                    anchors.bottomMargin: stacked ? 12 : 0
+                    columnSpacing: 12
+                    rowSpacing: 10
                     AIProviderSelector {
+                        id: selector
+                        Layout.row: 0
+                        Layout.column: 0
                         selection: root.provider
                         onChosen: provider => AppModel.selectedChatProvider = provider
                     }
-                    ChatContextScopePicker {}
+                    ChatContextScopePicker {
+                        id: scope
+                        Layout.row: 0
+                        Layout.column: 1
+                    }
                     Rectangle {
+                        Layout.row: 0
+                        Layout.column: 2
+                        visible: !topBar.stacked
                         implicitWidth: 1
                         implicitHeight: 28
                         color: ViewRules.withAlpha(Theme.primaryText, 0.08)
                     }
                     ColumnLayout {
+                        Layout.row: topBar.stacked ? 1 : 0
+                        Layout.column: topBar.stacked ? 0 : 3
+                        Layout.columnSpan: topBar.stacked ? 5 : 1
                         Layout.fillWidth: true
                         spacing: 3
                         KitText {
@@ -105,8 +128,18 @@ ColumnLayout {
                             wrapMode: Text.Wrap
                         }
                     }
+                    Item {
+                        // Pushes "Clear" to the trailing edge while the context is below.
+                        Layout.row: 0
+                        Layout.column: 3
+                        Layout.fillWidth: true
+                        visible: topBar.stacked
+                    }
                     StyledButton {
+                        id: clearButton
                         objectName: "chat.clear"
+                        Layout.row: 0
+                        Layout.column: 4
                         visible: transcript.count > 0
                         buttonStyle: "secondary"
                         text: "Clear"
