@@ -256,6 +256,8 @@ Sheet {
                         T.ScrollBar.vertical: T.ScrollBar {
                             id: tableBar
                             policy: table.contentHeight > table.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+                            // The template draws its handle whatever the policy.
+                            visible: policy === T.ScrollBar.AlwaysOn
                             width: 6
                             contentItem: Rectangle {
                                 implicitWidth: 6

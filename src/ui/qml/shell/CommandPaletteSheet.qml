@@ -206,6 +206,8 @@ Sheet {
                 // Only when the results are taller than the list's most: a list that shows them
                 // all has nothing to scroll.
                 policy: resultList.contentHeight > 390 + 0.5 ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+                // The template draws its handle whatever the policy.
+                visible: policy === T.ScrollBar.AlwaysOn
                 width: 6
                 contentItem: Rectangle {
                     implicitWidth: 6
