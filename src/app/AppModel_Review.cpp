@@ -123,7 +123,7 @@ bool AppModel::updateMarker(const QString &reportID, Provider provider, const QS
     const QString newResult = text::trimmed(resultText);
     if (!newResult.isEmpty())
         marker->resultText = newResult;
-    // A typed number: grouping commas only, always finite. Anything else keeps the old value and
+    // A typed number under the one comma rule, always finite. Anything else keeps the old value and
     // marks the marker as without a number.
     if (const std::optional<double> number = decimal::readTyped(text::trimmed(numericText))) {
         marker->numericValue = *number;

@@ -265,8 +265,8 @@ TestCase {
         field(sheet, "numeric").text = "5,2"
         mouseClick(field(sheet, "save"))
         tryCompare(AppModel, "markerCorrection", null)
-        // Unreadable: the marker has no number, never 52.
-        compare(shownMarker(page, 3, "numericValue"), null)
+        // A decimal comma: 5.2, never 52.
+        compare(shownMarker(page, 3, "numericValue"), 5.2)
     }
 
     function test_failedSaveKeepsTheSheet() {
