@@ -47,9 +47,10 @@ const std::array<QRegularExpression, 4> &datePatterns()
 }
 
 // Names that are never a marker: dates, pages, identifiers, demographic and address words.
-constexpr std::array<const char *, 34> markerStopWords{
+constexpr std::array<const char *, 40> markerStopWords{
     "date", "dob", "age", "page", "patient id", "sample id", "accession",
     "phone", "tel", "fax", "reference range", "printed", "collected", "received",
+    "birth", "born", "recorded", "reported", "registered", "generated",
     "name", "patient name", "mrn", "uhid", "id", "passport", "ssn", "mobile", "gender", "sex",
     "address", "zip", "pin", "postcode", "billing", "account", "invoice", "registration", "ref. no", "lab no"};
 
@@ -258,6 +259,20 @@ bool isPartOfName(const QStringList &tokens, qsizetype index)
     return true;
 }
 
+// Whether the number at `index` is the day of a written date: a month name and a year follow
+// ("24 May 1977").
+bool isDayOfDate(const QStringList &tokens, qsizetype index)
+{
+    static const QRegularExpression monthName(
+        QStringLiteral("\\A(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\\.?,?\\z"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression year(QStringLiteral("\\A\\d{4}\\b"));
+    if (index + 2 >= tokens.size() || tokens.at(index + 1).size() < 3
+        || !QStringLiteral("JFMASONDjfmasond").contains(tokens.at(index + 1).front()))
+        return false;
+    return monthName.match(tokens.at(index + 1)).hasMatch() && year.match(tokens.at(index + 2)).hasMatch();
+}
+
 // Whether a result is an identifier rather than a measurement: a bare integer of five or more
 // digits without a unit (a record number, a postcode), or one written with a leading zero (a
 // dialling code).
@@ -408,8 +423,8 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
             value = number.value;
             break;
         }
-        if (!readable || resultIndex <= 0)
-            continue; // no number, an unreadable one, or the line opens with one
+        if (!readable || resultIndex <= 0 || isDayOfDate(tokens, resultIndex))
+            continue; // no number, an unreadable one, the line opens with one, or a date
 
         const QString name = text::trimmed(
             trimCharacters(tokens.mid(0, resultIndex).join(QLatin1Char(' ')), nameTrimCharacters));

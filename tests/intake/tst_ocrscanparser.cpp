@@ -173,7 +173,8 @@ private Q_SLOTS:
                                  "Mobile 9876543210", "UHID 4471", "Visit ID 4821", "Lab No. 4821", "Ref. No: 77",
                                  "Invoice 2024", "Registration 7741", "Billing account 330", "PIN 1100",
                                  "(CKD EPI Equation 2021)", "VITAMIN D, 25 - HYDROXY, SERUM",
-                                 "Vitamin D 25 -hydroxy", "1,25 Dihydroxy vitamin D 45 pg/mL"}) {
+                                 "Vitamin D 25 -hydroxy", "1,25 Dihydroxy vitamin D 45 pg/mL",
+                                 "Date of Birth: 24 May 1977", "Reported: 15 Jan 2024", "Visit 3 March 2024 follow-up"}) {
             QTest::newRow(line) << QString::fromUtf8(line) << QList<qint64>{} << Candidates{};
         }
         QTest::newRow("name ending in a stop word") << QStringLiteral("Patient Age 45") << QList<qint64>{} << Candidates{};
