@@ -92,13 +92,17 @@ private Q_SLOTS:
                                       "Emoglobina 15,9 g/dL 13,0 - 17,0\n");
         const Dump dump = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
                                             "--click", "firstRun.continue", "--import", first, second, "--settle-ms",
-                                            "1500", "--section", "History", "--click", "history.rowsCard"});
-        QCOMPARE(dump.named("history.sourceCard.summary"),
+                                            "1500", "--section", "History", "--dump-visible-text",
+                                            m_rig.path("top.txt"), "--click", "history.rowsCard"});
+        const Dump top = readDump(m_rig.path("top.txt"));
+        QCOMPARE(top.named("history.sourceCard.summary"),
                  QStringList{QStringLiteral("2 reports extracted \u00B7 2 numeric candidates")});
         QVERIFY2(dump.has("sectionLabel.detail", "2 OCR PREVIEW POINTS \u00B7 g/dL"),
                  qPrintable(dump.named("sectionLabel.detail").join(", ")));
         QCOMPARE(dump.named("history.row.result"), (QStringList{QStringLiteral("16,8 g/dL"), QStringLiteral("15,9 g/dL")}));
-        QVERIFY(!dump.hasText("4829746"));
+        QCOMPARE(dump.named("history.row.date"), (QStringList{QStringLiteral("Jan 15, 2024"), QStringLiteral("Mar 15, 2024")}));
+        QCOMPARE(dump.named("comparison.change"), QStringList{QStringLiteral("-0.9 g/dL")});
+        QVERIFY(!dump.hasText("4829746") && !top.hasText("4829746"));
         QVERIFY(dump.named("history.empty").isEmpty());
     }
 
