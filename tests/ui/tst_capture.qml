@@ -226,6 +226,11 @@ TestCase {
         const root = createRoot()
         const sheet = openReview(root)
         compare(inSheet(sheet, "sheetHeader.title").text, "capture-labs")
+        // The rows in a 330-high scroll area, in a sheet at least 700 high that keeps clear of the
+        // window's edges.
+        tryCompare(inSheet(sheet, "review.table"), "height", 330)
+        verify(sheet.height >= 700)
+        verify(sheet.y >= 16 && sheet.y + sheet.height <= testCase.height - 16)
         compare(metric(sheet, "review.detected"), "4")
         compare(metric(sheet, "review.missingDate"), "1")
         compare(metric(sheet, "review.missingUnit"), "1")
