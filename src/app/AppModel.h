@@ -281,6 +281,9 @@ public:
     // --- privacy lock ------------------------------------------------------------------------------
     // Switching on asks for the owner's password first (typed into our own lock sheet).
     Q_INVOKABLE void setPrivacyLockEnabled(bool enabled, const QString &password = QString());
+    // The person declined the password question of switching on: the lock stays off, and a toast
+    // says so (nothing while the lock is on or a check runs).
+    Q_INVOKABLE void declinePrivacyLockEnabling();
     Q_INVOKABLE void lockPrivacy();
     Q_INVOKABLE void schedulePrivacyLock();
     Q_INVOKABLE void cancelScheduledPrivacyLock();
@@ -683,6 +686,11 @@ private:
 
     // --- toasts and the clipboard (AppModel_Toasts.cpp) ----------------------------------------------
     void copySensitiveTextToClipboard(const QString &text);
+    // Takes the sensitive text off the clipboard at once when the clipboard still holds it
+    // (nothing was copied since), and forgets it. Called by a lock, a deletion of all data and
+    // the end of the coordinator (quitting: the desktop's clipboard manager would otherwise be
+    // handed the text and keep it).
+    void clearSensitiveClipboardNow();
     QCoro::Task<void> clearToastLater(QString message, std::weak_ptr<const bool> alive);
     QCoro::Task<void> clearClipboardLater(Operation operation, qint64 changeCount, QString text,
                                           std::weak_ptr<const bool> alive);
@@ -707,6 +715,8 @@ private:
         QString blockedText;
         OrvuState state;
         bool recovered = false;
+        // The unreadable library the copy replaced was kept aside (library.damaged.orvu).
+        bool keptDamaged = false;
         // A report left analysing was settled (the library is saved after publishing).
         bool resetReports = false;
         std::optional<QByteArray> photo;

@@ -95,6 +95,34 @@ private Q_SLOTS:
         QVERIFY2(paths.contains("/api/tags") && paths.contains("/api/chat"), qPrintable(paths.join(", ")));
     }
 
+    // A runtime that refuses the test for a rate limit: the token is kept, and at once the sheet
+    // offers the retest of the saved token and the models screen offers the repair.
+    void aKeptTokenShowsAsSavedAtOnce()
+    {
+        const LoopbackServer::Handler models = ollamaHandler({{"llama3.2", ""}});
+        LoopbackServer runtime([models](const RecordedRequest &request) {
+            if (request.path == "/api/chat")
+                return ServerReply::json(429, R"({"error":"too many requests, slow down"})");
+            return models(request);
+        });
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        run({"--wait-workspace", "--section", "modelSettings", "--click", "models.ollama.connect", "--settle-ms", "600",
+             "--type", "connection.key", "local-token-42", "--click", "connection.test", "--settle-ms", "1500",
+             "--dump-visible-text", dumpPath("refused"), "--keys", "Escape", "--settle-ms", "500",
+             "--dump-visible-text", dumpPath("screen"), "--quit-after", "0"});
+
+        const Dump refused = dump("refused");
+        QVERIFY2(refused.hasText("Temporary rate limit"), qPrintable(all(refused)));
+        QVERIFY(refused.hasText("SAVED KEY · RETEST REQUIRED"));
+        QVERIFY(refused.hasText("Retest saved key"));
+        QVERIFY(refused.has("sheetHeader.title", "Connect Ollama"));
+
+        const Dump screen = dump("screen");
+        QVERIFY2(screen.named("sheetHeader.title").isEmpty(), qPrintable(all(screen)));
+        // Only Ollama has a saved credential.
+        QVERIFY(screen.hasText("Repair"));
+    }
+
     // An endpoint off the loopback interface is refused before anything is sent: the listing on
     // opening and "Find loaded models" show the reason, and nothing reaches the network (a probe
     // stands as every proxy).
@@ -138,6 +166,31 @@ private Q_SLOTS:
         QFile secrets(path("secrets.json"));
         QVERIFY(secrets.open(QIODevice::ReadOnly));
         QVERIFY(!secrets.readAll().contains("SECRET42"));
+    }
+
+    // At the default size the coach shows its empty state, its context note whole and, below,
+    // the composer with its disclosure, without scrolling; at the minimum size the context moves
+    // under the controls and still reads whole.
+    void coachFitsTheWindow_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("default") << "1320x860";
+        QTest::newRow("minimum") << "1080x726";
+    }
+    void coachFitsTheWindow()
+    {
+        QFETCH(QString, size);
+        run({"--wait-workspace", "--resize", size, "--section", "coach", "--dump-visible-text", dumpPath("coach"),
+             "--quit-after", "0"});
+        const Dump coach = dump("coach");
+        QVERIFY2(coach.has("chat.emptyTitle", "Ask OpenAI"), qPrintable(all(coach)));
+        QCOMPARE(coach.named("chat.contextNote").size(), 1);
+        if (size == QLatin1String("1320x860")) {
+            QVERIFY2(!coach.named("chat.disclosure").isEmpty(), qPrintable(all(coach)));
+            QVERIFY(coach.hasText("Connect OpenAI"));
+        }
+        for (const auto &line : coach.lines)
+            QVERIFY2(!line.second.endsWith(QStringLiteral("[elided]")), qPrintable(line.first + ": " + line.second));
     }
 
     // The coach asks the connected Ollama stand-in: the question and the answer show as bubbles,

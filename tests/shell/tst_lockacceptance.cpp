@@ -60,6 +60,8 @@ private:
         QVERIFY2(!hasNameStartingWith(dump, "nav."), "the workspace shows through the lock");
         QVERIFY(dump.named("pageHeader.title").isEmpty());
         QVERIFY(dump.named("sheetHeader.title").isEmpty());
+        // The cover takes the whole window, the menu bar's strip too.
+        QVERIFY2(dump.named("menu.title").isEmpty(), qPrintable(dump.named("menu.title").join(", ")));
     }
 
     static void expectOpen(const Dump &dump)
@@ -67,6 +69,7 @@ private:
         QVERIFY(dump.named("lock.title").isEmpty());
         QVERIFY(dump.has("nav.today.title", "Today"));
         QVERIFY(dump.has("sidebar.displayName", test::sampleLibrary().profileName));
+        QCOMPARE(dump.named("menu.title"), (QStringList{"File", "Workspace"}));
     }
 
 private Q_SLOTS:
@@ -101,6 +104,36 @@ private Q_SLOTS:
         expectLocked(dump);
         QCOMPARE(dump.named("lock.error"), QStringList{"Orvu remains locked."});
         QVERIFY(dump.named("lock.promptReason").isEmpty());
+    }
+
+    // Switching the lock on from the profile page: the prompt says what the password is for,
+    // and a declined prompt or a refused password leaves the lock off and says so.
+    void switchingTheLockOnThatDoesNotHappen_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("cancelled") << "allow" << QStringList{"--click", "lock.passwordCancel"};
+        QTest::newRow("refused") << "deny"
+                                 << QStringList{"--type", "lock.password", "wrong", "--click", "lock.passwordOk"};
+    }
+    void switchingTheLockOnThatDoesNotHappen()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, steps);
+        const Dump dump = runAndDump(QStringList{"--owner-check", answer, "--wait-workspace", "--section", "privacy",
+                                                 "--click", "lockCard.switch", "--settle-ms", "400",
+                                                 "--dump-visible-text", path("prompt.txt"), "--settle-ms", "200"}
+                                     + steps + QStringList{"--settle-ms", "600"});
+        const Dump prompt = readDump(path("prompt.txt"));
+        QCOMPARE(prompt.named("lock.promptReason"), QStringList{"Confirm it is you to turn on Privacy Lock"});
+        QVERIFY(prompt.hasText("Cancel"));
+        QVERIFY(!prompt.hasText("Keep Orvu locked"));
+
+        QVERIFY2(dump.hasText("Privacy Lock stays off."), qPrintable(dump.named("toast.message").join(", ")));
+        QVERIFY(dump.named("lock.promptReason").isEmpty());
+        QVERIFY(dump.named("lockCard.status").isEmpty());
+        expectOpen(dump);
+        QVERIFY(!QSettings(path("config/Orvu/Orvu.conf"), QSettings::IniFormat).value("orvu.privacyLockEnabled").toBool());
     }
 
     // The real check: the login password goes to PAM (the "orvu" service of pam_wrapper's folder,
