@@ -6,10 +6,11 @@
 #include "model/TextRules.h"
 
 #include <QCollator>
+#include <QHash>
+#include <QSet>
 #include <QLocale>
 
 #include <algorithm>
-#include <vector>
 
 namespace orvu::ReviewCenterBuilder {
 
@@ -94,29 +95,32 @@ QList<ReviewItem> build(bool vaultReady, const QString &clientName, const QList<
                       QStringLiteral("Review rows"), ReviewItemKind::reviewDataSheet(sheet.id)});
     }
 
-    // Each title's collation key is made once; comparing two keys is a comparison of bytes.
+    // The titles come from a handful of sentences: each distinct title is ranked once in the
+    // locale's order (titles the collator finds equal share a rank), so a thousand items cost a
+    // handful of locale-aware comparisons instead of one per comparison of the sort.
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    struct Keyed
-    {
-        qint64 priority;
-        QCollatorSortKey title;
-        qsizetype item;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.push_back({reviewpriority::rawValue(items.at(i).priority), collator.sortKey(items.at(i).title), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+    QStringList titles;
+    QSet<QString> seen;
+    for (const ReviewItem &item : std::as_const(items)) {
+        if (!seen.contains(item.title)) {
+            seen.insert(item.title);
+            titles.append(item.title);
+        }
+    }
+    std::stable_sort(titles.begin(), titles.end(),
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QHash<QString, int> rank;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const bool equalToPrevious = i > 0 && collator.compare(titles[i - 1], titles[i]) == 0;
+        rank.insert(titles[i], i == 0 ? 0 : rank.value(titles[i - 1]) + (equalToPrevious ? 0 : 1));
+    }
+    std::stable_sort(items.begin(), items.end(), [&rank](const ReviewItem &a, const ReviewItem &b) {
         if (a.priority != b.priority)
-            return a.priority < b.priority;
-        return a.title.compare(b.title) < 0;
+            return reviewpriority::rawValue(a.priority) < reviewpriority::rawValue(b.priority);
+        return rank.value(a.title) < rank.value(b.title);
     });
-    QList<ReviewItem> sorted;
-    sorted.reserve(items.size());
-    for (const Keyed &entry : keyed)
-        sorted.append(std::move(items[entry.item]));
-    return sorted;
+    return items;
 }
 
 } // namespace orvu::ReviewCenterBuilder
