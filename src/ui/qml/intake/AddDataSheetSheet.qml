@@ -60,14 +60,14 @@ Sheet {
                     implicitWidth: 52
                     implicitHeight: 52
                     radius: 15
-                    color: OrvuPalette.blue
+                    color: OrvuPalette.accentFill
                     KitText {
                         anchors.centerIn: parent
                         text: "DATA"
                         size: 11
                         weight: Font.DemiBold
                         mono: true
-                        color: "white"
+                        color: OrvuPalette.onAccent
                     }
                 }
                 KitText {

@@ -125,7 +125,7 @@ T.Popup {
                     wrapMode: TextEdit.Wrap
                     text: original.content === "text" ? original.text : ""
                     color: Theme.primaryText
-                    selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+                    selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
                     font.family: Theme.monoFamily
                     font.pixelSize: 12
                 }

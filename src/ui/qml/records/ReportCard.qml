@@ -103,7 +103,7 @@ GlassCard {
                 visible: root.model.errorMessage !== null && root.model.errorMessage !== undefined
                 text: visible ? root.model.errorMessage : ""
                 size: 11
-                color: OrvuPalette.urgent
+                color: OrvuPalette.urgentForeground
                 wrapMode: Text.Wrap
             }
             KitText {
@@ -112,7 +112,7 @@ GlassCard {
                 visible: root.scanErrorLine.length > 0
                 text: root.scanErrorLine
                 size: 11
-                color: OrvuPalette.urgent
+                color: OrvuPalette.urgentForeground
                 wrapMode: Text.Wrap
             }
         }
@@ -164,7 +164,6 @@ GlassCard {
                             buttonStyle: slot.modelData.style
                             text: slot.modelData.title
                             enabled: RecordsRules.actionEnabled(slot.modelData.key, AppModel.scanningReportID !== null)
-                            opacity: enabled ? 1 : 0.45
                             onClicked: root.perform(slot.modelData.key)
                         }
                     }
