@@ -242,7 +242,7 @@ SystemColours systemColours(bool dark, bool increasedContrast)
             rgb(0.118, 0.118, 0.118),
             rgb(0.10, 0.11, 0.14, 0.6),
             rgb(0.14, 0.15, 0.19, 0.72),
-            rgb(0.11, 0.12, 0.15, 0.97),
+            rgb(0.11, 0.12, 0.15, 1.0),
             rgb(0, 0, 0, 0.32),
         };
     }
@@ -253,7 +253,7 @@ SystemColours systemColours(bool dark, bool increasedContrast)
         QColor(Qt::white),
         rgb(1, 1, 1, 0.6),
         rgb(1, 1, 1, 0.72),
-        rgb(0.97, 0.975, 0.985, 0.97),
+        rgb(0.97, 0.975, 0.985, 1.0),
         rgb(0, 0, 0, 0.16),
     };
 }

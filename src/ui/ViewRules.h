@@ -101,7 +101,7 @@ struct SystemColours
     QColor textBackground;    // the opaque background of text areas
     QColor ultraThinMaterial; // translucent fills standing in for the blurred materials
     QColor thinMaterial;
-    QColor sheetFill;         // sheets are near-opaque: nothing blurs what is behind them
+    QColor sheetFill;         // sheets and pop-up lists: opaque, nothing blurs what is behind them
     QColor dim;               // the faint dim behind a modal sheet
 };
 SystemColours systemColours(bool dark, bool increasedContrast);
