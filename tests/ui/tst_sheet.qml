@@ -33,7 +33,14 @@ TestCase {
             color: "white"
             Repeater {
                 model: 30
-                Rectangle { y: 10 + index * 23; x: 20; width: 860; height: 12; color: "black" }
+                Rectangle {
+                    required property int index
+                    y: 10 + index * 23
+                    x: 20
+                    width: 860
+                    height: 12
+                    color: "black"
+                }
             }
         }
     }
