@@ -186,13 +186,13 @@ TestCase {
         const sheet = openedSheet(root, "sheet.quickEntry")
         chooseKind(sheet, AppModel.Measurement.Weight)
         const value = inSheet(sheet, "measure.value")
-        // "72,5" is not 725: a comma groups thousands only before exactly three digits.
-        typeInto(value, "72,5")
+        // "7,2,5" fits no comma rule: neither 725 nor 7.25.
+        typeInto(value, "7,2,5")
         mouseClick(inSheet(sheet, "measure.add"))
         compare(AppModel.toast, "Enter a valid numeric value.")
         verify(sheet.opened)
         verify(AppModel.showingQuickEntry)
-        compare(value.text, "72,5")
+        compare(value.text, "7,2,5")
 
         const observed = inSheet(sheet, "measure.observed")
         typeInto(observed, "yesterday")
@@ -226,6 +226,11 @@ TestCase {
         const root = createRoot()
         const sheet = openReview(root)
         compare(inSheet(sheet, "sheetHeader.title").text, "capture-labs")
+        // The rows in a 330-high scroll area, in a sheet at least 700 high that keeps clear of the
+        // window's edges.
+        tryCompare(inSheet(sheet, "review.table"), "height", 330)
+        verify(sheet.height >= 700)
+        verify(sheet.y >= 16 && sheet.y + sheet.height <= testCase.height - 16)
         compare(metric(sheet, "review.detected"), "4")
         compare(metric(sheet, "review.missingDate"), "1")
         compare(metric(sheet, "review.missingUnit"), "1")

@@ -48,7 +48,8 @@ Item {
         }
         _incubator = incubator
         incubator.onStatusChanged = status => {
-            if (host._incubator !== incubator)
+            // The host may be gone by the time the object is ready (its card scrolled away).
+            if (!host || host._incubator !== incubator)
                 return
             host._incubator = null
             if (status === Component.Ready)

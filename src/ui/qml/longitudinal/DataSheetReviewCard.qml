@@ -53,7 +53,7 @@ GlassCard {
                 KitText {
                     objectName: root.name + ".detail"
                     Layout.fillWidth: true
-                    text: LongitudinalRules.sheetDetail(root.model.biomarkerCount)
+                    text: LongitudinalRules.sheetDetail(root.model.biomarkerCount, root.model.foundValueCount || 0)
                     size: 11
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap
