@@ -5,6 +5,7 @@
 #include "app/AppModel.h"
 #include "app/ProcessGuards.h"
 #include "app/RealPorts.h"
+#include "intake/ExternalOCRProcessor.h"
 #include "ui/Kit.h"
 #include "ui/Shell.h"
 #include "vault/LocalEncryptedStore.h"
@@ -60,12 +61,21 @@ void reportVaultStatus(QApplication &application, AppModel &model)
 
 int main(int argc, char *argv[])
 {
+    bool statusOnly = false;
+    bool allowCoreDumps = false;
+    for (int i = 1; i < argc; ++i) {
+        statusOnly = statusOnly || std::strcmp(argv[i], "--vault-status") == 0;
+#ifdef ORVU_DEV_HARNESS
+        allowCoreDumps = allowCoreDumps || std::strcmp(argv[i], harness::DevHarness::allowCoreDumpsOption) == 0;
+#endif
+    }
+    // Before anything secret is in memory. The development program can keep dumps possible for
+    // debugging a crash.
+    if (!allowCoreDumps)
+        forbidCoreDumps();
 #if defined(NDEBUG) && !defined(ORVU_DEV_HARNESS)
     installQuietMessageHandler();
 #endif
-    bool statusOnly = false;
-    for (int i = 1; i < argc; ++i)
-        statusOnly = statusOnly || std::strcmp(argv[i], "--vault-status") == 0;
     // Without a window there is no need for a display.
     if (statusOnly && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -89,6 +99,8 @@ int main(int argc, char *argv[])
         std::fputs("Orvu is already open for this vault.\n", stderr);
         return 1;
     }
+    // Page images that a crash of an earlier run left with an OCR engine.
+    ExternalOCRProcessor::removeLeftoverFolders();
 
     if (statusOnly) {
         AppModel model(makeRealPorts());

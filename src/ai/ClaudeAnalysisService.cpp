@@ -183,7 +183,8 @@ QCoro::Task<QByteArray> ClaudeAnalysisService::perform(QByteArray requestData, Q
         throw;
     }
     if (!response.isSuccess())
-        throw ProviderAPIError::decode(AIProvider::claude, response.statusCode, response.body, response.headers);
+        throw ProviderAPIError::decode(AIProvider::claude, response.statusCode, response.body, response.headers,
+                                       apiKey);
     co_return std::move(response.body);
 }
 

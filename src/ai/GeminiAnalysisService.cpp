@@ -196,7 +196,8 @@ QCoro::Task<QByteArray> GeminiAnalysisService::perform(QByteArray body, QString 
         throw;
     }
     if (!response.isSuccess())
-        throw ProviderAPIError::decode(AIProvider::gemini, response.statusCode, response.body, response.headers);
+        throw ProviderAPIError::decode(AIProvider::gemini, response.statusCode, response.body, response.headers,
+                                       apiKey);
     co_return std::move(response.body);
 }
 

@@ -277,7 +277,8 @@ QCoro::Task<QByteArray> LocalModelService::perform(QUrl url, QByteArray method, 
         throw LocalModelError::unreachable(provider);
     }
     if (!response.isSuccess())
-        throw ProviderAPIError::decode(provider, response.statusCode, response.body, response.headers);
+        throw ProviderAPIError::decode(provider, response.statusCode, response.body, response.headers,
+                                       token.value_or(QString()));
     co_return response.body;
 }
 

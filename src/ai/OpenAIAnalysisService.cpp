@@ -216,7 +216,8 @@ QCoro::Task<QByteArray> OpenAIAnalysisService::perform(QByteArray requestData, Q
         throw;
     }
     if (!response.isSuccess())
-        throw ProviderAPIError::decode(AIProvider::openAI, response.statusCode, response.body, response.headers);
+        throw ProviderAPIError::decode(AIProvider::openAI, response.statusCode, response.body, response.headers,
+                                       apiKey);
     co_return std::move(response.body);
 }
 

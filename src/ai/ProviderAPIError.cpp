@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -133,21 +134,31 @@ ProviderAPIErrorKind kindFor(int statusCode, const QString &classification)
 
 } // namespace
 
-QString ProviderAPIError::redactCredentials(const QString &text)
+QString ProviderAPIError::redactCredentials(const QString &text, const QString &sentCredential)
 {
     static const QRegularExpression secretKey(QStringLiteral("sk-[A-Za-z0-9_-]{4,}"));
+    static const QRegularExpression googleKey(QStringLiteral("AIza[A-Za-z0-9_-]{4,}"));
     static const QRegularExpression bearer(
         QStringLiteral("[Bb][Ee][Aa][Rr][Ee][Rr]\\s+[A-Za-z0-9._~+/-]{4,}={0,2}"),
         QRegularExpression::UseUnicodePropertiesOption);
     static const QString replacement = QStringLiteral("[credential redacted]");
     QString result = text;
+    // The exact credential first: a runtime may echo a token of any shape, with or without
+    // "Bearer", and no pattern must take only a part of it.
+    if (!sentCredential.isEmpty()) {
+        result.replace(sentCredential, replacement);
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(sentCredential));
+        if (encoded != sentCredential)
+            result.replace(encoded, replacement);
+    }
     result.replace(secretKey, replacement);
+    result.replace(googleKey, replacement);
     result.replace(bearer, replacement);
     return result;
 }
 
 ProviderAPIError ProviderAPIError::decode(AIProvider provider, int statusCode, const QByteArray &data,
-                                          const HTTPHeaderList &headers)
+                                          const HTTPHeaderList &headers, const QString &sentCredential)
 {
     const ErrorFields fields = errorFields(data);
     const QString classification =
@@ -169,10 +180,10 @@ ProviderAPIError ProviderAPIError::decode(AIProvider provider, int statusCode, c
     else if (auto header = headerValue("request-id", headers))
         requestID = *header;
     if (requestID)
-        error.m_requestID = text::prefix(redactCredentials(*requestID), 160);
+        error.m_requestID = text::prefix(redactCredentials(*requestID, sentCredential), 160);
 
     error.m_kind = kindFor(statusCode, classification);
-    error.m_providerMessage = text::prefix(redactCredentials(fields.message), 700);
+    error.m_providerMessage = text::prefix(redactCredentials(fields.message, sentCredential), 700);
     return error;
 }
 

@@ -41,12 +41,14 @@ using HTTPHeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 // A provider's answer with a status outside 200–299. Built only by decode(); every client,
 // cloud and local, throws it unchanged. The provider's own message and the request id have
-// credentials redacted before they are cut, so no piece of a key survives the cut.
+// credentials redacted before they are cut, so no piece of a key survives the cut: the very
+// credential the request carried (a server may echo it in any shape) and the known key shapes.
 class ProviderAPIError : public OrvuError
 {
 public:
+    // `sentCredential` is the key or token the request carried (empty when none).
     static ProviderAPIError decode(AIProvider provider, int statusCode, const QByteArray &data,
-                                   const HTTPHeaderList &headers);
+                                   const HTTPHeaderList &headers, const QString &sentCredential = {});
 
     AIProvider provider() const { return m_provider; }
     ProviderAPIErrorKind kind() const { return m_kind; }
@@ -71,8 +73,10 @@ public:
 
     bool operator==(const ProviderAPIError &other) const;
 
-    // Replaces OpenAI secret keys and bearer tokens with "[credential redacted]".
-    static QString redactCredentials(const QString &text);
+    // Replaces with "[credential redacted]": `sentCredential` wherever it appears (as sent and
+    // percent-encoded), then OpenAI and Anthropic secret keys ("sk-…"), Google API keys
+    // ("AIza…") and bearer tokens.
+    static QString redactCredentials(const QString &text, const QString &sentCredential = {});
 
 private:
     ProviderAPIError() = default;

@@ -61,6 +61,10 @@ AppModel::~AppModel()
 {
     // Tasks still waiting find the coordinator gone when they resume and end without touching it.
     m_alive.reset();
+    // The sensitive text does not outlive the program: on quitting, the platform would hand what
+    // we still own to the desktop's clipboard manager, which keeps it beyond the promised minute.
+    m_clipboardClearOperation.cancel();
+    clearSensitiveClipboardNow();
     // The last change reaches the disk before the process ends (a write that fails now has no
     // one left to tell).
     if (m_writer)
@@ -332,10 +336,7 @@ void AppModel::cancelInFlightOperations()
     invalidateCredentialRefresh();
     m_credentialRefreshOperation.cancel();
 
-    // Sensitive text still on the clipboard goes at once; anything copied since stays.
-    if (m_sensitiveClipboardChangeCount && *m_sensitiveClipboardChangeCount == m_ports.clipboard->changeCount())
-        m_ports.clipboard->clear();
-    m_sensitiveClipboardChangeCount.reset();
+    clearSensitiveClipboardNow();
 }
 
 std::optional<qsizetype> AppModel::reportIndex(const QUuid &id) const

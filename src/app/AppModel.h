@@ -688,6 +688,11 @@ private:
 
     // --- toasts and the clipboard (AppModel_Toasts.cpp) ----------------------------------------------
     void copySensitiveTextToClipboard(const QString &text);
+    // Takes the sensitive text off the clipboard at once when the clipboard still holds it
+    // (nothing was copied since), and forgets it. Called by a lock, a deletion of all data and
+    // the end of the coordinator (quitting: the desktop's clipboard manager would otherwise be
+    // handed the text and keep it).
+    void clearSensitiveClipboardNow();
     QCoro::Task<void> clearToastLater(QString message, std::weak_ptr<const bool> alive);
     QCoro::Task<void> clearClipboardLater(Operation operation, qint64 changeCount, QString text,
                                           std::weak_ptr<const bool> alive);

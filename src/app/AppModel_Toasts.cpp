@@ -36,6 +36,14 @@ void AppModel::copySensitiveTextToClipboard(const QString &text)
     clearClipboardLater(operation, changeCount, text, m_alive);
 }
 
+void AppModel::clearSensitiveClipboardNow()
+{
+    // Sensitive text still on the clipboard goes at once; anything copied since stays.
+    if (m_sensitiveClipboardChangeCount && *m_sensitiveClipboardChangeCount == m_ports.clipboard->changeCount())
+        m_ports.clipboard->clear();
+    m_sensitiveClipboardChangeCount.reset();
+}
+
 QCoro::Task<void> AppModel::clearClipboardLater(Operation operation, qint64 changeCount, QString text,
                                                 std::weak_ptr<const bool> alive)
 {

@@ -9,6 +9,9 @@
 
 #include <mutex>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 namespace orvu::app {
 
 QString VaultProcessLock::lockPathFor(const QString &vaultFolder, const QString &runtimeFolder)
@@ -35,6 +38,14 @@ bool VaultProcessLock::tryLock()
     // Only a lock whose process is gone is stale, however old it is.
     m_file->setStaleLockTime(0);
     return m_file->tryLock(0);
+}
+
+bool forbidCoreDumps()
+{
+    const rlimit noCore = {0, 0};
+    const bool limited = ::setrlimit(RLIMIT_CORE, &noCore) == 0;
+    const bool undumpable = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+    return limited && undumpable;
 }
 
 namespace {

@@ -29,6 +29,13 @@ private:
     std::unique_ptr<QLockFile> m_file;
 };
 
+// Keeps what this process holds in memory (the vault key, provider keys, decrypted records) out
+// of core files and away from other processes of the same user: marks the process non-dumpable
+// (no core file, nothing handed to a crash collector, no ptrace attach and no reading of
+// /proc/<pid>/mem by anyone but root) and sets the core-file limit to 0, which the engines it
+// starts inherit. False when the system refused a part of it.
+bool forbidCoreDumps();
+
 // The application writes no log: in a release build every message of Qt, of our code and of the
 // GLib-based libraries (the keyring client) is dropped (messages can name files and records).
 void installQuietMessageHandler();

@@ -463,6 +463,10 @@ public:
 private:
     void write(QMimeData *data)
     {
+        if (!QGuiApplication::instance()) {
+            delete data; // the application is gone, and with it the clipboard
+            return;
+        }
         ++m_changeCount;
         m_writing = true;
         m_ownData = data;

@@ -47,7 +47,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--app-state"), 1},        {QStringLiteral("--time-typing"), 2},
         {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
         {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
-        {QStringLiteral("--save-to"), 1},
+        {QStringLiteral("--save-to"), 1},          {QString::fromLatin1(DevHarness::allowCoreDumpsOption), 0},
     };
     return counts.value(option, -1);
 }
@@ -211,6 +211,8 @@ DevHarness::DevHarness(QStringList &arguments)
             ok = ok && *m_clockSpeed > 0;
         } else if (option == QLatin1String("--report-frames")) {
             m_reportFrames = true;
+        } else if (option == QLatin1String(DevHarness::allowCoreDumpsOption)) {
+            // Read by main() before anything else runs.
         } else if (option == QLatin1String("--quit-after")) {
             m_quitAfter = values[0].toInt(&ok);
         } else {

@@ -12,6 +12,8 @@
 //   --owner-check-delay-ms MS the scripted answer comes MS later (the check shows as running)
 //   --clock-speed N         every wait of the coordinator passes N times faster (the automatic
 //                           lock's two minutes in one second at 120)
+//   --allow-core-dumps      leave the process dumpable (the program otherwise forbids core
+//                           files and ptrace at start), for debugging a crash
 // Steps, run in the order given once the window has shown its first frame; before each step the
 // harness lets the window run for the current pause (200 ms unless --settle-ms changed it):
 //   --settle-ms MS          the pause before every later step (and once now)
@@ -82,6 +84,8 @@ class DevHarness : public QObject
     Q_OBJECT
 
 public:
+    static constexpr const char *allowCoreDumpsOption = "--allow-core-dumps";
+
     // Reads the harness's arguments out of `arguments`; the rest stays there.
     explicit DevHarness(QStringList &arguments);
 

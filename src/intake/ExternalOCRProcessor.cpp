@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUuid>
 
@@ -21,7 +22,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -81,14 +84,17 @@ struct CappedOutput
 
 // One running engine: its process, the three pipes and the exit status. Every wait pumps the
 // pipes, so the child never blocks on a full output pipe; excess output is read and dropped.
+// The engine leads a process group of its own: signals go to the whole group, and whatever
+// is left of the group when the engine ends is killed before the engine is reaped (while the
+// unreaped engine keeps the group's id from being reused).
 class ChildProcess
 {
 public:
     ChildProcess(const QString &executable, const QStringList &arguments, const std::optional<QByteArray> &input,
-                 const QString &workingDirectory)
+                 const QString &workingDirectory, const QString &runFolder)
         : m_chunk(size_t(ExternalOCRProcessor::readSize))
     {
-        int outPipe[2], errPipe[2], inPipe[2];
+        int outPipe[2], errPipe[2], inPipe[2], execPipe[2];
         if (::pipe2(outPipe, O_CLOEXEC) != 0)
             throw ExternalOCRProcessor::SystemError(systemText(errno));
         Descriptor outRead(outPipe[0]), outWrite(outPipe[1]);
@@ -102,31 +108,13 @@ public:
             inRead.reset(inPipe[0]);
             inWrite.reset(inPipe[1]);
         }
+        // Tells why the engine could not be started; closed unread when exec succeeds.
+        if (::pipe2(execPipe, O_CLOEXEC) != 0)
+            throw ExternalOCRProcessor::SystemError(systemText(errno));
+        Descriptor execRead(execPipe[0]), execWrite(execPipe[1]);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (input)
-            posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
-        else
-            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errWrite.get(), STDERR_FILENO);
-        const QByteArray directory = QFile::encodeName(workingDirectory);
-        posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
-        // Nothing else of this process (vault files, sockets) reaches the engine.
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
-            sigaddset(&defaults, signal);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+        // Everything the child needs is made here: between fork and exec it may only make
+        // system calls (other threads of this process may hold the allocator's locks).
         const QByteArray path = QFile::encodeName(executable);
         std::vector<QByteArray> argumentBytes{path};
         for (const QString &argument : arguments)
@@ -136,19 +124,39 @@ public:
             argv.push_back(argument.data());
         argv.push_back(nullptr);
         std::vector<QByteArray> environmentBytes;
-        for (const QString &entry : ExternalOCRProcessor::childEnvironment())
+        for (const QString &entry : ExternalOCRProcessor::childEnvironment(runFolder))
             environmentBytes.push_back(entry.toUtf8());
         std::vector<char *> envp;
         for (QByteArray &entry : environmentBytes)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
+        const QByteArray directory = QFile::encodeName(workingDirectory);
+        const int stdinSource = input ? inRead.get() : -1;
+        const pid_t parent = ::getpid();
 
-        const int spawned = ::posix_spawn(&m_pid, path.constData(), &actions, &attributes, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        if (spawned != 0)
-            throw ExternalOCRProcessor::SystemError(systemText(spawned));
+        const pid_t pid = ::fork();
+        if (pid < 0)
+            throw ExternalOCRProcessor::SystemError(systemText(errno));
+        if (pid == 0) {
+            startChild(path.constData(), argv.data(), envp.data(), directory.constData(), stdinSource,
+                       outWrite.get(), errWrite.get(), execWrite.get(), parent);
+        }
+        m_pid = pid;
         m_running = true;
+        // Also here, so that a stop request made before the child got to it reaches the group.
+        ::setpgid(pid, pid);
+
+        execWrite.reset();
+        int childError = 0;
+        ssize_t got;
+        do
+            got = ::read(execRead.get(), &childError, sizeof childError);
+        while (got < 0 && errno == EINTR);
+        if (got == ssize_t(sizeof childError)) {
+            // exec failed: the child has ended (or is about to) on its own.
+            waitForExit(Clock::now() + ExternalOCRProcessor::killWait);
+            throw ExternalOCRProcessor::SystemError(systemText(childError));
+        }
 
         // The child's ends are closed here, so the readers see the end of each stream.
         outWrite.reset();
@@ -174,6 +182,7 @@ public:
     {
         if (m_running) {
             // Only reached when even SIGKILL left it running for a while: reap it elsewhere.
+            ::kill(-m_pid, SIGKILL);
             ::kill(m_pid, SIGKILL);
             const pid_t pid = m_pid;
             std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
@@ -245,19 +254,73 @@ public:
 
     void closeInput() { m_in.reset(); }
 
+    // Sends `number` to the engine's whole process group.
     void signal(int number)
     {
         if (m_running)
-            ::kill(m_pid, number);
+            ::kill(-m_pid, number);
     }
 
 private:
+    // In the child, between fork and exec: only async-signal-safe calls. Never returns.
+    [[noreturn]] static void startChild(const char *path, char *const argv[], char *const envp[], const char *directory,
+                                        int stdinSource, int stdoutTarget, int stderrTarget, int execPipe,
+                                        pid_t parent)
+    {
+        auto fail = [execPipe] {
+            const int error = errno;
+            (void)!::write(execPipe, &error, sizeof error);
+            ::_exit(127);
+        };
+        // Its own process group, so that a stop reaches everything the engine started.
+        ::setpgid(0, 0);
+        // Nothing the engine writes is readable by anyone else.
+        ::umask(077);
+        // An engine does not outlive the thread that runs it if this process dies.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        // Default signal handling and no blocked signals, whatever this process set up.
+        struct sigaction defaultAction = {};
+        defaultAction.sa_handler = SIG_DFL;
+        sigemptyset(&defaultAction.sa_mask);
+        for (int number = 1; number < NSIG; ++number)
+            ::sigaction(number, &defaultAction, nullptr); // fails harmlessly for SIGKILL, SIGSTOP
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+        const int in = stdinSource >= 0 ? stdinSource : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(stdoutTarget, STDOUT_FILENO) < 0
+            || ::dup2(stderrTarget, STDERR_FILENO) < 0)
+            fail();
+        if (::chdir(directory) != 0)
+            fail();
+        // Nothing else of this process (vault files, sockets) reaches the engine.
+        if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+            rlimit files = {};
+            const rlim_t highest = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                ? files.rlim_cur
+                : 65536;
+            for (rlim_t fd = STDERR_FILENO + 1; fd < highest; ++fd)
+                ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+        }
+        ::execve(path, argv, envp);
+        fail();
+        ::_exit(127);
+    }
+
     bool reap()
     {
         if (!m_running)
             return true;
+        // Looked at without reaping first: while the engine is a zombie its id still names its
+        // process group, and nothing it left behind in the group may run on.
+        siginfo_t info = {};
+        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid)
+            ::kill(-m_pid, SIGKILL);
         int status = 0;
-        const pid_t result = ::waitpid(m_pid, &status, WNOHANG);
+        const pid_t result = info.si_pid == m_pid ? ::waitpid(m_pid, &status, 0) : ::waitpid(m_pid, &status, WNOHANG);
         if (result == m_pid || (result < 0 && errno == ECHILD)) {
             m_running = false;
             m_status = result == m_pid ? status : -1;
@@ -321,51 +384,56 @@ private:
     qsizetype m_written = 0;
 };
 
-// A private folder holding the page image of one PaddleOCR run; removed on destruction.
-class PrivateInputFolder
+QString runFolderPrefix()
+{
+    return QStringLiteral("orvu-ocr-");
+}
+
+// The private folder of one engine run: made owner-only, locked while the run lasts, and
+// removed with everything in it on destruction.
+class RunFolder
 {
 public:
-    PrivateInputFolder(const QByteArray &png, const QString &temporaryFolder)
+    explicit RunFolder(const QString &temporaryFolder)
     {
-        const QString parent = temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder;
+        const QString parent =
+            temporaryFolder.isEmpty() ? ExternalOCRProcessor::defaultTemporaryFolder() : temporaryFolder;
         const QString folder = QDir(parent).filePath(
-            QStringLiteral("orvu-ocr-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+            runFolderPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
         const QByteArray folderPath = QFile::encodeName(folder);
         if (::mkdir(folderPath.constData(), 0700) != 0)
             throw ExternalOCRProcessor::SystemError(systemText(errno));
         m_folder = folder;
         // The destructor does not run when the constructor throws: remove the folder here, so
-        // that no part of the page is left behind.
+        // that nothing is left behind.
         try {
-            fill(png);
+            claim(folderPath);
         } catch (...) {
             QDir(m_folder).removeRecursively();
             throw;
         }
     }
 
-    ~PrivateInputFolder()
+    RunFolder(const RunFolder &) = delete;
+    RunFolder &operator=(const RunFolder &) = delete;
+
+    ~RunFolder()
     {
         if (!m_folder.isEmpty())
             QDir(m_folder).removeRecursively(); // a failure to remove is ignored
     }
 
-    const QString &folder() const { return m_folder; }
-    const QString &file() const { return m_file; }
+    const QString &path() const { return m_folder; }
 
-private:
-    void fill(const QByteArray &png)
+    // Writes `png` to "input.png" in the folder, owner-only from its creation; returns its path.
+    QString writeInput(const QByteArray &png) const
     {
-        const QByteArray folderPath = QFile::encodeName(m_folder);
-        if (::chmod(folderPath.constData(), 0700) != 0)
-            throw ExternalOCRProcessor::SystemError(systemText(errno));
-        m_file = QDir(m_folder).filePath(QStringLiteral("input.png"));
-        // Owner-only from its creation: the page of a decrypted record never sits readable.
-        const int fd = ::open(QFile::encodeName(m_file).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const QString file = QDir(m_folder).filePath(QStringLiteral("input.png"));
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0600);
         if (fd < 0)
             throw ExternalOCRProcessor::SystemError(systemText(errno));
-        Descriptor file(fd);
+        Descriptor descriptor(fd);
         if (::fchmod(fd, 0600) != 0)
             throw ExternalOCRProcessor::SystemError(systemText(errno));
         qsizetype done = 0;
@@ -374,16 +442,38 @@ private:
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
-                throw ExternalOCRProcessor::SystemError(systemText(errno));
+                throw ExternalOCRProcessor::SystemError(systemText(errno ? errno : EIO));
             done += written;
         }
-        if (::close(file.release()) != 0)
+        if (::close(descriptor.release()) != 0)
             throw ExternalOCRProcessor::SystemError(systemText(errno));
+        return file;
+    }
+
+private:
+    void claim(const QByteArray &folderPath)
+    {
+        // mkdir's mode is reduced by the umask; the folder is owner-only whatever it is.
+        if (::chmod(folderPath.constData(), 0700) != 0)
+            throw ExternalOCRProcessor::SystemError(systemText(errno));
+        m_lock.reset(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!m_lock.isOpen() || ::flock(m_lock.get(), LOCK_EX | LOCK_NB) != 0)
+            throw ExternalOCRProcessor::SystemError(systemText(errno));
+        // A sweep of another process may have taken the folder between mkdir and flock.
+        struct stat locked = {}, named = {};
+        if (::fstat(m_lock.get(), &locked) != 0 || ::stat(folderPath.constData(), &named) != 0
+            || locked.st_ino != named.st_ino || locked.st_dev != named.st_dev)
+            throw ExternalOCRProcessor::SystemError(systemText(ENOENT));
     }
 
     QString m_folder;
-    QString m_file;
+    Descriptor m_lock;
 };
+
+// Runs the engine with `runFolder` as its TMPDIR. See ExternalOCRProcessor::run().
+QString runEngine(const QString &runFolder, const QString &executable, const QStringList &arguments,
+                  const std::optional<QByteArray> &input, const QString &workingDirectory,
+                  const CancellationToken &cancellation, const ExternalOCRProcessor::Configuration &configuration);
 
 } // namespace
 
@@ -426,7 +516,7 @@ QString ExternalOCRProcessor::pythonScript()
                           "print(pytesseract.image_to_string(Image.open(io.BytesIO(sys.stdin.buffer.read()))))");
 }
 
-QStringList ExternalOCRProcessor::childEnvironment()
+QStringList ExternalOCRProcessor::childEnvironment(const QString &runFolder)
 {
     // C.UTF-8 is the UTF-8 locale every Debian system has; others exist only when generated.
     // tesseract is built with OpenMP here; its threads spin while they wait, which makes a
@@ -437,7 +527,48 @@ QStringList ExternalOCRProcessor::childEnvironment()
                                QStringLiteral("OMP_THREAD_LIMIT=1")};
     if (qEnvironmentVariableIsSet("HOME"))
         environment.append(QStringLiteral("HOME=") + qEnvironmentVariable("HOME"));
+    // Temporary files of the engine (pytesseract's page image and text) stay in the run folder.
+    environment.append(QStringLiteral("TMPDIR=") + runFolder);
     return environment;
+}
+
+QString ExternalOCRProcessor::defaultTemporaryFolder()
+{
+    // The runtime folder lives in memory and only its owner may enter it.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        struct stat info = {};
+        if (::stat(QFile::encodeName(runtime).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+            && info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0)
+            return runtime;
+    }
+    const QString cache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Orvu");
+    const QByteArray cachePath = QFile::encodeName(cache);
+    if (::mkdir(cachePath.constData(), 0700) != 0 && errno == ENOENT) {
+        QDir().mkpath(QFileInfo(cache).path());
+        ::mkdir(cachePath.constData(), 0700);
+    }
+    return cache;
+}
+
+int ExternalOCRProcessor::removeLeftoverFolders(const Configuration &configuration)
+{
+    const QString parent =
+        configuration.temporaryFolder.isEmpty() ? defaultTemporaryFolder() : configuration.temporaryFolder;
+    int removed = 0;
+    const QStringList names =
+        QDir(parent).entryList({runFolderPrefix() + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString folder = QDir(parent).filePath(name);
+        Descriptor lock(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // A folder whose run still holds its lock is left alone.
+        if (!lock.isOpen() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (QDir(folder).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 std::optional<QString> ExternalOCRProcessor::executable(const QString &name, const Configuration &configuration)
@@ -494,9 +625,10 @@ QString ExternalOCRProcessor::recognizeImage(const QByteArray &data, OCRProcessi
     case OCRProcessingMode::pythonTesseract:
         return run(*path, {QStringLiteral("-c"), pythonScript()}, png, root, cancellation, configuration);
     case OCRProcessingMode::paddleOCR: {
-        const PrivateInputFolder input(png, configuration.temporaryFolder);
-        return run(*path, {QStringLiteral("ocr"), QStringLiteral("-i"), input.file()}, std::nullopt, input.folder(),
-                   cancellation, configuration);
+        const RunFolder folder(configuration.temporaryFolder);
+        const QString input = folder.writeInput(png);
+        return runEngine(folder.path(), *path, {QStringLiteral("ocr"), QStringLiteral("-i"), input}, std::nullopt,
+                         folder.path(), cancellation, configuration);
     }
     case OCRProcessingMode::automatic:
     case OCRProcessingMode::appleVision:
@@ -509,18 +641,29 @@ QString ExternalOCRProcessor::run(const QString &executable, const QStringList &
                                   const std::optional<QByteArray> &input, const QString &workingDirectory,
                                   const CancellationToken &cancellation, const Configuration &configuration)
 {
-    ChildProcess child(executable, arguments, input, workingDirectory);
+    const RunFolder folder(configuration.temporaryFolder);
+    return runEngine(folder.path(), executable, arguments, input, workingDirectory, cancellation, configuration);
+}
+
+namespace {
+
+QString runEngine(const QString &runFolder, const QString &executable, const QStringList &arguments,
+                  const std::optional<QByteArray> &input, const QString &workingDirectory,
+                  const CancellationToken &cancellation, const ExternalOCRProcessor::Configuration &configuration)
+{
+    using Error = ExternalOCRProcessor::Error;
+    ChildProcess child(executable, arguments, input, workingDirectory, runFolder);
 
     auto stop = [&] {
         child.closeInput();
         if (!child.hasExited()) {
             child.signal(SIGTERM);
-            if (!child.waitForExit(Clock::now() + terminateWait)) {
+            if (!child.waitForExit(Clock::now() + ExternalOCRProcessor::terminateWait)) {
                 child.signal(SIGKILL);
-                child.waitForExit(Clock::now() + killWait);
+                child.waitForExit(Clock::now() + ExternalOCRProcessor::killWait);
             }
         }
-        child.drainOutputs(Clock::now() + readerWait);
+        child.drainOutputs(Clock::now() + ExternalOCRProcessor::readerWait);
     };
 
     const auto deadline = Clock::now() + configuration.deadline;
@@ -530,7 +673,7 @@ QString ExternalOCRProcessor::run(const QString &executable, const QStringList &
             stop();
             throw Error(Error::Kind::timedOut);
         }
-        child.pump(qMin(pollInterval, std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1)));
+        child.pump(qMin(ExternalOCRProcessor::pollInterval, std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1)));
         if (!child.hasExited() && cancellation.isCancelled()) {
             stop();
             throw CancellationError();
@@ -538,7 +681,7 @@ QString ExternalOCRProcessor::run(const QString &executable, const QStringList &
     }
     // The writer never blocks (the pipe is non-blocking); what the child did not read is dropped.
     child.closeInput();
-    child.drainOutputs(Clock::now() + readerWait);
+    child.drainOutputs(Clock::now() + ExternalOCRProcessor::readerWait);
 
     const int status = child.status();
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -551,9 +694,11 @@ QString ExternalOCRProcessor::run(const QString &executable, const QStringList &
     if (decoder.hasError())
         text.clear();
     text = text::trimmed(text);
-    if (text::letterOrDigitCount(text) < minimumLetterOrDigitCount)
+    if (text::letterOrDigitCount(text) < ExternalOCRProcessor::minimumLetterOrDigitCount)
         throw Error(Error::Kind::failed);
-    return text::prefix(text, longestText);
+    return text::prefix(text, ExternalOCRProcessor::longestText);
 }
+
+} // namespace
 
 } // namespace orvu

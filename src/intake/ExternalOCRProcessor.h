@@ -13,14 +13,15 @@
 
 namespace orvu {
 
-// Where engines are looked for, how long they may run and where the private input folder of
-// a PaddleOCR run is made. The defaults are the product's; tests substitute their own.
+// Where engines are looked for, how long they may run and where the private folder of each run
+// is made. The defaults are the product's; tests substitute their own.
 struct ExternalOCRConfiguration
 {
     QStringList searchFolders = {QStringLiteral("/opt/homebrew/bin/"), QStringLiteral("/usr/local/bin/"),
                                  QStringLiteral("/usr/bin/"), QStringLiteral("/bin/")};
     std::chrono::milliseconds deadline{90'000};
-    QString temporaryFolder; // empty: the user's temporary folder (QDir::tempPath())
+    // Where the run folders are made; empty: ExternalOCRProcessor::defaultTemporaryFolder().
+    QString temporaryFolder;
 };
 
 // Runs an OCR engine the user installed (tesseract, python3 with pytesseract, or PaddleOCR's
@@ -28,6 +29,14 @@ struct ExternalOCRConfiguration
 // engine is looked up only in fixed folders, gets a fixed environment, a deadline and capped
 // output streams, and is stopped (terminate, then kill) on time-out or cancellation. Static,
 // synchronous operations that block the calling thread; never call them on the UI thread.
+//
+// Nothing of the page outlives the run: every engine runs in its own process group with a 077
+// umask and TMPDIR set to a private folder of this run ("orvu-ocr-" and a UUID, mode 0700, in
+// the temporary folder of the configuration), where a PaddleOCR run also finds its input. When
+// the engine ends, however it ends (success, failure, time-out, cancellation), whatever is left
+// of its process group is killed and the folder is removed with everything in it. A run holds a
+// lock on its folder, so a folder without one was left by a process that died and
+// removeLeftoverFolders() takes it away.
 class ExternalOCRProcessor
 {
 public:
@@ -92,12 +101,22 @@ public:
     // `data` decoded, turned upright, bounded to 3400 pixels and encoded as PNG.
     static QByteArray normalizedPNG(const QByteArray &data);
 
-    // The child's whole environment.
-    static QStringList childEnvironment();
+    // The child's whole environment; TMPDIR names the run's private folder.
+    static QStringList childEnvironment(const QString &runFolder);
 
-    // Runs `executable` with `arguments` in `workingDirectory`, feeding `input` on standard
-    // input when given (otherwise standard input is /dev/null), and returns its trimmed standard
-    // output (at most 120000 characters). See the class comment for the limits.
+    // Where run folders are made by default: the user's runtime folder ($XDG_RUNTIME_DIR, in
+    // memory and private to the user) when it is set and ours, else Orvu's folder in the user's
+    // cache folder (made owner-only when missing).
+    static QString defaultTemporaryFolder();
+
+    // Removes the run folders in the configuration's temporary folder that no running engine
+    // holds (left by a process that died mid-run). Returns how many were removed.
+    static int removeLeftoverFolders(const Configuration &configuration = Configuration());
+
+    // Runs `executable` with `arguments` in `workingDirectory` and a private run folder, feeding
+    // `input` on standard input when given (otherwise standard input is /dev/null), and returns
+    // its trimmed standard output (at most 120000 characters). See the class comment for the
+    // limits.
     static QString run(const QString &executable, const QStringList &arguments,
                        const std::optional<QByteArray> &input, const QString &workingDirectory,
                        const CancellationToken &cancellation, const Configuration &configuration);

@@ -201,6 +201,9 @@ private Q_SLOTS:
         QTest::newRow("bearer keeps third equals") << "bearer abcd===" << r + "=";
         QTest::newRow("bearer inside a word") << "xbearer abcd" << "x" + r;
         QTest::newRow("both") << "sk-1234 and Bearer zzzz" << r + " and " + r;
+        QTest::newRow("google key") << "API key AIzaSyT3stKey0123456789abcdef not valid"
+                                    << "API key " + r + " not valid";
+        QTest::newRow("google key too short") << "AIza12 is short" << "AIza12 is short";
     }
 
     void credentialsAreRedacted()
@@ -212,6 +215,42 @@ private Q_SLOTS:
         // The request id goes through the same redaction.
         QCOMPARE(decode(400, {}, {{"x-request-id", message.toUtf8()}}).requestID().value_or(QString()),
                  text::prefix(expected, 160));
+    }
+
+    // The credential the request carried is taken out wherever a server echoes it, whatever its
+    // shape, before the known shapes are looked for.
+    void theSentCredentialIsRedacted_data()
+    {
+        QTest::addColumn<QString>("credential");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        const QString r = QStringLiteral("[credential redacted]");
+        const QString token = QStringLiteral("loc4l:t0ken!x");
+        QTest::newRow("token echoed bare") << token << "token " + token + " is not allowed"
+                                           << "token " + r + " is not allowed";
+        QTest::newRow("token after bearer") << token << "got Bearer " + token << "got Bearer " + r;
+        QTest::newRow("token twice") << token << token + "/" + token << r + "/" + r;
+        QTest::newRow("token percent-encoded") << token << "url ?key=loc4l%3At0ken%21x" << "url ?key=" + r;
+        QTest::newRow("key with a known shape") << "sk-proj-Ab12_x-Yz9" << "key sk-proj-Ab12_x-Yz9." << "key " + r + ".";
+        QTest::newRow("no credential sent") << QString() << "token " + token << "token " + token;
+        QTest::newRow("other text untouched") << token << "model not found" << "model not found";
+    }
+
+    void theSentCredentialIsRedacted()
+    {
+        QFETCH(QString, credential);
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        const QByteArray body = QJsonDocument(QJsonObject{{"error", QJsonObject{{"message", message}}}}).toJson();
+        const ProviderAPIError error = ProviderAPIError::decode(AIProvider::ollama, 400, body,
+                                                                {{"x-request-id", message.toUtf8()}}, credential);
+        QCOMPARE(error.providerMessage(), expected);
+        QCOMPARE(error.requestID().value_or(QString()), text::prefix(expected, 160));
+        // The texts shown are built from the redacted parts only.
+        if (!credential.isEmpty()) {
+            for (const QString &shown : {error.errorDescription(), error.recoveryDetail(), error.id()})
+                QVERIFY2(!shown.contains(credential), qPrintable(shown));
+        }
     }
 
     void redactionRunsBeforeTheCut()

@@ -237,6 +237,59 @@ private Q_SLOTS:
         QCOMPARE(model().connectedProviderSet().contains(provider), staysConnected);
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports.first().status, ReportStatus::failed);
     }
+
+    // A server that repeats the credential it was sent in its error (a local runtime that names
+    // the token it refuses, a key of no known shape): the secret reaches no view, no toast and
+    // not the saved library.
+    void anEchoedCredentialIsShownNowhere_data()
+    {
+        QTest::addColumn<AIProvider>("provider");
+        QTest::addColumn<QString>("credential");
+        QTest::newRow("openai key") << AIProvider::openAI << QString::fromLatin1(keyFor(AIProvider::openAI));
+        QTest::newRow("gemini key") << AIProvider::gemini << QString::fromLatin1(keyFor(AIProvider::gemini));
+        QTest::newRow("ollama token") << AIProvider::ollama << QStringLiteral("loc4l:t0ken!x");
+        QTest::newRow("llama.cpp token") << AIProvider::llamaCpp << QStringLiteral("runtime-pass phrase 7");
+    }
+
+    void anEchoedCredentialIsShownNowhere()
+    {
+        QFETCH(AIProvider, provider);
+        QFETCH(QString, credential);
+        LoopbackServer server([](const RecordedRequest &request) {
+            QByteArray sent = request.header("x-goog-api-key").value_or(request.header("x-api-key").value_or(QByteArray()));
+            if (const auto authorization = request.header("authorization"))
+                sent = authorization->mid(qstrlen("Bearer "));
+            ServerReply reply = ServerReply::json(
+                401, QJsonDocument(QJsonObject{{"error", QJsonObject{{"message", "The credential " + QString::fromUtf8(sent)
+                                                                                     + " is not accepted here."}}}})
+                         .toJson(QJsonDocument::Compact));
+            reply.addHeader("x-request-id", "req-" + sent);
+            return reply;
+        });
+        const HealthReport target = start(provider, server);
+        m_ports->keyring->saveCredential(credential, provider);
+
+        model().confirmAnalysis(AnalysisRequest{target, provider});
+        QTRY_COMPARE_WITH_TIMEOUT(model().reportList().first().status, ReportStatus::failed, 30000);
+        QCOMPARE(server.requestCount(), 1);
+        bool carried = false;
+        for (const auto &[name, value] : server.requests().first().headers)
+            carried = carried || value.endsWith(credential.toUtf8());
+        QVERIFY(carried);
+
+        QVERIFY(model().connectionIssueValue().has_value());
+        const QVariantMap issue = model().connectionIssue().toMap();
+        QCOMPARE(issue.value("providerMessage").toString(),
+                 QStringLiteral("The credential [credential redacted] is not accepted here."));
+        QStringList shown = {model().toastText().value_or(QString()),
+                             model().reportList().first().errorMessage.value_or(QString()),
+                             m_ports->vault->loadStateWithRecovery().state.reports.first().errorMessage.value_or(QString())};
+        for (const QVariant &value : issue)
+            shown.append(value.toString());
+        for (const QString &text : shown)
+            QVERIFY2(!text.contains(credential), qPrintable(text));
+        QVERIFY(shown.join(QLatin1Char('\n')).contains(QStringLiteral("[credential redacted]")));
+    }
 };
 
 QTEST_MAIN(TestAnalysisProviders)

@@ -6,12 +6,19 @@
 #include "vault/LocalEncryptedStore.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvu;
 using namespace orvu::app;
@@ -147,6 +154,93 @@ private Q_SLOTS:
         const Run locked = runProgram();
         QCOMPARE(locked.exitCode, 0);
         QCOMPARE(locked.out, QByteArray("Vault locked: the privacy lock is on.\n"));
+    }
+
+    // A crash of the program writes no core file (which would hold the vault key, provider keys
+    // and decrypted records), even where the user allows core files. On start it also removes
+    // the page images an OCR engine of a crashed run left in its private temporary folder.
+    void theRunningProgramLeavesNoCoreAndNoOldPages()
+    {
+        const QString stale = m_runtime + QStringLiteral("/orvu-ocr-0F2B6A4C-1D3E-4F5A-8B7C-9D0E1F2A3B4C");
+        QVERIFY(QDir().mkpath(stale));
+        QFile page(stale + QStringLiteral("/tess_page_input.PNG"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("page of a lab report");
+        page.close();
+
+        QTemporaryDir workingFolder;
+        rlimit previous = {};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &previous), 0);
+        rlimit allowed = previous;
+        allowed.rlim_cur = allowed.rlim_max; // the most this user may allow, inherited by the program
+        QCOMPARE(::setrlimit(RLIMIT_CORE, &allowed), 0);
+        QProcess process;
+        process.setWorkingDirectory(workingFolder.path());
+        process.start(QStringLiteral(ORVU_EXECUTABLE), QStringList());
+        ::setrlimit(RLIMIT_CORE, &previous);
+        QVERIFY(process.waitForStarted());
+        // Running past its start: it holds the vault's lock.
+        const QString lock = VaultProcessLock::lockPathFor(m_data + QStringLiteral("/Orvu"), m_runtime);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 30000);
+
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        QByteArray coreLine;
+        for (const QByteArray &line : limits.readAll().split('\n'))
+            if (line.startsWith("Max core file size"))
+                coreLine = line;
+        QVERIFY2(coreLine.simplified().endsWith("0 0 bytes"), coreLine.constData());
+        // Removed right after the lock is taken.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stale), 30000);
+
+        ::kill(pid_t(process.processId()), SIGSEGV);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(QDir(workingFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The non-dumpable mark alone already keeps a crash from being dumped, whatever the limit.
+    void aGuardedProcessIsNotDumpedEvenWithACoreLimit_data()
+    {
+        QTest::addColumn<bool>("guarded");
+        QTest::newRow("unguarded (the system dumps here)") << false;
+        QTest::newRow("guarded") << true;
+    }
+
+    void aGuardedProcessIsNotDumpedEvenWithACoreLimit()
+    {
+        QFETCH(bool, guarded);
+        QTemporaryDir workingFolder;
+        const QByteArray folder = QFile::encodeName(workingFolder.path());
+        rlimit hard = {};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &hard), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Only system calls here: this process has other threads.
+            if (::chdir(folder.constData()) != 0)
+                ::_exit(2);
+            if (guarded && !forbidCoreDumps())
+                ::_exit(3);
+            rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_CORE, &unlimited) != 0) {
+                // Only a privileged process may raise its hard limit again.
+                rlimit back = {hard.rlim_max, hard.rlim_max};
+                ::setrlimit(RLIMIT_CORE, &back);
+            }
+            ::abort();
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGABRT);
+        if (!guarded) {
+            if (!WCOREDUMP(status))
+                QSKIP("this system dumps no core of a crashing process here (core pattern or limit)");
+            return;
+        }
+        QVERIFY(!WCOREDUMP(status));
+        QCOMPARE(QDir(workingFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

@@ -41,8 +41,7 @@ QString FakeEngines::recordPath(const QString &name) const
 QByteArray FakeEngines::record(const QString &name) const
 {
     QFile file(recordPath(name));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool FakeEngines::hasRecord(const QString &name) const

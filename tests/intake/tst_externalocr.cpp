@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -58,6 +60,51 @@ QStringList leftoverInputFolders(const QString &temporaryFolder)
 {
     return QDir(temporaryFolder).entryList({QStringLiteral("orvu-ocr-*")}, QDir::Dirs | QDir::Hidden);
 }
+
+std::optional<QByteArray> environmentValue(const char *name)
+{
+    return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+}
+
+void restoreEnvironment(const char *name, const std::optional<QByteArray> &value)
+{
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+// True once the process `pidText` names has ended: gone, or a zombie that its new parent has not
+// reaped yet (it runs no more).
+bool processEnded(const QByteArray &pidText)
+{
+    const int pid = pidText.trimmed().toInt();
+    if (pid <= 0)
+        return false;
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "Z";
+}
+
+// The part of a fake engine that does what pytesseract does: writes the page and the text to
+// $TMPDIR and leaves the work to a helper process (tesseract) that ignores the terminate request.
+// It notes its folder, the folder's mode, its umask, the mode of what it wrote and the process
+// ids of itself and the helper.
+const QString temporaryFileEngine = QStringLiteral(
+    "echo \"$TMPDIR\" > \"$RECORD/tmpdir\"\n"
+    "stat -c '%a' \"$TMPDIR\" > \"$RECORD/tmpdir-mode\"\n"
+    "umask > \"$RECORD/umask\"\n"
+    "cat > \"$TMPDIR/tess_page_input.PNG\" || true\n"
+    "echo 'Hemoglobin 13.8 g/dL' > \"$TMPDIR/tess_page.txt\"\n"
+    "stat -c '%a' \"$TMPDIR/tess_page.txt\" > \"$RECORD/file-mode\"\n"
+    "sh -c 'trap \"\" TERM; echo $$ > \"$0/helper.tmp\"; mv \"$0/helper.tmp\" \"$0/helper\"; exec sleep 30' \"$RECORD\" &\n"
+    "while [ ! -s \"$RECORD/helper\" ]; do sleep 0.05; done\n"
+    "echo $$ > \"$RECORD/pid\"\n");
 
 } // namespace
 
@@ -161,6 +208,13 @@ private Q_SLOTS:
         QCOMPARE(engines.record(QStringLiteral("cwd")).trimmed(), QByteArray("/"));
         QStringList environment = QString::fromUtf8(engines.record(QStringLiteral("env"))).split(u'\n', Qt::SkipEmptyParts);
         environment.sort();
+        // TMPDIR names the run's own folder, gone once the run ended.
+        const qsizetype tmpdir = environment.indexOf(QRegularExpression(QStringLiteral("^TMPDIR=.*")));
+        QVERIFY(tmpdir >= 0);
+        const QString runFolder = environment.takeAt(tmpdir).mid(7);
+        QCOMPARE(QFileInfo(runFolder).absolutePath(), QDir(configuration.temporaryFolder).absolutePath());
+        QVERIFY2(runFolder.contains(QStringLiteral("/orvu-ocr-")), qPrintable(runFolder));
+        QVERIFY(!QFileInfo::exists(runFolder));
         QStringList expected = {QStringLiteral("LANG=C.UTF-8"), QStringLiteral("LC_ALL=C.UTF-8"),
                                 QStringLiteral("PATH=/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"),
                                 QStringLiteral("OMP_THREAD_LIMIT=1")};
@@ -294,6 +348,150 @@ private Q_SLOTS:
         QVERIFY(refused);
         QVERIFY(!engines.hasRecord(QStringLiteral("started")));
         QVERIFY(leftoverInputFolders(configuration.temporaryFolder).isEmpty());
+    }
+
+    // Whatever an engine writes to its temporary folder stays private and is gone when the run
+    // ends, however it ends, together with every process the engine started.
+    void temporaryFilesArePrivateAndRemoved_data()
+    {
+        QTest::addColumn<OCRProcessingMode>("mode");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("outcome");
+        const QString waits = QStringLiteral("exec sleep 30");
+        QTest::newRow("python3 succeeds") << OCRProcessingMode::pythonTesseract
+                                          << QStringLiteral("cat \"$TMPDIR/tess_page.txt\"") << "text";
+        QTest::newRow("python3 fails") << OCRProcessingMode::pythonTesseract << QStringLiteral("exit 1") << "failed";
+        QTest::newRow("python3 timed out") << OCRProcessingMode::pythonTesseract << waits << "timedOut";
+        QTest::newRow("python3 cancelled") << OCRProcessingMode::pythonTesseract << waits << "cancelled";
+        QTest::newRow("tesseract timed out, ignoring terminate")
+            << OCRProcessingMode::tesseract << QStringLiteral("trap '' TERM; sleep 30") << "timedOut";
+        QTest::newRow("paddleocr cancelled") << OCRProcessingMode::paddleOCR << waits << "cancelled";
+    }
+
+    void temporaryFilesArePrivateAndRemoved()
+    {
+        QFETCH(OCRProcessingMode, mode);
+        QFETCH(QString, ending);
+        QFETCH(QString, outcome);
+        FakeEngines engines;
+        engines.install(Engine::executableName(mode), temporaryFileEngine + ending);
+        auto configuration = engines.configuration();
+        // Long enough for the script to start even on a loaded machine.
+        configuration.deadline = std::chrono::milliseconds(outcome == QLatin1String("timedOut") ? 4000 : 60000);
+
+        CancellationToken token;
+        std::thread canceller([&] {
+            if (outcome != QLatin1String("cancelled"))
+                return;
+            waitForRecord(engines, QStringLiteral("pid"));
+            token.cancel();
+        });
+        QString result;
+        try {
+            result = Engine::recognizeImage(smallPng(), mode, token, configuration);
+            result = QStringLiteral("text");
+        } catch (const ExternalOCRProcessor::Error &error) {
+            result = error.kind() == EngineKind::failed ? QStringLiteral("failed") : QStringLiteral("timedOut");
+        } catch (const CancellationError &) {
+            result = QStringLiteral("cancelled");
+        }
+        canceller.join();
+        QCOMPARE(result, outcome);
+
+        const QString runFolder = QString::fromUtf8(engines.record(QStringLiteral("tmpdir")).trimmed());
+        QCOMPARE(QFileInfo(runFolder).absolutePath(), QDir(configuration.temporaryFolder).absolutePath());
+        QCOMPARE(engines.record(QStringLiteral("tmpdir-mode")).trimmed(), QByteArray("700"));
+        QCOMPARE(engines.record(QStringLiteral("umask")).trimmed(), QByteArray("0077"));
+        QCOMPARE(engines.record(QStringLiteral("file-mode")).trimmed(), QByteArray("600"));
+        QVERIFY(!QFileInfo::exists(runFolder));
+        QVERIFY(leftoverInputFolders(configuration.temporaryFolder).isEmpty());
+        QVERIFY(processEnded(engines.record(QStringLiteral("pid"))));
+        // The helper goes with the engine's process group.
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(engines.record(QStringLiteral("helper"))), 5000);
+    }
+
+    // Run folders that a process which died mid-run left behind are removed; the folder of a run
+    // in progress, and anything else in the temporary folder, stay.
+    void leftoverRunFoldersAreRemoved()
+    {
+        FakeEngines engines;
+        engines.install(QStringLiteral("tesseract"),
+                        QStringLiteral("echo \"$TMPDIR\" > \"$RECORD/tmpdir\"\n"
+                                       "while [ ! -e \"$RECORD/go\" ]; do sleep 0.05; done\n"
+                                       "echo 'Recognised after the sweep'"));
+        const auto configuration = engines.configuration();
+        const QDir temporary(configuration.temporaryFolder);
+        const QString stale = QStringLiteral("orvu-ocr-0F2B6A4C-1D3E-4F5A-8B7C-9D0E1F2A3B4C");
+        QVERIFY(temporary.mkpath(stale + QStringLiteral("/nested")));
+        QFile page(temporary.filePath(stale + QStringLiteral("/tess_page_input.PNG")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(smallPng());
+        page.close();
+        QVERIFY(temporary.mkpath(QStringLiteral("someone-elses")));
+
+        QString text;
+        std::thread run([&] {
+            try {
+                text = Engine::recognizeImage(smallPng(), OCRProcessingMode::tesseract, CancellationToken(), configuration);
+            } catch (const OrvuError &error) {
+                text = error.message();
+            }
+        });
+        waitForRecord(engines, QStringLiteral("tmpdir"));
+        const QString live = QString::fromUtf8(engines.record(QStringLiteral("tmpdir")).trimmed());
+        QCOMPARE(Engine::removeLeftoverFolders(configuration), 1);
+        QVERIFY(!temporary.exists(stale));
+        QVERIFY(QFileInfo(live).isDir());
+        QVERIFY(temporary.exists(QStringLiteral("someone-elses")));
+
+        QFile go(engines.recordPath(QStringLiteral("go")));
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.close();
+        run.join();
+        QCOMPARE(text, QStringLiteral("Recognised after the sweep"));
+        QVERIFY(!QFileInfo::exists(live));
+        QCOMPARE(Engine::removeLeftoverFolders(configuration), 0);
+    }
+
+    // Run folders go to the user's runtime folder when it is a private folder of this user, else
+    // to a private folder in the user's cache folder.
+    void defaultTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("runtimeMode");
+        QTest::addColumn<bool>("usesRuntime");
+        QTest::newRow("private runtime folder") << QStringLiteral("700") << true;
+        QTest::newRow("runtime folder others may enter") << QStringLiteral("755") << false;
+        QTest::newRow("no runtime folder") << QString() << false;
+    }
+
+    void defaultTemporaryFolder()
+    {
+        QFETCH(QString, runtimeMode);
+        QFETCH(bool, usesRuntime);
+        QTemporaryDir home;
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        const auto previousRuntime = environmentValue("XDG_RUNTIME_DIR");
+        const auto previousCache = environmentValue("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+        if (runtimeMode.isEmpty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            QVERIFY(QDir().mkpath(runtime));
+            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), mode_t(runtimeMode.toInt(nullptr, 8))), 0);
+            qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        }
+        const QString folder = Engine::defaultTemporaryFolder();
+        restoreEnvironment("XDG_RUNTIME_DIR", previousRuntime);
+        restoreEnvironment("XDG_CACHE_HOME", previousCache);
+
+        if (usesRuntime) {
+            QCOMPARE(folder, runtime);
+        } else {
+            QCOMPARE(folder, home.filePath(QStringLiteral("cache/Orvu")));
+            struct stat info = {};
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        }
     }
 
     // What the engine prints, and how the runner judges it.

@@ -140,6 +140,31 @@ private Q_SLOTS:
         QVERIFY(!secrets.readAll().contains("SECRET42"));
     }
 
+    // At the default size the coach shows its empty state, its context note whole and, below,
+    // the composer with its disclosure, without scrolling; at the minimum size the context moves
+    // under the controls and still reads whole.
+    void coachFitsTheWindow_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("default") << "1320x860";
+        QTest::newRow("minimum") << "1080x726";
+    }
+    void coachFitsTheWindow()
+    {
+        QFETCH(QString, size);
+        run({"--wait-workspace", "--resize", size, "--section", "coach", "--dump-visible-text", dumpPath("coach"),
+             "--quit-after", "0"});
+        const Dump coach = dump("coach");
+        QVERIFY2(coach.has("chat.emptyTitle", "Ask OpenAI"), qPrintable(all(coach)));
+        QCOMPARE(coach.named("chat.contextNote").size(), 1);
+        if (size == QLatin1String("1320x860")) {
+            QVERIFY2(!coach.named("chat.disclosure").isEmpty(), qPrintable(all(coach)));
+            QVERIFY(coach.hasText("Connect OpenAI"));
+        }
+        for (const auto &line : coach.lines)
+            QVERIFY2(!line.second.endsWith(QStringLiteral("[elided]")), qPrintable(line.first + ": " + line.second));
+    }
+
     // The coach asks the connected Ollama stand-in: the question and the answer show as bubbles,
     // and an answer that looks like markup is shown as it is and fetches nothing.
     void coachAsksTheConnectedRuntime()

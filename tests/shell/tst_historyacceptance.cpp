@@ -38,6 +38,9 @@ private Q_SLOTS:
         const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "History"});
         QVERIFY(dump.has("pageHeader.title", "Compare what changed."));
         QVERIFY(dump.has("pageHeader.kicker", "PRIVATE LOCAL PREVIEW"));
+        // The picker's caption stands beside the field, which shows the whole source label.
+        QVERIFY(dump.has("history.sourceCaption", "History source"));
+        QVERIFY2(dump.has("menuPicker.value", "Local extraction \u00B7 no AI"), qPrintable(dump.named("menuPicker.value").join(", ")));
         QVERIFY2(anyLineContains(dump, QStringLiteral("OCR PREVIEW POINTS \u00B7 ")),
                  qPrintable(dump.named("sectionLabel.detail").join(", ")));
         QVERIFY(dump.has("history.sourceCard.kicker", "LOCAL EXTRACTION \u00B7 NO AI CONNECTION"));

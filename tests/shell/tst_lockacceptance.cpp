@@ -60,6 +60,8 @@ private:
         QVERIFY2(!hasNameStartingWith(dump, "nav."), "the workspace shows through the lock");
         QVERIFY(dump.named("pageHeader.title").isEmpty());
         QVERIFY(dump.named("sheetHeader.title").isEmpty());
+        // The cover takes the whole window, the menu bar's strip too.
+        QVERIFY2(dump.named("menu.title").isEmpty(), qPrintable(dump.named("menu.title").join(", ")));
     }
 
     static void expectOpen(const Dump &dump)
@@ -67,6 +69,7 @@ private:
         QVERIFY(dump.named("lock.title").isEmpty());
         QVERIFY(dump.has("nav.today.title", "Today"));
         QVERIFY(dump.has("sidebar.displayName", test::sampleLibrary().profileName));
+        QCOMPARE(dump.named("menu.title"), (QStringList{"File", "Workspace"}));
     }
 
 private Q_SLOTS:

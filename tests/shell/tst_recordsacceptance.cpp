@@ -44,6 +44,21 @@ private Q_SLOTS:
         QVERIFY(dump.named("records.noMatch").isEmpty());
     }
 
+    // At the window's minimum size every control of the page is on screen and the cards' lines
+    // are whole: the toolbar and the cards' steps wrap rather than running past the window.
+    void minimumWindowShowsEveryControl()
+    {
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--resize", "1080x726", "--section", "Records"});
+        QCOMPARE(dump.windowSize, QSize(1080, 726));
+        for (const char *control : {"Add report", "Add health record", "Add data sheet", "Add measurement",
+                                    "Scan with OCR \u00b7 no AI", "Connect AI later", "Original", "Scan OCR",
+                                    "Analyze AI", "Delete"})
+            QVERIFY2(dump.hasText(control), qPrintable(control));
+        for (const auto &line : dump.lines)
+            QVERIFY2(!line.second.endsWith(QStringLiteral("[elided]")), qPrintable(line.first + ": " + line.second));
+        QVERIFY(dump.named("reportCard.panel.meta").value(0).contains(QStringLiteral(" \u00b7 added ")));
+    }
+
     void deleteThroughTheQuestion()
     {
         const qsizetype before = sealedDocuments(m_rig.path("data"));

@@ -114,13 +114,16 @@ TestCase {
 
         const rows = findChild(screen, "history.rows")
         compare(rows.count, 12)
+        // Every value stands on the page: the table is as tall as all its rows, none hidden
+        // behind a scroll of its own.
+        compare(rows.height, 12 * findChild(screen, "history.rowsCard").rowHeight)
         for (let i = 0; i < rows.count; ++i) {
-            const row = rows.itemAtIndex(i)
+            const row = rows.view.itemAtIndex(i)
             verify(row, "row " + i)
             compare(findChild(row, "history.row.page").text, "ENTRY")
             compare(findChild(row, "history.row.source").text, "Manual entry")
         }
-        compare(findChild(rows.itemAtIndex(0), "history.row.result").text, "86 mmHg")
+        compare(findChild(rows.view.itemAtIndex(0), "history.row.result").text, "86 mmHg")
 
         // A marker chosen in the picker changes only the series.
         choose(findChild(screen, "history.marker"), 2)

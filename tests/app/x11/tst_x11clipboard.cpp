@@ -1,6 +1,7 @@
 // The sensitive clipboard on a real X server: another X client (xclip) reads what the summary
 // copy put there, sees the mark that keeps clipboard managers away, and finds it gone 60 s later
-// unless it copied something itself meanwhile.
+// unless it copied something itself meanwhile. Quitting takes it away at once: the program no
+// longer owns the clipboard, so there is nothing to hand to a clipboard manager on the way out.
 
 #include "Records.h"
 #include "TestPorts.h"
@@ -114,6 +115,37 @@ private Q_SLOTS:
         settle();
         const XclipResult after = readClipboard();
         QVERIFY2(after.exitCode != 0 || after.output.isEmpty(), after.output.constData());
+    }
+
+    void quittingTakesTheSummaryOffTheClipboard()
+    {
+        copySummary();
+        QVERIFY(QGuiApplication::clipboard()->ownsClipboard());
+        QVERIFY(readClipboard().output.startsWith("ORVU CLINICIAN-READY SUMMARY"));
+
+        m_ports->clock->advance(10s);
+        m_model.reset(); // the coordinator ends as the program quits, well before the minute is up
+        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+        const XclipResult after = readClipboard();
+        QVERIFY2(after.exitCode != 0 || after.output.isEmpty(), after.output.constData());
+        QCOMPARE(readClipboard(QStringLiteral("TARGETS")).output, QByteArray());
+    }
+
+    void quittingLeavesAnotherProgramsCopy()
+    {
+        copySummary();
+        QProcess owner;
+        owner.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-i"), QStringLiteral("-quiet")});
+        QVERIFY(owner.waitForStarted());
+        owner.write("copied in another program");
+        owner.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("copied in another program"), 10000);
+
+        m_model.reset();
+        QCOMPARE(readClipboard().output, QByteArray("copied in another program"));
+        owner.kill();
+        owner.waitForFinished();
     }
 
     void anotherProgramsCopyIsLeftAlone()

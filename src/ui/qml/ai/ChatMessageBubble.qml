@@ -24,7 +24,10 @@ Item {
     Rectangle {
         id: bubble
         objectName: "bubble"
-        readonly property real _content: Math.max(caption.implicitWidth, body.implicitWidth)
+        // The text's natural width, measured unwrapped first (the field's own implicit width
+        // follows its last wrapped layout); a pixel of room keeps a text that just fits on its
+        // line, the cursor's width included.
+        readonly property real _content: Math.max(caption.implicitWidth, Math.ceil(natural.implicitWidth) + 2)
         width: Math.min(root._frame, _content + 28)
         height: column.implicitHeight + 24
         x: root.isUser ? root.width - width : 0
@@ -32,6 +35,14 @@ Item {
         color: root.isUser ? OrvuPalette.blue : Theme.thinMaterial
         border.width: root.isUser ? 0 : 1
         border.color: ViewRules.withAlpha(Theme.primaryText, 0.07)
+
+        Text {
+            id: natural
+            visible: false
+            text: root.text
+            textFormat: Text.PlainText
+            font: body.font
+        }
 
         ColumnLayout {
             id: column

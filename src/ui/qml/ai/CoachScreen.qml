@@ -56,7 +56,7 @@ ColumnLayout {
             // The top bar.
             Item {
                 Layout.fillWidth: true
-                implicitHeight: Math.max(66, topBar.implicitHeight + 18)
+                implicitHeight: Math.max(66, topBar.implicitHeight + 18 + (topBar.stacked ? 12 : 0))
                 clip: true
                 // Rounded like the card at the top, square at the bottom.
                 Rectangle {
@@ -65,23 +65,46 @@ ColumnLayout {
                     radius: Theme.cardRadius
                     color: Theme.thinMaterial
                 }
-                RowLayout {
+                // Selector, scope, rule, context and "Clear" in one row; where the context would
+                // get less than 300 beside the controls, it takes a line of its own below them.
+                GridLayout {
                     id: topBar
+
+                    readonly property bool stacked: width < selector.implicitWidth + scope.implicitWidth + 1
+                                                    + (clearButton.visible ? clearButton.implicitWidth + columnSpacing : 0)
+                                                    + 3 * columnSpacing + 300
+
                     anchors.fill: parent
                     anchors.leftMargin: 18
                     anchors.rightMargin: 18
-                    spacing: 12
+                    anchors.topMargin: stacked ? 12 : 0
+                    anchors.bottomMargin: stacked ? 12 : 0
+                    columnSpacing: 12
+                    rowSpacing: 10
                     AIProviderSelector {
+                        id: selector
+                        Layout.row: 0
+                        Layout.column: 0
                         selection: root.provider
                         onChosen: provider => AppModel.selectedChatProvider = provider
                     }
-                    ChatContextScopePicker {}
+                    ChatContextScopePicker {
+                        id: scope
+                        Layout.row: 0
+                        Layout.column: 1
+                    }
                     Rectangle {
+                        Layout.row: 0
+                        Layout.column: 2
+                        visible: !topBar.stacked
                         implicitWidth: 1
                         implicitHeight: 28
                         color: ViewRules.withAlpha(Theme.primaryText, 0.08)
                     }
                     ColumnLayout {
+                        Layout.row: topBar.stacked ? 1 : 0
+                        Layout.column: topBar.stacked ? 0 : 3
+                        Layout.columnSpan: topBar.stacked ? 5 : 1
                         Layout.fillWidth: true
                         spacing: 3
                         KitText {
@@ -102,11 +125,21 @@ ColumnLayout {
                             text: AiRules.contextNote(AppModel.chatContextLabel)
                             size: 11
                             color: Theme.secondaryText
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                         }
                     }
+                    Item {
+                        // Pushes "Clear" to the trailing edge while the context is below.
+                        Layout.row: 0
+                        Layout.column: 3
+                        Layout.fillWidth: true
+                        visible: topBar.stacked
+                    }
                     StyledButton {
+                        id: clearButton
                         objectName: "chat.clear"
+                        Layout.row: 0
+                        Layout.column: 4
                         visible: transcript.count > 0
                         buttonStyle: "secondary"
                         text: "Clear"
@@ -137,55 +170,63 @@ ColumnLayout {
 
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ViewRules.withAlpha(Theme.primaryText, 0.06) }
 
-            // The empty state.
-            ColumnLayout {
+            // The empty state: centred across the card's whole width, 390 high with its 24 of
+            // inset included, so the composer under it stays in view at the window's default size.
+            Item {
+                objectName: "chat.empty"
                 Layout.fillWidth: true
-                Layout.minimumHeight: 390
-                Layout.margins: 24
+                Layout.preferredHeight: Math.max(390, emptyColumn.implicitHeight + 48)
                 visible: transcript.count === 0
-                spacing: 15
-                Item { Layout.fillHeight: true }
-                OrvuLogoMark {
-                    Layout.alignment: Qt.AlignHCenter
-                    size: 52
-                    showsBackground: true
-                }
-                KitText {
-                    objectName: "chat.emptyTitle"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: AiRules.chatEmptyTitle(root.provider)
-                    size: 22
-                    weight: Font.DemiBold
-                    tracking: -0.7
-                }
-                KitText {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.maximumWidth: 500
-                    Layout.fillWidth: true
-                    text: "Use plain language. Orvu keeps the answer grounded in verified report facts when that context is available."
-                    size: 11
-                    color: Theme.secondaryText
-                    extraLineSpacing: 3
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-                RowLayout {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 3
-                    spacing: 8
-                    Repeater {
-                        model: AiRules.useCases(true)
-                        StyledButton {
-                            required property var modelData
-                            objectName: "chat.suggestion." + modelData.useCase
-                            buttonStyle: "secondary"
-                            focusPolicy: Qt.NoFocus
-                            text: modelData.title
-                            onClicked: AppModel.chatDraft = modelData.prompt
+
+                Column {
+                    id: emptyColumn
+                    anchors.centerIn: parent
+                    width: Math.max(0, parent.width - 48)
+                    spacing: 15
+
+                    OrvuLogoMark {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        size: 52
+                        showsBackground: true
+                    }
+                    KitText {
+                        objectName: "chat.emptyTitle"
+                        width: parent.width
+                        text: AiRules.chatEmptyTitle(root.provider)
+                        size: 22
+                        weight: Font.DemiBold
+                        tracking: -0.7
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                    }
+                    KitText {
+                        objectName: "chat.emptyDetail"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(500, parent.width)
+                        text: "Use plain language. Orvu keeps the answer grounded in verified report facts when that context is available."
+                        size: 11
+                        color: Theme.secondaryText
+                        extraLineSpacing: 3
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        topPadding: 3
+                        spacing: 8
+                        Repeater {
+                            model: AiRules.useCases(true)
+                            StyledButton {
+                                required property var modelData
+                                objectName: "chat.suggestion." + modelData.useCase
+                                buttonStyle: "secondary"
+                                focusPolicy: Qt.NoFocus
+                                text: modelData.title
+                                onClicked: AppModel.chatDraft = modelData.prompt
+                            }
                         }
                     }
                 }
-                Item { Layout.fillHeight: true }
             }
 
             ChatTranscriptView {

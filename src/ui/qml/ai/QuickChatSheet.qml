@@ -34,6 +34,16 @@ Sheet {
 
     sheetWidth: 680
 
+    // What the starter panel (315) and the message list (350) may take: their full height where
+    // the window has room, less in a low window, so the sheet keeps clear of the window's edges.
+    readonly property real _fixedHeight: header.implicitHeight + 17 + controlsBox.implicitHeight
+                                         + (chooser.visible ? chooser.implicitHeight + 16 : 0)
+                                         + (errorBox.visible ? errorBox.implicitHeight : 0)
+                                         + composerBlock.implicitHeight + 14 + 2 * Units.sheetMargin
+    function _flexHeight(full: real): real {
+        return Math.max(160, Math.min(full, root.roomHeight - _fixedHeight))
+    }
+
     ProviderState {
         id: configuration
         provider: root.provider
@@ -48,6 +58,7 @@ Sheet {
         spacing: 0
 
         RowLayout {
+            id: header
             Layout.fillWidth: true
             Layout.bottomMargin: 17
             spacing: 11
@@ -85,6 +96,7 @@ Sheet {
         }
 
         Rectangle {
+            id: controlsBox
             Layout.fillWidth: true
             implicitHeight: controls.implicitHeight + 24
             radius: 15
@@ -144,6 +156,7 @@ Sheet {
         }
 
         ComponentHost {
+            id: chooser
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
@@ -161,7 +174,7 @@ Sheet {
 
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.minimumHeight: 315
+            Layout.minimumHeight: root._flexHeight(315)
             visible: transcript.count === 0
             spacing: 13
             Item { Layout.fillHeight: true }
@@ -201,7 +214,7 @@ Sheet {
 
         ChatTranscriptView {
             Layout.fillWidth: true
-            Layout.preferredHeight: 350
+            Layout.preferredHeight: root._flexHeight(350)
             visible: transcript.count > 0
             margin: 18
             spacing: 12
@@ -210,6 +223,7 @@ Sheet {
         }
 
         Rectangle {
+            id: errorBox
             Layout.fillWidth: true
             visible: AppModel.chatError !== null
             implicitHeight: errorRow.implicitHeight + 24
@@ -243,6 +257,7 @@ Sheet {
         }
 
         ColumnLayout {
+            id: composerBlock
             Layout.fillWidth: true
             Layout.topMargin: 14
             spacing: 9

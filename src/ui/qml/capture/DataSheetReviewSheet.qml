@@ -44,252 +44,263 @@ Sheet {
         sheetId: root.sheetId
     }
 
-    ColumnLayout {
-        // Fixed height, never taller than the window allows.
-        implicitHeight: Math.min(700, (root.parent ? root.parent.height : 756) - 56) - 56
-        spacing: 18
+    // 700 high, or what the window allows when it is lower; the table's scroll area takes 330 of
+    // it, less what a lower window takes away.
+    Item {
+        implicitHeight: Math.min(700, root.roomHeight) - 2 * Units.sheetMargin
 
-        SheetHeader {
-            Layout.fillWidth: true
-            kicker: "SOURCE VERIFICATION"
-            title: review.title
-            dismiss: () => root.close()
-        }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 18
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 10
-            ReviewMetric { objectName: "review.detected"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.detectedRows; label: "Detected rows" }
-            ReviewMetric { objectName: "review.missingDate"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.missingDate; label: "Missing date" }
-            ReviewMetric { objectName: "review.missingUnit"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.missingUnit; label: "Missing unit" }
-            ReviewMetric { objectName: "review.reviewed"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.reviewed; label: "Reviewed" }
-        }
-
-        KitText {
-            Layout.fillWidth: true
-            text: "Only rows with a stated date, numeric result, and stated unit can enter longitudinal charts. "
-                  + "Orvu no longer substitutes the file-import date for missing clinical dates."
-            size: 11
-            color: Theme.secondaryText
-            extraLineSpacing: 3
-            wrapMode: Text.Wrap
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 12
-
-            EntryField {
-                id: searchField
-                objectName: "review.search"
+            SheetHeader {
                 Layout.fillWidth: true
-                implicitHeight: 32
-                textSize: 12
-                radius: 8
-                placeholderText: "Search marker, result, sheet, or row\u2026"
-                onTextEdited: review.query = text
+                kicker: "SOURCE VERIFICATION"
+                title: review.title
+                dismiss: () => root.close()
             }
-            MenuPicker {
-                objectName: "review.filter"
-                Layout.preferredWidth: 170
-                label: "Rows"
-                model: CaptureRules.rowFilters()
-                currentIndex: review.filter
-                onActivated: index => review.filter = index
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                ReviewMetric { objectName: "review.detected"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.detectedRows; label: "Detected rows" }
+                ReviewMetric { objectName: "review.missingDate"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.missingDate; label: "Missing date" }
+                ReviewMetric { objectName: "review.missingUnit"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.missingUnit; label: "Missing unit" }
+                ReviewMetric { objectName: "review.reviewed"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.reviewed; label: "Reviewed" }
             }
-            KitText {
-                objectName: "review.shownCount"
-                text: review.shownCount
-                size: 11
-                weight: Font.Medium
-                mono: true
-                color: Theme.secondaryText
-            }
-        }
-
-        // The table.
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.minimumHeight: 120
-            radius: 14
-            color: ViewRules.withAlpha(Theme.primaryText, 0.025)
-            border.width: 1
-            border.color: ViewRules.withAlpha(Theme.primaryText, 0.08)
-
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: 1
-                spacing: 0
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 12
-                    Layout.rightMargin: 12
-                    Layout.topMargin: 10
-                    Layout.bottomMargin: 10
-                    spacing: 8
-                    Repeater {
-                        model: [{ t: "MARKER", w: -1 }, { t: "RESULT", w: 150 }, { t: "DATE", w: 120 },
-                                { t: "SOURCE", w: 130 }, { t: "", w: 48 }]
-                        KitText {
-                            required property var modelData
-                            Layout.fillWidth: modelData.w < 0
-                            Layout.preferredWidth: modelData.w < 0 ? 100 : modelData.w
-                            text: modelData.t
-                            size: 11
-                            weight: Font.DemiBold
-                            mono: true
-                            color: Theme.secondaryText
-                        }
-                    }
-                }
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 1
-                    color: ViewRules.withAlpha(Theme.primaryText, 0.08)
-                }
-                ListView {
-                    id: table
-                    objectName: "review.table"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: review.rows
-                    reuseItems: true
-
-                    delegate: Item {
-                        id: line
-                        required property int index
-                        required property string name
-                        required property string resultCell
-                        required property string dateCell
-                        required property bool dateMissing
-                        required property string source
-
-                        width: table.width
-                        implicitHeight: cells.implicitHeight + 20
-
-                        RowLayout {
-                            id: cells
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.leftMargin: 12
-                            anchors.rightMargin: 12
-                            spacing: 8
-
-                            KitText {
-                                objectName: "review.cell.name"
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 100
-                                text: line.name
-                                size: 11
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                            }
-                            KitText {
-                                objectName: "review.cell.result"
-                                Layout.preferredWidth: 150
-                                text: line.resultCell
-                                size: 11
-                                elide: Text.ElideRight
-                            }
-                            KitText {
-                                objectName: "review.cell.date"
-                                Layout.preferredWidth: 120
-                                text: line.dateCell
-                                size: 11
-                                color: line.dateMissing ? OrvuPalette.urgent : Theme.secondaryText
-                                elide: Text.ElideRight
-                            }
-                            KitText {
-                                objectName: "review.cell.source"
-                                Layout.preferredWidth: 130
-                                text: line.source
-                                size: 11
-                                elide: Text.ElideRight
-                            }
-                            T.AbstractButton {
-                                id: editButton
-                                objectName: "review.edit"
-                                Layout.preferredWidth: 48
-                                implicitHeight: 22
-                                focusPolicy: Qt.StrongFocus
-                                Accessible.name: "Edit " + line.name
-                                onClicked: root.edit(line.index)
-                                contentItem: KitText {
-                                    text: "Edit"
-                                    size: 11
-                                    weight: Font.DemiBold
-                                    color: OrvuPalette.accentForeground
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                                background: Rectangle {
-                                    radius: 6
-                                    color: "transparent"
-                                    border.width: editButton.visualFocus ? 2 : 0
-                                    border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
-                                }
-                            }
-                        }
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: 1
-                            color: ViewRules.withAlpha(Theme.primaryText, 0.04)
-                        }
-                    }
-
-                    T.ScrollBar.vertical: T.ScrollBar {
-                        id: tableBar
-                        policy: table.contentHeight > table.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
-                        width: 6
-                        contentItem: Rectangle {
-                            implicitWidth: 6
-                            radius: 3
-                            color: ViewRules.withAlpha(Theme.primaryText, tableBar.pressed ? 0.35 : 0.2)
-                        }
-                    }
-                }
-            }
-        }
-
-        LabeledToggle {
-            id: acknowledgement
-            toggleName: "review.acknowledge"
-            Layout.fillWidth: true
-            text: "I compared the detected rows with the source sheet and understand that undated or unitless rows stay out of trends."
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 10
 
             KitText {
                 Layout.fillWidth: true
-                text: "Editing any row clears the reviewed state until this check is completed again."
+                text: "Only rows with a stated date, numeric result, and stated unit can enter longitudinal charts. "
+                      + "Orvu no longer substitutes the file-import date for missing clinical dates."
                 size: 11
                 color: Theme.secondaryText
+                extraLineSpacing: 3
                 wrapMode: Text.Wrap
             }
-            StyledButton {
-                objectName: "review.cancel"
-                buttonStyle: "secondary"
-                text: "Cancel"
-                onClicked: root.close()
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                EntryField {
+                    id: searchField
+                    objectName: "review.search"
+                    Layout.fillWidth: true
+                    implicitHeight: 32
+                    textSize: 12
+                    radius: 8
+                    placeholderText: "Search marker, result, sheet, or row\u2026"
+                    onTextEdited: review.query = text
+                }
+                MenuPicker {
+                    objectName: "review.filter"
+                    Layout.preferredWidth: 170
+                    label: "Rows"
+                    model: CaptureRules.rowFilters()
+                    currentIndex: review.filter
+                    onActivated: index => review.filter = index
+                }
+                KitText {
+                    objectName: "review.shownCount"
+                    text: review.shownCount
+                    size: 11
+                    weight: Font.Medium
+                    mono: true
+                    color: Theme.secondaryText
+                }
             }
-            StyledButton {
-                objectName: "review.markReviewed"
-                buttonStyle: "primary"
-                text: review.reviewButtonTitle
-                enabled: acknowledgement.checked
-                opacity: enabled ? 1 : 0.45
-                onClicked: AppModel.markDataSheetReviewed(root.sheetId)
+
+            // The table.
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 120
+                Layout.maximumHeight: tableColumn.implicitHeight + 2
+                radius: 14
+                color: ViewRules.withAlpha(Theme.primaryText, 0.025)
+                border.width: 1
+                border.color: ViewRules.withAlpha(Theme.primaryText, 0.08)
+
+                ColumnLayout {
+                    id: tableColumn
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    spacing: 0
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 12
+                        Layout.topMargin: 10
+                        Layout.bottomMargin: 10
+                        spacing: 8
+                        Repeater {
+                            model: [{ t: "MARKER", w: -1 }, { t: "RESULT", w: 150 }, { t: "DATE", w: 120 },
+                                    { t: "SOURCE", w: 130 }, { t: "", w: 48 }]
+                            KitText {
+                                required property var modelData
+                                Layout.fillWidth: modelData.w < 0
+                                Layout.preferredWidth: modelData.w < 0 ? 100 : modelData.w
+                                text: modelData.t
+                                size: 11
+                                weight: Font.DemiBold
+                                mono: true
+                                color: Theme.secondaryText
+                            }
+                        }
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        color: ViewRules.withAlpha(Theme.primaryText, 0.08)
+                    }
+                    ListView {
+                        id: table
+                        objectName: "review.table"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredHeight: 330
+                        Layout.maximumHeight: 330
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: review.rows
+                        reuseItems: true
+
+                        delegate: Item {
+                            id: line
+                            required property int index
+                            required property string name
+                            required property string resultCell
+                            required property string dateCell
+                            required property bool dateMissing
+                            required property string source
+
+                            width: table.width
+                            implicitHeight: cells.implicitHeight + 20
+
+                            RowLayout {
+                                id: cells
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.leftMargin: 12
+                                anchors.rightMargin: 12
+                                spacing: 8
+
+                                KitText {
+                                    objectName: "review.cell.name"
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 100
+                                    text: line.name
+                                    size: 11
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                }
+                                KitText {
+                                    objectName: "review.cell.result"
+                                    Layout.preferredWidth: 150
+                                    text: line.resultCell
+                                    size: 11
+                                    elide: Text.ElideRight
+                                }
+                                KitText {
+                                    objectName: "review.cell.date"
+                                    Layout.preferredWidth: 120
+                                    text: line.dateCell
+                                    size: 11
+                                    color: line.dateMissing ? OrvuPalette.urgent : Theme.secondaryText
+                                    elide: Text.ElideRight
+                                }
+                                KitText {
+                                    objectName: "review.cell.source"
+                                    Layout.preferredWidth: 130
+                                    text: line.source
+                                    size: 11
+                                    elide: Text.ElideRight
+                                }
+                                T.AbstractButton {
+                                    id: editButton
+                                    objectName: "review.edit"
+                                    Layout.preferredWidth: 48
+                                    implicitHeight: 22
+                                    focusPolicy: Qt.StrongFocus
+                                    Accessible.name: "Edit " + line.name
+                                    onClicked: root.edit(line.index)
+                                    contentItem: KitText {
+                                        text: "Edit"
+                                        size: 11
+                                        weight: Font.DemiBold
+                                        color: OrvuPalette.accentForeground
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                    }
+                                    background: Rectangle {
+                                        radius: 6
+                                        color: "transparent"
+                                        border.width: editButton.visualFocus ? 2 : 0
+                                        border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
+                                    }
+                                }
+                            }
+                            Rectangle {
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                height: 1
+                                color: ViewRules.withAlpha(Theme.primaryText, 0.04)
+                            }
+                        }
+
+                        T.ScrollBar.vertical: T.ScrollBar {
+                            id: tableBar
+                            policy: table.contentHeight > table.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+                            // The template draws its handle whatever the policy.
+                            visible: policy === T.ScrollBar.AlwaysOn
+                            width: 6
+                            contentItem: Rectangle {
+                                implicitWidth: 6
+                                radius: 3
+                                color: ViewRules.withAlpha(Theme.primaryText, tableBar.pressed ? 0.35 : 0.2)
+                            }
+                        }
+                    }
+                }
+            }
+
+            LabeledToggle {
+                id: acknowledgement
+                toggleName: "review.acknowledge"
+                Layout.fillWidth: true
+                text: "I compared the detected rows with the source sheet and understand that undated or unitless rows stay out of trends."
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
+                KitText {
+                    Layout.fillWidth: true
+                    text: "Editing any row clears the reviewed state until this check is completed again."
+                    size: 11
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                }
+                StyledButton {
+                    objectName: "review.cancel"
+                    buttonStyle: "secondary"
+                    text: "Cancel"
+                    onClicked: root.close()
+                }
+                StyledButton {
+                    objectName: "review.markReviewed"
+                    buttonStyle: "primary"
+                    text: review.reviewButtonTitle
+                    enabled: acknowledgement.checked
+                    opacity: enabled ? 1 : 0.45
+                    onClicked: AppModel.markDataSheetReviewed(root.sheetId)
+                }
             }
         }
     }

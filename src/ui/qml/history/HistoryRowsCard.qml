@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Orvu
 
 // The values of the History screen's series, oldest first: date, result as stored, the source
-// document and its page, row or entry type. Rows are made only while in view; a long series
-// scrolls inside the card.
+// document and its page, row or entry type. The card is as tall as the whole series and the page
+// scrolls it; rows are made only while in the page's view.
 GlassCard {
     id: root
 
@@ -58,14 +58,11 @@ GlassCard {
             }
         }
 
-        ListView {
+        // Every value, the page scrolling them; rows are made only while in the page's view.
+        ViewportList {
             id: rows
             objectName: "history.rows"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(count, 14) * root.rowHeight
-            clip: true
-            interactive: count > 14
-            boundsBehavior: Flickable.StopAtBounds
             model: root.page.series
             delegate: Item {
                 id: row

@@ -39,24 +39,36 @@ ColumnLayout {
         description: page.pageDescription
     }
 
+    // Each picker's caption stands before its field, so the field shows the whole of the chosen
+    // entry ("Local extraction · no AI").
     RowLayout {
         spacing: 8
 
+        PickerCaption {
+            objectName: "history.sourceCaption"
+            text: "History source"
+        }
         MenuPicker {
             readonly property var ids: HistoryRules.sourceIDs()
 
             objectName: "history.source"
             Layout.preferredWidth: 240
-            label: "History source"
+            Accessible.name: "History source"
             model: Array.from(HistoryRules.sourceLabels(), title => ({ title: title }))
             currentIndex: ids.indexOf(page.source)
             onActivated: index => page.chooseSource(ids[index])
+        }
+        PickerCaption {
+            objectName: "history.markerCaption"
+            Layout.leftMargin: 8
+            visible: page.markers.length > 0
+            text: "Marker"
         }
         MenuPicker {
             objectName: "history.marker"
             Layout.preferredWidth: 260
             visible: page.markers.length > 0
-            label: "Marker"
+            Accessible.name: "Marker"
             model: Array.from(page.markers, name => ({ title: name }))
             currentIndex: Array.from(page.markers).indexOf(page.markerName)
             onActivated: index => page.markerName = page.markers[index]
@@ -188,5 +200,10 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: root.hasSeries
         page: page
+    }
+
+    component PickerCaption: KitText {
+        size: 11
+        color: Theme.secondaryText
     }
 }

@@ -101,9 +101,34 @@ T.ComboBox {
         }
     }
 
+    // The widest entry title as the open list draws it (the chosen one in bold).
+    readonly property real _widestEntry: {
+        let widest = 0
+        const entries = control.model ? control.model : []
+        for (let i = 0; i < entries.length; ++i)
+            widest = Math.max(widest, entryMetrics.advanceWidth(entries[i].title))
+        return Math.ceil(widest)
+    }
+
+    FontMetrics {
+        id: entryMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+    }
+
     popup: T.Popup {
         y: control.height + 4
-        width: Math.max(control.width, 200)
+        // Wide enough that every entry shows whole (padding, a symbol and its gap, the scroll
+        // bar's room), up to what the window leaves beside the field.
+        width: {
+            const wanted = Math.max(control.width, 200, control._widestEntry + 2 * 4 + 18 + 18 + 12)
+            const window = control.Window.window
+            if (!window)
+                return wanted
+            const left = control.mapToItem(null, 0, 0).x
+            return Math.max(control.width, Math.min(wanted, window.width - left - 12))
+        }
         implicitHeight: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
         padding: 4
 

@@ -3,15 +3,24 @@ import QtQuick.Layouts
 import Orvu
 
 // The heading row of a card: title at the leading edge, a short monospaced note at the trailing.
-RowLayout {
+// Where the row is too narrow for both whole, the note moves under the title, so neither is cut
+// short.
+GridLayout {
     id: root
 
     property string title
     property string detail
 
-    spacing: Units.smallSpacing
+    // Title and note side by side, each whole.
+    readonly property bool sideBySide: detail.length === 0
+                                       || width >= titleText.implicitWidth + columnSpacing + detailText.implicitWidth
+
+    columns: sideBySide ? 2 : 1
+    columnSpacing: Units.smallSpacing
+    rowSpacing: Units.tinySpacing
 
     KitText {
+        id: titleText
         objectName: "sectionLabel.title"
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
@@ -20,13 +29,16 @@ RowLayout {
         elide: Text.ElideRight
     }
     KitText {
+        id: detailText
         objectName: "sectionLabel.detail"
+        Layout.fillWidth: !root.sideBySide
         Layout.alignment: Qt.AlignVCenter
         visible: root.detail.length > 0
         text: root.detail
         // At the trailing edge even while the row still holds the width of a longer detail.
-        horizontalAlignment: Text.AlignRight
+        horizontalAlignment: root.sideBySide ? Text.AlignRight : Text.AlignLeft
         textStyle: Units.caption
         color: Theme.secondaryText
+        wrapMode: Text.Wrap
     }
 }

@@ -91,14 +91,25 @@ ColumnLayout {
         action: () => AppModel.showingAddReport = true
     }
 
-    RowLayout {
+    // The pickers at the leading edge, the exports and the count at the trailing one; where the
+    // page is too narrow for all of them in one row, the exports go on a row of their own.
+    GridLayout {
+        id: controls
         objectName: "biomarkers.controls"
+
+        readonly property bool wraps: width < (sourcePicker.visible ? sourcePicker.Layout.preferredWidth + columnSpacing : 0)
+                                      + markerPicker.Layout.preferredWidth + exports.implicitWidth + 2 * columnSpacing
+
         Layout.fillWidth: true
         visible: !values.preparing && values.hasPoints
-        spacing: 12
+        columnSpacing: 12
+        rowSpacing: 10
 
         MenuPicker {
+            id: sourcePicker
             objectName: "biomarkers.source"
+            Layout.row: 0
+            Layout.column: 0
             Layout.preferredWidth: 240
             visible: values.sources.length >= 2
             label: "Source"
@@ -107,7 +118,10 @@ ColumnLayout {
             onActivated: index => values.source = values.sources[index]
         }
         MenuPicker {
+            id: markerPicker
             objectName: "biomarkers.marker"
+            Layout.row: 0
+            Layout.column: 1
             Layout.preferredWidth: 300
             label: "Biomarker"
             model: Array.from(values.markers, title => ({ title: title }))
@@ -115,26 +129,36 @@ ColumnLayout {
             onActivated: index => values.markerName = values.markers[index]
         }
         Item {
+            Layout.row: 0
+            Layout.column: 2
             Layout.fillWidth: true
         }
-        StyledButton {
-            objectName: "biomarkers.exportExcel"
-            text: "Export Excel"
-            onClicked: values.exportExcel()
-        }
-        StyledButton {
-            objectName: "biomarkers.exportPNG"
-            text: "Export PNG"
-            enabled: values.series.count > 0
-            onClicked: values.exportPNG()
-        }
-        KitText {
-            objectName: "biomarkers.count"
-            text: values.countText
-            size: 11
-            weight: Font.Medium
-            mono: true
-            color: Theme.secondaryText
+        RowLayout {
+            id: exports
+            Layout.row: controls.wraps ? 1 : 0
+            Layout.column: controls.wraps ? 0 : 3
+            Layout.columnSpan: controls.wraps ? 3 : 1
+            spacing: 12
+
+            StyledButton {
+                objectName: "biomarkers.exportExcel"
+                text: "Export Excel"
+                onClicked: values.exportExcel()
+            }
+            StyledButton {
+                objectName: "biomarkers.exportPNG"
+                text: "Export PNG"
+                enabled: values.series.count > 0
+                onClicked: values.exportPNG()
+            }
+            KitText {
+                objectName: "biomarkers.count"
+                text: values.countText
+                size: 11
+                weight: Font.Medium
+                mono: true
+                color: Theme.secondaryText
+            }
         }
     }
 

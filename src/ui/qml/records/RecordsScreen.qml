@@ -82,7 +82,11 @@ ColumnLayout {
         action: () => AppModel.showingAddReport = true
     }
 
-    RowLayout {
+    // The toolbar: picker, name field and the three add buttons in a row at the leading edge;
+    // what does not fit beside them goes on the next line.
+    Flow {
+        objectName: "records.toolbar"
+        Layout.fillWidth: true
         spacing: 10
 
         RecordTypePicker {

@@ -51,11 +51,20 @@ GlassCard {
     objectName: name
     padding: 18
 
-    RowLayout {
-        spacing: 16
+    // What the report is, where it stands and its steps in one row; where the card is too narrow
+    // for the steps beside at least 300 of text, the steps go on a line of their own below.
+    GridLayout {
+        id: cardLayout
+
+        readonly property bool stacked: width < 300 + status.implicitWidth + actions.implicitWidth + 2 * columnSpacing
+
+        columns: stacked ? 2 : 3
+        columnSpacing: 16
+        rowSpacing: 14
 
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
             spacing: 6
 
             KitText {
@@ -75,7 +84,7 @@ GlassCard {
                 size: 11
                 mono: true
                 color: Theme.secondaryText
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
             KitText {
                 objectName: root.name + ".analysis"
@@ -117,33 +126,44 @@ GlassCard {
             }
         }
 
+        // Where it stands: the live badge or the status pill.
         RowLayout {
-            objectName: root.name + ".liveBadge"
-            visible: root.badge !== "pill"
-            spacing: 8
-            Spinner {
-                implicitWidth: 14
-                implicitHeight: 14
-                color: Theme.secondaryText
+            id: status
+            Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+            spacing: 0
+
+            RowLayout {
+                objectName: root.name + ".liveBadge"
+                visible: root.badge !== "pill"
+                spacing: 8
+                Spinner {
+                    implicitWidth: 14
+                    implicitHeight: 14
+                    color: Theme.secondaryText
+                }
+                KitText {
+                    objectName: root.name + ".badge"
+                    text: RecordsRules.badgeText(root.badge)
+                    size: 11
+                    weight: Font.DemiBold
+                    mono: true
+                    tracking: root.badge === "analyzing" ? 0.8 : 0
+                    color: Theme.secondaryText
+                }
             }
-            KitText {
-                objectName: root.name + ".badge"
-                text: RecordsRules.badgeText(root.badge)
-                size: 11
-                weight: Font.DemiBold
-                mono: true
-                tracking: root.badge === "analyzing" ? 0.8 : 0
-                color: Theme.secondaryText
+            StatusPill {
+                objectName: root.name + ".pill"
+                visible: root.badge === "pill"
+                status: root.model.status
+                verified: root.model.isReviewed
             }
-        }
-        StatusPill {
-            objectName: root.name + ".pill"
-            visible: root.badge === "pill"
-            status: root.model.status
-            verified: root.model.isReviewed
         }
 
         RowLayout {
+            id: actions
+            objectName: root.name + ".actions"
+            Layout.columnSpan: cardLayout.stacked ? 2 : 1
+            Layout.alignment: Qt.AlignVCenter | (cardLayout.stacked ? Qt.AlignLeft : Qt.AlignRight)
             spacing: 8
             Repeater {
                 model: RecordsRules.cardActions(root.model.sourceKind, root.model.status, root.model.hasLocalScan,

@@ -33,6 +33,9 @@ Sheet {
 
     objectName: "sheet.commandPalette"
     sheetWidth: 670
+    // Placed as if it held the tallest result list, so the search field stays where it is while
+    // the block under it changes with every keystroke.
+    placementHeight: 2 * Units.sheetMargin + 52 + 16 + 390
     onClosed: AppModel.searchQuery = ""
 
     ColumnLayout {
@@ -132,36 +135,44 @@ Sheet {
             }
         }
 
-        // Nothing matched.
-        ColumnLayout {
+        // Nothing matched: the symbol and two lines, centred across the sheet in at least 250.
+        Item {
             objectName: "palette.noMatches"
             Layout.fillWidth: true
-            Layout.minimumHeight: 250
+            Layout.preferredHeight: Math.max(250, noMatchColumn.implicitHeight)
             visible: root.block === PrivacyRules.NoMatches
-            spacing: 10
 
-            Item { Layout.fillHeight: true }
-            Symbol {
-                Layout.alignment: Qt.AlignHCenter
-                name: "magnifyingglass"
-                size: 18
-                color: Theme.secondaryText
+            Column {
+                id: noMatchColumn
+                anchors.centerIn: parent
+                width: parent.width
+                spacing: 10
+
+                Symbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "magnifyingglass"
+                    size: 18
+                    color: Theme.secondaryText
+                }
+                KitText {
+                    objectName: "palette.noMatchesTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "No matching workspace item"
+                    size: 13
+                    weight: Font.DemiBold
+                }
+                KitText {
+                    objectName: "palette.noMatchesHint"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "Try a report name, biomarker, measurement, or page name."
+                    size: 11
+                    color: Theme.secondaryText
+                }
             }
-            KitText {
-                objectName: "palette.noMatchesTitle"
-                Layout.alignment: Qt.AlignHCenter
-                text: "No matching workspace item"
-                size: 13
-                weight: Font.DemiBold
-            }
-            KitText {
-                objectName: "palette.noMatchesHint"
-                Layout.alignment: Qt.AlignHCenter
-                text: "Try a report name, biomarker, measurement, or page name."
-                size: 11
-                color: Theme.secondaryText
-            }
-            Item { Layout.fillHeight: true }
         }
 
         // The results, at most 390 high; more scroll inside.
@@ -192,7 +203,11 @@ Sheet {
 
             T.ScrollBar.vertical: T.ScrollBar {
                 id: scrollBar
-                policy: resultList.contentHeight > resultList.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+                // Only when the results are taller than the list's most: a list that shows them
+                // all has nothing to scroll.
+                policy: resultList.contentHeight > 390 + 0.5 ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+                // The template draws its handle whatever the policy.
+                visible: policy === T.ScrollBar.AlwaysOn
                 width: 6
                 contentItem: Rectangle {
                     implicitWidth: 6

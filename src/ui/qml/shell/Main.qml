@@ -44,6 +44,9 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         objectName: "menu.bar"
+        // The privacy lock covers the whole window, the menu bar's strip included: the bar steps
+        // aside while the lock shows and the cover takes its place.
+        visible: !AppModel.isPrivacyLocked
 
         // A compact bar: the window's own content starts right below it. The mnemonic letter of a
         // title is underlined only while Alt is held.
@@ -80,7 +83,7 @@ ApplicationWindow {
             }
         }
 
-        Menu {
+        CommandMenu {
             objectName: "menu.file"
             title: qsTr("&File")
             delegate: CommandItem {}
@@ -116,7 +119,7 @@ ApplicationWindow {
             }
         }
 
-        Menu {
+        CommandMenu {
             objectName: "menu.workspace"
             title: qsTr("&Workspace")
             delegate: CommandItem {}
@@ -161,6 +164,21 @@ ApplicationWindow {
                 enabled: window.commandsEnabled
                 onTriggered: AppModel.selection = AppModel.Section.Records
             }
+        }
+    }
+
+    // A menu of commands, as wide as its widest command (title, gap and shortcut), so no title
+    // runs into its shortcut.
+    component CommandMenu: Menu {
+        id: commandMenu
+        width: {
+            let widest = 0
+            for (let i = 0; i < commandMenu.count; ++i) {
+                const item = commandMenu.itemAt(i)
+                if (item)
+                    widest = Math.max(widest, item.implicitWidth)
+            }
+            return Math.max(implicitWidth, widest + leftPadding + rightPadding)
         }
     }
 

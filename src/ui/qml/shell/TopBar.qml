@@ -63,6 +63,9 @@ Item {
 
             Layout.fillWidth: true
             Layout.minimumWidth: 40
+            // Never wider than the room beside the buttons: the texts shorten instead of running
+            // under the search field.
+            Layout.maximumWidth: Math.max(40, room)
             columnSpacing: Units.mediumSpacing
             rowSpacing: Units.hairSpacing
 
@@ -80,7 +83,9 @@ Item {
                 objectName: "topbar.vaultStatus"
                 Layout.row: 0
                 Layout.column: 1
+                Layout.fillWidth: status.stacked
                 Layout.minimumWidth: 40
+                Layout.maximumWidth: implicitWidth
                 text: ShellRules.vaultStatusText(AppModel.isLocalVaultReady)
                 textStyle: Units.caption
                 tracking: 0.9

@@ -21,10 +21,17 @@ GlassCard {
             title: "Plain-language summary"
             detail: "AI EXPLANATION \u00b7 NOT A DIAGNOSIS"
         }
-        RowLayout {
+        // The two lists side by side, each half of the row; the row is as tall as the longer.
+        Item {
+            id: lists
             Layout.fillWidth: true
-            spacing: 34
+            implicitHeight: Math.max(shows.implicitHeight, unknown.implicitHeight)
+
+            readonly property real columnWidth: Math.max(0, (width - 34) / 2)
+
             SummaryColumn {
+                id: shows
+                width: lists.columnWidth
                 name: "summary.shows"
                 header: "WHAT THE REPORT SHOWS"
                 headerColour: OrvuPalette.accentForeground
@@ -33,6 +40,9 @@ GlassCard {
                 emptyText: "No confident summary was returned."
             }
             SummaryColumn {
+                id: unknown
+                x: lists.columnWidth + 34
+                width: lists.columnWidth
                 name: "summary.unknown"
                 header: "WHAT REMAINS UNKNOWN"
                 headerColour: Theme.secondaryText
@@ -43,7 +53,10 @@ GlassCard {
         }
     }
 
-    component SummaryColumn: ColumnLayout {
+    // A header and its bullets (or the empty text), stacked at the column's width: each line's
+    // height comes from that width, so wrapped bullets push the next one down by exactly their
+    // own height.
+    component SummaryColumn: Column {
         id: column
         property string name
         property string header
@@ -52,32 +65,31 @@ GlassCard {
         property bool blue
         property string emptyText
 
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
-        Layout.alignment: Qt.AlignTop
         spacing: 10
         KitText {
             objectName: column.name + ".header"
+            width: column.width
             text: column.header
             size: 11
             weight: Font.DemiBold
             mono: true
             tracking: 0.8
             color: column.headerColour
+            wrapMode: Text.Wrap
         }
         Repeater {
             model: column.items
             delegate: SummaryBullet {
                 required property string modelData
                 objectName: column.name + ".item"
-                Layout.fillWidth: true
+                width: column.width
                 text: modelData
                 blue: column.blue
             }
         }
         KitText {
             objectName: column.name + ".empty"
-            Layout.fillWidth: true
+            width: column.width
             visible: column.items.length === 0
             text: column.emptyText
             size: 11

@@ -119,6 +119,8 @@ GlassCard {
         }
     }
 
+    // A figure over its caption. The three of a card share its width equally: none asks for more
+    // room than the others because of its own text.
     component ProviderMetric: ColumnLayout {
         property string name
         property string value
@@ -126,15 +128,21 @@ GlassCard {
 
         Layout.fillWidth: true
         Layout.preferredWidth: 1
+        Layout.minimumWidth: 0
+        Layout.alignment: Qt.AlignTop
         spacing: 2
         KitText {
             objectName: parent.name
+            Layout.fillWidth: true
             text: parent.value
             size: 14
             weight: Font.DemiBold
+            elide: Text.ElideRight
         }
         KitText {
             objectName: parent.name + ".label"
+            Layout.fillWidth: true
+            elide: Text.ElideRight
             text: parent.label
             size: 11
             weight: Font.Medium
