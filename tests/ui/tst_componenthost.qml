@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtTest
 import Orvu
@@ -68,9 +70,9 @@ TestCase {
     // The host destroyed while its item is incubated: the item never arrives anywhere and is gone
     // once the incubation would have ended.
     function test_hostGoneDuringIncubation() {
-        const host = hostComponent.createObject(testCase, { sourceComponent: slowContent, asynchronous: true })
+        const host = createTemporaryObject(hostComponent, testCase, { sourceComponent: slowContent, asynchronous: true })
         verify(host)
-        verify(host._incubator !== null, "the item is still being made")
+        compare(host.item, null, "the item is still being made")
         host.destroy()
         // The incubation may end after the host has gone: what it made is destroyed then.
         wait(1000)
@@ -81,7 +83,7 @@ TestCase {
     function test_newComponentDuringIncubation() {
         const host = createTemporaryObject(hostComponent, testCase, { sourceComponent: slowContent, asynchronous: true })
         verify(host)
-        verify(host._incubator !== null)
+        compare(host.item, null)
         host.sourceComponent = quickContent
         tryVerify(() => host.item !== null && host.item.objectName === "host.quick")
         tryVerify(() => testCase.made === testCase.gone, 5000)
