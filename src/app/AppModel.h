@@ -278,6 +278,9 @@ public:
     // --- privacy lock ------------------------------------------------------------------------------
     // Switching on asks for the owner's password first (typed into our own lock sheet).
     Q_INVOKABLE void setPrivacyLockEnabled(bool enabled, const QString &password = QString());
+    // The person declined the password question of switching on: the lock stays off, and a toast
+    // says so (nothing while the lock is on or a check runs).
+    Q_INVOKABLE void declinePrivacyLockEnabling();
     Q_INVOKABLE void lockPrivacy();
     Q_INVOKABLE void schedulePrivacyLock();
     Q_INVOKABLE void cancelScheduledPrivacyLock();
@@ -717,6 +720,8 @@ private:
         QString blockedText;
         OrvuState state;
         bool recovered = false;
+        // The unreadable library the copy replaced was kept aside (library.damaged.orvu).
+        bool keptDamaged = false;
         // A report left analysing was settled (the library is saved after publishing).
         bool resetReports = false;
         std::optional<QByteArray> photo;

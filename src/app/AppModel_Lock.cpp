@@ -30,6 +30,7 @@ QString notAvailableToast()
 }
 
 const QString enabledToast = QStringLiteral("Privacy Lock enabled.");
+const QString staysOffToast = QStringLiteral("Privacy Lock stays off.");
 const QString remainsLockedText = QStringLiteral("Orvu remains locked.");
 const QString workspaceNotOpenedText = QStringLiteral("The encrypted workspace could not be opened.");
 
@@ -121,9 +122,18 @@ QCoro::Task<void> AppModel::runPrivacyLockEnabling(Operation operation, QString 
     } else if (!outcome.cancelled) {
         setPrivacyLockEnabledValue(false);
         setPrivacyUnlockErrorText(outcome.failure.isEmpty() ? remainsLockedText : outcome.failure);
+        // The lock screen that shows the reason is not on screen while the lock is off.
+        showToast(staysOffToast);
     }
     if (operation.finish())
         setIsConfiguringPrivacyLock(false);
+}
+
+void AppModel::declinePrivacyLockEnabling()
+{
+    if (m_privacyLockEnabled || m_isConfiguringPrivacyLock)
+        return;
+    showToast(staysOffToast);
 }
 
 void AppModel::lockPrivacy()

@@ -217,10 +217,14 @@ void AppModel::failConnectionTest(const Operation &operation, AIProvider provide
         case ProviderAPIErrorKind::quotaExceeded:
         case ProviderAPIErrorKind::rateLimited:
         case ProviderAPIErrorKind::permissionDenied:
-            // The key itself was accepted: keep it for when the account is sorted out. The
-            // saved set follows at the next probe.
+            // The key itself was accepted: keep it for when the account is sorted out. The saved
+            // set follows the keyring at once, so the sheet offers the retest of the saved key
+            // and the provider's card offers the repair without waiting for the next probe.
             try {
                 saveCredential(key, provider);
+                QSet<AIProvider> saved = m_savedCredentialProviders;
+                saved.insert(provider);
+                setSavedCredentialProviderSet(std::move(saved));
             } catch (...) {
             }
             break;

@@ -16,6 +16,7 @@ namespace {
 const QString editedLimitation = QStringLiteral(
     "One or more marker fields were manually edited in Orvu and should be checked against the original record.");
 const QString markerNotFoundToast = QStringLiteral("The selected marker could not be edited.");
+const QString invalidNumberToast = QStringLiteral("Enter a valid numeric value.");
 const QString markerUpdatedToast =
     QStringLiteral("Marker updated. Review this provider result again before relying on it.");
 constexpr double editedConfidenceCeiling = 0.7;
@@ -116,6 +117,16 @@ bool AppModel::updateMarker(const QString &reportID, Provider provider, const QS
         showToast(markerNotFoundToast);
         return false;
     }
+    // The typed number, read by the rule for every typed number (always finite). An empty field
+    // removes the marker's number (the old value stays stored beside the mark); a text that does
+    // not read is refused, so that a mistyped value never silently drops the marker from its
+    // range map and exports.
+    const QString typedNumber = text::trimmed(numericText);
+    const std::optional<double> number = decimal::readTyped(typedNumber);
+    if (!typedNumber.isEmpty() && !number) {
+        showToast(invalidNumberToast);
+        return false;
+    }
 
     const QString newName = text::trimmed(name);
     if (!newName.isEmpty())
@@ -123,9 +134,7 @@ bool AppModel::updateMarker(const QString &reportID, Provider provider, const QS
     const QString newResult = text::trimmed(resultText);
     if (!newResult.isEmpty())
         marker->resultText = newResult;
-    // A typed number: grouping commas only, always finite. Anything else keeps the old value and
-    // marks the marker as without a number.
-    if (const std::optional<double> number = decimal::readTyped(text::trimmed(numericText))) {
+    if (number) {
         marker->numericValue = *number;
         marker->hasNumericValue = true;
     } else {

@@ -28,6 +28,8 @@ constexpr qsizetype measurementNoteLimit = 500;
 
 const QString sourceValueMissing = QStringLiteral("The source value could not be found.");
 const QString unreadableRow = QStringLiteral("Enter a marker name and a readable numeric result.");
+// A row correction and a new measurement refuse a date ahead of now with the same sentence.
+const QString futureObservation = QStringLiteral("Choose an observation time that is not in the future.");
 
 QString cut(const QString &text, qsizetype limit)
 {
@@ -136,7 +138,7 @@ bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &mark
     }
     const auto date = optionalDate(observedAt);
     if (date && *date > m_ports.clock->now().addSecs(futureToleranceSeconds)) {
-        showToast(QStringLiteral("Choose an observation date that is not in the future."));
+        showToast(futureObservation);
         return false;
     }
     if (!requireLoadedWorkspace())
@@ -217,7 +219,7 @@ bool AppModel::addMeasurement(Measurement kindValue, const QString &name, const 
     }
     const QDateTime now = m_ports.clock->now();
     if (!observedAt.isValid() || observedAt > now.addSecs(futureToleranceSeconds))
-        return refuse(QStringLiteral("Choose an observation time that is not in the future."));
+        return refuse(futureObservation);
     if (*value < 0 && kind != MeasurementKind::custom)
         return refuse(QStringLiteral("This measurement cannot be negative."));
     if (kind == MeasurementKind::bloodPressure && (*value <= *secondary || *value <= 0 || *secondary <= 0))

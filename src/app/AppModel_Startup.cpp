@@ -50,6 +50,12 @@ QString loadFailureText(const QString &description)
 
 const QString recoveredText =
     QStringLiteral("Orvu recovered the encrypted library from its last known-good local state.");
+// Names the file as it stands in the vault folder, so that it can be found and handed on.
+QString keptDamagedText()
+{
+    return QStringLiteral(" The library that could not be opened was kept as ")
+           + LocalEncryptedStore::damagedLibraryFileName + QLatin1Char('.');
+}
 const QString photoErrorText =
     QStringLiteral("The encrypted profile photo could not be opened. Your health library is still available.");
 
@@ -267,6 +273,7 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
 
     opened.outcome = OpenedLibrary::Outcome::stored;
     opened.recovered = loaded.recoveredFromBackup;
+    opened.keptDamaged = loaded.keptDamagedLibrary;
     OrvuState &state = opened.state;
     state = std::move(loaded.state);
     state.profileName = sanitizedProfileName(state.profileName);
@@ -346,7 +353,9 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
     setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
 
     setIsLocalVaultReady(true);
-    setVaultStatusText(opened.recovered ? std::optional<QString>(recoveredText) : std::nullopt);
+    setVaultStatusText(opened.recovered
+                           ? std::optional<QString>(opened.keptDamaged ? recoveredText + keptDamagedText() : recoveredText)
+                           : std::nullopt);
     setShowingProfileSetup(text::isBlank(m_clientName));
 
     const bool adoptsLegacyName = !legacyName.isEmpty() && legacyName == state.profileName;

@@ -532,7 +532,10 @@ QStringList ExternalOCRProcessor::childEnvironment(const QString &runFolder)
     return environment;
 }
 
-QString ExternalOCRProcessor::defaultTemporaryFolder()
+namespace {
+
+// The default folder of run folders; the cache one is made (owner-only) only when `create`.
+QString temporaryRoot(bool create)
 {
     // The runtime folder lives in memory and only its owner may enter it.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -545,17 +548,25 @@ QString ExternalOCRProcessor::defaultTemporaryFolder()
     const QString cache =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Orvu");
     const QByteArray cachePath = QFile::encodeName(cache);
-    if (::mkdir(cachePath.constData(), 0700) != 0 && errno == ENOENT) {
+    if (create && ::mkdir(cachePath.constData(), 0700) != 0 && errno == ENOENT) {
         QDir().mkpath(QFileInfo(cache).path());
         ::mkdir(cachePath.constData(), 0700);
     }
     return cache;
 }
 
+} // namespace
+
+QString ExternalOCRProcessor::defaultTemporaryFolder()
+{
+    return temporaryRoot(/*create=*/true);
+}
+
 int ExternalOCRProcessor::removeLeftoverFolders(const Configuration &configuration)
 {
+    // Nothing is made here: a folder that does not exist holds nothing to remove.
     const QString parent =
-        configuration.temporaryFolder.isEmpty() ? defaultTemporaryFolder() : configuration.temporaryFolder;
+        configuration.temporaryFolder.isEmpty() ? temporaryRoot(/*create=*/false) : configuration.temporaryFolder;
     int removed = 0;
     const QStringList names =
         QDir(parent).entryList({runFolderPrefix() + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);

@@ -78,9 +78,9 @@ QString readStringItem(XmlScanner &xml)
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::Token::startElement:
-            if (xml.name() == "t")
+            if (xml.nameIs("t"))
                 text += xml.readPlainText();
-            else if (xml.name() == "rPh" || xml.name() == "phoneticPr")
+            else if (xml.nameIs("rPh") || xml.nameIs("phoneticPr"))
                 xml.skipElement();
             break;
         case XmlScanner::Token::endElement:
@@ -132,15 +132,26 @@ std::optional<qint64> columnOfReference(QByteArrayView reference)
     return base26(letters, [](char c) { return char32_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
 }
 
-// The t attribute of a cell as text; the usual types share one copy each.
+// The t attribute of a cell as text; the usual types share one copy each (compared as bytes:
+// this runs for most cells).
 QString cellType(QByteArrayView raw)
 {
-    static const QString known[] = {QStringLiteral("s"), QStringLiteral("n"), QStringLiteral("str"),
-                                    QStringLiteral("inlineStr"), QStringLiteral("b"), QStringLiteral("e"),
-                                    QStringLiteral("d")};
-    for (const QString &type : known) {
-        if (QLatin1StringView(raw) == type)
-            return type;
+    static const QString s = QStringLiteral("s"), n = QStringLiteral("n"), b = QStringLiteral("b"),
+                         e = QStringLiteral("e"), d = QStringLiteral("d"), str = QStringLiteral("str"),
+                         inlineStr = QStringLiteral("inlineStr");
+    if (raw.size() == 1) {
+        switch (raw[0]) {
+        case 's': return s;
+        case 'n': return n;
+        case 'b': return b;
+        case 'e': return e;
+        case 'd': return d;
+        default: break;
+        }
+    } else if (XmlScanner::sameBytes(raw, "str")) {
+        return str;
+    } else if (XmlScanner::sameBytes(raw, "inlineStr")) {
+        return inlineStr;
     }
     return QString::fromUtf8(raw);
 }
@@ -171,9 +182,9 @@ bool readCell(XmlScanner &xml, std::optional<qint64> &previousColumn, qint64 max
         case XmlScanner::Token::endElement:
             return true; // </c>
         case XmlScanner::Token::startElement:
-            if (xml.name() == "v")
+            if (xml.nameIs("v"))
                 cell.value = xml.readPlainText();
-            else if (xml.name() == "is")
+            else if (xml.nameIs("is"))
                 cell.inlineString = readStringItem(xml);
             else
                 xml.skipElement();
@@ -320,7 +331,7 @@ std::optional<QStringList> WorkbookReader::sharedStrings()
 
     QStringList strings;
     scanPart(readPart(*path, true), [&](XmlScanner &xml) {
-        if (xml.name() == "si")
+        if (xml.nameIs("si"))
             strings.append(readStringItem(xml));
     });
     return strings;
@@ -377,7 +388,7 @@ void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows, qint6
                 break; // </sheetData>
             if (token != XmlScanner::Token::startElement)
                 continue;
-            if (xml.name() != "row") {
+            if (!xml.nameIs("row")) {
                 xml.skipElement();
                 continue;
             }
@@ -397,7 +408,7 @@ void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows, qint6
                     break; // </row>
                 if (inRow != XmlScanner::Token::startElement)
                     continue;
-                if (xml.name() != "c") {
+                if (!xml.nameIs("c")) {
                     xml.skipElement();
                     continue;
                 }
@@ -412,14 +423,28 @@ void WorkbookReader::readWorksheet(const QString &path, qsizetype maxRows, qint6
 
 std::optional<QString> WorkbookReader::cellText(const Cell &cell, const QStringList &sharedStrings)
 {
-    if (cell.type == QLatin1StringView("s")) {
+    if (cell.type.size() == 1 && cell.type.front() == QLatin1Char('s')) {
         if (!cell.value)
             return std::nullopt;
-        bool ok = false;
-        const qlonglong index = QStringView(*cell.value).trimmed().toLongLong(&ok);
-        if (!ok || index < 0 || index >= sharedStrings.size())
+        const QStringView text = QStringView(*cell.value).trimmed();
+        // The usual index: a few ASCII digits, read in place.
+        qsizetype index = 0;
+        bool plain = !text.isEmpty() && text.size() <= 9;
+        for (qsizetype i = 0; plain && i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            plain = unit >= u'0' && unit <= u'9';
+            index = index * 10 + (unit - u'0');
+        }
+        if (!plain) {
+            bool ok = false;
+            const qlonglong parsed = text.toLongLong(&ok);
+            if (!ok || parsed < 0 || parsed >= sharedStrings.size())
+                return std::nullopt;
+            index = qsizetype(parsed);
+        }
+        if (index >= sharedStrings.size())
             return std::nullopt;
-        return sharedStrings.at(qsizetype(index));
+        return sharedStrings.at(index);
     }
     return cell.value;
 }

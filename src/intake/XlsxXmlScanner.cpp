@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <array>
 #include <cstring>
 
 namespace orvu::xlsx {
@@ -15,14 +16,26 @@ namespace {
     throw ReadError(ReadError::Kind::malformed);
 }
 
-bool isSpace(char c)
+// Character classes of the bytes the scanner looks at most, one table lookup each.
+enum : unsigned char { spaceClass = 1, nameEndClass = 2 };
+
+constexpr std::array<unsigned char, 256> characterClasses = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\r'})
+        table[c] = spaceClass | nameEndClass;
+    for (unsigned char c : {'/', '>', '=', '<', '"', '\''})
+        table[c] = nameEndClass;
+    return table;
+}();
+
+inline bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return characterClasses[uchar(c)] & spaceClass;
 }
 
-bool isNameEnd(char c)
+inline bool isNameEnd(char c)
 {
-    return isSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
+    return characterClasses[uchar(c)] & nameEndClass;
 }
 
 QByteArrayView localPart(QByteArrayView qualified)
@@ -195,13 +208,14 @@ XmlScanner::XmlScanner(const QByteArray &part)
     m_end = m_begin + m_data.size();
 }
 
-void XmlScanner::skipWhitespace()
+// The two helpers below run several times for every tag: always inlined.
+[[gnu::always_inline]] inline void XmlScanner::skipWhitespace()
 {
     while (m_pos < m_end && isSpace(*m_pos))
         ++m_pos;
 }
 
-QByteArrayView XmlScanner::readName()
+[[gnu::always_inline]] inline QByteArrayView XmlScanner::readName()
 {
     const char *start = m_pos;
     while (m_pos < m_end && !isNameEnd(*m_pos))
@@ -235,8 +249,14 @@ XmlScanner::Token XmlScanner::next()
             return m_token = Token::endOfDocument;
         }
         if (*m_pos != '<') {
-            const void *lt = std::memchr(m_pos, '<', size_t(m_end - m_pos));
-            const char *stop = lt ? static_cast<const char *>(lt) : m_end;
+            // Texts are mostly short (a cell value, the white space between tags): one pass in
+            // place finds both the end and whether there is a reference to check.
+            const char *stop = m_pos;
+            bool references = false;
+            while (stop < m_end && *stop != '<') {
+                references |= *stop == '&';
+                ++stop;
+            }
             const QByteArrayView text(m_pos, stop - m_pos);
             m_pos = stop;
             if (m_stack.empty()) {
@@ -246,7 +266,8 @@ XmlScanner::Token XmlScanner::next()
                 }
                 continue;
             }
-            checkReferences(text);
+            if (references)
+                checkReferences(text);
             m_text = text;
             m_textIsCData = false;
             return m_token = Token::text;
@@ -287,13 +308,22 @@ XmlScanner::Token XmlScanner::readMarkup()
         return Token::endOfDocument;
     case '/': {
         m_pos += 2;
-        const QByteArrayView name = readName();
+        if (m_stack.empty())
+            fail();
+        // The name must be the open element's: compared in place, it is that name exactly when
+        // its bytes follow and a character that ends a name comes after them.
+        const QByteArrayView open = m_stack.back();
+        const qsizetype length = open.size();
+        if (m_end - m_pos <= length || !XmlScanner::sameBytes(QByteArrayView(m_pos, length), open)
+            || !isNameEnd(m_pos[length]))
+            fail();
+        m_pos += length;
         skipWhitespace();
-        if (m_pos >= m_end || *m_pos != '>' || m_stack.empty() || m_stack.back() != name)
+        if (m_pos >= m_end || *m_pos != '>')
             fail();
         ++m_pos;
         m_stack.pop_back();
-        m_name = localPart(name);
+        m_name = localPart(open);
         return Token::endElement;
     }
     default:
@@ -337,14 +367,21 @@ void XmlScanner::readStartTag()
         if (m_pos >= m_end || (*m_pos != '"' && *m_pos != '\''))
             fail();
         const char quote = *m_pos++;
-        const void *close = std::memchr(m_pos, quote, size_t(m_end - m_pos));
-        if (!close)
+        // One pass: the closing quote, no '<', and whether there is a reference to check.
+        const char *close = m_pos;
+        bool references = false;
+        while (close < m_end && *close != quote) {
+            if (*close == '<')
+                fail();
+            references |= *close == '&';
+            ++close;
+        }
+        if (close >= m_end)
             fail();
-        attribute.value = QByteArrayView(m_pos, static_cast<const char *>(close) - m_pos);
-        m_pos = static_cast<const char *>(close) + 1;
-        if (attribute.value.contains('<'))
-            fail();
-        checkReferences(attribute.value);
+        attribute.value = QByteArrayView(m_pos, close - m_pos);
+        m_pos = close + 1;
+        if (references)
+            checkReferences(attribute.value);
         m_attributes.push_back(attribute);
     }
     if (int(m_stack.size()) >= maximumDepth)
@@ -357,7 +394,7 @@ void XmlScanner::readStartTag()
 std::optional<QByteArrayView> XmlScanner::rawAttribute(QByteArrayView qualifiedName) const
 {
     for (const Attribute &attribute : m_attributes) {
-        if (attribute.name == qualifiedName)
+        if (sameBytes(attribute.name, qualifiedName))
             return attribute.value;
     }
     return std::nullopt;
@@ -408,8 +445,45 @@ void XmlScanner::skipElement()
     }
 }
 
+QString XmlScanner::plainText(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return QString();
+    if (text.size() > qsizetype(sizeof(quint64)))
+        return QString::fromUtf8(text);
+    quint64 key = 0;
+    std::memcpy(&key, text.data(), size_t(text.size()));
+    if (!m_textCache)
+        m_textCache = std::make_unique<std::array<CachedText, 1 << cachedTextBits>>();
+    CachedText &slot = (*m_textCache)[size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - cachedTextBits))];
+    if (slot.size != text.size() || slot.key != key) {
+        slot.key = key;
+        slot.size = text.size();
+        slot.text = QString::fromUtf8(text);
+    }
+    return slot.text;
+}
+
 QString XmlScanner::readPlainText()
 {
+    // The usual case, an element with plain text and its end tag right after ("<v>12</v>"), read
+    // in one step; everything else takes the general way below.
+    if (!m_pendingEnd && !m_stack.empty()) {
+        const char *stop = m_pos;
+        while (stop < m_end && *stop != '<' && *stop != '&' && *stop != '\r')
+            ++stop;
+        const QByteArrayView open = m_stack.back();
+        const char *name = stop + 2;
+        if (m_end - stop > open.size() + 2 && stop[0] == '<' && stop[1] == '/'
+            && sameBytes(QByteArrayView(name, open.size()), open) && name[open.size()] == '>') {
+            const QByteArrayView text(m_pos, stop - m_pos);
+            m_pos = name + open.size() + 1;
+            m_stack.pop_back();
+            m_name = localPart(open);
+            m_token = Token::endElement;
+            return plainText(text);
+        }
+    }
     QString text;
     for (;;) {
         switch (next()) {

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,7 +35,21 @@ public:
 
     // Local name of the current start or end element ("c" of "x:c").
     QByteArrayView name() const { return m_name; }
-    bool isStart(QByteArrayView localName) const { return m_token == Token::startElement && m_name == localName; }
+    // Whether the local name is `localName` (compared in place: names are short, and a library
+    // call per comparison would cost more than the comparison).
+    bool nameIs(QByteArrayView localName) const { return sameBytes(m_name, localName); }
+    bool isStart(QByteArrayView localName) const { return m_token == Token::startElement && nameIs(localName); }
+
+    static bool sameBytes(QByteArrayView a, QByteArrayView b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
     // Depth of the current element: 1 for the root.
     int depth() const { return int(m_stack.size()); }
 
@@ -63,6 +79,9 @@ private:
         QByteArrayView value;
     };
 
+    // The text of a plain run of bytes (no reference, no CR), short ones shared from a cache.
+    QString plainText(QByteArrayView text);
+
     Token readMarkup();
     void readStartTag();
     void skipPast(QByteArrayView terminator);
@@ -82,6 +101,17 @@ private:
     bool m_sawRoot = false;
     std::vector<QByteArrayView> m_stack; // qualified names of the open elements
     std::vector<Attribute> m_attributes;
+
+    // Short texts repeat (shared-string indexes, common values): one copy of each of the
+    // recent ones, by a hash of their bytes, so that each repeat costs no allocation.
+    struct CachedText
+    {
+        quint64 key = 0;
+        qsizetype size = -1;
+        QString text;
+    };
+    static constexpr int cachedTextBits = 9;
+    std::unique_ptr<std::array<CachedText, 1 << cachedTextBits>> m_textCache;
 };
 
 } // namespace orvu::xlsx

@@ -23,6 +23,16 @@ QString passwordPromptCancelTitle()
     return DeviceOwnerAuthenticator::cancelTitle();
 }
 
+QString enablingPromptReason()
+{
+    return QStringLiteral("Confirm it is you to turn on Privacy Lock");
+}
+
+QString enablingPromptCancelTitle()
+{
+    return QStringLiteral("Cancel");
+}
+
 PaletteBlock paletteBlock(const QString &query, qsizetype resultCount)
 {
     if (text::graphemeCount(text::trimmed(query)) < 2)

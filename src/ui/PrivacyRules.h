@@ -20,9 +20,13 @@ namespace orvu::ui::rules {
 
 // "Your health workspace is hidden until the system confirms the current device owner."
 QString lockExplanation();
-// The prompt's question and its refusing button (the owner check's own wording).
+// The prompt's question and its refusing button (the owner check's own wording), when it unlocks.
 QString passwordPromptReason();
 QString passwordPromptCancelTitle();
+// The same prompt when switching the lock on, where nothing is locked yet: it says what the
+// password is for, and declining only cancels the switch.
+QString enablingPromptReason();
+QString enablingPromptCancelTitle();
 
 // --- the command palette ---------------------------------------------------------------------------
 
@@ -121,6 +125,8 @@ class PrivacyRules : public QObject
     Q_PROPERTY(QString lockExplanation READ lockExplanation CONSTANT)
     Q_PROPERTY(QString passwordPromptReason READ passwordPromptReason CONSTANT)
     Q_PROPERTY(QString passwordPromptCancelTitle READ passwordPromptCancelTitle CONSTANT)
+    Q_PROPERTY(QString enablingPromptReason READ enablingPromptReason CONSTANT)
+    Q_PROPERTY(QString enablingPromptCancelTitle READ enablingPromptCancelTitle CONSTANT)
     Q_PROPERTY(QString lockCardDescription READ lockCardDescription CONSTANT)
     Q_PROPERTY(QVariantList dataFlowRows READ dataFlowRows CONSTANT)
     Q_PROPERTY(QString deleteAllDescription READ deleteAllDescription CONSTANT)
@@ -137,6 +143,8 @@ public:
     static QString lockExplanation() { return rules::lockExplanation(); }
     static QString passwordPromptReason() { return rules::passwordPromptReason(); }
     static QString passwordPromptCancelTitle() { return rules::passwordPromptCancelTitle(); }
+    static QString enablingPromptReason() { return rules::enablingPromptReason(); }
+    static QString enablingPromptCancelTitle() { return rules::enablingPromptCancelTitle(); }
     static QString lockCardDescription() { return rules::lockCardDescription(); }
     // [{"number", "title", "detail"}, …]
     static QVariantList dataFlowRows();

@@ -242,13 +242,22 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
 
     OrvuState state = openLibrary(previous);
 
-    // Put the good copy back as the library; if that fails, the next load recovers again.
+    // Put the good copy back as the library. The damaged library goes aside first, so that the
+    // recovery destroys nothing that was there; if either step fails, the next load recovers
+    // again.
+    bool keptDamaged = false;
     try {
+        if (libraryExists) {
+            const QString damaged = child(root, damagedLibraryFileName);
+            privatefiles::moveFile(library, damaged);
+            keptDamaged = true;
+            privatefiles::setPermissions(damaged, ownerReadWrite);
+        }
         const QByteArray copy = readLibraryFile(previous);
         writeSealedFile(library, copy);
     } catch (const OrvuError &) {
     }
-    return {std::move(state), true};
+    return {std::move(state), true, keptDamaged};
 }
 
 bool LocalEncryptedStore::hasStoredData() const

@@ -19,6 +19,8 @@ namespace orvu {
 //   Orvu/                      0700
 //     library.orvu             0600  the sealed library
 //     library.previous.orvu    0600  the library file as it was before the last save
+//     library.damaged.orvu     0600  the last library that could not be opened, kept aside
+//                                    when its copy replaced it (only after such a recovery)
 //     profile-photo.orvu       0600  the sealed profile photo
 //     Vault/                   0700
 //       <UUID>.orvu            0600  one sealed imported document
@@ -35,6 +37,8 @@ public:
     {
         OrvuState state;
         bool recoveredFromBackup = false;
+        // The unreadable library was kept as library.damaged.orvu before the copy replaced it.
+        bool keptDamagedLibrary = false;
     };
 
     // What a save leaves in library.previous.orvu: the library as it was before (the normal
@@ -55,6 +59,7 @@ public:
     static inline const QString vaultFolderName = QStringLiteral("Vault");
     static inline const QString libraryFileName = QStringLiteral("library.orvu");
     static inline const QString previousLibraryFileName = QStringLiteral("library.previous.orvu");
+    static inline const QString damagedLibraryFileName = QStringLiteral("library.damaged.orvu");
     static inline const QString profilePhotoFileName = QStringLiteral("profile-photo.orvu");
     // Beside the Orvu folder, not in it, so that removing the vault never removes a lock that a
     // process holds.
@@ -88,7 +93,10 @@ public:
     void saveState(const OrvuState &state, PreviousCopy previous = PreviousCopy::keepLast) const;
     // The library; when its bytes are damaged (over the read limit, failing to open as a sealed
     // box, or not a library), the previous copy, which is then written back as the library (best
-    // effort) and reported with recoveredFromBackup. A library that cannot be read at all (no
+    // effort) and reported with recoveredFromBackup. Before that, the damaged library is renamed
+    // to library.damaged.orvu (owner-only, replacing one kept earlier) and keptDamagedLibrary is
+    // set; when it cannot be kept aside, it is not overwritten either, and the next load
+    // recovers again. A library that cannot be read at all (no
     // permission, a link, not a regular file) or opened for want of its key is an error, and
     // nothing is written. First removes the temporary files that writes of killed processes left
     // in the vault (see removeStaleTemporaryFiles).

@@ -337,6 +337,13 @@ void removeFile(const QString &path)
         fail(Operation::remove, path, errno);
 }
 
+void moveFile(const QString &from, const QString &to)
+{
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+        fail(Operation::write, to, errno);
+    syncFolder(QFileInfo(to).absolutePath());
+}
+
 namespace {
 thread_local int treeError = 0;
 thread_local const char *treeErrorPath = nullptr;

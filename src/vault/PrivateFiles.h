@@ -73,6 +73,9 @@ void setPermissions(const QString &path, unsigned mode);
 
 // Removes the file; a file that is not there counts as removed.
 void removeFile(const QString &path);
+// Renames the file `from` to `to` in one step, replacing a file already at `to`; then flushes the
+// folder. Both must be in the same file system (the same folder, here).
+void moveFile(const QString &from, const QString &to);
 // Removes the folder with everything in it, without following links.
 void removeTree(const QString &path);
 // The names in a folder (not recursive).

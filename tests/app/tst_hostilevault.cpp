@@ -390,7 +390,8 @@ private Q_SLOTS:
         settle();
         QVERIFY(m_model->isLocalVaultReady());
         QCOMPARE(m_model->vaultStatusText().value_or(QString()),
-                 QStringLiteral("Orvu recovered the encrypted library from its last known-good local state."));
+                 QStringLiteral("Orvu recovered the encrypted library from its last known-good local state. The "
+                                "library that could not be opened was kept as library.damaged.orvu."));
         const OrvuState recovered = AppModelTestAccess::currentState(*m_model);
         QStringList ids;
         for (const HealthReport &entry : recovered.reports)

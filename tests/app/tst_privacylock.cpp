@@ -159,16 +159,17 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("toast");
         QTest::newRow("confirmed") << "success" << true << std::optional<QString>()
                                    << std::optional<QString>(QStringLiteral("Privacy Lock enabled."));
+        // A refusal says that the lock stays off: the lock screen that would show the reason is
+        // not there while the lock is off.
+        const std::optional<QString> staysOff(QStringLiteral("Privacy Lock stays off."));
         QTest::newRow("wrong password")
-            << "denied" << false << std::optional<QString>(QStringLiteral("Authentication failure"))
-            << std::optional<QString>();
+            << "denied" << false << std::optional<QString>(QStringLiteral("Authentication failure")) << staysOff;
         QTest::newRow("refused without a reason")
-            << "silent" << false << std::optional<QString>(QStringLiteral("Orvu remains locked."))
-            << std::optional<QString>();
+            << "silent" << false << std::optional<QString>(QStringLiteral("Orvu remains locked.")) << staysOff;
         QTest::newRow("account without a password")
             << "unavailable" << false
             << std::optional<QString>(QStringLiteral("This computer cannot confirm the current device owner."))
-            << std::optional<QString>();
+            << staysOff;
         QTest::newRow("check cancelled") << "cancelled" << false << std::optional<QString>() << std::optional<QString>();
     }
 
@@ -209,6 +210,28 @@ private Q_SLOTS:
         // Only a confirmed owner stores the switch; the workspace stays open either way.
         QCOMPARE(stored(lockKey), enabled ? QVariant(QStringLiteral("true")) : QVariant());
         QCOMPARE(model().reportList(), m_library.reports);
+    }
+
+    // The password question declined: the lock stays off and says so; asked while the lock is
+    // already on or a check runs, it says nothing.
+    void decliningTheQuestionSaysTheLockStaysOff()
+    {
+        startWith(m_library);
+        model().declinePrivacyLockEnabling();
+        QVERIFY(!model().privacyLockEnabled());
+        QCOMPARE(model().toastText(), QStringLiteral("Privacy Lock stays off."));
+        QCOMPARE(ownerCheck().checks.count(), 0);
+        QVERIFY(!stored(lockKey).isValid());
+
+        model().showToast(QStringLiteral("earlier"));
+        model().setPrivacyLockEnabled(true, QStringLiteral("pw"));
+        model().declinePrivacyLockEnabling();
+        QCOMPARE(model().toastText(), QStringLiteral("earlier"));
+        ownerCheck().checks.last().resolve({});
+        settle();
+        model().declinePrivacyLockEnabling();
+        QVERIFY(model().privacyLockEnabled());
+        QCOMPARE(model().toastText(), QStringLiteral("Privacy Lock enabled."));
     }
 
     void switchingOnWhereTheOwnerCannotBeConfirmed()

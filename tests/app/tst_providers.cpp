@@ -274,8 +274,8 @@ private Q_SLOTS:
         QCOMPARE(model().connectedProviderSet().contains(provider), connected);
         QCOMPARE(storedFlag(provider), QVariant(connected));
         QCOMPARE(savedKey(provider), keyKept ? std::optional<QString>(keyFor(provider)) : std::nullopt);
-        // Only a passed test counts as saved at once; a kept key waits for the next probe.
-        QCOMPARE(model().savedCredentialProviderSet().contains(provider), connected);
+        // A key in the keyring counts as saved at once, also one kept after a failed test.
+        QCOMPARE(model().savedCredentialProviderSet().contains(provider), keyKept);
         if (connected) {
             QCOMPARE(model().selectedChatProviderValue(), provider);
             QVERIFY(!model().connectionProviderValue());

@@ -211,15 +211,9 @@ private Q_SLOTS:
         number("several groups", "12,345,678", true, 12345678);
         number("exponent and sign", "-3.5e2", true, -350);
         number("plus sign", "+7", true, 7);
-        number("decimal comma", "12,5", false, 5.4);
-        number("decimal comma after one digit", "5,2", false, 5.4);
-        number("four digits after a comma", "1,2345", false, 5.4);
-        number("trailing comma", "12,", false, 5.4);
-        number("letters", "high", false, 5.4);
+        // An empty field removes the number; the old value stays stored beside the mark.
         number("empty", "", false, 5.4);
-        number("infinity", "inf", false, 5.4);
-        number("not a number", "nan", false, 5.4);
-        number("too large for a double", "1e999", false, 5.4);
+        number("only white space", " \t ", false, 5.4);
 
         // Pages: a whole signed 64-bit integer in ASCII digits.
         const auto page = [](const char *row, const char *typed, qint64 value) {
@@ -347,6 +341,42 @@ private Q_SLOTS:
         const QList<LabMarker> after = model().reportList().first().analyses.first().analysis.markers;
         QCOMPARE(after.at(0).numericValue, 6.0);
         QCOMPARE(after.at(1), markers.at(1));
+    }
+
+    // A typed number that does not read is refused as a whole: nothing of the correction is
+    // stored or saved, the review stays, and the marker keeps its number.
+    void anUnreadableNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("numeric");
+        QTest::newRow("commas that group nothing") << "7,2,5";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("a unit in the number") << "72.5 kg";
+        QTest::newRow("infinity") << "inf";
+        QTest::newRow("not a number") << "nan";
+        QTest::newRow("too large for a double") << "1e999";
+    }
+
+    void anUnreadableNumberIsRefused()
+    {
+        QFETCH(QString, numeric);
+        const HealthReport target = reviewedTwice();
+        start({target});
+        const int savesBefore = saves();
+        const LabMarker marker = target.analysis(AIProvider::openAI)->markers.first();
+
+        Typed typed = keeping(marker);
+        typed.name = QStringLiteral("Fasting glucose");
+        typed.numeric = numeric;
+        QVERIFY(!correct(target, AIProvider::openAI, marker.id(), typed));
+
+        QCOMPARE(model().toastText(), QStringLiteral("Enter a valid numeric value."));
+        QCOMPARE(model().reportList().first(), target);
+        QCOMPARE(saves(), savesBefore);
+        QCOMPARE(saved(0), target);
+        // The same marker can still be corrected with a number that reads.
+        typed.numeric = QStringLiteral("7.25");
+        QVERIFY(correct(target, AIProvider::openAI, marker.id(), typed));
+        QCOMPARE(model().reportList().first().analysis(AIProvider::openAI)->markers.first().numericValue, 7.25);
     }
 
     void aMarkerThatCannotBeFoundIsNotEdited_data()

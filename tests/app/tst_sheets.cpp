@@ -32,7 +32,8 @@ QByteArray fixtureBytes(const QString &name)
 
 const QString unreadableRow = QStringLiteral("Enter a marker name and a readable numeric result.");
 const QString missingRow = QStringLiteral("The source value could not be found.");
-const QString futureRow = QStringLiteral("Choose an observation date that is not in the future.");
+// The same sentence as a new measurement's.
+const QString futureRow = QStringLiteral("Choose an observation time that is not in the future.");
 const QString rowUpdated = QStringLiteral("Source row updated. Review the sheet again before it enters trends.");
 
 } // namespace
@@ -203,6 +204,7 @@ private Q_SLOTS:
         QTest::newRow("blank result") << "Glucose" << "  " << "mmol/L" << noDate << unreadableRow << 0.0;
         QTest::newRow("too large for a number") << "Glucose" << "1e400" << "" << noDate << unreadableRow << 0.0;
         QTest::newRow("301 s ahead") << "Glucose" << "5.4" << "mmol/L" << 301 << futureRow << 0.0;
+        QTest::newRow("years ahead") << "Glucose" << "5.4" << "mmol/L" << 4 * 365 * 86400 << futureRow << 0.0;
         QTest::newRow("unreadable before the date") << "Glucose" << "n/a" << "" << 86400 << unreadableRow << 0.0;
     }
 

@@ -314,7 +314,31 @@ private Q_SLOTS:
         QVERIFY(model().isLocalVaultReady());
         QCOMPARE(model().clientName(), first.profileName);
         QCOMPARE(model().vaultStatusText(),
+                 QStringLiteral("Orvu recovered the encrypted library from its last known-good local state. The "
+                                "library that could not be opened was kept as library.damaged.orvu."));
+        // What the recovery replaced is kept beside the library.
+        QCOMPARE(fileBytes(QFileInfo(m_ports->libraryPath()).absolutePath() + QStringLiteral("/library.damaged.orvu")),
+                 damaged);
+    }
+
+    // A library that is missing beside its copy: nothing was there to keep aside.
+    void aMissingLibraryRecoversWithoutKeepingAnything()
+    {
+        OrvuState first = sampleLibrary();
+        storeLibrary(first);
+        OrvuState second = first;
+        second.profileName = QStringLiteral("Second");
+        LocalEncryptedStore(m_ports->dataFolder()).saveState(second);
+        forgetCachedKey();
+        QVERIFY(QFile::remove(m_ports->libraryPath()));
+
+        start();
+
+        QCOMPARE(model().clientName(), first.profileName);
+        QCOMPARE(model().vaultStatusText(),
                  QStringLiteral("Orvu recovered the encrypted library from its last known-good local state."));
+        QVERIFY(!QFileInfo::exists(QFileInfo(m_ports->libraryPath()).absolutePath()
+                                   + QStringLiteral("/library.damaged.orvu")));
     }
 
     void anUnreadableLibraryWithoutAPreviousCopyBlocks_data()

@@ -480,10 +480,14 @@ private Q_SLOTS:
             QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), mode_t(runtimeMode.toInt(nullptr, 8))), 0);
             qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         }
+        // The start-up sweep makes no folder where there is none.
+        QCOMPARE(Engine::removeLeftoverFolders(), 0);
+        const bool sweepMadeCache = QFileInfo::exists(home.filePath(QStringLiteral("cache/Orvu")));
         const QString folder = Engine::defaultTemporaryFolder();
         restoreEnvironment("XDG_RUNTIME_DIR", previousRuntime);
         restoreEnvironment("XDG_CACHE_HOME", previousCache);
 
+        QVERIFY(!sweepMadeCache);
         if (usesRuntime) {
             QCOMPARE(folder, runtime);
         } else {

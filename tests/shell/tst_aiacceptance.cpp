@@ -95,6 +95,34 @@ private Q_SLOTS:
         QVERIFY2(paths.contains("/api/tags") && paths.contains("/api/chat"), qPrintable(paths.join(", ")));
     }
 
+    // A runtime that refuses the test for a rate limit: the token is kept, and at once the sheet
+    // offers the retest of the saved token and the models screen offers the repair.
+    void aKeptTokenShowsAsSavedAtOnce()
+    {
+        const LoopbackServer::Handler models = ollamaHandler({{"llama3.2", ""}});
+        LoopbackServer runtime([models](const RecordedRequest &request) {
+            if (request.path == "/api/chat")
+                return ServerReply::json(429, R"({"error":"too many requests, slow down"})");
+            return models(request);
+        });
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        run({"--wait-workspace", "--section", "modelSettings", "--click", "models.ollama.connect", "--settle-ms", "600",
+             "--type", "connection.key", "local-token-42", "--click", "connection.test", "--settle-ms", "1500",
+             "--dump-visible-text", dumpPath("refused"), "--keys", "Escape", "--settle-ms", "500",
+             "--dump-visible-text", dumpPath("screen"), "--quit-after", "0"});
+
+        const Dump refused = dump("refused");
+        QVERIFY2(refused.hasText("Temporary rate limit"), qPrintable(all(refused)));
+        QVERIFY(refused.hasText("SAVED KEY · RETEST REQUIRED"));
+        QVERIFY(refused.hasText("Retest saved key"));
+        QVERIFY(refused.has("sheetHeader.title", "Connect Ollama"));
+
+        const Dump screen = dump("screen");
+        QVERIFY2(screen.named("sheetHeader.title").isEmpty(), qPrintable(all(screen)));
+        // Only Ollama has a saved credential.
+        QVERIFY(screen.hasText("Repair"));
+    }
+
     // An endpoint off the loopback interface is refused before anything is sent: the listing on
     // opening and "Find loaded models" show the reason, and nothing reaches the network (a probe
     // stands as every proxy).

@@ -149,6 +149,29 @@ private Q_SLOTS:
                  qPrintable(dump.named("biomarkers.count").join(", ")));
     }
 
+    // A row correction with a date in the future is refused as typed: the date is not replaced
+    // by another, the correction stays open with it, and nothing is saved.
+    void futureObservationDateIsRefused()
+    {
+        const auto labs = std::find_if(m_sample.dataSheets.cbegin(), m_sample.dataSheets.cend(),
+                                       [](const HealthDataSheet &sheet) { return sheet.fileName == "labs.csv"; });
+        QVERIFY(labs != m_sample.dataSheets.cend() && !labs->biomarkers.isEmpty());
+        QStringList steps{"--wait-workspace", "--section", "Biomarkers", "--click", "dataSheetCard.labs.review",
+                          "--settle-ms", "400", "--click", "review.edit", "--settle-ms", "400"};
+        if (!labs->biomarkers.constFirst().observedAt)
+            steps << "--click" << "correction.hasDate" << "--settle-ms" << "200";
+        steps << "--click" << "correction.observed" << "--keys" << "Ctrl+A" << "--keys" << "Backspace" << "--type"
+              << "correction.observed" << "2030-01-01 10:00" << "--click" << "correction.save" << "--settle-ms" << "400";
+        const Dump dump = m_rig.runAndDump(steps);
+
+        QVERIFY2(dump.hasText("Choose an observation time that is not in the future."),
+                 qPrintable(dump.named("toast.message").join(", ")));
+        QVERIFY(!dump.hasText("Source row updated. Review the sheet again before it enters trends."));
+        QVERIFY(dump.hasText("CORRECT SOURCE ROW"));
+        QVERIFY(dump.has("correction.observed", "2030-01-01 10:00"));
+        QVERIFY(LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state.dataSheets == m_sample.dataSheets);
+    }
+
     // The reviewed sheets' values leave as a workbook through the save panel.
     void biomarkersExcelExport()
     {

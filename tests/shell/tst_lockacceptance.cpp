@@ -106,6 +106,36 @@ private Q_SLOTS:
         QVERIFY(dump.named("lock.promptReason").isEmpty());
     }
 
+    // Switching the lock on from the profile page: the prompt says what the password is for,
+    // and a declined prompt or a refused password leaves the lock off and says so.
+    void switchingTheLockOnThatDoesNotHappen_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("cancelled") << "allow" << QStringList{"--click", "lock.passwordCancel"};
+        QTest::newRow("refused") << "deny"
+                                 << QStringList{"--type", "lock.password", "wrong", "--click", "lock.passwordOk"};
+    }
+    void switchingTheLockOnThatDoesNotHappen()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, steps);
+        const Dump dump = runAndDump(QStringList{"--owner-check", answer, "--wait-workspace", "--section", "privacy",
+                                                 "--click", "lockCard.switch", "--settle-ms", "400",
+                                                 "--dump-visible-text", path("prompt.txt"), "--settle-ms", "200"}
+                                     + steps + QStringList{"--settle-ms", "600"});
+        const Dump prompt = readDump(path("prompt.txt"));
+        QCOMPARE(prompt.named("lock.promptReason"), QStringList{"Confirm it is you to turn on Privacy Lock"});
+        QVERIFY(prompt.hasText("Cancel"));
+        QVERIFY(!prompt.hasText("Keep Orvu locked"));
+
+        QVERIFY2(dump.hasText("Privacy Lock stays off."), qPrintable(dump.named("toast.message").join(", ")));
+        QVERIFY(dump.named("lock.promptReason").isEmpty());
+        QVERIFY(dump.named("lockCard.status").isEmpty());
+        expectOpen(dump);
+        QVERIFY(!QSettings(path("config/Orvu/Orvu.conf"), QSettings::IniFormat).value("orvu.privacyLockEnabled").toBool());
+    }
+
     // The real check: the login password goes to PAM (the "orvu" service of pam_wrapper's folder,
     // checked by pam_matrix against a password file); the right one opens the workspace, a wrong
     // one leaves PAM's refusal on the lock screen.

@@ -79,6 +79,32 @@ private Q_SLOTS:
         QVERIFY(!dump.hasText("VERIFY & EDIT"));
     }
 
+    // A numeric value that does not read is refused in the sheet: it stays open with what was
+    // typed, the page keeps the marker's number, and the library on disk is unchanged.
+    void unreadableNumberIsRefusedInTheSheet()
+    {
+        m_rig.prepare();
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(QStringLiteral("analysis"), m_rig.path("data"));
+        const OrvuState before = LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state;
+        const Run run = m_rig.runProgram({"--wait-workspace", "--section", "Trends", "--click", "markerTable.row3.edit",
+                                          "--settle-ms", "300", "--dump-visible-text", m_rig.path("opened.txt"),
+                                          "--type", "editMarker.numeric", ",2,5", "--click", "editMarker.save",
+                                          "--settle-ms", "400", "--dump-visible-text", m_rig.path("dump.txt"),
+                                          "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Dump opened = readDump(m_rig.path("opened.txt"));
+        const QString number = opened.named("editMarker.numeric").value(0);
+        QVERIFY2(!number.isEmpty(), "the marker opened without a number");
+
+        const Dump dump = readDump(m_rig.path("dump.txt"));
+        QVERIFY2(dump.hasText("Enter a valid numeric value."), qPrintable(dump.named("toast.message").join(", ")));
+        QVERIFY(!dump.hasText("Marker updated. Review this provider result again before relying on it."));
+        QVERIFY(dump.hasText("VERIFY & EDIT"));
+        QVERIFY(dump.has("editMarker.numeric", number + ",2,5"));
+        QVERIFY(LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state == before);
+    }
+
     // The sheet starts from the marker, its first field taking the keyboard; "Open original"
     // shows the original above it and the sheet keeps what was typed.
     void correctionSheetKeepsItsTextsOverTheOriginal()

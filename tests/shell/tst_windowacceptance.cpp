@@ -112,6 +112,36 @@ private Q_SLOTS:
         }
     }
 
+    // A library whose bytes no longer open: the window opens on its previous copy, the vault card
+    // says so and where the damaged library was kept, and that file holds what was there.
+    void damagedLibraryIsKeptWhenTheCopyOpens()
+    {
+        OrvuState newer = test::sampleLibrary();
+        newer.profileName = QStringLiteral("Newer Name");
+        LocalEncryptedStore(path("data")).saveState(newer);
+        const QString library = path("data/Orvu/library.orvu");
+        QFile file(library);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray damaged = file.readAll();
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x20);
+        QVERIFY(file.seek(0) && file.write(damaged) == damaged.size());
+        file.close();
+
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "privacy", "--click", "vaultCard.message"});
+        QVERIFY2(dump.has("vaultCard.message",
+                          "Orvu recovered the encrypted library from its last known-good local state. The library "
+                          "that could not be opened was kept as library.damaged.orvu."),
+                 qPrintable(dump.named("vaultCard.message").join(", ")));
+        QVERIFY(dump.has("vaultCard.badge", "READY"));
+        QVERIFY(dump.has("sidebar.displayName", test::sampleLibrary().profileName));
+        QFile kept(path("data/Orvu/library.damaged.orvu"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        QCOMPARE(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                       | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
     // A ready vault shows no notice.
     void readyVaultShowsNoNotice()
     {

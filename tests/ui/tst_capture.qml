@@ -226,6 +226,11 @@ TestCase {
         const root = createRoot()
         const sheet = openReview(root)
         compare(inSheet(sheet, "sheetHeader.title").text, "capture-labs")
+        // The rows in a 330-high scroll area, in a sheet at least 700 high that keeps clear of the
+        // window's edges.
+        tryCompare(inSheet(sheet, "review.table"), "height", 330)
+        verify(sheet.height >= 700)
+        verify(sheet.y >= 16 && sheet.y + sheet.height <= testCase.height - 16)
         compare(metric(sheet, "review.detected"), "4")
         compare(metric(sheet, "review.missingDate"), "1")
         compare(metric(sheet, "review.missingUnit"), "1")
@@ -288,6 +293,31 @@ TestCase {
         compare(search.text, "ferr")
         compare(filterPicker.currentIndex, 1)
         verify(inSheet(sheet, "review.acknowledge").checked, "the acknowledgement stays")
+    }
+
+    // A date typed in the future stays as typed and is refused: nothing is saved, and the sheet
+    // stays open with the date, so it can be put right.
+    function test_futureDateIsRefusedAsTyped() {
+        const root = createRoot()
+        const sheet = openReview(root, testCase.correctedSheetId)
+        let edit = null
+        tryVerify(() => { edit = findChild(inSheet(sheet, "review.table"), "review.edit"); return edit !== null })
+        mouseClick(edit)
+        const correction = openedSheet(sheet.contentItem, "sheet.rowCorrection")
+        const hasDate = inSheet(correction, "correction.hasDate")
+        if (!hasDate.checked)
+            mouseClick(hasDate)
+        const date = inSheet(correction, "correction.observed")
+        const rowsBefore = JSON.stringify(AppModel.reviewingDataSheet)
+        typeInto(date, "2030-01-01 10:00")
+        // Leaving the field keeps the date as typed.
+        mouseClick(inSheet(correction, "correction.name"))
+        compare(date.text, "2030-01-01 10:00")
+        mouseClick(inSheet(correction, "correction.save"))
+        compare(AppModel.toast, "Choose an observation time that is not in the future.")
+        verify(correction.opened)
+        compare(date.text, "2030-01-01 10:00")
+        compare(JSON.stringify(AppModel.reviewingDataSheet), rowsBefore)
     }
 
     // A refused correction keeps the correction sheet open with what was typed.

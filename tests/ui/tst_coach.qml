@@ -17,6 +17,7 @@ TestCase {
     Component { id: coachComponent; CoachScreen { width: 1000 } }
     Component { id: quickChatComponent; QuickChatSheet {} }
     Component { id: gridComponent; HealthUseCaseGrid { width: 700 } }
+    Component { id: bubbleComponent; ChatMessageBubble { width: 1000; role: "user"; provider: "ollama"; text: "" } }
 
     ProviderState { id: ollama; provider: AppModel.Provider.Ollama }
     ProviderState { id: lmStudio; provider: AppModel.Provider.LMStudio }
@@ -157,5 +158,33 @@ TestCase {
         compare(TestServices.chatAnswerCount(), asked)
         mouseClick(findChild(grid, "useCase." + AppModel.UseCase.Nutrition))
         compare(AppModel.chatContextScope, AppModel.ChatScope.None)
+    }
+
+    // A short question stays on one line in a bubble that hugs it; a long one wraps inside the
+    // 700-wide frame; every row keeps 130 free beside the bubble.
+    function test_bubbleHugsItsText_data() {
+        return [
+            { tag: "short question", role: "user", text: "Is a ferritin of 18 low?", oneLine: true },
+            { tag: "short answer", role: "assistant", text: "Ferritin stores iron.", oneLine: true },
+            { tag: "two lines", role: "user", text: "First line\nsecond, longer line of the question", oneLine: false },
+            { tag: "long", role: "assistant", text: "A long answer. ".repeat(40), oneLine: false },
+        ]
+    }
+    function test_bubbleHugsItsText(data) {
+        const row = createTemporaryObject(bubbleComponent, testCase, { role: data.role, text: data.text })
+        waitForRendering(row)
+        const bubble = findChild(row, "bubble")
+        const body = findChild(row, "bubble.text")
+        if (data.oneLine)
+            compare(body.lineCount, 1)
+        else
+            verify(body.lineCount >= 2)
+        verify(bubble.width <= 700)
+        verify(row.width - bubble.width >= 130)
+        compare(bubble.x, data.role === "user" ? row.width - bubble.width : 0)
+        if (data.tag === "long")
+            compare(bubble.width, 700)
+        else
+            verify(bubble.width < 400)
     }
 }

@@ -252,7 +252,9 @@ TestCase {
         verify(!field(sheet, "save").enabled)
     }
 
-    function test_groupedThousandsAndDecimalComma() {
+    // Grouped thousands read; a number that does not read is refused in the sheet, which keeps
+    // what was typed; an emptied field removes the number.
+    function test_groupedThousandsUnreadableAndEmptyNumber() {
         const page = createPage()
         let sheet = openSheet(page, 3)
         field(sheet, "numeric").text = "1,250"
@@ -262,11 +264,20 @@ TestCase {
         compare(shownMarker(page, 3, "numericValue"), 1250)
 
         sheet = openSheet(page, 3)
-        field(sheet, "numeric").text = "5,2"
+        field(sheet, "name").text = "Renamed"
+        field(sheet, "numeric").text = "7,2,5"
+        mouseClick(field(sheet, "save"))
+        tryCompare(AppModel, "toast", "Enter a valid numeric value.")
+        verify(sheet.opened)
+        compare(field(sheet, "numeric").text, "7,2,5")
+        compare(shownMarker(page, 3, "numericValue"), 1250)
+        compare(shownMarker(page, 3, "name"), "Marker 3")
+
+        field(sheet, "numeric").text = ""
         mouseClick(field(sheet, "save"))
         tryCompare(AppModel, "markerCorrection", null)
-        // Unreadable: the marker has no number, never 52.
         compare(shownMarker(page, 3, "numericValue"), null)
+        compare(shownMarker(page, 3, "name"), "Renamed")
     }
 
     function test_failedSaveKeepsTheSheet() {

@@ -114,32 +114,45 @@ TestCase {
         verify(!findChild(root, "lockCard.progress").visible)
     }
 
-    // Declining the prompt asks nothing and leaves the lock off, without a message.
-    function test_declinedPromptLeavesTheLockOff() {
+    // The prompt says what the password is for. Declining it (its button or Escape) asks
+    // nothing and leaves the lock off, and says so; a refused check does the same.
+    function test_declinedPromptLeavesTheLockOff_data() {
+        return [
+            { tag: "Escape", decline: prompt => keyClick(Qt.Key_Escape) },
+            { tag: "Cancel", decline: prompt => mouseClick(inSheet(prompt, "lock.passwordCancel")) },
+        ]
+    }
+    function test_declinedPromptLeavesTheLockOff(data) {
         const root = createRoot()
         showPrivacySection(root)
         const toggle = findChild(root, "lockCard.switch")
         const checksBefore = TestServices.ownerCheckCount()
         mouseClick(toggle)
         const prompt = openedPrompt(root)
+        AppModel.showToast("earlier")
+        compare(inSheet(prompt, "lock.promptReason").text, "Confirm it is you to turn on Privacy Lock")
+        compare(inSheet(prompt, "lock.passwordCancel").text, "Cancel")
         typeText("half")
-        keyClick(Qt.Key_Escape)
+        data.decline(prompt)
         // The prompt goes away once it has faded out.
         tryVerify(() => prompt.finished !== false)
+        tryVerify(() => prompt.visible !== true, 2000, "the declined prompt did not go")
         compare(TestServices.ownerCheckCount(), checksBefore)
         verify(!AppModel.privacyLockEnabled)
         verify(!toggle.checked)
-        compare(AppModel.toast, null)
+        compare(AppModel.toast, "Privacy Lock stays off.")
 
         // A refused check leaves it off too.
         mouseClick(toggle)
         const again = openedPrompt(root)
+        AppModel.showToast("earlier")
         typeText("wrong")
         keyClick(Qt.Key_Return)
         TestServices.answerOwnerCheck(false, "Authentication failure")
         tryCompare(AppModel, "isConfiguringPrivacyLock", false)
         verify(!toggle.checked)
         verify(toggle.enabled)
+        compare(AppModel.toast, "Privacy Lock stays off.")
     }
 
     // Switching off takes effect at once and asks nothing.
@@ -187,6 +200,8 @@ TestCase {
         // "Keep Orvu locked" is a refusal without a reason of its own.
         mouseClick(unlock)
         prompt = openedPrompt(root, "after a refusal")
+        compare(inSheet(prompt, "lock.promptReason").text, "Unlock your private Orvu health workspace")
+        compare(inSheet(prompt, "lock.passwordCancel").text, "Keep Orvu locked")
         mouseClick(inSheet(prompt, "lock.passwordCancel"))
         compare(TestServices.lastOwnerPassword(), "")
         TestServices.answerOwnerCheck(false)

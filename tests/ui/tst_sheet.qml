@@ -25,6 +25,39 @@ TestCase {
         }
     }
 
+    Component {
+        id: growingComponent
+        Sheet {
+            property alias block: block
+            sheetWidth: 520
+            Item {
+                id: block
+                implicitHeight: 200
+            }
+        }
+    }
+
+    // Centred while it fits; never closer than the margin to the window's top; and with a
+    // placement height, its top stays put while its content grows and shrinks.
+    function test_placement_data() {
+        return [
+            { tag: "centred", placement: 0, heights: [200], tops: [(700 - 256) / 2] },
+            { tag: "taller than the window", placement: 0, heights: [800], tops: [16] },
+            { tag: "placed as if tall", placement: 500, heights: [150, 300, 40], tops: [100, 100, 100] },
+        ]
+    }
+    function test_placement(data) {
+        const sheet = createTemporaryObject(growingComponent, testCase, { placementHeight: data.placement })
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        for (let i = 0; i < data.heights.length; ++i) {
+            sheet.block.implicitHeight = data.heights[i]
+            tryCompare(sheet, "height", Math.min(data.heights[i] + 56, testCase.height - data.tops[i]))
+            compare(sheet.y, data.tops[i])
+        }
+        sheet.close()
+    }
+
     // Every presentation builds a fresh sheet: what was typed before is gone.
     function test_freshStateEachTime() {
         const first = createTemporaryObject(sheetComponent, testCase)

@@ -56,6 +56,13 @@ TestCase {
         tryVerify(() => openai.mapToItem(screen, 0, 0).x < claude.mapToItem(screen, 0, 0).x)
         const bar = findChild(screen, "providerBar.openai")
         tryVerify(() => bar.mapToItem(screen, 0, 0).x < findChild(screen, "providerBar.claude").mapToItem(screen, 0, 0).x)
+        // The three figures of a card share its width equally, whatever their texts.
+        for (const card of [openai, claude]) {
+            const widths = ["values", "review", "confidence"].map(part => findChild(card, card.objectName + "." + part).width)
+            verify(widths[0] > 80)
+            fuzzyCompare(widths[1], widths[0], 1)
+            fuzzyCompare(widths[2], widths[0], 1)
+        }
     }
 
     function test_oneAnalysisHasNoComparison() {

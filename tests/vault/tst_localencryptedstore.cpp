@@ -117,6 +117,7 @@ private:
     QString m_vault;
     QString m_library;
     QString m_previous;
+    QString m_damaged;
 
     LocalEncryptedStore store() const { return LocalEncryptedStore(m_data); }
 
@@ -169,6 +170,7 @@ private Q_SLOTS:
         m_vault = m_root + QStringLiteral("/Vault");
         m_library = m_root + QStringLiteral("/library.orvu");
         m_previous = m_root + QStringLiteral("/library.previous.orvu");
+        m_damaged = m_root + QStringLiteral("/library.damaged.orvu");
     }
 
     void cleanupTestCase() { KeychainStore::deleteVaultKey(); }
@@ -372,12 +374,18 @@ private Q_SLOTS:
         QTest::newRow("opens, but not JSON") << Damage::notJson;
     }
 
+    // The copy stands in and is put back; the damaged library is kept aside, owner-only, byte
+    // for byte, so that nothing that was there is lost.
     void recoveryFromThePreviousCopy()
     {
         QFETCH(Damage, libraryDamage);
         store().saveState(libraryNamed(QStringLiteral("good")));
         store().saveState(libraryNamed(QStringLiteral("newer")));
         damage(m_library, libraryDamage);
+        const bool present = libraryDamage != Damage::missing;
+        if (present)
+            QCOMPARE(::chmod(QFile::encodeName(m_library).constData(), 0644), 0);
+        const QByteArray damagedBytes = fileBytes(m_library);
         const QByteArray copy = fileBytes(m_previous);
 
         const auto loaded = store().loadStateWithRecovery();
@@ -387,9 +395,55 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(m_library), copy); // restored byte for byte
         QCOMPARE(fileBytes(m_previous), copy);
         QCOMPARE(modeOf(m_library), 0600u);
+        QCOMPARE(loaded.keptDamagedLibrary, present);
+        QCOMPARE(QFileInfo::exists(m_damaged), present);
+        if (present) {
+            QCOMPARE(fileBytes(m_damaged), damagedBytes);
+            QCOMPARE(modeOf(m_damaged), 0600u);
+        }
+        QVERIFY(temporaryLeftovers().isEmpty());
         const auto again = store().loadStateWithRecovery();
         QVERIFY(!again.recoveredFromBackup);
+        QVERIFY(!again.keptDamagedLibrary);
         QCOMPARE(again.state.profileName, QStringLiteral("good"));
+    }
+
+    // One damaged library is kept: a later one replaces it.
+    void aLaterDamagedLibraryReplacesTheKeptOne()
+    {
+        store().saveState(libraryNamed(QStringLiteral("first")));
+        store().saveState(libraryNamed(QStringLiteral("second")));
+        damage(m_library, Damage::flippedByte);
+        QVERIFY(store().loadStateWithRecovery().keptDamagedLibrary);
+        store().saveState(libraryNamed(QStringLiteral("third")));
+        damage(m_library, Damage::notJson);
+        const QByteArray later = fileBytes(m_library);
+
+        const auto loaded = store().loadStateWithRecovery();
+        QVERIFY(loaded.recoveredFromBackup);
+        QVERIFY(loaded.keptDamagedLibrary);
+        QCOMPARE(loaded.state.profileName, QStringLiteral("first"));
+        QCOMPARE(fileBytes(m_damaged), later);
+        QCOMPARE(QDir(m_root).entryList({"library*"}, QDir::Files).size(), 3);
+    }
+
+    // Where the damaged library cannot be kept aside, it is not overwritten either: the copy is
+    // used, and the next load recovers again.
+    void aLibraryThatCannotBeKeptAsideStays()
+    {
+        store().saveState(libraryNamed(QStringLiteral("good")));
+        store().saveState(libraryNamed(QStringLiteral("newer")));
+        damage(m_library, Damage::flippedByte);
+        const QByteArray damagedBytes = fileBytes(m_library);
+        QVERIFY(QDir().mkpath(m_damaged + QStringLiteral("/taken")));
+
+        const auto loaded = store().loadStateWithRecovery();
+        QVERIFY(loaded.recoveredFromBackup);
+        QVERIFY(!loaded.keptDamagedLibrary);
+        QCOMPARE(loaded.state.profileName, QStringLiteral("good"));
+        QCOMPARE(fileBytes(m_library), damagedBytes);
+        QVERIFY(QFileInfo(m_damaged).isDir());
+        QVERIFY(store().loadStateWithRecovery().recoveredFromBackup);
     }
 
     void failuresWithoutAUsableCopy_data()
@@ -444,6 +498,8 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(m_previous), QByteArray("garbage"));
     }
 
+    // The damaged library is already aside when the copy cannot be written back: the next load
+    // recovers again from the copy, and the kept file stays as it is.
     void failedRestoreIsIgnoredAndRecoveredAgain()
     {
         store().saveState(libraryNamed(QStringLiteral("good")));
@@ -457,10 +513,16 @@ private Q_SLOTS:
         });
         const auto loaded = failing.loadStateWithRecovery();
         QVERIFY(loaded.recoveredFromBackup);
+        QVERIFY(loaded.keptDamagedLibrary);
         QCOMPARE(loaded.state.profileName, QStringLiteral("good"));
-        QCOMPARE(fileBytes(m_library), damaged);
+        QVERIFY(!QFileInfo::exists(m_library));
+        QCOMPARE(fileBytes(m_damaged), damaged);
         QVERIFY(temporaryLeftovers().isEmpty());
-        QVERIFY(store().loadStateWithRecovery().recoveredFromBackup);
+        const auto again = store().loadStateWithRecovery();
+        QVERIFY(again.recoveredFromBackup);
+        QVERIFY(!again.keptDamagedLibrary);
+        QCOMPARE(fileBytes(m_damaged), damaged);
+        QCOMPARE(fileBytes(m_library), fileBytes(m_previous));
     }
 
     void failedSaveLeavesTheLibrary_data()
@@ -721,8 +783,12 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(fileBytes(elsewhere), elsewhereBytes);
-        if (expected == QLatin1String("recovered"))
+        if (expected == QLatin1String("recovered")) {
             QCOMPARE(fileBytes(m_library), fileBytes(m_previous)); // the copy, put back
+            QCOMPARE(QFileInfo(m_damaged).size(), LocalEncryptedStore::libraryReadLimit + 1); // kept aside
+        } else {
+            QVERIFY(!QFileInfo::exists(m_damaged));
+        }
         QVERIFY(temporaryLeftovers().isEmpty());
     }
 

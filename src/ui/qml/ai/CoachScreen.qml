@@ -70,9 +70,14 @@ ColumnLayout {
                 GridLayout {
                     id: topBar
 
-                    readonly property bool stacked: width < selector.implicitWidth + scope.implicitWidth + 1
-                                                    + (clearButton.visible ? clearButton.implicitWidth + columnSpacing : 0)
-                                                    + 3 * columnSpacing + 300
+                    // Settled after each layout pass, not inside it.
+                    property bool stacked: false
+                    Binding on stacked {
+                        value: topBar.width < selector.implicitWidth + scope.implicitWidth + 1
+                               + (clearButton.visible ? clearButton.implicitWidth + topBar.columnSpacing : 0)
+                               + 3 * topBar.columnSpacing + 300
+                        delayed: true
+                    }
 
                     anchors.fill: parent
                     anchors.leftMargin: 18

@@ -5,7 +5,8 @@ import Orvu.App
 
 // Corrects one row of a data sheet to what the source row states: name, result as written, unit,
 // and whether and when the row states an observation date. The coordinator checks and stores the
-// correction and says in a toast why it refused; the sheet closes only when it was stored.
+// correction and says in a toast why it refused (a date in the future among them: the typed date
+// is handed over as typed); the sheet closes only when it was stored.
 // Turning the date off keeps the date typed, so turning it on again shows it.
 Sheet {
     id: root
@@ -13,7 +14,7 @@ Sheet {
     required property string sheetId
     // The row as it was when "Edit" was pressed (DataSheetReview.rowAt).
     required property var row
-    // The latest moment the date field offers: when the sheet was built.
+    // The date a row without one starts from: when the sheet was built.
     readonly property date builtAt: new Date()
 
     function save() {
@@ -95,7 +96,6 @@ Sheet {
             visible: dateToggle.checked
             label: "OBSERVED"
             initial: root.row.observedAt !== null && root.row.observedAt !== undefined ? root.row.observedAt : root.builtAt
-            latest: root.builtAt
         }
         KitText {
             Layout.fillWidth: true

@@ -44,12 +44,14 @@ Sheet {
         sheetId: root.sheetId
     }
 
-    // 700 high, or what the window allows when it is lower; the table's scroll area takes 330 of
-    // it, less what a lower window takes away.
+    // At least 700 high, and as high as its parts with the rows' scroll area at 330; in a window
+    // too low for that, what the window allows, the scroll area giving up the difference.
     Item {
-        implicitHeight: Math.min(700, root.roomHeight) - 2 * Units.sheetMargin
+        implicitHeight: Math.min(Math.max(700, reviewColumn.implicitHeight + 2 * Units.sheetMargin), root.roomHeight)
+                        - 2 * Units.sheetMargin
 
         ColumnLayout {
+            id: reviewColumn
             anchors.fill: parent
             spacing: 18
 
@@ -116,6 +118,7 @@ Sheet {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: 120
+                Layout.preferredHeight: tableColumn.implicitHeight + 2
                 Layout.maximumHeight: tableColumn.implicitHeight + 2
                 radius: 14
                 color: ViewRules.withAlpha(Theme.primaryText, 0.025)

@@ -3,17 +3,15 @@ import QtQuick.Layouts
 import Orvu
 
 // A date and time typed as "YYYY-MM-DD HH:MM" (local time), with a caption. `value` is the moment
-// the text names, or null while the text names none (the field then shows the alarm colour). With
-// `latest` set, a later moment is brought back to it when editing ends, as a picker would offer
-// nothing later.
+// the text names, or null while the text names none (the field then shows the alarm colour). The
+// field keeps what was typed, a moment in the future included: whoever takes the value decides
+// whether it may be used, so a date is never replaced by one the person did not type.
 ColumnLayout {
     id: root
 
     property string label
     // The moment shown when the field is built.
     property var initial: new Date()
-    // The latest moment that can be chosen, or null for none.
-    property var latest: null
     readonly property var value: CaptureRules.parseEntryDateTime(field.text)
     property alias field: field
     // The field's object name (its caption's is this with ".caption").
@@ -42,9 +40,5 @@ ColumnLayout {
         placeholderText: "YYYY-MM-DD HH:MM"
         inputMethodHints: Qt.ImhDate | Qt.ImhTime | Qt.ImhNoPredictiveText
         invalid: root.value === null
-        onEditingFinished: {
-            if (root.latest !== null && root.value !== null && root.value > root.latest)
-                text = CaptureRules.entryDateTimeText(root.latest)
-        }
     }
 }

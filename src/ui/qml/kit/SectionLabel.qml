@@ -12,8 +12,13 @@ GridLayout {
     property string detail
 
     // Title and note side by side, each whole.
-    readonly property bool sideBySide: detail.length === 0
-                                       || width >= titleText.implicitWidth + columnSpacing + detailText.implicitWidth
+    // Settled after each layout pass, not inside it: the flip changes the row's own layout.
+    property bool sideBySide: true
+    Binding on sideBySide {
+        value: root.detail.length === 0
+               || root.width >= titleText.implicitWidth + root.columnSpacing + detailText.implicitWidth
+        delayed: true
+    }
 
     columns: sideBySide ? 2 : 1
     columnSpacing: Units.smallSpacing

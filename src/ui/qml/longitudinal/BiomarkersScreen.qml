@@ -97,8 +97,13 @@ ColumnLayout {
         id: controls
         objectName: "biomarkers.controls"
 
-        readonly property bool wraps: width < (sourcePicker.visible ? sourcePicker.Layout.preferredWidth + columnSpacing : 0)
-                                      + markerPicker.Layout.preferredWidth + exports.implicitWidth + 2 * columnSpacing
+        // Settled after each layout pass, not inside it.
+        property bool wraps: false
+        Binding on wraps {
+            value: controls.width < (sourcePicker.visible ? sourcePicker.Layout.preferredWidth + controls.columnSpacing : 0)
+                   + markerPicker.Layout.preferredWidth + exports.implicitWidth + 2 * controls.columnSpacing
+            delayed: true
+        }
 
         Layout.fillWidth: true
         visible: !values.preparing && values.hasPoints

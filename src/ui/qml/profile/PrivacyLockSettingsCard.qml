@@ -18,8 +18,9 @@ GlassCard {
         if (_prompt !== null && !_prompt.finished)
             return
         const prompt = promptComponent.createObject(root)
-        // Turning the lock on takes the password; declining leaves it off, without a message.
+        // Turning the lock on takes the password; declining leaves it off, and says so.
         prompt.answered.connect(password => AppModel.setPrivacyLockEnabled(true, password))
+        prompt.refused.connect(() => AppModel.declinePrivacyLockEnabling())
         prompt.closed.connect(() => {
             // The page going away takes the prompt with it.
             if (!root)
@@ -135,6 +136,9 @@ GlassCard {
 
     Component {
         id: promptComponent
-        PasswordPrompt {}
+        PasswordPrompt {
+            reason: PrivacyRules.enablingPromptReason
+            cancelTitle: PrivacyRules.enablingPromptCancelTitle
+        }
     }
 }

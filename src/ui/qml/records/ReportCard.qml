@@ -56,7 +56,12 @@ GlassCard {
     GridLayout {
         id: cardLayout
 
-        readonly property bool stacked: width < 300 + status.implicitWidth + actions.implicitWidth + 2 * columnSpacing
+        // Settled after each layout pass, not inside it: the flip changes the grid's own layout.
+        property bool stacked: false
+        Binding on stacked {
+            value: cardLayout.width < 300 + status.implicitWidth + actions.implicitWidth + 2 * cardLayout.columnSpacing
+            delayed: true
+        }
 
         columns: stacked ? 2 : 3
         columnSpacing: 16

@@ -5,11 +5,15 @@ import Orvu
 // The owner check's question: the person's login password, asked in a modal sheet above
 // whatever needs it (the lock cover, or the profile page when the lock is switched on). The
 // typed text goes out once through `answered` and the field is emptied before that, so the
-// sheet keeps no copy; it is never shown, stored or logged. "Keep Orvu locked", Escape or a
+// sheet keeps no copy; it is never shown, stored or logged. The refusing button, Escape or a
 // closing for any other reason is a refusal: `refused` fires instead. Build it fresh for every
 // question and destroy it when it has closed.
 Sheet {
     id: root
+
+    // What the password is asked for, and the refusing button's title: unlocking by default.
+    property string reason: PrivacyRules.passwordPromptReason
+    property string cancelTitle: PrivacyRules.passwordPromptCancelTitle
 
     // The text went to the owner check.
     signal answered(string password)
@@ -59,7 +63,7 @@ Sheet {
         KitText {
             objectName: "lock.promptReason"
             Layout.fillWidth: true
-            text: PrivacyRules.passwordPromptReason
+            text: root.reason
             size: 18
             weight: Font.DemiBold
             tracking: -0.4
@@ -93,7 +97,7 @@ Sheet {
             StyledButton {
                 objectName: "lock.passwordCancel"
                 buttonStyle: "secondary"
-                text: PrivacyRules.passwordPromptCancelTitle
+                text: root.cancelTitle
                 onClicked: root.refuse()
             }
             StyledButton {
