@@ -187,6 +187,9 @@ public:
     Q_PROPERTY(bool showingPreview READ showingPreview WRITE setShowingPreview NOTIFY showingPreviewChanged)
     // The data sheet the review sheet shows (a sheet map), or null. Views may only write null.
     Q_PROPERTY(QVariant reviewingDataSheet READ reviewingDataSheet WRITE setReviewingDataSheet NOTIFY reviewingDataSheetChanged)
+    // That data sheet's id (upper-case UUID text), or empty: what a view reads to tell which sheet
+    // is under review, without building the sheet map of every row.
+    Q_PROPERTY(QString reviewingDataSheetID READ reviewingDataSheetID NOTIFY reviewingDataSheetChanged)
     // The marker the correction sheet edits, as the marker table names it: {"reportID",
     // "provider" (raw value of the analysis shown), "markerKey" (the marker row's key)}, or null.
     // Views set it (Edit) and clear it (the sheet closed).
@@ -445,6 +448,7 @@ public:
     SourceKind previewKind() const;
     bool showingPreview() const { return m_showingPreview; }
     QVariant reviewingDataSheet() const;
+    QString reviewingDataSheetID() const;
     QVariant markerCorrection() const;
     QVariant toast() const;
     QString analysisProgress() const { return m_analysisProgress; }

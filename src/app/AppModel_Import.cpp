@@ -314,6 +314,8 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
         std::pair<ParsedHealthDataSheet, QString> sealed = co_await runDetached(*m_ports.executor, work);
         sheet.kind = sealed.first.kind;
         sheet.biomarkers = std::move(sealed.first.biomarkers);
+        if (sealed.first.foundValueCount > sheet.biomarkers.size())
+            sheet.foundValueCount = sealed.first.foundValueCount;
         sheet.encryptedPath = sealed.second;
     } catch (...) {
         failure = std::current_exception();
@@ -344,7 +346,13 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
     if (!operation.isLive())
         co_return true;
     setSelection(toView(OrvuSection::biomarkers));
-    showToast(QStringLiteral("Data sheet encrypted. Review the detected rows before using them in trends."));
+    if (sheet.foundValueCount)
+        showToast(QStringLiteral("Data sheet encrypted with the first %1 of %2 values found, the most Orvu keeps "
+                                 "from one sheet. Review the detected rows before using them in trends.")
+                      .arg(sheet.biomarkers.size())
+                      .arg(*sheet.foundValueCount));
+    else
+        showToast(QStringLiteral("Data sheet encrypted. Review the detected rows before using them in trends."));
     co_return true;
 }
 

@@ -37,15 +37,15 @@ QString cut(const QString &text, qsizetype limit)
 }
 
 // The number a corrected row's result stands for: after a leading comparator ("< 5", "≥ 0.5"),
-// the first number in the text. A comma counts only as a thousands separator ("1,250"); any
-// other comma ("< 5,2") makes the result unreadable rather than a value ten times too large.
+// the first number in the text. Commas follow the one number rule ("1,250" groups thousands,
+// "< 5,2" has a decimal comma); any other comma makes the result unreadable.
 std::optional<double> rowNumber(const QString &resultText)
 {
     static const QRegularExpression comparator(QStringLiteral("^[<>≤≥~≈]\\s*"));
     static const QRegularExpression number(QStringLiteral("[-+]?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"));
     QString cleaned = resultText;
     cleaned.remove(comparator);
-    const auto plain = decimal::withoutGroupingCommas(cleaned);
+    const auto plain = decimal::withDecimalPoints(cleaned);
     if (!plain)
         return std::nullopt;
     const QRegularExpressionMatch match = number.match(*plain);
@@ -57,8 +57,8 @@ std::optional<double> rowNumber(const QString &resultText)
     return value;
 }
 
-// A typed measurement value: the whole text (trimmed) must be a number; commas only group
-// thousands.
+// A typed measurement value: the whole text (trimmed) must be a number; commas follow the one
+// number rule ("72,5" is 72.5, "1,250" is 1250).
 std::optional<double> measurementNumber(const QString &text)
 {
     return decimal::readTyped(text::trimmed(text));

@@ -122,6 +122,7 @@ QVariant DataSheetRoles::value(const HealthDataSheet &sheet, int role)
     case IsReviewedRole: return sheet.isReviewed;
     case ReviewedAtRole: return sheet.reviewedAt ? QVariant(*sheet.reviewedAt) : view::null();
     case BiomarkerCountRole: return int(sheet.biomarkers.size());
+    case FoundValueCountRole: return double(sheet.foundValueCount.value_or(0));
     }
     return QVariant();
 }
@@ -131,7 +132,7 @@ QHash<int, QByteArray> DataSheetRoles::roleNames()
     return {
         {IdRole, "id"}, {FileNameRole, "fileName"}, {ImportedAtRole, "importedAt"}, {ByteCountRole, "byteCount"},
         {KindRole, "kind"}, {IsReviewedRole, "isReviewed"}, {ReviewedAtRole, "reviewedAt"},
-        {BiomarkerCountRole, "biomarkerCount"},
+        {BiomarkerCountRole, "biomarkerCount"}, {FoundValueCountRole, "foundValueCount"},
     };
 }
 

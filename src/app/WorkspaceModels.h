@@ -81,7 +81,7 @@ struct DataSheetRoles
 {
     enum Role {
         IdRole = Qt::UserRole + 1, FileNameRole, ImportedAtRole, ByteCountRole, KindRole, IsReviewedRole,
-        ReviewedAtRole, BiomarkerCountRole,
+        ReviewedAtRole, BiomarkerCountRole, FoundValueCountRole,
     };
     static QUuid key(const HealthDataSheet &sheet) { return sheet.id; }
     static QString keyText(const HealthDataSheet &sheet);
@@ -91,7 +91,8 @@ struct DataSheetRoles
 
 // Imported data sheets, newest first. Roles:
 //   id, fileName, importedAt, byteCount, kind ("csv", "tsv", "json", "xlsx"), isReviewed,
-//   reviewedAt (or null), biomarkerCount (the detected rows).
+//   reviewedAt (or null), biomarkerCount (the detected rows), foundValueCount (the values the
+//   sheet held when only the first were kept, else 0).
 class DataSheetListModel : public ORVU_KEYED_RECORD_MODEL(HealthDataSheet, DataSheetRoles)
 {
     Q_OBJECT

@@ -129,27 +129,108 @@ std::optional<double> read(QStringView text)
     return value;
 }
 
-std::optional<QString> withoutGroupingCommas(QStringView text)
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool isNumberCharacter(QChar c) { return isAsciiDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(','); }
+
+enum class CommaReading { unreadable, grouping, decimal };
+
+// How the commas of one run of digits, points and commas read.
+CommaReading readCommas(QStringView run)
+{
+    qsizetype commas = 0;
+    qsizetype firstComma = -1;
+    bool point = false;
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        if (run[i] == QLatin1Char(',')) {
+            if (firstComma < 0)
+                firstComma = i;
+            ++commas;
+        } else if (run[i] == QLatin1Char('.')) {
+            point = true;
+        }
+    }
+    // Digits on both sides of every comma.
+    if (firstComma == 0)
+        return CommaReading::unreadable;
+    // A single comma with one or two digits to the end, in a number without a point.
+    if (commas == 1 && !point) {
+        const qsizetype after = run.size() - firstComma - 1;
+        if ((after == 1 || after == 2) && isAsciiDigit(run[firstComma - 1]))
+            return CommaReading::decimal;
+    }
+    // Thousands: a first group of one to three digits not opening with zero, then groups of a
+    // comma and three digits, all before any point.
+    for (qsizetype i = 0; i < firstComma; ++i) {
+        if (!isAsciiDigit(run[i]))
+            return CommaReading::unreadable;
+    }
+    if (firstComma > 3 || run[0] == QLatin1Char('0'))
+        return CommaReading::unreadable;
+    qsizetype i = firstComma;
+    while (i < run.size() && run[i] == QLatin1Char(',')) {
+        for (qsizetype d = i + 1; d <= i + 3; ++d) {
+            if (d >= run.size() || !isAsciiDigit(run[d]))
+                return CommaReading::unreadable;
+        }
+        i += 4;
+    }
+    // What follows the last group: nothing, or a fraction without commas.
+    if (i < run.size() && run[i] != QLatin1Char('.'))
+        return CommaReading::unreadable;
+    for (qsizetype j = i; j < run.size(); ++j) {
+        if (run[j] == QLatin1Char(','))
+            return CommaReading::unreadable;
+    }
+    return CommaReading::grouping;
+}
+
+} // namespace
+
+std::optional<QString> withDecimalPoints(QStringView text)
 {
     if (!text.contains(QLatin1Char(',')))
         return text.toString();
-    const auto digitAt = [&](qsizetype i) { return i >= 0 && i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); };
     QString result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != QLatin1Char(',')) {
-            result.append(text[i]);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isNumberCharacter(text[i])) {
+            result.append(text[i++]);
             continue;
         }
-        if (!digitAt(i - 1) || !digitAt(i + 1) || !digitAt(i + 2) || !digitAt(i + 3) || digitAt(i + 4))
+        qsizetype end = i;
+        while (end < text.size() && isNumberCharacter(text[end]))
+            ++end;
+        const QStringView run = text.sliced(i, end - i);
+        i = end;
+        if (!run.contains(QLatin1Char(','))) {
+            result.append(run);
+            continue;
+        }
+        switch (readCommas(run)) {
+        case CommaReading::unreadable:
             return std::nullopt;
+        case CommaReading::grouping:
+            for (QChar c : run) {
+                if (c != QLatin1Char(','))
+                    result.append(c);
+            }
+            break;
+        case CommaReading::decimal:
+            for (QChar c : run)
+                result.append(c == QLatin1Char(',') ? QLatin1Char('.') : c);
+            break;
+        }
     }
     return result;
 }
 
 std::optional<double> readTyped(QStringView text)
 {
-    const auto plain = withoutGroupingCommas(text);
+    const auto plain = withDecimalPoints(text);
     if (!plain)
         return std::nullopt;
     const auto value = read(*plain);

@@ -15,14 +15,17 @@ namespace orvu::decimal {
 // gives zero. Never depends on the process locale.
 std::optional<double> read(QStringView text);
 
-// Numbers the user types (corrections of extracted values, measurements, sheet rows). A comma
-// groups thousands only between digits with exactly three digits after it ("1,234.5",
-// "12,345,678"); such commas are dropped. Any other comma ("12,5", "< 5,2", "1,2345", a
-// trailing ",") makes the text unreadable, so a decimal comma never turns into a value ten
-// times too large. Gives the text without its grouping commas, or nothing.
-std::optional<QString> withoutGroupingCommas(QStringView text);
+// One rule for the commas of a number, in outside text and in what the user types. A comma
+// followed by exactly three digits groups thousands ("1,250", "4,500,000", "1,234.5"): it is
+// dropped. A single comma followed by one or two digits, in a number with no other separator, is
+// a decimal comma ("16,8", "327,01", "72,5"): it becomes a point. Any other comma ("1.234,5",
+// "1,2345", "0,125", "1,25,0", a leading or trailing ",") makes the text unreadable, so a comma
+// never turns a value into one ten or a thousand times too large. A grouped number opens with one
+// to three digits, the first not a zero. Every number of `text` is checked (a number is a run of
+// digits, points and commas); gives the text with its numbers so written, or nothing.
+std::optional<QString> withDecimalPoints(QStringView text);
 
-// A typed number as a whole: `withoutGroupingCommas`, then `read`. A value that does not fit a
+// A typed number as a whole: `withDecimalPoints`, then `read`. A value that does not fit a
 // double (an infinity) is unreadable too, so the result is always finite.
 std::optional<double> readTyped(QStringView text);
 

@@ -456,7 +456,7 @@ QSet<QString> headerSet(std::initializer_list<const char *> members)
 const QSet<QString> &markerHeaders()
 {
     static const QSet<QString> set = headerSet({"biomarker", "marker", "test", "test name", "analyte", "lab test",
-                                                "component", "measurement"});
+                                                "component", "measurement", "description"});
     return set;
 }
 
@@ -522,7 +522,7 @@ std::optional<double> numberIn(QStringView text);
 
 // Finds the values of one sheet row by row, as its rows come: the layout is decided once the
 // header search rows are known (or the sheet ends before), and later rows are scanned as they
-// arrive and not kept. Takes at most `limit` values; the rows after that are only counted.
+// arrive and not kept. Takes at most `limit` values; past that, values are only counted.
 class SheetScanner
 {
 public:
@@ -533,11 +533,13 @@ public:
 
     bool full() const { return m_values.size() >= m_limit; }
     qsizetype rowCount() const { return m_rows; }
+    // The values found so far, taken or only counted.
+    qint64 foundCount() const { return m_found; }
 
     void addRow(QStringList &&row)
     {
         const qsizetype index = m_rows++;
-        if (full() || m_layout == Layout::none)
+        if (m_layout == Layout::none)
             return;
         if (m_layout == Layout::undecided) {
             m_pending.append(std::move(row));
@@ -561,12 +563,12 @@ public:
             return;
         }
         const qsizetype index = m_rows++;
-        if (full() || m_layout == Layout::none)
+        if (m_layout == Layout::none)
             return;
         scan(cells, index);
     }
 
-    // Counts a row whose texts were not read (only once the scanner is full).
+    // Counts a row whose texts were not read.
     void skipRow() { ++m_rows; }
 
     QList<SheetBiomarker> finish()
@@ -590,7 +592,7 @@ private:
         m_pending.clear();
         if (m_layout == Layout::none)
             return;
-        for (qsizetype r = m_headerRow + 1; r < pending.size() && !full(); ++r)
+        for (qsizetype r = m_headerRow + 1; r < pending.size(); ++r)
             scan(pending.at(r), r);
     }
 
@@ -662,6 +664,9 @@ private:
         const auto number = numberIn(result);
         if (!number)
             return;
+        ++m_found;
+        if (full())
+            return;
         SheetBiomarker biomarker;
         biomarker.name = collapseWhitespace(cellString(row, m_markerColumn, name));
         biomarker.resultText = cellString(row, m_valueColumn, result);
@@ -685,7 +690,7 @@ private:
         const auto observedAt = HealthDateParser::parse(QStringView(row.at(m_dateColumn)));
         if (!observedAt)
             return;
-        for (qsizetype c = 0; c < m_header.size() && c < row.size() && !full(); ++c) {
+        for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
             if (c == m_dateColumn || !m_columns.at(c))
                 continue;
             const QStringView result = text::trimmedView(row.at(c));
@@ -693,6 +698,9 @@ private:
                 continue;
             const auto number = numberIn(result);
             if (!number)
+                continue;
+            ++m_found;
+            if (full())
                 continue;
             SheetBiomarker biomarker;
             biomarker.name = m_columns.at(c)->first;
@@ -714,6 +722,7 @@ private:
     Layout m_layout = Layout::undecided;
     RowTable m_pending; // the header search rows, until the layout is decided
     qsizetype m_rows = 0;
+    qint64 m_found = 0;
     qsizetype m_headerRow = -1;
     qsizetype m_markerColumn = -1;
     qsizetype m_valueColumn = -1;
@@ -726,44 +735,54 @@ private:
 
 std::optional<double> numberIn(QStringView input)
 {
-    static const QRegularExpression comparison(QStringLiteral("^[<>\u2264\u2265~\u2248]\\s*"), unicode);
-    static const QRegularExpression nonFinite(QStringLiteral("\\A[+-]?(?:inf|infinity|nan)\\z"),
-                                              unicode | QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression embedded(QStringLiteral("[-+]?\\d*\\.?\\d+(?:[eE][-+]?\\d+)?"), unicode);
+    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248");
+    const auto isAsciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
 
     QStringView text = text::trimmedView(input);
-    // The expressions run only where their first character can match.
-    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248");
-    if (!text.isEmpty() && marks.contains(text.front())) {
-        const auto mark = comparison.match(text);
-        if (mark.hasMatch())
-            text = text.sliced(mark.capturedLength());
-    }
-    QString withoutCommas;
-    if (text.contains(QLatin1Char(','))) {
-        withoutCommas = text.toString();
-        withoutCommas.remove(QLatin1Char(','));
-        text = withoutCommas;
-    }
+    // One comparison mark and the white space after it.
+    if (!text.isEmpty() && marks.contains(text.front()))
+        text = text::trimmedView(text.sliced(1));
 
-    const qsizetype afterSign = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (text.size() > afterSign && QStringLiteral("iInN").contains(text.at(afterSign)) && nonFinite.match(text).hasMatch())
+    // The number that opens the cell: a sign, digits with points and commas, an exponent.
+    qsizetype end = 0;
+    if (end < text.size() && (text[end] == u'+' || text[end] == u'-'))
+        ++end;
+    const qsizetype digitsFrom = end;
+    bool anyDigit = false;
+    while (end < text.size() && (isAsciiDigit(text[end]) || text[end] == u'.' || text[end] == u',')) {
+        anyDigit = anyDigit || isAsciiDigit(text[end]);
+        ++end;
+    }
+    if (!anyDigit)
         return std::nullopt;
-    if (const auto whole = decimal::read(text))
-        return std::isfinite(*whole) ? whole : std::nullopt;
-
-    // Without a digit of any script there is no number in the text; outside ASCII, the
-    // expression decides what a digit is.
-    const auto mayBeDigit = [](QChar c) { return c.unicode() >= 0x80 || (c >= u'0' && c <= u'9'); };
-    if (std::none_of(text.begin(), text.end(), mayBeDigit))
+    if (end < text.size() && (text[end] == u'e' || text[end] == u'E')) {
+        qsizetype exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == u'+' || text[exponent] == u'-'))
+            ++exponent;
+        if (exponent < text.size() && isAsciiDigit(text[exponent])) {
+            while (exponent < text.size() && isAsciiDigit(text[exponent]))
+                ++exponent;
+            end = exponent;
+        }
+    }
+    // The rest is a unit or a flag at most: a digit there makes the cell an identifier, a code or
+    // a range ("593aaa05-…", "8302-2", "10*3/uL"), not a value.
+    for (qsizetype i = end; i < text.size(); ++i) {
+        if (text[i].isDigit())
+            return std::nullopt;
+    }
+    QStringView number = text.first(end);
+    std::optional<QString> plain;
+    if (number.sliced(digitsFrom).contains(u',')) {
+        plain = decimal::withDecimalPoints(number);
+        if (!plain)
+            return std::nullopt;
+        number = *plain;
+    }
+    const auto value = decimal::read(number);
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
-    const auto match = embedded.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const auto number = decimal::read(match.capturedView(0));
-    if (!number || !std::isfinite(*number))
-        return std::nullopt;
-    return number;
+    return value;
 }
 
 QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet, SheetScanner::Layouts layouts)
@@ -775,10 +794,10 @@ QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet
 }
 
 // Collects the values of a file's sheets in order, up to the value cap: what it keeps is the
-// first 20000 values in sheet, row and column order, as if all were found and the rest dropped.
-// Only the first 50 sheets are scanned. A workbook's sheets come row by row as they are read, and
-// only the header-search rows are kept; each is still read to its end, so that a fault in a later
-// sheet fails the import.
+// first 20000 values in sheet, row and column order; the values past the cap are counted, so that
+// the import can say how many it dropped. Only the first 50 sheets are scanned. A workbook's
+// sheets come row by row as they are read, and only the header-search rows are kept; each is read
+// to its end, so that a fault in a later sheet fails the import.
 class ValueCollector : public WorkbookSink
 {
 public:
@@ -837,14 +856,14 @@ public:
     void beginSheet(QString name) override
     {
         m_scanner.reset();
-        if (!m_capped && m_scannedSheets < maximumSheets) {
+        if (m_scannedSheets < maximumSheets) {
             ++m_scannedSheets;
             m_scanner.emplace(std::move(name), SheetScanner::Layouts::longThenWide,
                               maximumValues - m_parsed.biomarkers.size());
         }
     }
 
-    bool wantsTexts() const override { return m_scanner && !m_scanner->full(); }
+    bool wantsTexts() const override { return m_scanner.has_value(); }
 
     void row(QStringList &&texts) override
     {
@@ -865,12 +884,11 @@ public:
             return;
         m_parsed.rowCount += m_scanner->rowCount();
         QList<SheetBiomarker> values = m_scanner->finish();
+        m_parsed.foundValueCount += m_scanner->foundCount();
         if (m_parsed.biomarkers.isEmpty())
             m_parsed.biomarkers = std::move(values);
         else
             m_parsed.biomarkers.append(std::move(values));
-        if (m_parsed.biomarkers.size() >= maximumValues)
-            m_capped = true;
         m_scanner.reset();
     }
 
@@ -878,7 +896,6 @@ private:
     ParsedHealthDataSheet &m_parsed;
     std::optional<SheetScanner> m_scanner; // the sheet being scanned, if it is
     bool m_anyRows = false;
-    bool m_capped = false;
     qsizetype m_scannedSheets = 0;
 };
 

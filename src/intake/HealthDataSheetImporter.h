@@ -45,13 +45,16 @@ private:
     QString m_extension;
 };
 
-// What a data sheet gave: its format, the values found in it and how many table rows were
+// What a data sheet gave: its format, the values kept from it and how many table rows were
 // scanned.
 struct ParsedHealthDataSheet
 {
     DataSheetKind kind = DataSheetKind::csv;
     QList<SheetBiomarker> biomarkers; // sheet order, then row order, then column order
     qint64 rowCount = 0;
+    // Every value found in the scanned sheets: more than biomarkers.size() when the value cap cut
+    // the sheet.
+    qint64 foundValueCount = 0;
 };
 
 // Reads lab-result sheets (comma- or tab-separated text, JSON exports, XLSX workbooks) into
@@ -128,8 +131,10 @@ QList<SheetBiomarker> extractBiomarkers(const RowTable &rows, const QString &sou
 // Wide layout: a date column, and a biomarker in every other column with numbers.
 QList<SheetBiomarker> extractWideBiomarkers(const RowTable &rows, const QString &sourceSheet);
 
-// The number in a result cell: "95", "< 5", "≥60", "1,234.5", "5.6 mmol/L"; none for words and
-// for infinities and not-a-number texts.
+// The number that opens a result cell, after an optional comparison mark, when the rest of the
+// cell holds no digit: "95", "< 5", "≥60", "1,234.5", "2,5" (a decimal comma), "5.6 mmol/L".
+// None for words, infinities and not-a-number texts, and for identifiers, codes and ranges
+// ("593aaa05-…", "8302-2", "10*3/uL", "5 - 10"). Commas follow decimal::withDecimalPoints.
 std::optional<double> numericValue(const QString &text);
 
 // "Glucose (mg/dL)" gives Glucose and mg/dL; a header without a bracketed end gives itself and

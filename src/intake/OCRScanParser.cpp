@@ -17,8 +17,15 @@ namespace {
 
 constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
 
-constexpr std::array<const char *, 6> reportDateKeywords{
-    "report date", "collection date", "collected", "specimen date", "sample date", "result date"};
+// Words that name the report's own date on a line. Each counts where a word starts: "reported"
+// inside "unreported" does not. A bare "Date:" label counts too, after every line with one of
+// these words.
+constexpr std::array<const char *, 10> reportDateKeywords{
+    "report date", "collection date", "collected", "specimen date", "sample date", "result date",
+    "recorded", "reported", "report generated", "registered"};
+
+// A line that mentions a birth date never gives the report date.
+constexpr std::array<const char *, 3> birthWords{"dob", "born", "d.o.b"};
 
 const std::array<QRegularExpression, 4> &datePatterns()
 {
@@ -27,19 +34,29 @@ const std::array<QRegularExpression, 4> &datePatterns()
     static const std::array<QRegularExpression, 4> patterns{
         QRegularExpression(QStringLiteral("\\b\\d{4}[-/]\\d{1,2}[-/]\\d{1,2}\\b"), options),
         QRegularExpression(QStringLiteral("\\b\\d{1,2}[-/]\\d{1,2}[-/]\\d{2,4}\\b"), options),
-        QRegularExpression(
-            QStringLiteral("\\b\\d{1,2}\\s+(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\\s+\\d{4}\\b"),
-            options),
-        QRegularExpression(
-            QStringLiteral("\\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\\s+\\d{1,2},?\\s+\\d{4}\\b"),
-            options),
+        // Day, month name and year apart by blanks, hyphens or points: 15 Jan 2024, 15-Jan-2024.
+        QRegularExpression(QStringLiteral("\\b\\d{1,2}(?:\\s+|-|\\.)(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
+                                          "[a-z]*(?:\\s+|-|\\.)\\d{4}\\b"),
+                           options),
+        // Month name, day and year: Jan 15, 2024, Jan-15-2024.
+        QRegularExpression(QStringLiteral("\\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*(?:\\s+|-|\\.)"
+                                          "\\d{1,2}(?:,?\\s+|-|\\.)\\d{4}\\b"),
+                           options),
     };
     return patterns;
 }
 
-constexpr std::array<const char *, 14> markerStopWords{
+// Names that are never a marker: dates, pages, identifiers, demographic and address words.
+constexpr std::array<const char *, 40> markerStopWords{
     "date", "dob", "age", "page", "patient id", "sample id", "accession",
-    "phone", "tel", "fax", "reference range", "printed", "collected", "received"};
+    "phone", "tel", "fax", "reference range", "printed", "collected", "received",
+    "birth", "born", "recorded", "reported", "registered", "generated",
+    "name", "patient name", "mrn", "uhid", "id", "passport", "ssn", "mobile", "gender", "sex",
+    "address", "zip", "pin", "postcode", "billing", "account", "invoice", "registration", "ref. no", "lab no"};
+
+// Flags that may follow a value after a dash ("5.4 - High") without being part of the name.
+constexpr std::array<const char *, 8> flagWords{"h", "l", "high", "low", "normal", "abnormal", "positive",
+                                                "negative"};
 
 constexpr std::array<const char *, 4> nonUnitWords{"h", "l", "high", "low"};
 
@@ -54,6 +71,8 @@ constexpr qsizetype minimumNameLength = 2;
 constexpr qsizetype maximumNameLength = 80;
 constexpr qsizetype minimumNameLetters = 2;
 constexpr qsizetype maximumUnitLength = 24;
+// A bare integer this long with no unit is an identifier, a postcode or a phone number.
+constexpr qsizetype identifierDigits = 5;
 
 const QRegularExpression &whitespaceRun()
 {
@@ -99,17 +118,174 @@ QString cleanLine(const QString &line)
     return text::trimmed(collapseWhitespace(cleaned));
 }
 
-// The number a token stands for, when it is one: commas removed, flag and comparison characters
-// trimmed, then an optional minus, digits and an optional fraction.
-std::optional<double> numberForm(const QString &token)
+bool isAsciiDigits(QStringView text)
 {
-    QString form = token;
-    form.remove(QLatin1Char(','));
-    form = trimCharacters(form, numberTrimCharacters);
-    if (form.isEmpty() || !numberShape().match(form).hasMatch())
-        return std::nullopt;
-    // Digits of other scripts match the shape but are not read.
-    return decimal::read(form);
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool isDash(QChar c)
+{
+    return c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x2013) || c == QChar(0x2014);
+}
+
+// Whether a word begins at `at`: no letter before it.
+bool startsWordAt(QStringView text, qsizetype at)
+{
+    return at == 0 || !text[at - 1].isLetter();
+}
+
+// Whether `lower` holds `word` as a whole word.
+bool containsWord(QStringView lower, QLatin1StringView word)
+{
+    for (qsizetype at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        if (startsWordAt(lower, at) && (end == lower.size() || !lower[end].isLetter()))
+            return true;
+    }
+    return false;
+}
+
+// How a line names a date: with one of the keywords, with only a "Date:" label (a blank may
+// stand before the colon), or not at all. Read word by word without lower-casing the line: every
+// line of a report is asked.
+enum class DateNaming { none, label, keyword };
+
+DateNaming dateNaming(QStringView line)
+{
+    DateNaming naming = DateNaming::none;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t first = line[i].unicode() | 0x20; // ASCII letters in lower case
+        if ((first != u'c' && first != u'd' && first != u'r' && first != u's') || !startsWordAt(line, i))
+            continue;
+        const QStringView rest = line.sliced(i);
+        for (const char *keyword : reportDateKeywords) {
+            if (keyword[0] == char(first) && rest.startsWith(QLatin1StringView(keyword), Qt::CaseInsensitive))
+                return DateNaming::keyword;
+        }
+        if (first == u'd' && naming == DateNaming::none && rest.startsWith(u"date", Qt::CaseInsensitive)) {
+            qsizetype next = 4;
+            while (next < rest.size() && rest[next] == QLatin1Char(' '))
+                ++next;
+            if (next < rest.size() && rest[next] == QLatin1Char(':'))
+                naming = DateNaming::label;
+        }
+    }
+    return naming;
+}
+
+// Whether a line (lower-cased) mentions a birth date.
+bool mentionsBirth(QStringView lower)
+{
+    if (lower.contains(QLatin1StringView("birth")))
+        return true;
+    for (const char *word : birthWords) {
+        if (containsWord(lower, QLatin1StringView(word)))
+            return true;
+    }
+    return false;
+}
+
+// What a token says as a number.
+struct TokenNumber
+{
+    enum class Kind { none, number, unreadable } kind = Kind::none;
+    double value = 0;
+};
+
+// The number a token stands for, when it is one: flag and comparison characters trimmed, then an
+// optional minus, digits (commas among them) and an optional fraction. Commas follow the one
+// number rule; a token of that shape whose commas fit it nowhere is unreadable.
+TokenNumber numberForm(const QString &token)
+{
+    const QString form = trimCharacters(token, numberTrimCharacters);
+    if (form.isEmpty())
+        return {};
+    if (!form.contains(QLatin1Char(','))) {
+        if (!numberShape().match(form).hasMatch())
+            return {};
+        // Digits of other scripts match the shape but are not read.
+        if (const auto value = decimal::read(form))
+            return {TokenNumber::Kind::number, *value};
+        return {};
+    }
+    QString withoutCommas = form;
+    withoutCommas.remove(QLatin1Char(','));
+    if (withoutCommas.isEmpty() || !numberShape().match(withoutCommas).hasMatch())
+        return {};
+    const auto plain = decimal::withDecimalPoints(form);
+    if (!plain)
+        return {TokenNumber::Kind::unreadable, 0};
+    if (const auto value = decimal::read(*plain))
+        return {TokenNumber::Kind::number, *value};
+    return {TokenNumber::Kind::unreadable, 0};
+}
+
+// Whether the number at `index` belongs to the marker's name: it is followed by a dash and a word
+// ("25 - HYDROXY", "25 -hydroxy"), or it closes a bracket opened in the name ("(CKD EPI
+// Equation 2021)").
+bool isPartOfName(const QStringList &tokens, qsizetype index)
+{
+    const QString &token = tokens.at(index);
+    if (token.endsWith(QLatin1Char(')')) && !token.contains(QLatin1Char('('))) {
+        qsizetype open = 0;
+        for (qsizetype i = 0; i < index; ++i)
+            open += tokens.at(i).count(QLatin1Char('(')) - tokens.at(i).count(QLatin1Char(')'));
+        if (open > 0)
+            return true;
+    }
+    if (index + 1 >= tokens.size() || !isDash(tokens.at(index + 1).front()))
+        return false;
+    QStringView word = tokens.at(index + 1);
+    while (!word.isEmpty() && isDash(word.front()))
+        word = word.sliced(1);
+    if (word.isEmpty()) {
+        if (index + 2 >= tokens.size())
+            return false;
+        word = tokens.at(index + 2);
+    }
+    if (!word.front().isLetter())
+        return false;
+    const QString lower = trimCharacters(word.toString(), unitTrimCharacters).toLower();
+    for (const char *flag : flagWords) {
+        if (lower == QLatin1StringView(flag))
+            return false;
+    }
+    return true;
+}
+
+// Whether the number at `index` is the day of a written date: a month name and a year follow
+// ("24 May 1977").
+bool isDayOfDate(const QStringList &tokens, qsizetype index)
+{
+    static const QRegularExpression monthName(
+        QStringLiteral("\\A(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\\.?,?\\z"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression year(QStringLiteral("\\A\\d{4}\\b"));
+    if (index + 2 >= tokens.size() || tokens.at(index + 1).size() < 3
+        || !QStringLiteral("JFMASONDjfmasond").contains(tokens.at(index + 1).front()))
+        return false;
+    return monthName.match(tokens.at(index + 1)).hasMatch() && year.match(tokens.at(index + 2)).hasMatch();
+}
+
+// Whether a result is an identifier rather than a measurement: a bare integer of five or more
+// digits without a unit (a record number, a postcode), or one written with a leading zero (a
+// dialling code).
+bool looksLikeIdentifier(const QString &resultText, const QString &unit)
+{
+    QStringView digits = resultText;
+    while (!digits.isEmpty() && QStringLiteral("<>~=").contains(digits.front()))
+        digits = digits.sliced(1);
+    if (!isAsciiDigits(digits))
+        return false;
+    if (digits.size() >= 2 && digits.front() == QLatin1Char('0'))
+        return true;
+    return digits.size() >= identifierDigits && unit.isEmpty();
 }
 
 } // namespace
@@ -146,36 +322,56 @@ LocalOCRScan makeScan(const ExtractedPDFText &extracted, const QDateTime &scanne
 std::optional<std::pair<QDateTime, QString>> detectDate(const QString &text)
 {
     const auto &patterns = datePatterns();
-    auto tryPatternAt = [](const QRegularExpression &pattern, const QString &subject)
-        -> std::optional<std::pair<QDateTime, QString>> {
-        const auto match = pattern.match(subject);
-        if (!match.hasMatch())
-            return std::nullopt;
+    auto readMatch = [](const QRegularExpressionMatch &match) -> std::optional<std::pair<QDateTime, QString>> {
         const QString matched = match.captured(0);
         if (const auto instant = HealthDateParser::parse(matched))
             return std::make_pair(*instant, matched);
         return std::nullopt;
     };
 
-    for (const QString &line : splitLines(text)) {
-        const QString lower = line.toLower();
-        bool named = false;
-        for (const char *keyword : reportDateKeywords) {
-            if (lower.contains(QLatin1StringView(keyword))) {
-                named = true;
-                break;
-            }
-        }
-        if (!named)
-            continue;
+    auto readLine = [&](const QString &line) -> std::optional<std::pair<QDateTime, QString>> {
         for (const auto &pattern : patterns) {
-            if (auto found = tryPatternAt(pattern, line))
+            const auto match = pattern.match(line);
+            if (!match.hasMatch())
+                continue;
+            if (auto found = readMatch(match))
                 return found;
         }
-    }
-    for (const auto &pattern : patterns) {
-        if (auto found = tryPatternAt(pattern, text))
+        return std::nullopt;
+    };
+
+    // Lines with a keyword first; the first "Date:" line's date only when none of them has one.
+    std::optional<std::pair<QDateTime, QString>> labelled;
+    for (const QString &line : splitLines(text)) {
+        const DateNaming naming = dateNaming(line);
+        const bool keyword = naming == DateNaming::keyword;
+        if ((!keyword && (labelled || naming == DateNaming::none)) || mentionsBirth(line.toLower()))
+            continue;
+        auto found = readLine(line);
+        if (found && keyword)
             return found;
+        if (found)
+            labelled = std::move(found);
+    }
+    if (labelled)
+        return labelled;
+    // The whole text: the first match of each pattern that does not stand on a birth line.
+    for (const auto &pattern : patterns) {
+        auto matches = pattern.globalMatch(text);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            qsizetype start = match.capturedStart(0);
+            while (start > 0 && !isLineBreak(text.at(start - 1).unicode()))
+                --start;
+            qsizetype end = match.capturedEnd(0);
+            while (end < text.size() && !isLineBreak(text.at(end).unicode()))
+                ++end;
+            if (mentionsBirth(QStringView(text).sliced(start, end - start).toString().toLower()))
+                continue;
+            if (auto found = readMatch(match))
+                return found;
+            break;
+        }
     }
     return std::nullopt;
 }
@@ -208,17 +404,27 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
         if (tokens.size() < 2)
             continue;
 
+        // The result: the first number that is not part of the name. A number whose commas read
+        // no way, or one that opens the line, leaves the whole line out.
         qsizetype resultIndex = -1;
         double value = 0;
+        bool readable = true;
         for (qsizetype i = 0; i < tokens.size(); ++i) {
-            if (const auto number = numberForm(tokens.at(i))) {
-                resultIndex = i;
-                value = *number;
+            const TokenNumber number = numberForm(tokens.at(i));
+            if (number.kind == TokenNumber::Kind::none)
+                continue;
+            if (number.kind == TokenNumber::Kind::unreadable) {
+                readable = false;
                 break;
             }
+            if (i > 0 && isPartOfName(tokens, i))
+                continue;
+            resultIndex = i;
+            value = number.value;
+            break;
         }
-        if (resultIndex <= 0)
-            continue; // no number, or the line opens with one
+        if (!readable || resultIndex <= 0 || isDayOfDate(tokens, resultIndex))
+            continue; // no number, an unreadable one, the line opens with one, or a date
 
         const QString name = text::trimmed(
             trimCharacters(tokens.mid(0, resultIndex).join(QLatin1Char(' ')), nameTrimCharacters));
@@ -227,6 +433,8 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
 
         const QString resultText = trimCharacters(tokens.at(resultIndex), resultTrimCharacters);
         const QString unit = unitAfterResult(tokens, resultIndex);
+        if (looksLikeIdentifier(resultText, unit))
+            continue;
         const QString normalizedName = collapseWhitespace(name);
 
         const QString key = QString::number(page) + QLatin1Char('|') + normalizedName.toLower()
@@ -279,15 +487,32 @@ bool isPlausibleMarkerName(const QString &name)
     if (name.size() < minimumNameLength || text::graphemeCount(name) < minimumNameLength
         || text::exceeds(name, maximumNameLength) || text::letterCount(name) < minimumNameLetters)
         return false;
-    const QString lower = name.toLower();
-    for (const char *stopWord : markerStopWords) {
-        const QLatin1StringView word(stopWord);
-        if (lower == word)
-            return false;
-        if (lower.size() > word.size() && lower.endsWith(word)
-            && lower.at(lower.size() - word.size() - 1) == QLatin1Char(' '))
-            return false;
-    }
+    // Compared without a closing point, hash or colon ("Lab No.", "MRN #"), and also without a
+    // trailing "/" group ("Age / Gender", "Sex/Age").
+    QString lower = name.toLower();
+    while (!lower.isEmpty() && QStringLiteral(".#: ").contains(lower.back()))
+        lower.chop(1);
+    const auto endsWithStopWord = [](QStringView text) {
+        for (const char *stopWord : markerStopWords) {
+            const QLatin1StringView word(stopWord);
+            if (text.size() < word.size())
+                continue;
+            if (text.size() == word.size()) {
+                if (text == word)
+                    return true;
+                continue;
+            }
+            const QChar before = text.at(text.size() - word.size() - 1);
+            if ((before == QLatin1Char(' ') || before == QLatin1Char('/')) && text.endsWith(word))
+                return true;
+        }
+        return false;
+    };
+    if (endsWithStopWord(lower))
+        return false;
+    const qsizetype slash = lower.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0 && endsWithStopWord(text::trimmedView(QStringView(lower).first(slash))))
+        return false;
     return true;
 }
 

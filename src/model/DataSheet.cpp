@@ -72,6 +72,8 @@ QJsonObject HealthDataSheet::toJson() const
         o.insert(QStringLiteral("contentFingerprint"), *contentFingerprint);
     o.insert(QStringLiteral("kind"), enumValue(kind));
     o.insert(QStringLiteral("biomarkers"), encodeRecords(biomarkers));
+    if (foundValueCount)
+        o.insert(QStringLiteral("foundValueCount"), number(*foundValueCount));
     o.insert(QStringLiteral("isReviewed"), isReviewed);
     if (reviewedAt)
         o.insert(QStringLiteral("reviewedAt"), date(*reviewedAt));
@@ -89,6 +91,7 @@ HealthDataSheet HealthDataSheet::fromJson(const QJsonObject &o)
     s.contentFingerprint = optionalString(o, QStringLiteral("contentFingerprint"));
     s.kind = requireEnum<DataSheetKind>(o, QStringLiteral("kind"));
     s.biomarkers = requireRecords<SheetBiomarker>(o, QStringLiteral("biomarkers"));
+    s.foundValueCount = optionalInt64(o, QStringLiteral("foundValueCount"));
     s.isReviewed = requireBool(o, QStringLiteral("isReviewed"));
     s.reviewedAt = optionalDate(o, QStringLiteral("reviewedAt"));
     return s;

@@ -56,6 +56,9 @@ struct HealthDataSheet
     std::optional<QString> contentFingerprint; // SHA-256 of the imported bytes, lower-case hex
     DataSheetKind kind = DataSheetKind::csv;
     QList<SheetBiomarker> biomarkers;
+    // How many values the sheet held when the import kept only the first ones (more than
+    // biomarkers.size()); absent when every value found was kept.
+    std::optional<qint64> foundValueCount;
     bool isReviewed = false;
     std::optional<QDateTime> reviewedAt;
 

@@ -289,10 +289,15 @@ bool isAsciiText(QStringView text)
 
 const QStringList &monthNameFormats()
 {
+    // Blanks, hyphens or points between the parts: 15 Jan 2024, 15-Jan-2024, Jan.15.2024.
     static const QStringList formats{
         QStringLiteral("d MMM yyyy"),  QStringLiteral("d MMMM yyyy"),
         QStringLiteral("MMM d yyyy"),  QStringLiteral("MMM d, yyyy"),
-        QStringLiteral("MMMM d yyyy"), QStringLiteral("MMMM d, yyyy")};
+        QStringLiteral("MMMM d yyyy"), QStringLiteral("MMMM d, yyyy"),
+        QStringLiteral("d-MMM-yyyy"),  QStringLiteral("d-MMMM-yyyy"),
+        QStringLiteral("d.MMM.yyyy"),  QStringLiteral("d.MMMM.yyyy"),
+        QStringLiteral("MMM-d-yyyy"),  QStringLiteral("MMMM-d-yyyy"),
+        QStringLiteral("MMM.d.yyyy"),  QStringLiteral("MMMM.d.yyyy")};
     return formats;
 }
 

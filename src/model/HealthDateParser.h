@@ -19,6 +19,7 @@ namespace orvu::HealthDateParser {
 //   2024-03-15T10:20:30Z, 2024-03-15T10:20:30.250Z, 2024-03-15T10:20:30+02:00
 //   2024-03-15, 2024/03/15
 //   15 Mar 2024, 15 March 2024, Mar 15 2024, Mar 15, 2024, March 15 2024, March 15, 2024
+//   15-Jan-2024, 15.Jan.2024, Jan-15-2024, Jan.15.2024 (and with full month names)
 //   15/03/2024, 15-03-2024, 03/15/2024 (only when day and month cannot be swapped)
 // Date-only forms give midnight at the start of the day in UTC.
 std::optional<QDateTime> parse(const QString &text);

@@ -328,6 +328,9 @@ void write(Writer &w, const HealthDataSheet &s)
     }
     w.key("encryptedPath"); w.string(s.encryptedPath);
     w.key("fileName"); w.string(s.fileName);
+    if (s.foundValueCount) {
+        w.key("foundValueCount"); w.integer(*s.foundValueCount);
+    }
     w.key("id"); w.string(uuidText(s.id));
     w.key("importedAt"); w.date(s.importedAt);
     w.key("isReviewed"); w.boolean(s.isReviewed);

@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+#include <cmath>
+
 namespace orvu::ui {
 
 using app::AppModel;
@@ -45,9 +47,20 @@ void HistoryPage::updateTexts()
     texts.chartDetail = rules::chartDetail(id, seriesPoints.size(), firstUnit);
     texts.chartCaption = rules::chartCaption(id, seriesPoints.size());
     texts.fourthColumnHeader = rules::fourthColumnHeader(id);
-    texts.empty = rules::emptyText(id);
-
     const qint64 pointCount = points()->rowCount();
+    rules::OcrCounts ocrCounts;
+    if (model && id == QLatin1StringView("ocr")) {
+        for (const HealthReport &report : model->reportList()) {
+            if (!report.localScan)
+                continue;
+            ++ocrCounts.scannedReports;
+            for (const OCRMarkerCandidate &candidate : report.localScan->markers)
+                ocrCounts.candidates += std::isfinite(candidate.numericValue) ? 1 : 0;
+        }
+        ocrCounts.dated = pointCount;
+    }
+    texts.empty = rules::emptyText(id, ocrCounts);
+
     const rules::SourceCard card = model ? rules::sourceCard(id, model->scannedCount(), model->dataSheetList().size(),
                                                              model->measurementList().size())
                                          : rules::SourceCard::none;
@@ -56,7 +69,7 @@ void HistoryPage::updateTexts()
     switch (card) {
     case rules::SourceCard::ocr:
         texts.sourceCard = QStringLiteral("ocr");
-        texts.sourceCardSummary = rules::ocrSummary(model->scannedCount(), pointCount);
+        texts.sourceCardSummary = rules::ocrSummary(ocrCounts);
         break;
     case rules::SourceCard::dataSheets:
         texts.sourceCard = QStringLiteral("dataSheets");

@@ -310,10 +310,14 @@ QString sourceCardNote(SourceCard card)
     return QString();
 }
 
-QString ocrSummary(qint64 scannedReports, qint64 points)
+QString ocrSummary(const OcrCounts &counts)
 {
-    return rules::countText(scannedReports, QStringLiteral("report")) + QStringLiteral(" extracted \u00B7 ")
-        + rules::countText(points, QStringLiteral("numeric candidate"));
+    QString text = rules::countText(counts.scannedReports, QStringLiteral("report"))
+        + QStringLiteral(" extracted \u00B7 ") + rules::countText(counts.candidates, QStringLiteral("numeric candidate"));
+    if (counts.dated >= counts.candidates)
+        return text;
+    return text + (counts.dated == 0 ? QStringLiteral(", none dated")
+                                     : QStringLiteral(", ") + QString::number(counts.dated) + QStringLiteral(" dated"));
 }
 
 QString dataSheetSummary(qint64 reviewedSheets, qint64 points)
@@ -342,8 +346,20 @@ QString fourthColumnText(const QString &source, qint64 sourcePage)
     return source == manual ? QStringLiteral("ENTRY") : QString::number(sourcePage);
 }
 
-EmptyText emptyText(const QString &source)
+EmptyText emptyText(const QString &source, const OcrCounts &ocrCounts)
 {
+    if (source == ocr && ocrCounts.scannedReports > 0 && ocrCounts.dated == 0) {
+        if (ocrCounts.candidates > 0)
+            return {QStringLiteral("No dated local extraction yet."),
+                    QStringLiteral("No report date was detected in the extracted reports, so their candidates stay out "
+                                   "of this chart. The file-import date is never used instead; check the date on each "
+                                   "original in Records."),
+                    QStringLiteral("Open reports"), QStringLiteral("records")};
+        return {QStringLiteral("No local trend yet."),
+                QStringLiteral("Local extraction found no numeric candidates in the extracted reports. Check each "
+                               "original in Records, or extract another report."),
+                QStringLiteral("Open reports"), QStringLiteral("records")};
+    }
     if (source == ocr)
         return {QStringLiteral("No local trend yet."),
                 QStringLiteral("Open Records and choose local extraction. No AI account or model connection is "

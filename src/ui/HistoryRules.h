@@ -99,8 +99,18 @@ enum class SourceCard { none, ocr, dataSheets, manual };
 SourceCard sourceCard(const QString &source, qint64 scannedReports, qint64 sheets, qint64 measurements);
 QString sourceCardKicker(SourceCard card);
 QString sourceCardNote(SourceCard card);
-// "1 report extracted · 14 numeric candidates".
-QString ocrSummary(qint64 scannedReports, qint64 points);
+// What local extraction gave: the reports with a local scan, their numeric candidates, and those
+// of them that have a detected report date (the OCR source's points).
+struct OcrCounts
+{
+    qint64 scannedReports = 0;
+    qint64 candidates = 0;
+    qint64 dated = 0;
+};
+// "1 report extracted · 14 numeric candidates" when every candidate is dated; else it says how
+// many are: "1 report extracted · 19 numeric candidates, none dated", "… 57 numeric candidates,
+// 38 dated".
+QString ocrSummary(const OcrCounts &counts);
 // "2 reviewed sheets · 1 comparable row".
 QString dataSheetSummary(qint64 reviewedSheets, qint64 points);
 // "3 local measurements · 4 chart points".
@@ -121,7 +131,10 @@ struct EmptyText
     // sheet).
     QString action;
 };
-EmptyText emptyText(const QString &source);
+// For the OCR source, `ocr` tells extracted reports apart: when they gave no dated candidate,
+// the text says that their dates or numbers were not found rather than asking for an extraction
+// that already ran.
+EmptyText emptyText(const QString &source, const OcrCounts &ocr = {});
 
 // --- health timeline ----------------------------------------------------------------------------
 

@@ -71,10 +71,15 @@ QString sheetStatusLine(DataSheetKind kind, bool reviewed)
            + (reviewed ? QStringLiteral("REVIEWED") : QStringLiteral("CHECK AGAINST ORIGINAL"));
 }
 
-QString sheetDetail(qint64 rows)
+QString sheetDetail(qint64 rows, qint64 foundValues)
 {
-    return plural(rows, QStringLiteral(" numeric biomarker row"), QStringLiteral("s"))
-           + QStringLiteral(" detected locally. Blank units and dates remain blank.");
+    const QString detected = plural(rows, QStringLiteral(" numeric biomarker row"), QStringLiteral("s"))
+                             + QStringLiteral(" detected locally");
+    if (foundValues > rows)
+        return detected + QStringLiteral(", the first of ") + QString::number(foundValues)
+               + QStringLiteral(" values found: Orvu keeps at most ") + QString::number(rows)
+               + QStringLiteral(" from one sheet. Blank units and dates remain blank.");
+    return detected + QStringLiteral(". Blank units and dates remain blank.");
 }
 
 QString sheetReviewButton(bool reviewed)

@@ -286,10 +286,12 @@ QString sheetKindBadge(DataSheetKind kind)
     return rawValue(kind).toUpper();
 }
 
-QString sheetDetailLine(qint64 rows, qint64 bytes)
+QString sheetDetailLine(qint64 rows, qint64 foundValues, qint64 bytes)
 {
-    return plural(rows, QStringLiteral("detected row")) + middleDot + byteCount(bytes) + middleDot
-        + QStringLiteral("encrypted");
+    QString detected = plural(rows, QStringLiteral("detected row"));
+    if (foundValues > rows)
+        detected += QStringLiteral(" of ") + QString::number(foundValues) + QStringLiteral(" found");
+    return detected + middleDot + byteCount(bytes) + middleDot + QStringLiteral("encrypted");
 }
 
 QString sheetReviewText(bool reviewed)

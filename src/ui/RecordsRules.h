@@ -100,8 +100,9 @@ QString bannerAIAction(qint64 connectedProviders);
 
 // "CSV", "TSV", "JSON", "XLSX".
 QString sheetKindBadge(DataSheetKind kind);
-// "12 detected rows · 1.2 MB · encrypted".
-QString sheetDetailLine(qint64 rows, qint64 bytes);
+// "12 detected rows · 1.2 MB · encrypted"; "20000 detected rows of 21696 found · …" when the
+// import kept only the first values.
+QString sheetDetailLine(qint64 rows, qint64 foundValues, qint64 bytes);
 // "REVIEWED" or "REVIEW NEEDED".
 QString sheetReviewText(bool reviewed);
 
@@ -175,7 +176,10 @@ public:
     }
 
     Q_INVOKABLE static QString sheetKindBadge(const QString &kind);
-    Q_INVOKABLE static QString sheetDetailLine(int rows, qint64 bytes) { return records::sheetDetailLine(rows, bytes); }
+    Q_INVOKABLE static QString sheetDetailLine(int rows, double foundValues, qint64 bytes)
+    {
+        return records::sheetDetailLine(rows, qint64(foundValues), bytes);
+    }
     Q_INVOKABLE static QString sheetReviewText(bool reviewed) { return records::sheetReviewText(reviewed); }
 
     Q_INVOKABLE static QString ocrMenuLabel(int mode, bool compact);

@@ -582,6 +582,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.fileName, QStringLiteral("Labs.CSV"));
         QCOMPARE(sheet.kind, parsed.kind);
         QCOMPARE(sheet.biomarkers, parsed.biomarkers);
+        QCOMPARE(sheet.foundValueCount, std::nullopt);
         QCOMPARE(sheet.byteCount, qint64(original.size()));
         QCOMPARE(sheet.contentFingerprint.value_or(QString()), sha256sum(path));
         QVERIFY(!sheet.isReviewed && !sheet.reviewedAt);
@@ -595,6 +596,25 @@ private Q_SLOTS:
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>());
         QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
         QCOMPARE(m_ports->executor->heldCount(), heldBefore); // nothing queued for extraction
+    }
+
+    // A sheet with more values than the importer keeps says how many it held, in the toast and
+    // in the stored sheet (which the sheet cards read); the library keeps it.
+    void aCutSheetSaysHowManyValuesItHeld()
+    {
+        start();
+        QByteArray csv = "Date,Glucose (mg/dL),Sodium (mmol/L)\n";
+        for (int r = 0; r < 10'050; ++r)
+            csv += "2024-01-05," + QByteArray::number(80 + r % 40) + ",14" + QByteArray::number(r % 10) + "\n";
+        const QString path = writeChosen(QStringLiteral("wearable.csv"), csv);
+        QVERIFY(m_ports->executor->runUntilDone(model().importDataSheet(url(path))));
+        const HealthDataSheet sheet = model().dataSheetList().constFirst();
+        QCOMPARE(sheet.biomarkers.size(), 20'000);
+        QCOMPARE(sheet.foundValueCount, std::optional<qint64>(20'100));
+        QCOMPARE(model().toastText().value_or(QString()),
+                 QStringLiteral("Data sheet encrypted with the first 20000 of 20100 values found, the most Orvu keeps "
+                                "from one sheet. Review the detected rows before using them in trends."));
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.dataSheets, model().dataSheetList());
     }
 
     // With the library not loaded (a blocked vault) nothing is sealed: sealing would make a new

@@ -202,7 +202,8 @@ private Q_SLOTS:
             << Typed{"Glucose", "5.4", "5.4", "  ", " ", "\n", " ", "1"}
             << "Glucose" << "5.4" << true << 5.4 << "" << "" << "" << "" << qint64(1);
 
-        // Numbers: commas group thousands only before exactly three digits.
+        // Numbers: a comma before exactly three digits groups thousands; a single comma before one
+        // or two digits is a decimal comma; any other comma is unreadable.
         const auto number = [](const char *row, const char *typed, bool readable, double value) {
             QTest::newRow(row) << Typed{"Glucose", "5.4", typed, "mmol/L", "3.9-5.6", "", "", "1"} << "Glucose"
                                << "5.4" << readable << value << "mmol/L" << "3.9-5.6" << "" << "" << qint64(1);
@@ -211,6 +212,8 @@ private Q_SLOTS:
         number("several groups", "12,345,678", true, 12345678);
         number("exponent and sign", "-3.5e2", true, -350);
         number("plus sign", "+7", true, 7);
+        number("decimal comma", "12,5", true, 12.5);
+        number("decimal comma after one digit", "5,2", true, 5.2);
         // An empty field removes the number; the old value stays stored beside the mark.
         number("empty", "", false, 5.4);
         number("only white space", " \t ", false, 5.4);
@@ -349,6 +352,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("numeric");
         QTest::newRow("commas that group nothing") << "7,2,5";
+        QTest::newRow("a comma after a point") << "1.234,5";
+        QTest::newRow("four digits after a comma") << "1,2345";
         QTest::newRow("letters") << "abc";
         QTest::newRow("a unit in the number") << "72.5 kg";
         QTest::newRow("infinity") << "inf";

@@ -197,8 +197,10 @@ private Q_SLOTS:
         QTest::newRow("299 s ahead") << "Glucose" << "5.4" << "mmol/L" << 299 << rowUpdated << 5.4;
         QTest::newRow("exactly 300 s ahead") << "Glucose" << "5.4" << "mmol/L" << 300 << rowUpdated << 5.4;
 
-        QTest::newRow("decimal comma after comparator") << "Glucose" << "< 5,2 mmol/L" << "mmol/L" << noDate << unreadableRow << 0.0;
-        QTest::newRow("decimal comma") << "Glucose" << "5,2" << "mmol/L" << noDate << unreadableRow << 0.0;
+        QTest::newRow("decimal comma after comparator") << "Glucose" << "< 5,2 mmol/L" << "mmol/L" << noDate << rowUpdated << 5.2;
+        QTest::newRow("decimal comma") << "Glucose" << "5,2" << "mmol/L" << noDate << rowUpdated << 5.2;
+
+        QTest::newRow("comma after a point") << "Glucose" << "1.234,5" << "mmol/L" << noDate << unreadableRow << 0.0;
         QTest::newRow("words only") << "Urine protein" << "positive" << "" << noDate << unreadableRow << 0.0;
         QTest::newRow("blank name") << " \n " << "5.4" << "mmol/L" << noDate << unreadableRow << 0.0;
         QTest::newRow("blank result") << "Glucose" << "  " << "mmol/L" << noDate << unreadableRow << 0.0;
@@ -392,7 +394,8 @@ private Q_SLOTS:
         QTest::newRow("exactly 300 s ahead") << M::Weight << "" << "72" << "" << "kg" << 300 << QString() << 72.0 << none;
 
         QTest::newRow("unit in the value") << M::Weight << "" << "72.5 kg" << "" << "kg" << 0 << invalid << 0.0 << none;
-        QTest::newRow("decimal comma") << M::Weight << "" << "72,5" << "" << "kg" << 0 << invalid << 0.0 << none;
+        QTest::newRow("decimal comma") << M::Weight << "" << "72,5" << "" << "kg" << 0 << QString() << 72.5 << none;
+        QTest::newRow("comma in no rule") << M::Weight << "" << "7,2,5" << "" << "kg" << 0 << invalid << 0.0 << none;
         QTest::newRow("empty value") << M::Weight << "" << "" << "" << "kg" << 0 << invalid << 0.0 << none;
         QTest::newRow("infinite") << M::Weight << "" << "1e400" << "" << "kg" << 0 << invalid << 0.0 << none;
         QTest::newRow("not a number") << M::Weight << "" << "nan" << "" << "kg" << 0 << invalid << 0.0 << none;

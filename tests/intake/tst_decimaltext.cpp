@@ -70,11 +70,22 @@ private Q_SLOTS:
         QTest::newRow("thousands") << QStringLiteral("1,234.5") << true << 1234.5;
         QTest::newRow("two groups") << QStringLiteral("-12,345,678") << true << -12345678.0;
         QTest::newRow("grouped integer") << QStringLiteral("1,250") << true << 1250.0;
-        QTest::newRow("decimal comma") << QStringLiteral("12,5") << false << 0.0;
-        QTest::newRow("decimal comma, one digit") << QStringLiteral("5,2") << false << 0.0;
+        QTest::newRow("millions") << QStringLiteral("4,500,000") << true << 4500000.0;
+        QTest::newRow("decimal comma") << QStringLiteral("12,5") << true << 12.5;
+        QTest::newRow("decimal comma, one digit") << QStringLiteral("5,2") << true << 5.2;
+        QTest::newRow("decimal comma, two digits") << QStringLiteral("327,01") << true << 327.01;
+        QTest::newRow("typed weight") << QStringLiteral("72,5") << true << 72.5;
+        QTest::newRow("decimal comma after a long integer") << QStringLiteral("12345,6") << true << 12345.6;
+        QTest::newRow("negative decimal comma") << QStringLiteral("-0,25") << true << -0.25;
         QTest::newRow("four digits after comma") << QStringLiteral("1,2345") << false << 0.0;
         QTest::newRow("comma after point") << QStringLiteral("1.234,5") << false << 0.0;
+        QTest::newRow("decimal comma and a group") << QStringLiteral("1,234,5") << false << 0.0;
+        QTest::newRow("two decimal commas") << QStringLiteral("1,2,5") << false << 0.0;
+        QTest::newRow("group after a zero") << QStringLiteral("0,125") << false << 0.0;
+        QTest::newRow("first group too long") << QStringLiteral("1234,567") << false << 0.0;
+        QTest::newRow("group after the point") << QStringLiteral("1.234,567") << false << 0.0;
         QTest::newRow("leading comma") << QStringLiteral(",250") << false << 0.0;
+        QTest::newRow("leading comma, two digits") << QStringLiteral(",25") << false << 0.0;
         QTest::newRow("trailing comma") << QStringLiteral("250,") << false << 0.0;
         QTest::newRow("doubled comma") << QStringLiteral("1,,234") << false << 0.0;
         QTest::newRow("overflow") << QStringLiteral("1e400") << false << 0.0;
@@ -94,11 +105,27 @@ private Q_SLOTS:
             QCOMPARE(*value, expected);
     }
 
-    void groupingCommasInLongerText()
+    // Every number of a longer text follows the rule; a comma outside any number is unreadable.
+    void commasInLongerText_data()
     {
-        QCOMPARE(decimal::withoutGroupingCommas(u"< 1,250 mg/dL"), std::optional<QString>(QStringLiteral("< 1250 mg/dL")));
-        QCOMPARE(decimal::withoutGroupingCommas(u"< 5,2 mmol/L"), std::optional<QString>());
-        QCOMPARE(decimal::withoutGroupingCommas(u"no commas"), std::optional<QString>(QStringLiteral("no commas")));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // null: unreadable
+        QTest::newRow("grouped") << QStringLiteral("< 1,250 mg/dL") << QStringLiteral("< 1250 mg/dL");
+        QTest::newRow("decimal comma") << QStringLiteral("< 5,2 mmol/L") << QStringLiteral("< 5.2 mmol/L");
+        QTest::newRow("two numbers") << QStringLiteral("3,5 - 5,0") << QStringLiteral("3.5 - 5.0");
+        QTest::newRow("no commas") << QStringLiteral("no commas") << QStringLiteral("no commas");
+        QTest::newRow("comma after a word") << QStringLiteral("5.6 mmol/L, fasting") << QString();
+        QTest::newRow("one unreadable number") << QStringLiteral("1,5 and 1,2345") << QString();
+    }
+
+    void commasInLongerText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const std::optional<QString> plain = decimal::withDecimalPoints(text);
+        QCOMPARE(plain.has_value(), !expected.isNull());
+        if (plain)
+            QCOMPARE(*plain, expected);
     }
 };
 

@@ -441,14 +441,29 @@ private Q_SLOTS:
         QTest::newRow("at least") << QStringLiteral("\u226560") << 60.0;
         QTest::newRow("about") << QStringLiteral("~ 7.2") << 7.2;
         QTest::newRow("group separator") << QStringLiteral("1,234.5") << 1234.5;
-        QTest::newRow("decimal comma is removed") << QStringLiteral("2,5") << 25.0;
+        QTest::newRow("decimal comma") << QStringLiteral("2,5") << 2.5;
+        QTest::newRow("decimal comma, two digits") << QStringLiteral("327,01 mg/dL") << 327.01;
+        QTest::newRow("decimal comma after a mark") << QStringLiteral("< 5,2") << 5.2;
+        QTest::newRow("thousands") << QStringLiteral("4,500,000") << 4500000.0;
+        QTest::newRow("comma after a point") << QStringLiteral("1.234,5") << none;
+        QTest::newRow("comma before four digits") << QStringLiteral("1,2345") << none;
+        QTest::newRow("trailing comma") << QStringLiteral("5,") << none;
         QTest::newRow("with unit") << QStringLiteral("5.6 mmol/L") << 5.6;
         QTest::newRow("negative") << QStringLiteral("-0.3") << -0.3;
         QTest::newRow("exponent") << QStringLiteral("1.5e3") << 1500.0;
         QTest::newRow("leading plus and point") << QStringLiteral("+.5") << 0.5;
         QTest::newRow("surrounding blanks") << QStringLiteral("  42\n") << 42.0;
-        QTest::newRow("only one comparison mark") << QStringLiteral("<<5") << 5.0;
-        QTest::newRow("text before the number") << QStringLiteral("approx 12 U/L") << 12.0;
+        QTest::newRow("two comparison marks") << QStringLiteral("<<5") << none;
+        QTest::newRow("flag after the unit") << QStringLiteral("5.6 mmol/L (H)") << 5.6;
+        QTest::newRow("percent") << QStringLiteral("95%") << 95.0;
+        QTest::newRow("text before the number") << QStringLiteral("approx 12 U/L") << none;
+        QTest::newRow("identifier") << QStringLiteral("593aaa05-d864-4f2a-9c1e-6c4d3b2a1f00") << none;
+        QTest::newRow("code") << QStringLiteral("8302-2") << none;
+        QTest::newRow("unit with digits") << QStringLiteral("10*3/uL") << none;
+        QTest::newRow("scale") << QStringLiteral("Pain severity - 0-10 verbal numeric rating") << none;
+        QTest::newRow("range") << QStringLiteral("5 - 10") << none;
+        QTest::newRow("pressure pair") << QStringLiteral("120/80") << none;
+        QTest::newRow("digit of another script after the number") << QStringLiteral("5 \u0665") << none;
         QTest::newRow("word") << QStringLiteral("Negative") << none;
         QTest::newRow("empty") << QString() << none;
         QTest::newRow("inf") << QStringLiteral("inf") << none;
@@ -456,7 +471,7 @@ private Q_SLOTS:
         QTest::newRow("overflow") << QStringLiteral("1e999") << none;
         QTest::newRow("underflow reads as zero") << QStringLiteral("1e-999") << 0.0;
         QTest::newRow("other digits") << QStringLiteral("\u0665") << none;
-        QTest::newRow("hexadecimal is not read whole") << QStringLiteral("0x10") << 0.0;
+        QTest::newRow("hexadecimal") << QStringLiteral("0x10") << none;
     }
 
     void numericValue()
@@ -557,17 +572,37 @@ private Q_SLOTS:
             << QByteArray("Date\tGlucose (mg/dL)\tHbA1c [%]\n2024-01-05\t95\t5.6\nnot a date\t99\t6.0\n") << QStringLiteral("a.tab")
             << Values{value("Glucose", "95", 95, "mg/dL", day(2024, 1, 5), "TSV", 2, 2),
                       value("HbA1c", "5.6", 5.6, "%", day(2024, 1, 5), "TSV", 2, 3)};
-        QTest::newRow("wide layout, second date column gives a value")
+        QTest::newRow("wide layout, a second date column is no value")
             << QByteArray("Date,Collection Date,Glucose\n2024-01-05,2024-01-05,95\n") << QStringLiteral("a.csv")
-            << Values{value("Collection Date", "2024-01-05", 2024, "", day(2024, 1, 5), "CSV", 2, 2),
-                      value("Glucose", "95", 95, "", day(2024, 1, 5), "CSV", 2, 3)};
+            << Values{value("Glucose", "95", 95, "", day(2024, 1, 5), "CSV", 2, 3)};
+        QTest::newRow("wide layout, decimal commas")
+            << QByteArray("Date\tEmoglobina (g/dL)\tColesterolo (mg/dL)\n15-Jan-2024\t16,8\t1,250\n")
+            << QStringLiteral("a.tsv")
+            << Values{value("Emoglobina", "16,8", 16.8, "g/dL", day(2024, 1, 15), "TSV", 2, 2),
+                      value("Colesterolo", "1,250", 1250, "mg/dL", day(2024, 1, 15), "TSV", 2, 3)};
+        const std::optional<QDateTime> observed = QDateTime(QDate(2019, 2, 17), QTime(5, 7, 38), Qt::UTC);
+        QTest::newRow("observations export, one a row under a description column")
+            << QByteArray("DATE,PATIENT,ENCOUNTER,CATEGORY,CODE,DESCRIPTION,VALUE,UNITS,TYPE\n"
+                          "2019-02-17T05:07:38Z,593aaa05-d864-4f2a-9c1e-6c4d3b2a1f00,7c1e0b3a-2f4d-4e5a-8b6c-1d2e3f4a5b6c,"
+                          "vital-signs,8302-2,Body Height,170.2,cm,numeric\n"
+                          "2019-02-17T05:07:38Z,593aaa05-d864-4f2a-9c1e-6c4d3b2a1f00,7c1e0b3a-2f4d-4e5a-8b6c-1d2e3f4a5b6c,"
+                          "survey,72514-3,Pain severity - 0-10 verbal numeric rating [Score] - Reported,2,{score},numeric\n"
+                          "2019-02-17T05:07:38Z,593aaa05-d864-4f2a-9c1e-6c4d3b2a1f00,7c1e0b3a-2f4d-4e5a-8b6c-1d2e3f4a5b6c,"
+                          "laboratory,6690-2,Leukocytes [#/volume] in Blood by Automated count,7.4,10*3/uL,numeric\n"
+                          "2019-02-17T05:07:38Z,593aaa05-d864-4f2a-9c1e-6c4d3b2a1f00,7c1e0b3a-2f4d-4e5a-8b6c-1d2e3f4a5b6c,"
+                          "survey,72166-2,Tobacco smoking status,Never smoked tobacco (finding),,text\n")
+            << QStringLiteral("observations.csv")
+            << Values{value("Body Height", "170.2", 170.2, "cm", observed, "CSV", 2, 7),
+                      value("Pain severity - 0-10 verbal numeric rating [Score] - Reported", "2", 2, "{score}", observed,
+                            "CSV", 3, 7),
+                      value("Leukocytes [#/volume] in Blood by Automated count", "7.4", 7.4, "10*3/uL", observed, "CSV",
+                            4, 7)};
         QTest::newRow("long header found, wide not tried")
             << QByteArray("Date,Marker,Value\n2024-01-05,42,high\n") << QStringLiteral("a.csv") << Values{};
         QTest::newRow("JSON name, value and date are wide")
             << QByteArray(R"([{"name": "Vitamin B12", "value": 350, "date": "2024-01-05"}, {"name": "Glucose", "value": 95}])")
             << QStringLiteral("a.json")
-            << Values{value("name", "Vitamin B12", 12, "", day(2024, 1, 5), "JSON", 2, 1),
-                      value("value", "350", 350, "", day(2024, 1, 5), "JSON", 2, 2)};
+            << Values{value("value", "350", 350, "", day(2024, 1, 5), "JSON", 2, 2)};
     }
 
     void textLayouts()
@@ -581,6 +616,7 @@ private Q_SLOTS:
         }
         const auto parsed = HealthDataSheetImporter::parse(data, fileName);
         COMPARE_VALUES(parsed.biomarkers, expected);
+        QCOMPARE(parsed.foundValueCount, expected.size());
     }
 
     void headerBeyondRow20IsNotFound()
@@ -728,7 +764,9 @@ private Q_SLOTS:
         QCOMPARE(parsed.biomarkers.last().sourceSheet, QStringLiteral("Second"));
         QCOMPARE(parsed.biomarkers.last().name, QStringLiteral("N10"));
         QCOMPARE(parsed.biomarkers.last().sourceRow, 501);
-        QCOMPARE(parsed.rowCount, 1501 + 1001); // the third sheet is not scanned
+        // The values past the cap are still counted, the third sheet's among them.
+        QCOMPARE(parsed.foundValueCount, 15000 + 10000 + 1);
+        QCOMPARE(parsed.rowCount, 1501 + 1001 + 2);
     }
 
     void valuesStopAtTheCapWithinASheet()
@@ -742,6 +780,7 @@ private Q_SLOTS:
         QCOMPARE(parsed.biomarkers.last().sourceRow, 1 + 101);
         QCOMPARE(parsed.biomarkers.last().sourceColumn, 1 + 100);
         QCOMPARE(parsed.biomarkers.last().name, QStringLiteral("M101"));
+        QCOMPARE(parsed.foundValueCount, 19999 * 199);
     }
 
     void cappedValuesAreTheFirstOnes()
@@ -757,6 +796,7 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 21000);
         COMPARE_VALUES(parsed.biomarkers, all.mid(0, 20000));
         QCOMPARE(parsed.rowCount, 7001);
+        QCOMPARE(parsed.foundValueCount, 21000);
     }
 
     // --- workbook limits and bad archives ---------------------------------------------------------

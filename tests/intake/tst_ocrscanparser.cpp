@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <initializer_list>
+#include <tuple>
+
 using namespace orvu;
 
 namespace {
@@ -138,6 +141,42 @@ private Q_SLOTS:
         QTest::newRow("replacement character anywhere in the line")
             << QStringLiteral("Glucose \uFFFD 5.4 mmol/L") << QList<qint64>{} << Candidates{};
         QTest::newRow("stop word age") << QStringLiteral("Age 45") << QList<qint64>{} << Candidates{};
+
+        // Decimal commas read as decimals; a comma that fits no rule leaves the line out.
+        const auto one = [](const QString &line, const QString &name, const QString &result, double value,
+                            const QString &unit) {
+            return Candidates{candidate(name, result, value, unit, 1, line)};
+        };
+        for (const auto &[line, name, result, value, unit] :
+             std::initializer_list<std::tuple<const char *, const char *, const char *, double, const char *>>{
+                 {"Emoglobina 16,8 g/dL 13,0 - 17,0", "Emoglobina", "16,8", 16.8, "g/dL"},
+                 {"Colesterolo totale 327,01 mg/dL", "Colesterolo totale", "327,01", 327.01, "mg/dL"},
+                 {"Creatinina 1,25 mg/dL", "Creatinina", "1,25", 1.25, "mg/dL"},
+                 {"Leucociti 4,500,000 /uL", "Leucociti", "4,500,000", 4500000.0, "/uL"},
+                 {"Glicemia <5,6 mmol/L", "Glicemia", "<5,6", 5.6, "mmol/L"},
+                 {"eGFR (CKD EPI Equation 2021) 95 mL/min", "eGFR (CKD EPI Equation 2021)", "95", 95.0, "mL/min"},
+                 {"VITAMIN D, 25 – HYDROXY 85.00 ng/mL", "VITAMIN D, 25 – HYDROXY", "85.00", 85.0, "ng/mL"},
+                 {"Glucose 5.4 - High", "Glucose", "5.4", 5.4, ""},
+                 {"Urine volume 15000 mL", "Urine volume", "15000", 15000.0, "mL"},
+                 {"Platelet count 150,000", "Platelet count", "150,000", 150000.0, ""},
+             }) {
+            const QString text = QString::fromUtf8(line);
+            QTest::newRow(line) << text << QList<qint64>{}
+                                << one(text, QString::fromUtf8(name), QString::fromUtf8(result), value,
+                                       QString::fromUtf8(unit));
+        }
+        // Identifiers, demographics and addresses, numbers of a name, unreadable commas.
+        for (const char *line : {"Ferritina 1.234,5 ng/mL", "Sodio 1,2345 mmol/L", "Potassio 0,125 mmol/L",
+                                 "Glucose 5.4, fasting", "Patient Name: Jonathan Miller MRN 4829746",
+                                 "Age / Gender 35 Y / Male", "Sex/Age 35 Y", "Gender / Age : 35", "DELHI 110085",
+                                 "Passport No 12345678", "Phone: +91 98765 43210", "Contact 020 7946 0958",
+                                 "Mobile 9876543210", "UHID 4471", "Visit ID 4821", "Lab No. 4821", "Ref. No: 77",
+                                 "Invoice 2024", "Registration 7741", "Billing account 330", "PIN 1100",
+                                 "(CKD EPI Equation 2021)", "VITAMIN D, 25 - HYDROXY, SERUM",
+                                 "Vitamin D 25 -hydroxy", "1,25 Dihydroxy vitamin D 45 pg/mL",
+                                 "Date of Birth: 24 May 1977", "Reported: 15 Jan 2024", "Visit 3 March 2024 follow-up"}) {
+            QTest::newRow(line) << QString::fromUtf8(line) << QList<qint64>{} << Candidates{};
+        }
         QTest::newRow("name ending in a stop word") << QStringLiteral("Patient Age 45") << QList<qint64>{} << Candidates{};
         QTest::newRow("page line") << QStringLiteral("Page 1 of 3") << QList<qint64>{} << Candidates{};
         QTest::newRow("sample id") << QStringLiteral("Sample ID 12345") << QList<qint64>{} << Candidates{};
@@ -244,6 +283,31 @@ private Q_SLOTS:
             << QStringLiteral("Seen 2024-1-5, issued 15/03/2024") << utc(2024, 3, 15) << QStringLiteral("15/03/2024");
         QTest::newRow("two-digit year is no date")
             << QStringLiteral("Collected 15/03/24") << QDateTime() << QString();
+        QTest::newRow("date label, hyphens")
+            << QStringLiteral("Patient: A. Sample\nDate: 15-Jan-2024\nGlucose 5.4") << utc(2024, 1, 15)
+            << QStringLiteral("15-Jan-2024");
+        QTest::newRow("date label with a blank before the colon")
+            << QStringLiteral("Visit 2023-02-01\nDate : 15.Jan.2024") << utc(2024, 1, 15) << QStringLiteral("15.Jan.2024");
+        QTest::newRow("report generated, month first with hyphens")
+            << QStringLiteral("Report generated Jan-15-2024 09:12") << utc(2024, 1, 15) << QStringLiteral("Jan-15-2024");
+        QTest::newRow("reported") << QStringLiteral("Printed 2024-06-01\nReported: 15 Jan 2024") << utc(2024, 1, 15)
+                                  << QStringLiteral("15 Jan 2024");
+        QTest::newRow("registered") << QStringLiteral("Printed 2024-06-01\nRegistered on 2024-01-10") << utc(2024, 1, 10)
+                                    << QStringLiteral("2024-01-10");
+        QTest::newRow("recorded date after the birth date")
+            << QStringLiteral("Name: A. Sample\nDate of Birth: 24 May 1977\nRecorded Date: 15/11/2024")
+            << utc(2024, 11, 15) << QStringLiteral("15/11/2024");
+        QTest::newRow("birth date skipped in the whole text")
+            << QStringLiteral("DOB 24 May 1977\nSeen 3 June 2024") << utc(2024, 6, 3) << QStringLiteral("3 June 2024");
+        QTest::newRow("born, no other date") << QStringLiteral("Born 1977-05-24\nGlucose 5.4") << QDateTime() << QString();
+        QTest::newRow("D.O.B on a keyword line")
+            << QStringLiteral("D.O.B 24-May-1977 Collected 15-Jan-2024") << QDateTime() << QString();
+        QTest::newRow("birthdate in one word")
+            << QStringLiteral("Birthdate: 1977-05-24\nVisit 2024-01-15") << utc(2024, 1, 15) << QStringLiteral("2024-01-15");
+        QTest::newRow("a keyword line beats an earlier date label")
+            << QStringLiteral("Print Date: 20/06/2024\nCollected: 15/06/2024") << utc(2024, 6, 15) << QStringLiteral("15/06/2024");
+        QTest::newRow("update is no date label")
+            << QStringLiteral("Last update: 2020-01-05\nCollected 2024-05-01") << utc(2024, 5, 1) << QStringLiteral("2024-05-01");
         QTest::newRow("no date") << QStringLiteral("Glucose 5.4 mmol/L") << QDateTime() << QString();
         QTest::newRow("empty") << QString() << QDateTime() << QString();
     }

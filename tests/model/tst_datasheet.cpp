@@ -167,8 +167,10 @@ private Q_SLOTS:
         SheetBiomarker dated = row(QStringLiteral("Labs"), 4, 3);
         dated.observedAt = json::parseDate(QStringLiteral("2025-12-01T00:00:00Z"));
         sheet.biomarkers.append(dated);
+        sheet.foundValueCount = 21696;
         const QJsonObject written = sheet.toJson();
-        QCOMPARE(written.keys().size(), 10);
+        QCOMPARE(written.keys().size(), 11);
+        QCOMPARE(written.value(QStringLiteral("foundValueCount")).toInteger(), 21696);
         QCOMPARE(written.value(QStringLiteral("reviewedAt")).toString(), QStringLiteral("2026-02-21T07:00:00Z"));
         QCOMPARE(HealthDataSheet::fromJson(written), sheet);
     }
@@ -189,6 +191,8 @@ private Q_SLOTS:
                                             << "byteCount";
         QTest::newRow("review date unreadable") << "reviewedAt" << QJsonValue(QStringLiteral("soon")) << ""
                                                 << remove << "reviewedAt";
+        QTest::newRow("found count as text") << "foundValueCount" << QJsonValue(QStringLiteral("many")) << ""
+                                             << remove << "foundValueCount";
         QTest::newRow("row without source row") << "" << remove << "sourceRow" << remove << "biomarkers[0].sourceRow";
         QTest::newRow("row column as text") << "" << remove << "sourceColumn" << QJsonValue(QStringLiteral("C"))
                                             << "biomarkers[0].sourceColumn";

@@ -61,6 +61,13 @@ private Q_SLOTS:
         QTest::newRow("MMM d, yyyy") << QStringLiteral("Mar 15, 2024") << march15;
         QTest::newRow("MMMM d yyyy") << QStringLiteral("March 15 2024") << march15;
         QTest::newRow("MMMM d, yyyy") << QStringLiteral("March 15, 2024") << march15;
+        QTest::newRow("d-MMM-yyyy") << QStringLiteral("15-Mar-2024") << march15;
+        QTest::newRow("d-MMMM-yyyy") << QStringLiteral("15-March-2024") << march15;
+        QTest::newRow("d.MMM.yyyy") << QStringLiteral("15.Mar.2024") << march15;
+        QTest::newRow("MMM-d-yyyy") << QStringLiteral("Mar-15-2024") << march15;
+        QTest::newRow("MMMM.d.yyyy") << QStringLiteral("March.15.2024") << march15;
+        QTest::newRow("mixed hyphen and blank") << QStringLiteral("15-Mar 2024") << none;
+        QTest::newRow("hyphenated no such day") << QStringLiteral("30-Feb-2024") << none;
         QTest::newRow("one-digit day") << QStringLiteral("5 Sep 2024") << utc(2024, 9, 5);
         QTest::newRow("month name in capitals") << QStringLiteral("15 MAR 2024") << march15;
         QTest::newRow("month and year only") << QStringLiteral("March 2024") << none;

@@ -72,6 +72,40 @@ private Q_SLOTS:
         QCOMPARE(sealedDocuments(m_rig.path("data")), 2);
     }
 
+    // Two text records of a European laboratory, dated only by a "Date:" label with hyphens and
+    // written with decimal commas, under a birth date and a record number: after the import's
+    // local extraction, History charts both values as written (16,8 is 16.8, not 168) on their
+    // report dates, and the record number is no marker.
+    void datedDecimalCommaRecordsReachHistory()
+    {
+        const QString first = source("emocromo-gennaio.txt",
+                                     "Laboratorio Analisi Nord\n"
+                                     "Patient Name: A. Sample MRN 4829746\n"
+                                     "Date of Birth: 24 May 1977\n"
+                                     "Date: 15-Jan-2024\n"
+                                     "Emoglobina 16,8 g/dL 13,0 - 17,0\n");
+        const QString second = source("emocromo-marzo.txt",
+                                      "Laboratorio Analisi Nord\n"
+                                      "Patient Name: A. Sample MRN 4829746\n"
+                                      "Date of Birth: 24 May 1977\n"
+                                      "Date: 15-Mar-2024\n"
+                                      "Emoglobina 15,9 g/dL 13,0 - 17,0\n");
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
+                                            "--click", "firstRun.continue", "--import", first, second, "--settle-ms",
+                                            "1500", "--section", "History", "--dump-visible-text",
+                                            m_rig.path("top.txt"), "--click", "history.rowsCard"});
+        const Dump top = readDump(m_rig.path("top.txt"));
+        QCOMPARE(top.named("history.sourceCard.summary"),
+                 QStringList{QStringLiteral("2 reports extracted \u00B7 2 numeric candidates")});
+        QVERIFY2(dump.has("sectionLabel.detail", "2 OCR PREVIEW POINTS \u00B7 g/dL"),
+                 qPrintable(dump.named("sectionLabel.detail").join(", ")));
+        QCOMPARE(dump.named("history.row.result"), (QStringList{QStringLiteral("16,8 g/dL"), QStringLiteral("15,9 g/dL")}));
+        QCOMPARE(dump.named("history.row.date"), (QStringList{QStringLiteral("Jan 15, 2024"), QStringLiteral("Mar 15, 2024")}));
+        QCOMPARE(dump.named("comparison.change"), QStringList{QStringLiteral("-0.9 g/dL")});
+        QVERIFY(!dump.hasText("4829746") && !top.hasText("4829746"));
+        QVERIFY(dump.named("history.empty").isEmpty());
+    }
+
     // The first-run sheet stays until a name is saved: Escape does not close it.
     void firstRunSheetIgnoresEscape()
     {

@@ -289,13 +289,13 @@ private Q_SLOTS:
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(", ")));
     }
 
-    // "72,5" is not a number the sheet can read: it says so and stays open.
+    // "7,2,5" fits no comma rule (neither 725 nor 7.25): the sheet says so and stays open.
     void measurementWithACommaIsRefused()
     {
         seedSample(QStringLiteral("records"));
         Dump dump;
         runAndDump({"--wait-workspace", "--keys", "Ctrl+Shift+M", "--settle-ms", "400", "--type", "measure.value",
-                    "72,5", "--click", "measure.add", "--settle-ms", "300"},
+                    "7,2,5", "--click", "measure.add", "--settle-ms", "300"},
                    dump);
         QVERIFY2(dump.hasText("Enter a valid numeric value."), "no refusal");
         QVERIFY(!dump.named("measure.disclaimer").isEmpty());

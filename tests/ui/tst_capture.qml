@@ -186,13 +186,13 @@ TestCase {
         const sheet = openedSheet(root, "sheet.quickEntry")
         chooseKind(sheet, AppModel.Measurement.Weight)
         const value = inSheet(sheet, "measure.value")
-        // "72,5" is not 725: a comma groups thousands only before exactly three digits.
-        typeInto(value, "72,5")
+        // "7,2,5" fits no comma rule: neither 725 nor 7.25.
+        typeInto(value, "7,2,5")
         mouseClick(inSheet(sheet, "measure.add"))
         compare(AppModel.toast, "Enter a valid numeric value.")
         verify(sheet.opened)
         verify(AppModel.showingQuickEntry)
-        compare(value.text, "72,5")
+        compare(value.text, "7,2,5")
 
         const observed = inSheet(sheet, "measure.observed")
         typeInto(observed, "yesterday")

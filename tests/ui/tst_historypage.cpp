@@ -245,8 +245,8 @@ private Q_SLOTS:
         QCOMPARE(page.markerName(), QStringLiteral("Weight"));
     }
 
-    // Scans without a detected date count as extracted but give no candidates; the screen then
-    // shows the empty state under the OCR card.
+    // Scans without a detected date count as extracted and their candidates are counted as
+    // undated; the empty state under the OCR card says that no date was found.
     void sourceCardsCountTheWholeSource()
     {
         load(library({scanned("first.pdf", std::nullopt, {{"Ferritin", 18, "ng/mL"}}),
@@ -257,8 +257,8 @@ private Q_SLOTS:
         page.appear();
         QCOMPARE(page.sourceID(), QStringLiteral("ocr"));
         QCOMPARE(page.sourceCard(), QStringLiteral("ocr"));
-        QCOMPARE(page.sourceCardSummary(), QStringLiteral("2 reports extracted \u00B7 0 numeric candidates"));
-        QCOMPARE(page.emptyTitle(), QStringLiteral("No local trend yet."));
+        QCOMPARE(page.sourceCardSummary(), QStringLiteral("2 reports extracted \u00B7 2 numeric candidates, none dated"));
+        QCOMPARE(page.emptyTitle(), QStringLiteral("No dated local extraction yet."));
         QCOMPARE(page.emptyAction(), QStringLiteral("records"));
 
         page.chooseSource(QStringLiteral("data-sheets"));

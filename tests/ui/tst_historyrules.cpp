@@ -280,6 +280,39 @@ private Q_SLOTS:
         QCOMPARE(empty.action, emptyAction);
     }
 
+    // Once reports were extracted, the OCR empty state says why nothing is charted instead of
+    // asking for an extraction that already ran.
+    void ocrEmptyTextAfterExtraction_data()
+    {
+        QTest::addColumn<qint64>("scanned");
+        QTest::addColumn<qint64>("candidates");
+        QTest::addColumn<qint64>("dated");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detailStart");
+        QTest::newRow("nothing extracted") << qint64(0) << qint64(0) << qint64(0) << "No local trend yet."
+                                           << "Open Records and choose local extraction.";
+        QTest::newRow("candidates without a date") << qint64(3) << qint64(57) << qint64(0) << "No dated local extraction yet."
+                                                   << "No report date was detected in the extracted reports";
+        QTest::newRow("no candidates") << qint64(1) << qint64(0) << qint64(0) << "No local trend yet."
+                                       << "Local extraction found no numeric candidates";
+        QTest::newRow("dated points, marker gone") << qint64(2) << qint64(10) << qint64(10) << "No local trend yet."
+                                                   << "Open Records and choose local extraction.";
+    }
+
+    void ocrEmptyTextAfterExtraction()
+    {
+        QFETCH(qint64, scanned);
+        QFETCH(qint64, candidates);
+        QFETCH(qint64, dated);
+        QFETCH(QString, title);
+        QFETCH(QString, detailStart);
+        const EmptyText empty = emptyText(QStringLiteral("ocr"), {scanned, candidates, dated});
+        QCOMPARE(empty.title, title);
+        QVERIFY2(empty.detail.startsWith(detailStart), qPrintable(empty.detail));
+        QCOMPARE(empty.button, QStringLiteral("Open reports"));
+        QCOMPARE(empty.action, QStringLiteral("records"));
+    }
+
     void chartDetail_data()
     {
         QTest::addColumn<QString>("source");
@@ -353,9 +386,12 @@ private Q_SLOTS:
 
     void summaries()
     {
-        QCOMPARE(ocrSummary(1, 14), QStringLiteral("1 report extracted \u00B7 14 numeric candidates"));
-        QCOMPARE(ocrSummary(2, 0), QStringLiteral("2 reports extracted \u00B7 0 numeric candidates"));
-        QCOMPARE(ocrSummary(1, 1), QStringLiteral("1 report extracted \u00B7 1 numeric candidate"));
+        QCOMPARE(ocrSummary({1, 14, 14}), QStringLiteral("1 report extracted \u00B7 14 numeric candidates"));
+        QCOMPARE(ocrSummary({2, 0, 0}), QStringLiteral("2 reports extracted \u00B7 0 numeric candidates"));
+        QCOMPARE(ocrSummary({1, 1, 1}), QStringLiteral("1 report extracted \u00B7 1 numeric candidate"));
+        // Candidates of reports without a detected date are counted, and said to be undated.
+        QCOMPARE(ocrSummary({1, 19, 0}), QStringLiteral("1 report extracted \u00B7 19 numeric candidates, none dated"));
+        QCOMPARE(ocrSummary({3, 57, 38}), QStringLiteral("3 reports extracted \u00B7 57 numeric candidates, 38 dated"));
         QCOMPARE(dataSheetSummary(2, 1), QStringLiteral("2 reviewed sheets \u00B7 1 comparable row"));
         QCOMPARE(dataSheetSummary(0, 0), QStringLiteral("0 reviewed sheets \u00B7 0 comparable rows"));
         QCOMPARE(manualSummary(3, 4), QStringLiteral("3 local measurements \u00B7 4 chart points"));

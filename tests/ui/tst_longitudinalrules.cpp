@@ -109,6 +109,14 @@ private Q_SLOTS:
         QFETCH(QString, sheetRows);
         QCOMPARE(sourceValueCount(count), sourceValues);
         QCOMPARE(sheetDetail(count), sheetRows);
+        QCOMPARE(sheetDetail(count, count), sheetRows);
+    }
+
+    void sheetDetailOfACutSheet()
+    {
+        QCOMPARE(sheetDetail(20000, 21696),
+                 QStringLiteral("20000 numeric biomarker rows detected locally, the first of 21696 values found: Orvu "
+                                "keeps at most 20000 from one sheet. Blank units and dates remain blank."));
     }
 
     void moreRows_data()

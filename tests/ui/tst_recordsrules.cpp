@@ -90,9 +90,11 @@ private Q_SLOTS:
             << localScanLine(HealthReportSourceKind::image, 1, 1) << "Private OCR scan \u00b7 1 numeric candidate \u00b7 1 image source scanned";
         QTest::newRow("text extraction")
             << localScanLine(HealthReportSourceKind::markdown, 12, 0) << "Private text extraction \u00b7 12 numeric candidates \u00b7 0 image sources scanned";
-        QTest::newRow("sheet, one row") << sheetDetailLine(1, 248) << "1 detected row \u00b7 248 bytes \u00b7 encrypted";
-        QTest::newRow("sheet, no rows") << sheetDetailLine(0, 1000) << "0 detected rows \u00b7 1 KB \u00b7 encrypted";
-        QTest::newRow("sheet, rows") << sheetDetailLine(19999, 1'200'000) << "19999 detected rows \u00b7 1.2 MB \u00b7 encrypted";
+        QTest::newRow("sheet, one row") << sheetDetailLine(1, 0, 248) << "1 detected row \u00b7 248 bytes \u00b7 encrypted";
+        QTest::newRow("sheet, no rows") << sheetDetailLine(0, 0, 1000) << "0 detected rows \u00b7 1 KB \u00b7 encrypted";
+        QTest::newRow("sheet, rows") << sheetDetailLine(19999, 19999, 1'200'000) << "19999 detected rows \u00b7 1.2 MB \u00b7 encrypted";
+        QTest::newRow("sheet cut at the value cap")
+            << sheetDetailLine(20000, 21696, 3'800'000) << "20000 detected rows of 21696 found \u00b7 3.8 MB \u00b7 encrypted";
     }
     void countedLines()
     {

@@ -50,7 +50,8 @@ GlassCard {
             KitText {
                 objectName: root.name + ".detail"
                 Layout.fillWidth: true
-                text: RecordsRules.sheetDetailLine(root.model.biomarkerCount, root.model.byteCount)
+                text: RecordsRules.sheetDetailLine(root.model.biomarkerCount, root.model.foundValueCount || 0,
+                                                    root.model.byteCount)
                 size: 11
                 color: Theme.secondaryText
                 elide: Text.ElideRight
