@@ -79,6 +79,14 @@ struct Fixture
     bench::ScreenWindow window{QSize(1320, 1400), screenSource, QStringLiteral("History.qml")};
 
     Fixture() { ui::Theme::instance()->followWorkspace(workspace.model.get()); }
+
+    // Lets the window run until the page shows a series (its points may be built off the GUI
+    // thread and arrive a few frames later).
+    void waitForSeries(ui::HistoryPage *page)
+    {
+        for (int frames = 0; page->series()->rowCount() == 0 && frames < 500; ++frames)
+            window.waitForFrame();
+    }
 };
 
 ui::HistoryPage *pageOf(QQuickItem *screen)
@@ -90,19 +98,25 @@ void historyBuild(benchmark::State &state)
 {
     Fixture fixture;
     qint64 points = 0;
+    bench::CpuCounter cpu;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        cpu.start();
         std::unique_ptr<QQuickItem> screen(fixture.window.build());
         if (!screen) {
             state.SkipWithError("the screen did not load");
             return;
         }
         fixture.window.waitForFrame();
+        fixture.waitForSeries(pageOf(screen.get()));
+        cpu.stop();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         points = pageOf(screen.get())->series()->rowCount();
     }
     state.counters["seriesPoints"] = benchmark::Counter(double(points));
+    state.counters["cpu_ms"] = cpu.mean();
+    state.counters["cpu_worst_ms"] = cpu.worst();
 }
 
 void sourceSwitch(benchmark::State &state)
@@ -116,14 +130,20 @@ void sourceSwitch(benchmark::State &state)
     fixture.window.waitForFrame();
     ui::HistoryPage *page = pageOf(screen.get());
     qint64 i = 0;
+    bench::CpuCounter cpu;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        cpu.start();
         page->chooseSource(++i % 2 ? QStringLiteral("data-sheets") : QStringLiteral("manual"));
         fixture.window.waitForFrame();
+        fixture.waitForSeries(page);
+        cpu.stop();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
     state.counters["seriesPoints"] = benchmark::Counter(double(page->series()->rowCount()));
+    state.counters["cpu_ms"] = cpu.mean();
+    state.counters["cpu_worst_ms"] = cpu.worst();
 }
 
 void pageState(benchmark::State &state)

@@ -98,19 +98,24 @@ void scrollToFrame(benchmark::State &state)
     qreal position = 0;
     qreal step = 40;
     double worst = 0;
+    bench::CpuCounter cpu;
     for (auto _ : state) {
         if (position + step > limit || position + step < 0)
             step = -step;
         position += step;
         QElapsedTimer clock;
         clock.start();
+        cpu.start();
         target->setProperty(property, position);
         fixture->window.waitForFrame();
+        cpu.stop();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);
     }
     state.counters["worst_ms"] = worst * 1000;
+    state.counters["cpu_ms"] = cpu.mean();
+    state.counters["cpu_worst_ms"] = cpu.worst();
 }
 
 } // namespace

@@ -9,9 +9,27 @@
 #include <QQuickItem>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace orvu::bench {
+
+double threadCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+double CpuCounter::stop()
+{
+    const double spent = threadCpuMs() - m_start;
+    m_sum += spent;
+    m_worst = std::max(m_worst, spent);
+    ++m_count;
+    return spent;
+}
 
 Workspace::Workspace(const OrvuState &state)
 {

@@ -18,6 +18,27 @@ class QQuickItem;
 
 namespace orvu::bench {
 
+// The CPU time the calling thread (the GUI thread, in the screen benchmarks) has used so far, in
+// ms. The machine's load does not change it, so it is reported beside the wall time.
+double threadCpuMs();
+
+// Adds a benchmark's GUI-thread CPU counters: `cpu_ms` (mean per iteration) and `cpu_worst_ms`.
+class CpuCounter
+{
+public:
+    void start() { m_start = threadCpuMs(); }
+    // Ends the iteration started last and returns its CPU time.
+    double stop();
+    double mean() const { return m_count ? m_sum / double(m_count) : 0; }
+    double worst() const { return m_worst; }
+
+private:
+    double m_start = 0;
+    double m_sum = 0;
+    double m_worst = 0;
+    qint64 m_count = 0;
+};
+
 // A coordinator on the real ports in a throw-away data folder, holding `state` as a finished load
 // would. The library is saved to the vault first, so the start-up's opening of the vault finds
 // the same one. The coordinator is the views' "AppModel" singleton until it goes.

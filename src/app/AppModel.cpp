@@ -406,6 +406,11 @@ QVariant AppModel::reviewingDataSheet() const
     return m_reviewingDataSheet ? QVariant(view::dataSheetValue(*m_reviewingDataSheet)) : view::null();
 }
 
+QString AppModel::reviewingDataSheetID() const
+{
+    return m_reviewingDataSheet ? json::uuidText(m_reviewingDataSheet->id) : QString();
+}
+
 QVariant AppModel::toast() const { return view::textValue(m_toast); }
 QVariant AppModel::scanningReportID() const { return view::idValue(m_scanningReportID); }
 

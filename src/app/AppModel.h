@@ -187,6 +187,9 @@ public:
     Q_PROPERTY(bool showingPreview READ showingPreview WRITE setShowingPreview NOTIFY showingPreviewChanged)
     // The data sheet the review sheet shows (a sheet map), or null. Views may only write null.
     Q_PROPERTY(QVariant reviewingDataSheet READ reviewingDataSheet WRITE setReviewingDataSheet NOTIFY reviewingDataSheetChanged)
+    // That data sheet's id (upper-case UUID text), or empty: what a view reads to tell which sheet
+    // is under review, without building the sheet map of every row.
+    Q_PROPERTY(QString reviewingDataSheetID READ reviewingDataSheetID NOTIFY reviewingDataSheetChanged)
     // The marker the correction sheet edits, as the marker table names it: {"reportID",
     // "provider" (raw value of the analysis shown), "markerKey" (the marker row's key)}, or null.
     // Views set it (Edit) and clear it (the sheet closed).
@@ -293,6 +296,15 @@ public:
     // landed, so several land in the order they were started. Views go through ImportRouter.
     QCoro::Task<bool> importHealthRecord(QUrl url);
     QCoro::Task<bool> importDataSheet(QUrl url);
+    // One file of a batch of several: imported as above (`dataSheet` chooses the data-sheet
+    // import), except that a refusal or failure is handed back as its sentence instead of shown,
+    // so the batch can report all of them together. Empty when the file was imported.
+    struct ImportOutcome
+    {
+        bool imported = false;
+        QString refusal;
+    };
+    QCoro::Task<ImportOutcome> importForBatch(QUrl url, bool dataSheet);
 
     // --- local extraction --------------------------------------------------------------------------
     Q_INVOKABLE void scanReport(const QString &reportID, orvu::app::AppModel::Section navigateTo);
@@ -436,6 +448,7 @@ public:
     SourceKind previewKind() const;
     bool showingPreview() const { return m_showingPreview; }
     QVariant reviewingDataSheet() const;
+    QString reviewingDataSheetID() const;
     QVariant markerCorrection() const;
     QVariant toast() const;
     QString analysisProgress() const { return m_analysisProgress; }
@@ -757,8 +770,11 @@ private:
     struct ImportedFile;
     QCoro::Task<std::optional<ImportedFile>> readImportFile(Operation operation, QUrl url, qint64 largest,
                                                             ImportTexts texts);
-    // Waits for the import started before this one, then runs this one.
-    QCoro::Task<bool> importInTurn(QUrl url, bool dataSheet);
+    // Waits for the import started before this one, then runs this one. With `refusal`, the
+    // import's refusal or failure is written there instead of shown.
+    QCoro::Task<bool> importInTurn(QUrl url, bool dataSheet, std::shared_ptr<QString> refusal = {});
+    // An import's refusal or failure: the toast, or the running import's refusal when it has one.
+    void refuseImport(const QString &sentence);
     QCoro::Task<bool> runRecordImport(Operation operation, QUrl url);
     QCoro::Task<bool> runDataSheetImport(Operation operation, QUrl url);
     // After the original was sealed: true while the import's workspace is still the current one;
@@ -767,7 +783,7 @@ private:
     // Removes a sealed original off the GUI thread; a failure leaves it behind, unreported.
     static QCoro::Task<void> removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
                                                   QString path);
-    // Step F of both imports: the error's sentence (else `fallback`) as the toast; a vault error
+    // Step F of both imports: the error's sentence (else `fallback`) as the refusal; a vault error
     // marks the vault as not ready.
     void failImport(std::exception_ptr error, const QString &fallback);
 
@@ -999,6 +1015,8 @@ private:
     QList<std::pair<QUuid, OrvuSection>> m_queuedScans;
     // Resumed when the newest import ends (the next one waits on it).
     std::shared_ptr<Suspension> m_importTurn;
+    // Where the running import hands its refusal (imports run one at a time), or none: a toast.
+    std::shared_ptr<QString> m_importRefusal;
     // Saving: the writer, whether a write is on its way on the executor, the sequence numbers of
     // the newest state handed over, written and failed, and who waits for a save's outcome.
     std::shared_ptr<LibraryWriter> m_writer;

@@ -6,6 +6,8 @@
 #include "model/TextRules.h"
 
 #include <QCollator>
+#include <QHash>
+#include <QSet>
 #include <QLocale>
 
 #include <algorithm>
@@ -93,12 +95,30 @@ QList<ReviewItem> build(bool vaultReady, const QString &clientName, const QList<
                       QStringLiteral("Review rows"), ReviewItemKind::reviewDataSheet(sheet.id)});
     }
 
+    // The titles come from a handful of sentences: each distinct title is ranked once in the
+    // locale's order (titles the collator finds equal share a rank), so a thousand items cost a
+    // handful of locale-aware comparisons instead of one per comparison of the sort.
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(items.begin(), items.end(), [&collator](const ReviewItem &a, const ReviewItem &b) {
+    QStringList titles;
+    QSet<QString> seen;
+    for (const ReviewItem &item : std::as_const(items)) {
+        if (!seen.contains(item.title)) {
+            seen.insert(item.title);
+            titles.append(item.title);
+        }
+    }
+    std::stable_sort(titles.begin(), titles.end(),
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QHash<QString, int> rank;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const bool equalToPrevious = i > 0 && collator.compare(titles[i - 1], titles[i]) == 0;
+        rank.insert(titles[i], i == 0 ? 0 : rank.value(titles[i - 1]) + (equalToPrevious ? 0 : 1));
+    }
+    std::stable_sort(items.begin(), items.end(), [&rank](const ReviewItem &a, const ReviewItem &b) {
         if (a.priority != b.priority)
             return reviewpriority::rawValue(a.priority) < reviewpriority::rawValue(b.priority);
-        return collator.compare(a.title, b.title) < 0;
+        return rank.value(a.title) < rank.value(b.title);
     });
     return items;
 }

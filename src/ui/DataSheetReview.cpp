@@ -3,30 +3,100 @@
 #include "QmlFmt.h"
 #include "app/AppModel.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThreadPool>
+
 namespace orvu::ui {
 
 // --- SheetRowModel ---------------------------------------------------------------------------------
 
+// Shared with the workers building search texts: they hand their texts back only while the model
+// lives.
+struct SheetRowModel::Link
+{
+    QMutex mutex;
+    SheetRowModel *model = nullptr;
+};
+
+SheetRowModel::SheetRowModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_link(std::make_shared<Link>())
+{
+    m_link->model = this;
+}
+
+SheetRowModel::~SheetRowModel()
+{
+    QMutexLocker lock(&m_link->mutex);
+    m_link->model = nullptr;
+}
+
 void SheetRowModel::setRows(const QList<SheetBiomarker> &rows)
 {
+    // The same list (the workspace's sheet unchanged): nothing to compare.
+    if (rows.isSharedWith(m_rows))
+        return;
     if (rows.size() != m_rows.size()) {
         beginResetModel();
         m_rows = rows;
         m_searchText.clear();
-        m_searchText.reserve(m_rows.size());
-        for (const SheetBiomarker &row : m_rows)
-            m_searchText.append(rules::searchText(row));
+        ++m_generation;
         endResetModel();
+        buildSearchTextLater();
         return;
     }
+    const QList<SheetBiomarker> &stored = std::as_const(m_rows);
+    QList<qsizetype> changed;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows[i] == m_rows[i])
-            continue;
-        m_rows[i] = rows[i];
-        m_searchText[i] = rules::searchText(rows[i]);
-        const QModelIndex changed = index(int(i));
-        Q_EMIT dataChanged(changed, changed);
+        if (!(rows.at(i) == stored.at(i)))
+            changed.append(i);
     }
+    // The new list is kept whole (shared with the workspace's copy), so the next comparison with
+    // the workspace's sheet is free.
+    m_rows = rows;
+    for (qsizetype i : std::as_const(changed)) {
+        if (hasSearchText())
+            m_searchText[i] = rules::searchText(m_rows.at(i));
+        const QModelIndex at = index(int(i));
+        Q_EMIT dataChanged(at, at);
+    }
+}
+
+void SheetRowModel::buildSearchTextLater()
+{
+    if (m_rows.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([link = m_link, rows = m_rows, generation = m_generation] {
+        QList<QString> texts;
+        texts.reserve(rows.size());
+        for (const SheetBiomarker &row : rows)
+            texts.append(rules::searchText(row));
+        QMutexLocker lock(&link->mutex);
+        if (SheetRowModel *model = link->model) {
+            QMetaObject::invokeMethod(
+                model,
+                [model, generation, texts = std::move(texts)]() mutable {
+                    if (generation != model->m_generation || model->hasSearchText())
+                        return;
+                    model->m_searchText = std::move(texts);
+                    Q_EMIT model->searchTextReady();
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+const QString &SheetRowModel::searchText(int row) const
+{
+    if (!hasSearchText()) {
+        // A search before the worker's texts arrived: build them now.
+        m_searchText.clear();
+        m_searchText.reserve(m_rows.size());
+        for (const SheetBiomarker &stored : m_rows)
+            m_searchText.append(rules::searchText(stored));
+    }
+    return m_searchText.at(row);
 }
 
 int SheetRowModel::rowCount(const QModelIndex &parent) const
@@ -94,7 +164,10 @@ void SheetRowFilter::setQuery(const QString &query)
 bool SheetRowFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     const SheetBiomarker &row = m_rows->rows().at(sourceRow);
-    return rules::passesFilter(row, m_filter) && rules::matchesQuery(m_rows->searchText(sourceRow), m_query);
+    if (!rules::passesFilter(row, m_filter))
+        return false;
+    // Without a search the search texts are not needed.
+    return m_query.isEmpty() || rules::matchesQuery(m_rows->searchText(sourceRow), m_query);
 }
 
 // --- DataSheetReview ----------------------------------------------------------------------------------
@@ -158,6 +231,14 @@ void DataSheetReview::refresh()
         }
     }
     if (live) {
+        // The same rows as shown (a refresh for another sheet's change, or for the review state):
+        // only the review state can differ.
+        if (m_sheet.id == id && live->biomarkers.isSharedWith(m_sheet.biomarkers)) {
+            m_sheet = *live;
+            m_metrics.reviewed = m_sheet.isReviewed;
+            Q_EMIT sheetChanged();
+            return;
+        }
         m_sheet = *live;
     } else if (m_sheet.id != id) {
         // Not (or no longer) among the workspace's sheets: the copy it was opened with.

@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QSortFilterProxyModel>
 
+#include <memory>
+
 namespace orvu::app {
 class AppModel;
 }
@@ -18,7 +20,10 @@ namespace orvu::ui {
 // The rows of one data sheet as the review table shows them, keyed by their place in the sheet
 // (a correction changes a row's identifier, never its place). Roles: markerId, name, resultCell,
 // dateCell, dateMissing, source. Replacing the rows with a list of the same length changes only
-// the rows that differ (one dataChanged each); another length resets the model.
+// the rows that differ (one dataChanged each); another length resets the model. The cells are
+// worked out when a row is shown, and the lower-cased texts a search looks in are built on a
+// worker thread after a reset (or at once, by the first search that comes before them), so a
+// sheet of 20,000 rows opens without building anything per row on the GUI thread.
 class SheetRowModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -26,20 +31,34 @@ class SheetRowModel : public QAbstractListModel
 public:
     enum Role { MarkerIdRole = Qt::UserRole + 1, NameRole, ResultCellRole, DateCellRole, DateMissingRole, SourceRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit SheetRowModel(QObject *parent = nullptr);
+    ~SheetRowModel() override;
 
     void setRows(const QList<SheetBiomarker> &rows);
     const QList<SheetBiomarker> &rows() const { return m_rows; }
-    // The lower-cased text a search looks in, per row.
-    const QString &searchText(int row) const { return m_searchText.at(row); }
+    // The lower-cased text a search looks in, per row (built now if the worker has not yet).
+    const QString &searchText(int row) const;
+    // Whether every row's search text is built.
+    bool hasSearchText() const { return m_searchText.size() == m_rows.size(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+Q_SIGNALS:
+    // The search texts built on the worker arrived.
+    void searchTextReady();
+
 private:
+    void buildSearchTextLater();
+
     QList<SheetBiomarker> m_rows;
-    QList<QString> m_searchText;
+    // Empty until built; then one per row.
+    mutable QList<QString> m_searchText;
+    // Counts the resets, so a worker's texts for rows since replaced are dropped.
+    quint64 m_generation = 0;
+    struct Link;
+    std::shared_ptr<Link> m_link;
 };
 
 // The rows that pass the review's filter and search, in stored order.

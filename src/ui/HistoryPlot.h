@@ -1,63 +1,127 @@
 #pragma once
 
-#include <QObject>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QPointF>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QVariantList>
+
+#include <memory>
 
 namespace orvu::ui {
 
 class HistorySeries;
 
-// Feeds a chart from a HistorySeries (QML: HistoryPlot): the series' points as (date, value) into
-// `line` and `dots` (any XY series of the chart, such as LineSeries and ScatterSeries), and the
-// series' axes into `dateAxis` and `valueAxis` (CategoryAxis, their labels at the grid lines).
-// Follows the series as it changes; the points reach the chart in one replacement each. Made in
-// QML, it fills the chart once its properties are all set.
-class HistoryPlot : public QObject, public QQmlParserStatus
+// The plot area of a history chart (QML: HistoryPlot): the faint grid lines of the series' axes,
+// one straight line through the series' points in series order and a dot on each, all in one
+// picture that is drawn on a worker thread whenever the series, the colours or the size change,
+// so a long series costs the GUI thread nothing but showing the finished picture. Until the
+// first picture is ready the item shows nothing; a newer one replaces it as a whole. The axis
+// labels are for the view to place: `dateLabels` ({"text", "x"}) and `valueLabels` ({"text",
+// "y"}) give each grid line's label and its position in the item.
+class HistoryPlot : public QQuickItem
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(orvu::ui::HistorySeries *history READ history WRITE setHistory NOTIFY historyChanged)
-    Q_PROPERTY(QObject *line READ line WRITE setLine NOTIFY targetsChanged)
-    Q_PROPERTY(QObject *dots READ dots WRITE setDots NOTIFY targetsChanged)
-    Q_PROPERTY(QObject *dateAxis READ dateAxis WRITE setDateAxis NOTIFY targetsChanged)
-    Q_PROPERTY(QObject *valueAxis READ valueAxis WRITE setValueAxis NOTIFY targetsChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY styleChanged)
+    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY styleChanged)
+    // The dot's area in square points (its diameter is the square root).
+    Q_PROPERTY(qreal dotArea READ dotArea WRITE setDotArea NOTIFY styleChanged)
+    Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY styleChanged)
+    Q_PROPERTY(int pointCount READ pointCount NOTIFY pointsChanged)
+    Q_PROPERTY(QVariantList dateLabels READ dateLabels NOTIFY labelsChanged)
+    Q_PROPERTY(QVariantList valueLabels READ valueLabels NOTIFY labelsChanged)
+    // The number of pictures finished so far (for tests and benchmarks).
+    Q_PROPERTY(int drawnPictures READ drawnPictures NOTIFY pictureChanged)
 
 public:
-    explicit HistoryPlot(QObject *parent = nullptr);
+    explicit HistoryPlot(QQuickItem *parent = nullptr);
+    ~HistoryPlot() override;
 
     HistorySeries *history() const;
     void setHistory(HistorySeries *history);
-    QObject *line() const { return m_line; }
-    void setLine(QObject *line);
-    QObject *dots() const { return m_dots; }
-    void setDots(QObject *dots);
-    QObject *dateAxis() const { return m_dateAxis; }
-    void setDateAxis(QObject *axis);
-    QObject *valueAxis() const { return m_valueAxis; }
-    void setValueAxis(QObject *axis);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    QColor gridColor() const { return m_gridColor; }
+    void setGridColor(const QColor &color);
+    qreal dotArea() const { return m_dotArea; }
+    void setDotArea(qreal area);
+    qreal lineWidth() const { return m_lineWidth; }
+    void setLineWidth(qreal width);
+    int pointCount() const { return int(m_points.size()); }
+    QVariantList dateLabels() const;
+    QVariantList valueLabels() const;
+    int drawnPictures() const { return m_drawnPictures; }
 
-    // Puts the series' current points and axes into the chart now.
-    Q_INVOKABLE void refresh();
+    // The point at `index` in series order: x the date in ms since the epoch, y the value.
+    Q_INVOKABLE QPointF pointAt(int index) const;
 
-    void classBegin() override;
-    void componentComplete() override;
+    // What the picture shows, in the item's own coordinates.
+    struct Scene
+    {
+        QSizeF size;
+        qreal pixelRatio = 1;
+        QColor color;
+        QColor gridColor;
+        qreal dotDiameter = 0;
+        qreal lineWidth = 0;
+        QList<qreal> verticalLines;
+        QList<qreal> horizontalLines;
+        QList<QPointF> points;
+    };
+    // Draws `scene` (on any thread).
+    static QImage draw(const Scene &scene);
 
 Q_SIGNALS:
     void historyChanged();
-    void targetsChanged();
+    void styleChanged();
+    void pointsChanged();
+    void labelsChanged();
+    void pictureChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    // Reads the series again and draws it.
+    void takeSeries();
+    // Starts drawing the current scene on a worker thread (a drawing under way is superseded).
+    void redraw();
+    void accept(quint64 generation, QImage picture);
+    qreal xOf(double date) const;
+    qreal yOf(double value) const;
+
+    // Shared with the drawings under way: they hand their picture back only while the item lives.
+    struct Link
+    {
+        QMutex mutex;
+        HistoryPlot *item = nullptr;
+    };
+
     QPointer<HistorySeries> m_history;
-    QPointer<QObject> m_line;
-    QPointer<QObject> m_dots;
-    QPointer<QObject> m_dateAxis;
-    QPointer<QObject> m_valueAxis;
     QMetaObject::Connection m_connection;
-    // False while QML sets the properties of a new plot.
-    bool m_complete = true;
+    QColor m_color = Qt::blue;
+    QColor m_gridColor = Qt::lightGray;
+    qreal m_dotArea = 54;
+    qreal m_lineWidth = 2;
+    // The series: (date ms, value).
+    QList<QPointF> m_points;
+    double m_xMin = 0, m_xMax = 1, m_yMin = 0, m_yMax = 1;
+    QList<double> m_xTicks, m_yTicks;
+    QStringList m_xLabels, m_yLabels;
+    std::shared_ptr<Link> m_link;
+    quint64 m_generation = 0;
+    bool m_redrawQueued = false;
+    QImage m_picture;
+    bool m_pictureChanged = false;
+    int m_drawnPictures = 0;
 };
 
 } // namespace orvu::ui

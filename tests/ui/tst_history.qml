@@ -197,14 +197,27 @@ TestCase {
         item.history.markerName = "Weight"
         const chart = findChild(item.card, "seriesCard.chart").item
         verify(chart)
-        compare(chart.count, 2)
-        compare(chart.series(0).count, 12)
-        compare(chart.series(1).count, 12)
-        verify(chart.series(0).axisX.categoriesLabels.length >= 3)
-        verify(chart.series(0).axisY.categoriesLabels.length >= 4)
+        compare(chart.plot.pointCount, 12)
+        verify(chart.plot.dateLabels.length >= 3)
+        verify(chart.plot.valueLabels.length >= 4)
+        // The labels sit on their grid lines, inside the plot, in axis order.
+        tryVerify(() => chart.plot.width > 0 && chart.plot.height > 0)
+        const dates = chart.plot.dateLabels
+        for (let i = 0; i < dates.length; ++i) {
+            verify(dates[i].x >= 0 && dates[i].x <= chart.plot.width)
+            if (i > 0)
+                verify(dates[i].x > dates[i - 1].x)
+        }
+        const values = chart.plot.valueLabels
+        for (let i = 1; i < values.length; ++i)
+            verify(values[i].y < values[i - 1].y)
+        // The picture is drawn off the GUI thread and then shown.
+        tryVerify(() => chart.plot.drawnPictures > 0)
         item.history.markerName = "Blood Pressure \u00B7 Systolic"
-        compare(chart.series(0).count, 12)
-        compare(chart.series(0).at(0).y, 132)
+        compare(chart.plot.pointCount, 12)
+        compare(chart.plot.pointAt(0).y, 132)
+        const drawn = chart.plot.drawnPictures
+        tryVerify(() => chart.plot.drawnPictures > drawn)
     }
 
     // Every row but the last draws the line to the next event.

@@ -124,9 +124,9 @@ Item {
         objectName: "sheets.dataSheetReview"
         host: root
         component: dataSheetReviewSheet
-        properties: ({ sheetId: root.identity(AppModel.reviewingDataSheet) })
-        active: AppModel.reviewingDataSheet !== null
-        key: root.identity(AppModel.reviewingDataSheet)
+        properties: ({ sheetId: AppModel.reviewingDataSheetID })
+        active: AppModel.reviewingDataSheetID !== ""
+        key: AppModel.reviewingDataSheetID
         onDismissed: AppModel.reviewingDataSheet = null
     }
     Component {
