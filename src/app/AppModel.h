@@ -298,6 +298,15 @@ public:
     // landed, so several land in the order they were started. Views go through ImportRouter.
     QCoro::Task<bool> importHealthRecord(QUrl url);
     QCoro::Task<bool> importDataSheet(QUrl url);
+    // One file of a batch of several: imported as above (`dataSheet` chooses the data-sheet
+    // import), except that a refusal or failure is handed back as its sentence instead of shown,
+    // so the batch can report all of them together. Empty when the file was imported.
+    struct ImportOutcome
+    {
+        bool imported = false;
+        QString refusal;
+    };
+    QCoro::Task<ImportOutcome> importForBatch(QUrl url, bool dataSheet);
 
     // --- local extraction --------------------------------------------------------------------------
     Q_INVOKABLE void scanReport(const QString &reportID, orvu::app::AppModel::Section navigateTo);
@@ -775,8 +784,11 @@ private:
     struct ImportedFile;
     QCoro::Task<std::optional<ImportedFile>> readImportFile(Operation operation, QUrl url, qint64 largest,
                                                             ImportTexts texts);
-    // Waits for the import started before this one, then runs this one.
-    QCoro::Task<bool> importInTurn(QUrl url, bool dataSheet);
+    // Waits for the import started before this one, then runs this one. With `refusal`, the
+    // import's refusal or failure is written there instead of shown.
+    QCoro::Task<bool> importInTurn(QUrl url, bool dataSheet, std::shared_ptr<QString> refusal = {});
+    // An import's refusal or failure: the toast, or the running import's refusal when it has one.
+    void refuseImport(const QString &sentence);
     QCoro::Task<bool> runRecordImport(Operation operation, QUrl url);
     QCoro::Task<bool> runDataSheetImport(Operation operation, QUrl url);
     // After the original was sealed: true while the import's workspace is still the current one;
@@ -785,7 +797,7 @@ private:
     // Removes a sealed original off the GUI thread; a failure leaves it behind, unreported.
     static QCoro::Task<void> removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
                                                   QString path);
-    // Step F of both imports: the error's sentence (else `fallback`) as the toast; a vault error
+    // Step F of both imports: the error's sentence (else `fallback`) as the refusal; a vault error
     // marks the vault as not ready.
     void failImport(std::exception_ptr error, const QString &fallback);
 
@@ -1029,6 +1041,8 @@ private:
     QList<std::pair<QUuid, OrvuSection>> m_queuedScans;
     // Resumed when the newest import ends (the next one waits on it).
     std::shared_ptr<Suspension> m_importTurn;
+    // Where the running import hands its refusal (imports run one at a time), or none: a toast.
+    std::shared_ptr<QString> m_importRefusal;
     // Saving: the writer, whether a write is on its way on the executor, the sequence numbers of
     // the newest state handed over, written and failed, and who waits for a save's outcome.
     std::shared_ptr<LibraryWriter> m_writer;

@@ -76,7 +76,25 @@ QCoro::Task<bool> AppModel::importDataSheet(QUrl url)
     co_return co_await importInTurn(std::move(url), true);
 }
 
-QCoro::Task<bool> AppModel::importInTurn(QUrl url, bool dataSheet)
+QCoro::Task<AppModel::ImportOutcome> AppModel::importForBatch(QUrl url, bool dataSheet)
+{
+    auto refusal = std::make_shared<QString>();
+    ImportOutcome outcome;
+    outcome.imported = co_await importInTurn(std::move(url), dataSheet, refusal);
+    if (!outcome.imported)
+        outcome.refusal = *refusal;
+    co_return outcome;
+}
+
+void AppModel::refuseImport(const QString &sentence)
+{
+    if (m_importRefusal)
+        *m_importRefusal = sentence;
+    else
+        showToast(sentence);
+}
+
+QCoro::Task<bool> AppModel::importInTurn(QUrl url, bool dataSheet, std::shared_ptr<QString> refusal)
 {
     // The chain of turns: each import waits for the one started before it to end.
     const std::shared_ptr<Suspension> previous = std::exchange(m_importTurn, Suspension::make());
@@ -89,10 +107,14 @@ QCoro::Task<bool> AppModel::importInTurn(QUrl url, bool dataSheet)
     if (!alive.expired()) {
         OperationSlot slot;
         const Operation operation = slot.start(m_generation);
+        // Only this import runs until it ends, so its refusal is the one reported meanwhile.
+        m_importRefusal = refusal;
         if (dataSheet)
             imported = co_await runDataSheetImport(operation, url);
         else
             imported = co_await runRecordImport(operation, url);
+        if (!alive.expired())
+            m_importRefusal.reset();
     }
     // The next import starts here (inside this call, until its first wait).
     mine->resume();
@@ -107,7 +129,7 @@ QCoro::Task<std::optional<AppModel::ImportedFile>> AppModel::readImportFile(Oper
     if (!requireLoadedWorkspace())
         co_return std::nullopt;
     if (!url.isLocalFile()) {
-        showToast(texts.notAFile);
+        refuseImport(texts.notAFile);
         co_return std::nullopt;
     }
 
@@ -136,14 +158,14 @@ QCoro::Task<std::optional<AppModel::ImportedFile>> AppModel::readImportFile(Oper
     case ChosenFile::Outcome::read:
         break;
     case ChosenFile::Outcome::notRegularFile:
-        showToast(texts.notAFile);
+        refuseImport(texts.notAFile);
         co_return std::nullopt;
     case ChosenFile::Outcome::sizeOutOfBounds:
-        showToast(texts.tooLarge);
+        refuseImport(texts.tooLarge);
         co_return std::nullopt;
     case ChosenFile::Outcome::changedWhileRead:
         // Whatever was read is not one version of the file: import nothing.
-        showToast(texts.fallback);
+        refuseImport(texts.fallback);
         co_return std::nullopt;
     }
 
@@ -151,7 +173,7 @@ QCoro::Task<std::optional<AppModel::ImportedFile>> AppModel::readImportFile(Oper
     const auto sameContent = [&fingerprint](const auto &item) { return item.contentFingerprint == fingerprint; };
     if (std::any_of(m_reports.cbegin(), m_reports.cend(), sameContent)
         || std::any_of(m_dataSheets.cbegin(), m_dataSheets.cend(), sameContent)) {
-        showToast(duplicateToast);
+        refuseImport(duplicateToast);
         co_return std::nullopt;
     }
     co_return ImportedFile{std::move(read.file.bytes), std::move(read.fingerprint)};
@@ -171,7 +193,7 @@ void AppModel::failImport(std::exception_ptr error, const QString &fallback)
         sentence = QString::fromLocal8Bit(other.what());
     } catch (...) {
     }
-    showToast(sentence.isEmpty() ? fallback : sentence);
+    refuseImport(sentence.isEmpty() ? fallback : sentence);
 }
 
 QCoro::Task<void> AppModel::removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,

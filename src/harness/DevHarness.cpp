@@ -5,6 +5,7 @@
 #include "app/AppModel.h"
 #include "ui/ImportRouter.h"
 #include "ui/ShellRules.h"
+#include "ui/ViewRules.h"
 #include "vault/KeychainStore.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--click"), 1},            {QStringLiteral("--type"), 2},
         {QStringLiteral("--keys"), 1},             {QStringLiteral("--resize"), 1},
         {QStringLiteral("--screenshot"), 1},       {QStringLiteral("--dump-visible-text"), 1},
+        {QStringLiteral("--dump-legibility"), 1},
         {QStringLiteral("--quit-after"), 1},       {QStringLiteral("--report-frames"), 0},
         {QStringLiteral("--wait-workspace"), 0},   {QStringLiteral("--owner-check"), 1},
         {QStringLiteral("--owner-check-delay-ms"), 1}, {QStringLiteral("--clock-speed"), 1},
@@ -105,6 +107,70 @@ bool isSymbolText(const QString &text)
             return false;
     }
     return true;
+}
+
+// Writes a dump to the file, or to standard output for "-".
+bool writeDump(const QString &target, const QString &dump)
+{
+    if (target == QLatin1String("-")) {
+        std::fputs(dump.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    QFile file(target);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(dump.toUtf8()) >= 0;
+}
+
+// The text an item shows, as the visible-text dump writes it; empty for none.
+QString shownText(QQuickItem *item)
+{
+    if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+        return {};
+    // A field shows what it displays: a password field's dots, never the typed key.
+    QString text = item->inherits("QQuickTextInput") ? item->property("displayText").toString()
+                                                     : item->property("text").toString();
+    if (isSymbolText(text))
+        return {};
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// How well a text stands out from what is drawn behind it, as a person sees the window: the WCAG
+// contrast of the text's colour, at the opacity of the item and its ancestors, laid over the
+// ground around it: the median, channel by channel, of the window's picture along the edge of the
+// text's visible box (where the glyphs seldom reach; a gradient ground gives its middle).
+double legibility(QQuickItem *item, const QImage &picture, const QRectF &rect)
+{
+    const QRect box = rect.toAlignedRect() & picture.rect();
+    QList<int> reds;
+    QList<int> greens;
+    QList<int> blues;
+    const auto take = [&](int x, int y) {
+        const QRgb pixel = picture.pixel(x, y);
+        reds.append(qRed(pixel));
+        greens.append(qGreen(pixel));
+        blues.append(qBlue(pixel));
+    };
+    for (int x = box.left(); x <= box.right(); ++x) {
+        take(x, box.top());
+        take(x, box.bottom());
+    }
+    for (int y = box.top() + 1; y < box.bottom(); ++y) {
+        take(box.left(), y);
+        take(box.right(), y);
+    }
+    const auto median = [](QList<int> &values) {
+        if (values.isEmpty())
+            return 255;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    const QColor groundColour(median(reds), median(greens), median(blues));
+    QColor colour = item->property("color").value<QColor>();
+    qreal opacity = 1;
+    for (QQuickItem *at = item; at; at = at->parentItem())
+        opacity *= at->opacity();
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return ui::rules::contrastRatio(ui::rules::composite(colour, groundColour), groundColour);
 }
 
 // Scrolls every list the item sits in, down and sideways, so the whole item is in view, as a
@@ -498,26 +564,36 @@ bool DevHarness::run(const Step &step)
             dump += QStringLiteral("window.focus\t") + focus->objectName() + QLatin1Char('\n');
         const QRectF windowRect(QPointF(0, 0), m_window->size());
         for (QQuickItem *item : allItems(m_window->contentItem())) {
-            if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+            QString text = shownText(item);
+            if (text.isEmpty() || visibleRect(item, windowRect).isEmpty())
                 continue;
-            // A field shows what it displays: a password field's dots, never the typed key.
-            QString text = item->inherits("QQuickTextInput") ? item->property("displayText").toString()
-                                                             : item->property("text").toString();
-            if (text.isEmpty() || isSymbolText(text) || visibleRect(item, windowRect).isEmpty())
-                continue;
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
             // A text cut short on screen (elided or out of lines) says so.
             if (item->property("truncated").toBool())
                 text += QStringLiteral("\u2026[elided]");
             dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\n');
         }
-        if (step.values[0] == QLatin1String("-")) {
-            std::fputs(dump.toUtf8().constData(), stdout);
-            std::fflush(stdout);
-            return true;
+        if (!writeDump(step.values[0], dump)) {
+            complain(QStringLiteral("could not write ") + step.values[0]);
+            return false;
         }
-        QFile file(step.values[0]);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(dump.toUtf8()) < 0) {
+        return true;
+    }
+    if (option == QLatin1String("--dump-legibility")) {
+        const QImage picture = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = picture.width() / qMax<qreal>(1, m_window->width());
+        const QRectF windowRect(QPointF(0, 0), m_window->size());
+        QString dump;
+        for (QQuickItem *item : allItems(m_window->contentItem())) {
+            const QString text = shownText(item);
+            const QRectF rect = text.isEmpty() ? QRectF() : visibleRect(item, windowRect);
+            if (rect.isEmpty())
+                continue;
+            const QRectF box(rect.topLeft() * scale, rect.size() * scale);
+            dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\t')
+                + QString::number(legibility(item, picture, box), 'f', 2) + QLatin1Char('\t')
+                + (item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")) + QLatin1Char('\n');
+        }
+        if (!writeDump(step.values[0], dump)) {
             complain(QStringLiteral("could not write ") + step.values[0]);
             return false;
         }

@@ -34,6 +34,10 @@
 //                                keyboard focus, then one line "objectName<TAB>text" for every text on
 //                                screen (not hidden, not transparent, not scrolled or cut away);
 //                                a text shown cut short ends in "…[elided]"
+//   --dump-legibility FILE|-    for every text the visible-text dump would write, one line
+//                                "objectName<TAB>text<TAB>ratio<TAB>enabled|disabled": the WCAG
+//                                contrast (1 to 21) of the text, at its opacity, over the window's
+//                                picture along the edge of its box, and whether the item is enabled
 //   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
 //                           drop on the window does); the next step waits until they have landed
 //   --pick-files PATH…      answer the next open panel of an import sheet with these files

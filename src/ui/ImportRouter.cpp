@@ -1,5 +1,7 @@
 #include "ImportRouter.h"
 
+#include "IntakeRules.h"
+
 #include "app/AppModel.h"
 #include "model/Enumerations.h"
 
@@ -23,23 +25,56 @@ bool isDataSheet(const QUrl &url)
     return dot > 0 && sheetExtensions.contains(name.mid(dot + 1).toLower());
 }
 
-QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSheets)
+namespace {
+
+// A single file's import, whose refusal is its own toast, as a batch's outcome.
+QCoro::Task<app::AppModel::ImportOutcome> asOutcome(QCoro::Task<bool> import)
+{
+    const bool imported = co_await import;
+    co_return app::AppModel::ImportOutcome{imported, QString()};
+}
+
+} // namespace
+
+QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSheets, std::function<void(int)> landed,
+                           std::function<void(QStringList)> refused)
 {
     // Every import takes its turn now, so they land in this order whatever else is started later.
-    std::vector<QCoro::Task<bool>> imports;
+    // Several files report their refusals together at the end, so none is lost behind the next
+    // file's message.
+    const bool gather = urls.size() > 1;
+    std::vector<QCoro::Task<app::AppModel::ImportOutcome>> imports;
     imports.reserve(std::size_t(urls.size()));
-    for (const QUrl &url : urls) {
-        if (asDataSheets || isDataSheet(url))
-            imports.push_back(model.importDataSheet(url));
-        else
-            imports.push_back(model.importHealthRecord(url));
+    for (const QUrl &url : std::as_const(urls)) {
+        const bool dataSheet = asDataSheets || isDataSheet(url);
+        if (gather) {
+            imports.push_back(model.importForBatch(url, dataSheet));
+            continue;
+        }
+        imports.push_back(asOutcome(dataSheet ? model.importDataSheet(url) : model.importHealthRecord(url)));
     }
+    // The coordinator may go while the files land (the window closing): it is not touched then.
+    const QPointer<app::AppModel> coordinator(&model);
     int imported = 0;
-    for (QCoro::Task<bool> &import : imports) {
-        const bool landed = co_await import;
-        if (landed)
+    int ended = 0;
+    QStringList refusals;
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+        const app::AppModel::ImportOutcome outcome = co_await imports[i];
+        ++ended;
+        if (outcome.imported)
             ++imported;
+        else if (gather)
+            refusals.append(intake::importRefusalLine(QFileInfo(urls.at(qsizetype(i)).path()).fileName(),
+                                                      outcome.refusal.isEmpty()
+                                                          ? QStringLiteral("It could not be imported.")
+                                                          : outcome.refusal));
+        if (landed)
+            landed(ended);
     }
+    if (!refusals.isEmpty() && coordinator)
+        coordinator->showToast(intake::importRefusalSummary(refusals));
+    if (refused)
+        refused(refusals);
     co_return imported;
 }
 
@@ -51,14 +86,24 @@ namespace {
 
 QCoro::Task<void> runBatch(QPointer<ImportBatch> batch, app::AppModel &model, QList<QUrl> urls, bool asDataSheets)
 {
-    const int imported = co_await importing::importAll(model, std::move(urls), asDataSheets);
+    // Named, not temporaries of the awaited call: g++ 12 destroys such temporaries twice.
+    std::function<void(int)> landed = [batch](int ended) {
+        if (batch)
+            batch->setHandled(ended);
+    };
+    std::function<void(QStringList)> refused = [batch](QStringList refusals) {
+        if (batch)
+            batch->setRefusals(std::move(refusals));
+    };
+    const int imported =
+        co_await importing::importAll(model, std::move(urls), asDataSheets, std::move(landed), std::move(refused));
     if (batch)
         batch->complete(imported);
 }
 
 ImportBatch *startBatch(QObject *model, QList<QUrl> urls, bool asDataSheets)
 {
-    auto *batch = new ImportBatch;
+    auto *batch = new ImportBatch(int(urls.size()));
     if (auto *coordinator = qobject_cast<app::AppModel *>(model))
         runBatch(batch, *coordinator, std::move(urls), asDataSheets);
     else
@@ -67,6 +112,24 @@ ImportBatch *startBatch(QObject *model, QList<QUrl> urls, bool asDataSheets)
 }
 
 } // namespace
+
+QString ImportBatch::progressText() const
+{
+    return intake::importProgress(m_handled, m_total);
+}
+
+QString ImportBatch::refusalSummary() const
+{
+    return intake::importRefusalSummary(m_refusals);
+}
+
+void ImportBatch::setHandled(int handled)
+{
+    if (handled == m_handled)
+        return;
+    m_handled = handled;
+    Q_EMIT progressChanged();
+}
 
 void ImportBatch::complete(int importedCount)
 {

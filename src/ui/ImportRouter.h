@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 namespace orvu::app {
 class AppModel;
 }
@@ -22,14 +24,20 @@ bool isDataSheet(const QUrl &url);
 
 // Hands each URL, in order, to the coordinator's import it belongs to (or, with `asDataSheets`,
 // to the data-sheet import whatever its name); ends with the number imported. The imports are
-// all started at once and land in that order. The coordinator checks every file and reports each
-// refusal itself.
-QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSheets = false);
+// all started at once and land in that order; `landed` (when given) is called after each one
+// with the number that have ended. The coordinator checks every file. A single file's refusal
+// is its own toast; the refusals of several files are gathered into one toast after the last
+// file, a line for each file with its reason, and handed to `refused` (when given).
+QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSheets = false,
+                           std::function<void(int)> landed = {}, std::function<void(QStringList)> refused = {});
 
 } // namespace importing
 
 // The imports of one call, for the view that made it: `running` until every file has been
-// handled; then `finished` tells how many were imported. `finished` always comes from the event
+// handled, with `progressText` ("Importing 3 of 11…") following the files as they land; then
+// `finished` tells how many were imported, and `refusals` holds a line for each file that was
+// not ("labs.xls: Choose a supported health-record file.", only for a batch of several files)
+// and `refusalSummary` those lines under their count. `finished` always comes from the event
 // loop, after the call that made the batch has returned, so a view that connects to the batch it
 // was given never misses it.
 class ImportBatch : public QObject
@@ -39,21 +47,39 @@ class ImportBatch : public QObject
     QML_UNCREATABLE("Import batches come from ImportRouter.")
     Q_PROPERTY(bool running READ running NOTIFY finished)
     Q_PROPERTY(int importedCount READ importedCount NOTIFY finished)
+    Q_PROPERTY(int total READ total CONSTANT)
+    Q_PROPERTY(int handled READ handled NOTIFY progressChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
+    Q_PROPERTY(QStringList refusals READ refusals NOTIFY finished)
+    Q_PROPERTY(QString refusalSummary READ refusalSummary NOTIFY finished)
 
 public:
-    using QObject::QObject;
+    explicit ImportBatch(int total = 0, QObject *parent = nullptr) : QObject(parent), m_total(total) {}
 
     bool running() const { return m_running; }
     int importedCount() const { return m_importedCount; }
+    int total() const { return m_total; }
+    int handled() const { return m_handled; }
+    QString progressText() const;
+    QStringList refusals() const { return m_refusals; }
+    QString refusalSummary() const;
+    // `handled` files have ended.
+    void setHandled(int handled);
+    // The refusals, announced with the outcome.
+    void setRefusals(QStringList refusals) { m_refusals = std::move(refusals); }
     // Records the outcome and announces it from the event loop.
     void complete(int importedCount);
 
 Q_SIGNALS:
     void finished(int importedCount);
+    void progressChanged();
 
 private:
     bool m_running = true;
     int m_importedCount = 0;
+    int m_total = 0;
+    int m_handled = 0;
+    QStringList m_refusals;
 };
 
 // The router for QML (the singleton "ImportRouter"): the add-record sheet, the add-data-sheet

@@ -32,6 +32,27 @@ QStringList dataSheetExtensions()
             QStringLiteral("xlsx")};
 }
 
+QString importProgress(int handled, int total)
+{
+    if (total <= 1)
+        return QStringLiteral("Importing\u2026");
+    return QStringLiteral("Importing %1 of %2\u2026").arg(qBound(1, handled + 1, total)).arg(total);
+}
+
+QString importRefusalLine(const QString &fileName, const QString &reason)
+{
+    return fileName + QStringLiteral(": ") + reason;
+}
+
+QString importRefusalSummary(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return QString();
+    const QString head = lines.size() == 1 ? QStringLiteral("1 file was not imported:")
+                                           : QStringLiteral("%1 files were not imported:").arg(lines.size());
+    return head + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+}
+
 } // namespace orvu::ui::intake
 
 namespace orvu::ui {

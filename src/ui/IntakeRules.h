@@ -20,6 +20,15 @@ QStringList recordExtensions();
 // The add-data-sheet sheet's panel.
 QStringList dataSheetExtensions();
 
+// An import of several files under way: "Importing 3 of 11…" while file 3 is imported (`handled`
+// files have ended); "Importing…" for a single file.
+QString importProgress(int handled, int total);
+// A file a batch did not import, with its reason: "labs.xls: Choose a supported health-record file."
+QString importRefusalLine(const QString &fileName, const QString &reason);
+// The one message of a batch's refusals (lines as above), a line each under "2 files were not
+// imported:" ("1 file was not imported:"); empty without refusals.
+QString importRefusalSummary(const QStringList &lines);
+
 } // namespace orvu::ui::intake
 
 namespace orvu::ui {

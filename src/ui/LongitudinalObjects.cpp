@@ -32,8 +32,10 @@ void BiomarkerSources::follow(AppModel &source)
     for (auto signal : {&AppModel::reportsChanged, &AppModel::dataSheetsChanged, &AppModel::measurementsChanged})
         m_connections << connect(&source, signal, this, &BiomarkerSources::scheduleRebuild);
     m_connections << connect(&source, &AppModel::sourceLinkedPointsComputed, this, [this] {
-        if (const auto &points = this->source()->computedSourceLinkedPoints())
+        if (const auto &points = this->source()->computedSourceLinkedPoints()) {
             show(*points);
+            setPreparing(false);
+        }
     });
 }
 
@@ -50,14 +52,18 @@ void BiomarkerSources::rebuild()
     m_rebuildScheduled = false;
     if (!source()) {
         show({});
+        setPreparing(false);
         return;
     }
-    // The coordinator builds the values off the GUI thread, once per change of the records; the
-    // page shows the previous ones until they are there.
-    if (const auto &points = source()->computedSourceLinkedPoints())
+    // The coordinator builds the values off the GUI thread, once per change of the records;
+    // until they are there the object is preparing (its page shows the previous ones nowhere).
+    if (const auto &points = source()->computedSourceLinkedPoints()) {
         show(*points);
-    else
+        setPreparing(false);
+    } else {
+        setPreparing(true);
         source()->requestSourceLinkedPoints();
+    }
 }
 
 void BiomarkerSources::show(const QList<HistoryPoint> &all)

@@ -18,7 +18,7 @@ namespace orvu::ui {
 // comparison, for the page's chart card; and the exports. The values are the coordinator's
 // computedSourceLinkedPoints(), built off the GUI thread once per change of the records; the
 // object asks for them when they are not current (when created, and once for the changes one
-// event-loop turn brings) and shows the previous ones until they are announced.
+// event-loop turn brings) and is `preparing` until they are announced.
 //   sources, sourceLabels: the source identifiers present ordered by label, and their labels;
 //   hasPoints, countText ("2 SOURCE VALUES", over every source).
 // The selection stays valid on its own while there are points (the page's controls show):

@@ -21,8 +21,9 @@
 namespace orvu::ui {
 
 namespace {
-// The widest page or image drawn, in pixels: enough for the 920-point sheet on a dense screen.
-constexpr int largestDrawing = 2400;
+// The widest page or image drawn, in pixels: more than the 920-point sheet asks for on a dense
+// screen. An image is drawn at the width it is shown, however tall that makes it.
+constexpr int largestDrawing = 4096;
 } // namespace
 
 // One preview's original on its worker thread: the bytes, and the Poppler document opened from
@@ -39,6 +40,8 @@ public:
 
     QThreadPool &worker() { return m_worker; }
     HealthReportSourceKind kind() const { return m_kind; }
+    // The image's upright size in pixels; set before its first drawing is asked for.
+    void setUprightSize(QSize size) { m_uprightSize = size; }
 
     // On the worker: the page sizes in points, or none when the bytes do not open as a PDF.
     std::optional<QVariantList> openPDF()
@@ -62,7 +65,14 @@ public:
         width = std::clamp(width, 16, largestDrawing);
         if (m_kind == HealthReportSourceKind::image) {
             try {
-                const QImage image = ImageSource::open(m_bytes).decode(largestDrawing);
+                // Decoded for the pixels its width is shown at (the view's width times the
+                // screen's scale), so a tall screenshot keeps every line legible; the decoder's
+                // bound is on the longer side, which that width gives in proportion.
+                const QSize upright = m_uprightSize.isValid() ? m_uprightSize : QSize(width, width);
+                const int shownWidth = std::min(width, upright.width());
+                const double scale = double(shownWidth) / double(std::max(1, upright.width()));
+                const int longer = int(std::ceil(std::max(upright.width(), upright.height()) * scale));
+                const QImage image = ImageSource::open(m_bytes).decode(longer);
                 return image.width() > width ? image.scaledToWidth(width, Qt::SmoothTransformation) : image;
             } catch (...) {
                 return {};
@@ -84,6 +94,7 @@ public:
 private:
     QByteArray m_bytes;
     HealthReportSourceKind m_kind;
+    QSize m_uprightSize;
     std::unique_ptr<Poppler::Document> m_pdf;
     QThreadPool m_worker;
 };
@@ -255,6 +266,7 @@ void OriginalPreview::rebuild()
             if (!probe.isNull() && (probe.width() > probe.height()) != (size.width() > size.height()))
                 size.transpose();
             m_pageSizes = {QSizeF(size)};
+            m_document->setUprightSize(size);
             show(QStringLiteral("image"));
         } catch (...) {
             show(QStringLiteral("message"), QStringLiteral("The encrypted image could not be displayed."));

@@ -6,7 +6,25 @@ namespace orvu::ui {
 
 Palette::Palette(QObject *parent) : QObject(parent)
 {
-    connect(Theme::instance(), &Theme::changed, this, &Palette::changed);
+    connect(Theme::instance(), &Theme::changed, this, [this] {
+        m_accents.reset();
+        Q_EMIT changed();
+    });
+}
+
+const Palette::Accents &Palette::accents() const
+{
+    // Views read these many times per redraw; they only change with the theme.
+    if (!m_accents) {
+        const Theme *theme = Theme::instance();
+        const AppSkin skin = theme->skinCase();
+        const bool dark = theme->schemeDark();
+        const bool increased = theme->increaseContrast();
+        m_accents = Accents{rules::visibleAccent(skin, dark, increased), rules::accentFill(skin, dark, increased),
+                            rules::onAccentLabel(skin, dark, increased), rules::accentText(skin, dark, increased),
+                            rules::urgentForeground(skin, dark, increased)};
+    }
+    return *m_accents;
 }
 
 Palette *Palette::instance()
@@ -25,12 +43,6 @@ Palette *Palette::create(QQmlEngine *, QJSEngine *)
 AppSkin Palette::currentSkin()
 {
     return Theme::instance()->skinCase();
-}
-
-QColor Palette::accentForeground() const
-{
-    const AppSkin skin = currentSkin();
-    return rules::accentForeground(skin, rules::drawsDark(skin, Theme::instance()->schemeDark()));
 }
 
 } // namespace orvu::ui

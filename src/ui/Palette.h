@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <optional>
+
 namespace orvu::ui {
 
 // The four named colours of the views (the QML singleton "OrvuPalette"). `blue`, `deepBlue` and `ink`
@@ -25,9 +27,16 @@ class Palette : public QObject
     Q_PROPERTY(QColor deepBlue READ deepBlue NOTIFY changed)
     Q_PROPERTY(QColor ink READ ink NOTIFY changed)
     Q_PROPERTY(QColor urgent READ urgent CONSTANT)
-    // The accent for icons, dots, kickers and strokes on the views' surfaces, and on the always
-    // dark toast: `blue`, except where that would vanish on a dark ground (the notion skin).
+    // The accent for icons, dots, kickers and strokes on the views' surfaces: `blue` where it
+    // stands out at least 3:1 from them, else the scheme's visible accent. `accentFill` is the
+    // accent behind a label and `onAccent` that label; `accentText` the accent for small text that
+    // must read at 4.5:1 (status pills); `urgentForeground` the alarm colour for marks and text on
+    // the surfaces. `accentOnDark` is for the always dark toast.
     Q_PROPERTY(QColor accentForeground READ accentForeground NOTIFY changed)
+    Q_PROPERTY(QColor accentFill READ accentFill NOTIFY changed)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed)
+    Q_PROPERTY(QColor urgentForeground READ urgentForeground NOTIFY changed)
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY changed)
     Q_PROPERTY(QColor accentOnDark READ accentOnDark NOTIFY changed)
 
 public:
@@ -46,14 +55,30 @@ public:
     QColor deepBlue() const { return currentDeepBlue(); }
     QColor ink() const { return currentInk(); }
     QColor urgent() const { return rules::urgentColour(); }
-    QColor accentForeground() const;
+    QColor accentForeground() const { return accents().foreground; }
+    QColor accentFill() const { return accents().fill; }
+    QColor onAccent() const { return accents().onAccent; }
+    QColor urgentForeground() const { return accents().urgent; }
+    QColor accentText() const { return accents().text; }
     QColor accentOnDark() const { return rules::accentOnDark(currentSkin()); }
 
 Q_SIGNALS:
     void changed();
 
 private:
+    struct Accents
+    {
+        QColor foreground;
+        QColor fill;
+        QColor onAccent;
+        QColor text;
+        QColor urgent;
+    };
+
     explicit Palette(QObject *parent = nullptr);
+    const Accents &accents() const;
+
+    mutable std::optional<Accents> m_accents;
 };
 
 } // namespace orvu::ui

@@ -36,6 +36,14 @@ void WorkspaceObject::setSource(AppModel *source)
     attach();
 }
 
+void WorkspaceObject::setPreparing(bool preparing)
+{
+    if (preparing == m_preparing)
+        return;
+    m_preparing = preparing;
+    Q_EMIT preparingChanged();
+}
+
 // --- history -------------------------------------------------------------------------------------
 
 HistorySeries::HistorySeries(QObject *parent)
@@ -316,8 +324,10 @@ void Dashboard::follow(AppModel &source)
         m_connections << connect(&source, signal, this, &Dashboard::scheduleRebuild);
     m_connections << connect(&source, &AppModel::dashboardComputed, this, [this] {
         ++m_builds;
-        if (const auto &snapshot = this->source()->computedDashboard())
+        if (const auto &snapshot = this->source()->computedDashboard()) {
             show(*snapshot);
+            setPreparing(false);
+        }
     });
 }
 
@@ -334,14 +344,18 @@ void Dashboard::rebuild()
     m_rebuildScheduled = false;
     if (!source()) {
         show(DashboardSnapshot());
+        setPreparing(false);
         return;
     }
     // The coordinator builds the snapshot off the GUI thread, once per change of the workspace;
-    // until it is there the dashboard shows the last one.
-    if (const auto &snapshot = source()->computedDashboard())
+    // until it is there the dashboard is preparing (its page shows the last snapshot nowhere).
+    if (const auto &snapshot = source()->computedDashboard()) {
         show(*snapshot);
-    else
+        setPreparing(false);
+    } else {
+        setPreparing(true);
         source()->requestDashboard();
+    }
 }
 
 void Dashboard::show(const DashboardSnapshot &snapshot)

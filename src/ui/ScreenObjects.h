@@ -28,10 +28,15 @@ namespace orvu::ui {
 // Known to QML without a name, so that the tools see its subclasses as QObjects. Subclasses name
 // it (and any registered base) with its namespace: the QML type registrar matches a base by the
 // name written, and an unqualified one leaves the subclass without a base for the tools.
+// `preparing` is true while the object's values for the current workspace are still being built
+// off the GUI thread (objects over the coordinator's computed values): its page then shows
+// neither its values, which belong to an earlier state, nor its empty state, but that it is
+// preparing them.
 class WorkspaceObject : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
+    Q_PROPERTY(bool preparing READ preparing NOTIFY preparingChanged)
 
 public:
     explicit WorkspaceObject(QObject *parent = nullptr);
@@ -39,8 +44,15 @@ public:
     // The coordinator it reads (by default the one registered for QML).
     void setSource(app::AppModel *source);
     app::AppModel *source() const { return m_source; }
+    bool preparing() const { return m_preparing; }
+
+Q_SIGNALS:
+    void preparingChanged();
 
 protected:
+    // Whether the values shown are those of the current workspace (false) or still being built.
+    void setPreparing(bool preparing);
+
     // Connects the coordinator's signals this object depends on to rebuild().
     virtual void follow(app::AppModel &source) = 0;
     // Recomputes from the coordinator (or from nothing without one) and announces what changed.
@@ -52,6 +64,7 @@ protected:
 
 private:
     QPointer<app::AppModel> m_source;
+    bool m_preparing = false;
 };
 
 // The history of one source (QML: HistorySeries). `source` is "ocr" (local extraction), "data-sheets"
@@ -227,8 +240,8 @@ public:
 // computedDashboard(), built off the GUI thread once per change of the workspace: the object
 // shows it when created and when its source changes if it is there, and asks for it otherwise;
 // after that, the changes one event-loop turn brings (a load announces six inputs at once) lead
-// to one request when control returns to the loop, and the previous snapshot shows until the new
-// one is announced.
+// to one request when control returns to the loop, and the object is `preparing` until the new
+// snapshot is announced.
 class Dashboard : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT

@@ -122,14 +122,9 @@ QString skinDescription(AppSkin skin)
     return QStringLiteral("Warm paper, quiet borders, and content-first rhythm.");
 }
 
-AccentFill selectionColours(AppSkin skin, bool drawnDark, bool increasedContrast)
+AccentFill selectionColours(AppSkin skin, bool schemeDark, bool increasedContrast)
 {
-    const QColor fill = drawnDark ? accentOnDark(skin) : skinColours(skin).blue;
-    const QColor white(Qt::white);
-    const QColor ink = skinColours(skin).ink;
-    if (increasedContrast)
-        return {fill, contrastRatio(white, fill) >= contrastRatio(ink, fill) ? white : ink};
-    return {fill, contrastRatio(white, fill) >= 3 ? white : ink};
+    return {accentFill(skin, schemeDark, increasedContrast), onAccentLabel(skin, schemeDark, increasedContrast)};
 }
 
 VaultNotice vaultNotice(const std::optional<QString> &coordinatorMessage, bool keyringAnswers)
@@ -322,10 +317,10 @@ QVariantMap ShellRules::vaultNotice(const QVariant &coordinatorMessage, bool key
             {QStringLiteral("hint"), notice.hint}};
 }
 
-QVariantMap ShellRules::selectionColours(const QString &skin, bool drawnDark, bool increasedContrast)
+QVariantMap ShellRules::selectionColours(const QString &skin, bool schemeDark, bool increasedContrast)
 {
     const rules::AccentFill colours =
-        rules::selectionColours(rules::skinFromSetting(skin), drawnDark, increasedContrast);
+        rules::selectionColours(rules::skinFromSetting(skin), schemeDark, increasedContrast);
     return {{QStringLiteral("fill"), colours.fill}, {QStringLiteral("label"), colours.label}};
 }
 

@@ -82,8 +82,8 @@ struct AccentFill
     QColor fill;
     QColor label;
 };
-// Under increased contrast the label is whichever of white and the ink reads better on the fill.
-AccentFill selectionColours(AppSkin skin, bool drawnDark, bool increasedContrast = false);
+// The accent fill of the scheme and the label that reads on it (accentFill(), onAccentLabel()).
+AccentFill selectionColours(AppSkin skin, bool schemeDark, bool increasedContrast = false);
 
 // Menu commands: every command is off while the workspace is locked; "Lock Orvu" is also off
 // while the privacy lock is switched off.
@@ -130,7 +130,7 @@ public:
     Q_INVOKABLE static QString appearanceHelp(int appearance);
     Q_INVOKABLE static QString searchShortcutHint() { return rules::searchShortcutHint(); }
     // selectionColours() for a skin title: {"fill", "label"}.
-    Q_INVOKABLE static QVariantMap selectionColours(const QString &skin, bool drawnDark, bool increasedContrast);
+    Q_INVOKABLE static QVariantMap selectionColours(const QString &skin, bool schemeDark, bool increasedContrast);
     // [{"skin", "title", "description"}, …] in case order.
     Q_INVOKABLE static QVariantList skins();
     // The section's title (its raw value).

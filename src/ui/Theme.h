@@ -58,14 +58,18 @@ class Theme : public QObject
     Q_PROPERTY(qreal cardBorderWidth READ cardBorderWidth NOTIFY changed)
     Q_PROPERTY(QColor cardShadowColor READ cardShadowColor NOTIFY changed)
 
-    // Keyboard focus rings, the primary button's label and border, and the menus' colours.
+    // Keyboard focus rings, the primary button's fill, label and border, and the menus' colours.
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
+    Q_PROPERTY(QColor primaryButtonFill READ primaryButtonFill NOTIFY changed)
     Q_PROPERTY(QColor primaryButtonLabel READ primaryButtonLabel NOTIFY changed)
     Q_PROPERTY(QColor primaryButtonBorder READ primaryButtonBorder NOTIFY changed)
     Q_PROPERTY(QColor menuSurface READ menuSurface NOTIFY changed)
     Q_PROPERTY(QColor menuText READ menuText NOTIFY changed)
     Q_PROPERTY(QColor menuDisabledText READ menuDisabledText NOTIFY changed)
     Q_PROPERTY(QColor menuSeparator READ menuSeparator NOTIFY changed)
+
+    // The opacity a disabled control keeps, the same for every control in every skin.
+    Q_PROPERTY(qreal disabledOpacity READ disabledOpacity CONSTANT)
 
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
@@ -110,7 +114,14 @@ public:
     QColor cardShadowColor() const;
 
     QColor focusRing() const { return rules::focusRingColour(skinCase(), schemeDark(), m_increaseContrast); }
-    QColor primaryButtonLabel() const { return rules::primaryButtonLabel(skinCase(), m_increaseContrast); }
+    QColor primaryButtonFill() const
+    {
+        return rules::primaryButtonFill(skinCase(), schemeDark(), m_increaseContrast);
+    }
+    QColor primaryButtonLabel() const
+    {
+        return rules::primaryButtonLabel(skinCase(), schemeDark(), m_increaseContrast);
+    }
     QColor primaryButtonBorder() const
     {
         return rules::primaryButtonBorder(skinCase(), schemeDark(), m_increaseContrast);
@@ -119,6 +130,8 @@ public:
     QColor menuText() const { return rules::menuColours(dark(), m_increaseContrast).text; }
     QColor menuDisabledText() const { return rules::menuColours(dark(), m_increaseContrast).disabledText; }
     QColor menuSeparator() const { return rules::menuColours(dark(), m_increaseContrast).separator; }
+
+    qreal disabledOpacity() const { return rules::disabledOpacity(); }
 
     QString fontFamily() const;
     QString monoFamily() const;

@@ -72,6 +72,101 @@ QColor accentForeground(AppSkin skin, bool drawnDark)
     return drawnDark ? accentOnDark(skin) : skinColours(skin).blue;
 }
 
+namespace {
+
+double worstRatio(const QColor &colour, const QList<QColor> &surfaces)
+{
+    double worst = 21;
+    for (const QColor &surface : surfaces)
+        worst = std::min(worst, contrastRatio(colour, surface));
+    return worst;
+}
+
+// `start` mixed toward white (on dark surfaces) or black (on light ones) in small steps until it
+// reads at least `ratio` on every surface.
+QColor liftedUntil(const QColor &start, bool dark, const QList<QColor> &surfaces, double ratio)
+{
+    const QColor target = dark ? QColor(Qt::white) : QColor(Qt::black);
+    QColor colour = start;
+    for (int step = 1; step <= 20 && worstRatio(colour, surfaces) < ratio; ++step)
+        colour = composite(withAlpha(target, step * 0.05), start);
+    return colour;
+}
+
+} // namespace
+
+QColor visibleAccent(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    const QList<QColor> surfaces = windowSurfaces(skin, schemeDark, increasedContrast);
+    const QColor blue = skinColours(skin).blue;
+    if (worstRatio(blue, surfaces) >= 3)
+        return blue;
+    const bool dark = drawsDark(skin, schemeDark);
+    return liftedUntil(accentForeground(skin, dark), dark, surfaces, 3);
+}
+
+QColor accentText(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    return liftedUntil(visibleAccent(skin, schemeDark, increasedContrast), drawsDark(skin, schemeDark),
+                       windowSurfaces(skin, schemeDark, increasedContrast), 4.5);
+}
+
+QColor labelOn(const QList<QColor> &fills, const QColor &ink)
+{
+    const QColor white(Qt::white);
+    const double onWhite = worstRatio(white, fills);
+    if (onWhite >= 4.5)
+        return white;
+    const double onInk = worstRatio(ink, fills);
+    return onInk >= 4.5 || onInk > onWhite ? ink : white;
+}
+
+namespace {
+
+// The colours a label on `fill` lies on: the fill itself, and the fill at 0.89 over each surface
+// (the middle of the primary button's fading gradient).
+QList<QColor> labelGrounds(const QColor &fill, const QList<QColor> &surfaces)
+{
+    QList<QColor> grounds{fill};
+    for (const QColor &surface : surfaces)
+        grounds.append(composite(withAlpha(fill, 0.89), surface));
+    return grounds;
+}
+
+} // namespace
+
+QColor accentFill(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    const QList<QColor> surfaces = windowSurfaces(skin, schemeDark, increasedContrast);
+    const QColor accent = visibleAccent(skin, schemeDark, increasedContrast);
+    for (int step = 0; step <= 2; ++step) {
+        const QColor fill = composite(withAlpha(QColor(Qt::black), step * 0.05), accent);
+        if (step > 0 && worstRatio(fill, surfaces) < 3)
+            break;
+        if (worstRatio(QColor(Qt::white), labelGrounds(fill, surfaces)) >= 4.5)
+            return fill;
+    }
+    return accent;
+}
+
+QColor onAccentLabel(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    return labelOn(labelGrounds(accentFill(skin, schemeDark, increasedContrast),
+                                windowSurfaces(skin, schemeDark, increasedContrast)),
+                   skinColours(skin).ink);
+}
+
+QColor urgentForeground(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    return liftedUntil(urgentColour(), drawsDark(skin, schemeDark), windowSurfaces(skin, schemeDark, increasedContrast),
+                       3);
+}
+
+qreal disabledOpacity()
+{
+    return 0.45;
+}
+
 QColor urgentColour()
 {
     static const QColor urgent = rgb(0.78, 0.12, 0.14);
@@ -147,7 +242,7 @@ SystemColours systemColours(bool dark, bool increasedContrast)
             rgb(0.118, 0.118, 0.118),
             rgb(0.10, 0.11, 0.14, 0.6),
             rgb(0.14, 0.15, 0.19, 0.72),
-            rgb(0.11, 0.12, 0.15, 0.97),
+            rgb(0.11, 0.12, 0.15, 1.0),
             rgb(0, 0, 0, 0.32),
         };
     }
@@ -158,7 +253,7 @@ SystemColours systemColours(bool dark, bool increasedContrast)
         QColor(Qt::white),
         rgb(1, 1, 1, 0.6),
         rgb(1, 1, 1, 0.72),
-        rgb(0.97, 0.975, 0.985, 0.97),
+        rgb(0.97, 0.975, 0.985, 1.0),
         rgb(0, 0, 0, 0.16),
     };
 }
@@ -195,13 +290,14 @@ QColor focusRingColour(AppSkin skin, bool schemeDark, bool increasedContrast)
     return accent;
 }
 
-QColor primaryButtonLabel(AppSkin skin, bool increasedContrast)
+QColor primaryButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast)
 {
-    const QColor white(Qt::white);
-    if (!increasedContrast)
-        return white;
-    const SkinColours colours = skinColours(skin);
-    return contrastRatio(white, colours.blue) >= contrastRatio(colours.ink, colours.blue) ? white : colours.ink;
+    return accentFill(skin, schemeDark, increasedContrast);
+}
+
+QColor primaryButtonLabel(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    return onAccentLabel(skin, schemeDark, increasedContrast);
 }
 
 QColor primaryButtonBorder(AppSkin skin, bool schemeDark, bool increasedContrast)
@@ -209,7 +305,7 @@ QColor primaryButtonBorder(AppSkin skin, bool schemeDark, bool increasedContrast
     const QColor standard = rgb(1, 1, 1, 0.24);
     if (!increasedContrast)
         return standard;
-    const QColor fill = skinColours(skin).blue;
+    const QColor fill = primaryButtonFill(skin, schemeDark, increasedContrast);
     for (const QColor &surface : windowSurfaces(skin, schemeDark, increasedContrast)) {
         if (contrastRatio(fill, surface) < 3)
             return drawsDark(skin, schemeDark) ? rgb(1, 1, 1, 0.8) : withAlpha(skinColours(skin).ink, 0.8);

@@ -34,6 +34,32 @@ QColor accentOnDark(AppSkin skin);
 // accentOnDark() when they are drawn dark.
 QColor accentForeground(AppSkin skin, bool drawnDark);
 
+// The accent as the views draw it on their own surfaces (icons, dots, kickers, strokes, selection
+// and accent fills): the skin's accent where it stands out at least 3:1 from every window surface
+// of the scheme; otherwise the scheme's visible accent (accentForeground()), lightened on dark
+// surfaces or darkened on light ones until it does.
+QColor visibleAccent(AppSkin skin, bool schemeDark, bool increasedContrast);
+// The accent for small text written in it (status pills): visibleAccent() taken further until it
+// reads at least 4.5:1 on every window surface.
+QColor accentText(AppSkin skin, bool schemeDark, bool increasedContrast);
+// The text colour on a filled colour, judged on every colour the text may lie on: white where it
+// reads at least 4.5:1 on all of them, else `ink` where that does, else whichever of the two reads
+// better on the worst of them.
+QColor labelOn(const QList<QColor> &fills, const QColor &ink);
+// The accent as a fill behind a label (selected segments and buttons, badges, the user's chat
+// bubble, step digits, the primary button): visibleAccent(), deepened by at most a tenth where
+// that lets a white label read at 4.5:1 on it (also where the primary button fades to 0.89 over a
+// window surface) while the fill still stands out 3:1 from every surface.
+QColor accentFill(AppSkin skin, bool schemeDark, bool increasedContrast);
+// The label on an accentFill(): labelOn() the fill, opaque and at 0.89 over every window surface.
+QColor onAccentLabel(AppSkin skin, bool schemeDark, bool increasedContrast);
+// The alarm colour for marks and text on the views' surfaces: urgentColour(), lifted toward white
+// on dark surfaces until it stands out 3:1 from every one. Fills behind white labels keep
+// urgentColour().
+QColor urgentForeground(AppSkin skin, bool schemeDark, bool increasedContrast);
+// How much of its opacity a disabled control keeps, the same for every control and skin.
+qreal disabledOpacity();
+
 // The alarm colour, the same in every skin.
 QColor urgentColour();
 
@@ -75,7 +101,7 @@ struct SystemColours
     QColor textBackground;    // the opaque background of text areas
     QColor ultraThinMaterial; // translucent fills standing in for the blurred materials
     QColor thinMaterial;
-    QColor sheetFill;         // sheets are near-opaque: nothing blurs what is behind them
+    QColor sheetFill;         // sheets and pop-up lists: opaque, nothing blurs what is behind them
     QColor dim;               // the faint dim behind a modal sheet
 };
 SystemColours systemColours(bool dark, bool increasedContrast);
@@ -89,11 +115,12 @@ QList<QColor> windowSurfaces(AppSkin skin, bool schemeDark, bool increasedContra
 // on any of the window's surfaces.
 QColor focusRingColour(AppSkin skin, bool schemeDark, bool increasedContrast);
 
-// The primary button's label and border. White and white at 0.24 as the kit draws them; under
-// increased contrast the label is whichever of white and the skin's ink reads better on the
-// accent, and the border turns strong (white at 0.8 on dark surfaces, ink at 0.8 on light ones)
-// where the accent fill stands out less than 3:1 from a window surface.
-QColor primaryButtonLabel(AppSkin skin, bool increasedContrast);
+// The primary button: its fill is accentFill() fading to 0.78 downwards over the surface it stands
+// on; its label is onAccentLabel(). The border is white at 0.24; under increased contrast it turns
+// strong (white at 0.8 on dark surfaces, ink at 0.8 on light ones) where the fill stands out less
+// than 3:1 from a window surface.
+QColor primaryButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast);
+QColor primaryButtonLabel(AppSkin skin, bool schemeDark, bool increasedContrast);
 QColor primaryButtonBorder(AppSkin skin, bool schemeDark, bool increasedContrast);
 
 // The menus: their surface, enabled text and the text of a disabled command (dimmed well below

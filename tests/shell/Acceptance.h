@@ -161,12 +161,19 @@ public:
         return finished(process);
     }
 
+    // The run ended with status 0, and neither of its outputs holds a QML message: a warning or
+    // log line of a QML file ("qml: …", "….qml:51: …", "QML Image: …"), a type or reference
+    // error, a binding loop, a failed assignment or creation.
     void expectClean(const Run &run)
     {
         QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("status %1: %2").arg(run.exitCode).arg(run.err)));
         static const QRegularExpression qmlProblem(
-            QStringLiteral("qrc:/|TypeError|ReferenceError|Binding loop|is not a type|Cannot assign"));
-        QVERIFY2(!qmlProblem.match(run.err).hasMatch(), qPrintable(run.err));
+            QStringLiteral("qml:|\\bQML |\\bQQml|<Unknown File>|qrc:/|TypeError|ReferenceError|Binding loop|is not a type|"
+                           "Cannot assign|Unable to assign"));
+        for (const QString *output : {&run.err, &run.out}) {
+            const QRegularExpressionMatch problem = qmlProblem.match(*output);
+            QVERIFY2(!problem.hasMatch(), qPrintable(QStringLiteral("QML problem (%1): %2").arg(problem.captured(), *output)));
+        }
     }
 
     // Runs the program through the steps and reads what it then shows; the run must be clean.

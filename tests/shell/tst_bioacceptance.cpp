@@ -111,6 +111,44 @@ private Q_SLOTS:
         QVERIFY(!dump.hasText("CORRECT SOURCE ROW"));
     }
 
+    // "Delete" on a data-sheet card removes the sheet at once: its card goes, the others and the
+    // page stay, the toast says so, and nothing on the page reads the removed row (the run is
+    // clean of QML messages).
+    void deleteADataSheetFromItsCard()
+    {
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Biomarkers", "--click",
+                                            "dataSheetCard.glucose-diary.delete", "--settle-ms", "600"});
+        QVERIFY(dump.hasText("Data sheet removed from this computer."));
+        QVERIFY(dump.named("dataSheetCard.glucose-diary.status").isEmpty());
+        QVERIFY(!dump.named("dataSheetCard.labs.status").isEmpty());
+        QVERIFY(dump.hasText("Every number keeps its context."));
+        const OrvuState stored = LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state;
+        QCOMPARE(stored.dataSheets.size(), m_sample.dataSheets.size() - 1);
+    }
+
+    // On a large workspace the values are built off the GUI thread: until they are there the page
+    // says it is preparing them, and never that there are none.
+    void largeWorkspaceIsPreparedNeverEmpty()
+    {
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(QStringLiteral("sheet20k"), m_rig.path("data"));
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "0", "--section", "Biomarkers",
+                                            "--dump-visible-text", m_rig.path("first.txt"), "--settle-ms", "100",
+                                            "--dump-visible-text", m_rig.path("second.txt"), "--settle-ms", "10000"});
+        for (const QString &name : {QStringLiteral("first.txt"), QStringLiteral("second.txt")}) {
+            const Dump early = readDump(m_rig.path(name));
+            QVERIFY2(!early.hasText("No reviewed biomarkers yet."), qPrintable(name));
+            QVERIFY(!early.hasText("Choose a health record"));
+            QVERIFY(early.hasText("Every number keeps its context."));
+            QVERIFY2(early.has("biomarkers.preparing", "Preparing\u2026") || !early.named("biomarkers.count").isEmpty(),
+                     qPrintable(name));
+        }
+        QVERIFY(!dump.hasText("No reviewed biomarkers yet."));
+        QVERIFY(dump.named("biomarkers.preparing").isEmpty());
+        QVERIFY2(dump.named("biomarkers.count").value(0).endsWith(QStringLiteral(" SOURCE VALUES")),
+                 qPrintable(dump.named("biomarkers.count").join(", ")));
+    }
+
     // A row correction with a date in the future is refused as typed: the date is not replaced
     // by another, the correction stays open with it, and nothing is saved.
     void futureObservationDateIsRefused()

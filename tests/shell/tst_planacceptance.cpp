@@ -112,7 +112,10 @@ private Q_SLOTS:
         const Dump dump = runAndDump(QStringLiteral("analysis"),
                                      {"--section", "Trends", "--click", "markerTable.row3.edit", "--type",
                                       "editMarker.unit", "Z", "--click", "editMarker.original", "--settle-ms", "600"});
-        QCOMPARE(dump.focus.isEmpty() || dump.focus.startsWith(QStringLiteral("editMarker.")), true);
+        // The keyboard stays with the sheets: the original on top (its keys scroll it) or the sheet.
+        QCOMPARE(dump.focus.isEmpty() || dump.focus.startsWith(QStringLiteral("editMarker."))
+                     || dump.focus.startsWith(QStringLiteral("preview.")),
+                 true);
         QVERIFY(dump.named("sheetHeader.kicker").contains(QStringLiteral("VERIFY & EDIT")) || dump.hasText("VERIFY & EDIT"));
         QVERIFY(!dump.hasText("The encrypted original could not be opened."));
     }

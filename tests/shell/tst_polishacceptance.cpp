@@ -6,6 +6,9 @@
 #include "SampleLibraries.h"
 
 #include <QDirIterator>
+#include <QImage>
+
+#include <algorithm>
 
 using namespace orvu;
 using namespace orvu::acceptance;
@@ -123,6 +126,107 @@ private Q_SLOTS:
         QVERIFY2(dump.hasText("Choose a health record smaller than 20 MB."), "no refusal");
         QVERIFY(!dump.named("addReport.intro").isEmpty());
         QCOMPARE(sealedDocuments(m_rig.path("data")), before);
+    }
+
+    // A toast raised by a sheet's action draws above the sheet and its dim: the refusal's white
+    // letters keep their full strength (under the dim no pixel there is nearly white).
+    void toastDrawsAboveTheSheet()
+    {
+        QByteArray big("%PDF-1.4\n");
+        big.append(QByteArray(21 * 1024 * 1024 - big.size(), ' '));
+        const QString path = source(QStringLiteral("big.pdf"), big);
+        Dump dump;
+        runAndDump({"--wait-workspace", "--section", "Records", "--click", "records.addRecord", "--click",
+                    "addReport.choose", "--pick-files", path, "--settle-ms", "700", "--screenshot",
+                    m_rig.path("shown.png"), "--settle-ms", "0"},
+                   dump);
+        QVERIFY(!dump.named("addReport.intro").isEmpty());
+        QVERIFY(dump.hasText("Choose a health record smaller than 20 MB."));
+        const QImage shown(m_rig.path("shown.png"));
+        QVERIFY(!shown.isNull());
+        // The toast stands 34 points above the bottom edge, centred: its band of the picture.
+        int brightest = 0;
+        for (int y = shown.height() - 34 - 50; y < shown.height() - 34; ++y) {
+            for (int x = shown.width() / 2 - 240; x < shown.width() / 2 + 240; ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                brightest = std::max(brightest, std::min({pixel.red(), pixel.green(), pixel.blue()}));
+            }
+        }
+        QVERIFY2(brightest >= 245, qPrintable(QStringLiteral("brightest toast pixel %1").arg(brightest)));
+    }
+
+    // Several files picked at once: those that can be are imported; the refused ones are listed
+    // together with their reasons in the sheet, which stays open for another choice.
+    void severalFilesReportTheirRefusalsTogether()
+    {
+        QByteArray big("%PDF-1.4\n");
+        big.append(QByteArray(21 * 1024 * 1024 - big.size(), ' '));
+        const QString refused = source(QStringLiteral("old.xls"), "not a workbook");
+        const QString large = source(QStringLiteral("big.pdf"), big);
+        const QString note = source(QStringLiteral("visit.txt"), "Visit note\nGlucose 5.4 mmol/L\n");
+        const qsizetype before = sealedDocuments(m_rig.path("data"));
+        Dump dump;
+        runAndDump({"--wait-workspace", "--section", "Records", "--click", "records.addRecord", "--click",
+                    "addReport.choose", "--pick-files", refused, note, large, "--settle-ms", "900"},
+                   dump);
+        QCOMPARE(sealedDocuments(m_rig.path("data")), before + 1);
+        QVERIFY(!dump.named("addReport.intro").isEmpty());
+        QCOMPARE(dump.named("addReport.refusals"),
+                 QStringList{"2 files were not imported: old.xls: Choose a PDF, PNG/JPEG/HEIC/TIFF image, Markdown, or "
+                             "plain-text report. big.pdf: Choose a health record smaller than 20 MB."});
+        QVERIFY(dump.named("addReport.progress").isEmpty());
+    }
+
+    // A tall screenshot of a report shows at its own pixels, not a small copy stretched to its
+    // width: its one-pixel lines stay black. Page Down scrolls it.
+    void tallImagePreviewIsLegibleAndScrolls()
+    {
+        // 400 × 6000: a one-pixel black line every 16 rows on a background that darkens downwards.
+        QImage picture(400, 6000, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor row = y % 16 == 8 ? QColor(Qt::black) : QColor(255, 255, 255 - y * 200 / picture.height());
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, row);
+        }
+        const QString path = m_sources.filePath(QStringLiteral("tall.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        Dump dump;
+        runAndDump({"--wait-workspace", "--import", path, "--settle-ms", "600", "--section", "Records", "--click",
+                    "reportCard.tall.original", "--settle-ms", "1500", "--screenshot", m_rig.path("top.png"), "--keys",
+                    "PgDown", "--settle-ms", "800", "--screenshot", m_rig.path("down.png")},
+                   dump);
+        QVERIFY(dump.hasText("ENCRYPTED ORIGINAL"));
+        // The middle of the window's centre column, inside the shown image.
+        const auto column = [](const QImage &image) {
+            QList<QColor> pixels;
+            for (int y = image.height() / 2 - 150; y < image.height() / 2 + 150; ++y)
+                pixels.append(image.pixelColor(image.width() / 2, y));
+            return pixels;
+        };
+        const QList<QColor> top = column(QImage(m_rig.path("top.png")));
+        const QList<QColor> down = column(QImage(m_rig.path("down.png")));
+        QCOMPARE(top.size(), 300);
+        QCOMPARE(down.size(), 300);
+        const auto blackRows = [](const QList<QColor> &pixels) {
+            return std::count_if(pixels.cbegin(), pixels.cend(), [](const QColor &pixel) {
+                return std::max({pixel.red(), pixel.green(), pixel.blue()}) < 60;
+            });
+        };
+        QVERIFY2(blackRows(top) >= 15, qPrintable(QString::number(blackRows(top))));
+        // Further down the background is darker: the view moved.
+        const auto meanBlue = [](const QList<QColor> &pixels) {
+            double sum = 0;
+            int count = 0;
+            for (const QColor &pixel : pixels) {
+                if (pixel.red() > 200) {
+                    sum += pixel.blue();
+                    ++count;
+                }
+            }
+            return count > 0 ? sum / count : 0.0;
+        };
+        QVERIFY2(meanBlue(down) < meanBlue(top) - 5,
+                 qPrintable(QStringLiteral("%1 then %2").arg(meanBlue(top)).arg(meanBlue(down))));
     }
 
     // A file picked in the add-data-sheet sheet's panel is imported and the sheet closes.

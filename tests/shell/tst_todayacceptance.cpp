@@ -103,6 +103,30 @@ private Q_SLOTS:
         QVERIFY(dump.hasText("Scan with OCR \u00b7 no AI"));
     }
 
+    // A section shown through navigation starts at its top: "Open analysis", low on Today (the
+    // page is scrolled down to it), shows the report page from its header; so does a data-sheet
+    // card's "Biomarkers" button far down the records page.
+    void navigationShowsTheSectionFromItsTop_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("open analysis") << "analysis" << QStringList{"--section", "Today", "--click", "preview.open"}
+                                       << "See the facts clearly.";
+        QTest::newRow("a data sheet's biomarkers")
+            << "longitudinal" << QStringList{"--section", "Records", "--click", "sheetCard.labs.biomarkers"}
+            << "Every number keeps its context.";
+    }
+    void navigationShowsTheSectionFromItsTop()
+    {
+        QFETCH(QString, sample);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, title);
+        const Dump dump = runAndDump(sample, QStringList{"--wait-workspace"} + steps + QStringList{"--settle-ms", "400"});
+        QVERIFY2(dump.has("pageHeader.title", title), qPrintable(dump.named("pageHeader.title").join(", ")));
+        QVERIFY(!dump.named("pageHeader.kicker").isEmpty());
+    }
+
     // "Add report" on Today opens the add-record sheet.
     void addReportFromTheHeader()
     {

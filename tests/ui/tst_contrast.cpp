@@ -70,25 +70,23 @@ private Q_SLOTS:
         const double ring = worstOver(rules::focusRingColour(skin, schemeDark, increased), surfaces);
         QVERIFY2(ring >= controlRatio, qPrintable(QStringLiteral("focus ring %1").arg(ring)));
 
-        // The selected sidebar entry's label on its accent fill: legible always, and text-strong
-        // under increased contrast.
-        const rules::AccentFill selected = rules::selectionColours(skin, dark, increased);
+        // The selected sidebar entry's label on its accent fill.
+        const rules::AccentFill selected = rules::selectionColours(skin, schemeDark, increased);
         const double selectedLabel = rules::contrastRatio(selected.label, selected.fill);
-        QVERIFY2(selectedLabel >= (increased ? textRatio : controlRatio),
-                 qPrintable(QStringLiteral("selected entry %1").arg(selectedLabel)));
+        QVERIFY2(selectedLabel >= textRatio, qPrintable(QStringLiteral("selected entry %1").arg(selectedLabel)));
 
-        // The primary button: its label on the accent, and its edge (fill or border) against the
-        // surface it stands on, under increased contrast.
-        if (increased) {
-            const QColor fill = rules::skinColours(skin).blue;
-            const double label = rules::contrastRatio(rules::primaryButtonLabel(skin, true), fill);
-            QVERIFY2(label >= textRatio, qPrintable(QStringLiteral("primary label %1").arg(label)));
-            const QColor border = rules::primaryButtonBorder(skin, schemeDark, true);
-            for (const QColor &surface : surfaces) {
-                const double edge = std::max(rules::contrastRatio(fill, surface),
-                                             rules::contrastRatio(rules::composite(border, surface), surface));
-                QVERIFY2(edge >= controlRatio, qPrintable(QStringLiteral("primary edge %1").arg(edge)));
-            }
+        // The primary button: its label where it lies on the fading fill, over every surface, and
+        // its edge (fill or border) against the surface it stands on.
+        const QColor fill = rules::primaryButtonFill(skin, schemeDark, increased);
+        const QColor border = rules::primaryButtonBorder(skin, schemeDark, increased);
+        const QColor label = rules::primaryButtonLabel(skin, schemeDark, increased);
+        for (const QColor &surface : surfaces) {
+            const QColor middle = rules::composite(ViewRules::withAlpha(fill, 0.89), surface);
+            const double onFill = rules::contrastRatio(label, middle);
+            QVERIFY2(onFill >= textRatio, qPrintable(QStringLiteral("primary label %1 on %2").arg(onFill).arg(surface.name())));
+            const double edge = std::max(rules::contrastRatio(fill, surface),
+                                         rules::contrastRatio(rules::composite(border, surface), surface));
+            QVERIFY2(edge >= controlRatio, qPrintable(QStringLiteral("primary edge %1").arg(edge)));
         }
 
         // Menus: commands read, and a disabled command looks unlike an enabled one.
@@ -100,13 +98,110 @@ private Q_SLOTS:
         QVERIFY2(disabled >= 1.8, "a disabled command is still readable");
     }
 
-    // Where the kit's look gives the colour, standard contrast keeps it.
-    void standardContrastKeepsTheKitsColours()
+    // Every accent the views draw on their surfaces stands out from each of them: the marks and
+    // accent fills at 3:1, small accent text at 4.5:1, and text on an accent fill at 4.5:1. Where
+    // the skin's own accent does so it is kept.
+    void accentsOnEverySurface_data() { figures_data(); }
+    void accentsOnEverySurface()
     {
-        for (AppSkin skin : allCases<AppSkin>()) {
-            QCOMPARE(rules::primaryButtonLabel(skin, false), QColor(Qt::white));
-            for (bool dark : {false, true})
-                QCOMPARE(rules::primaryButtonBorder(skin, dark, false), QColor::fromRgbF(1, 1, 1, 0.24f));
+        QFETCH(AppSkin, skin);
+        QFETCH(bool, schemeDark);
+        QFETCH(bool, increased);
+        const QList<QColor> surfaces = rules::windowSurfaces(skin, schemeDark, increased);
+        const QColor blue = rules::skinColours(skin).blue;
+        const QColor accent = rules::visibleAccent(skin, schemeDark, increased);
+
+        const double mark = worstOver(accent, surfaces);
+        QVERIFY2(mark >= controlRatio, qPrintable(QStringLiteral("accent %1 (%2)").arg(mark).arg(accent.name())));
+        if (worstOver(blue, surfaces) >= controlRatio)
+            QCOMPARE(accent, blue);
+        const double text = worstOver(rules::accentText(skin, schemeDark, increased), surfaces);
+        QVERIFY2(text >= textRatio, qPrintable(QStringLiteral("accent text %1").arg(text)));
+
+        // An accent fill stands out like a mark, and its label reads on it (opaque, as selected
+        // segments and badges draw it, and where the primary button's label lies on its gradient).
+        const QColor fill = rules::accentFill(skin, schemeDark, increased);
+        const QColor label = rules::onAccentLabel(skin, schemeDark, increased);
+        QVERIFY2(worstOver(fill, surfaces) >= controlRatio, qPrintable(QStringLiteral("accent fill %1").arg(fill.name())));
+        const double onFill = rules::contrastRatio(label, fill);
+        QVERIFY2(onFill >= textRatio, qPrintable(QStringLiteral("label on accent %1").arg(onFill)));
+        QCOMPARE(rules::primaryButtonFill(skin, schemeDark, increased), fill);
+        QCOMPARE(rules::primaryButtonLabel(skin, schemeDark, increased), label);
+        // The fill departs from the visible accent by a shade at most.
+        QVERIFY(rules::contrastRatio(fill, accent) < 1.35);
+
+        // The alarm colour marks states on the same surfaces, and keeps its red where it can.
+        const QColor urgent = rules::urgentForeground(skin, schemeDark, increased);
+        const double urgentMark = worstOver(urgent, surfaces);
+        QVERIFY2(urgentMark >= controlRatio, qPrintable(QStringLiteral("urgent %1").arg(urgentMark)));
+        if (worstOver(rules::urgentColour(), surfaces) >= controlRatio)
+            QCOMPARE(urgent, rules::urgentColour());
+        QVERIFY(urgent.red() > 2 * urgent.green());
+    }
+
+    // Text on a fill: white where it reads on all the colours it lies on, else the ink where that
+    // does, else the better of the two.
+    void labelOnFill_data()
+    {
+        QTest::addColumn<QList<QColor>>("fills");
+        QTest::addColumn<QColor>("expected");
+        const QColor ink = QColor::fromRgbF(0.025f, 0.035f, 0.055f);
+        const QColor green = QColor::fromRgbF(0.20f, 0.90f, 0.48f);
+        const QColor teal = QColor::fromRgbF(0.0f, 0.47f, 0.47f);
+        QTest::newRow("bright green") << QList<QColor>{green} << ink;
+        QTest::newRow("teal") << QList<QColor>{teal} << QColor(Qt::white);
+        QTest::newRow("near black") << QList<QColor>{QColor::fromRgbF(0.14f, 0.13f, 0.12f)} << QColor(Qt::white);
+        QTest::newRow("warm light grey") << QList<QColor>{QColor::fromRgbF(0.90f, 0.88f, 0.85f)} << ink;
+        // White reads on the teal but not on the green: the ink reads on neither at 4.5:1 (3.75 on
+        // the teal), but better on the worst of them than white does.
+        QTest::newRow("teal and green") << QList<QColor>{teal, green} << ink;
+        // On a mid grey white falls just short (4.42) and the ink just reaches (4.51).
+        QTest::newRow("mid grey") << QList<QColor>{QColor::fromRgbF(0.47f, 0.47f, 0.47f)} << ink;
+        QTest::newRow("dark grey") << QList<QColor>{QColor::fromRgbF(0.40f, 0.40f, 0.40f)} << QColor(Qt::white);
+    }
+    void labelOnFill()
+    {
+        QFETCH(QList<QColor>, fills);
+        QFETCH(QColor, expected);
+        QCOMPARE(rules::labelOn(fills, QColor::fromRgbF(0.025f, 0.035f, 0.055f)), expected);
+    }
+
+    // A disabled control keeps a fraction of its opacity: its label and fill stand out from the
+    // surface far less than an enabled one's, yet its caption can still be read.
+    void disabledControlsLookDisabled_data() { figures_data(); }
+    void disabledControlsLookDisabled()
+    {
+        QFETCH(AppSkin, skin);
+        QFETCH(bool, schemeDark);
+        QFETCH(bool, increased);
+        const bool dark = rules::drawsDark(skin, schemeDark);
+        const rules::SystemColours system = rules::systemColours(dark, increased);
+        const qreal dim = rules::disabledOpacity();
+        const QColor primaryFill = rules::primaryButtonFill(skin, schemeDark, increased);
+        const QColor primaryLabel = rules::primaryButtonLabel(skin, schemeDark, increased);
+        struct Look
+        {
+            const char *name;
+            QColor fill;
+            QColor label;
+        };
+        const QList<Look> looks{{"primary", primaryFill, primaryLabel},
+                                {"secondary", system.thinMaterial, system.primaryText},
+                                {"danger", rules::urgentColour(), QColor(Qt::white)}};
+        for (const QColor &surface : rules::windowSurfaces(skin, schemeDark, increased)) {
+            for (const Look &look : looks) {
+                const QColor fill = rules::composite(look.fill, surface);
+                const QColor label = rules::composite(look.label, fill);
+                const QColor dimFill = rules::composite(ViewRules::withAlpha(fill, dim), surface);
+                const QColor dimLabel = rules::composite(ViewRules::withAlpha(label, dim), surface);
+                // How far the control stands out: its caption or its fill, whichever more.
+                const double enabled = std::max(rules::contrastRatio(label, surface), rules::contrastRatio(fill, surface));
+                const double dimmed = std::max(rules::contrastRatio(dimLabel, surface), rules::contrastRatio(dimFill, surface));
+                QVERIFY2(dimmed <= enabled / 2,
+                         qPrintable(QStringLiteral("%1: disabled %2, enabled %3").arg(look.name).arg(dimmed).arg(enabled)));
+                const double disabled = rules::contrastRatio(dimLabel, dimFill);
+                QVERIFY2(disabled >= 1.5, qPrintable(QStringLiteral("%1: disabled caption %2").arg(look.name).arg(disabled)));
+            }
         }
     }
 };

@@ -116,7 +116,7 @@ TestCase {
         const dot = named(map, "rangeMap.row1.dot")
         fuzzyCompare(dot.x + 5, bar.width * 0.3, 0.01)
         compare(named(map, "rangeMap.row1.low").text, "10")
-        compare(String(named(map, "rangeMap.row2.result").color), String(OrvuPalette.urgent))
+        compare(String(named(map, "rangeMap.row2.result").color), String(OrvuPalette.urgentForeground))
         compare(String(named(map, "rangeMap.row1.result").color), String(Theme.secondaryText))
     }
 
@@ -125,10 +125,10 @@ TestCase {
         const systems = named(page, "test.systems")
         compare(named(systems, "systems.row1.name").text, "Metabolic")
         compare(named(systems, "systems.row1.status").text, "PROMPT REVIEW")
-        compare(String(named(systems, "systems.row1.status").color), String(OrvuPalette.urgent))
+        compare(String(named(systems, "systems.row1.status").color), String(OrvuPalette.urgentForeground))
         compare(named(systems, "systems.row2.name").text, "Iron")
         compare(named(systems, "systems.row2.status").text, "NO RESULT")
-        compare(String(named(systems, "systems.row2.status").color), String(OrvuPalette.blue))
+        compare(String(named(systems, "systems.row2.status").color), String(OrvuPalette.accentForeground))
         compare(named(systems, "systems.row3.name").text, "Kidney")
         compare(named(systems, "systems.row3.status").text, "")
         compare(findChild(systems, "systems.row4"), null)
@@ -157,7 +157,7 @@ TestCase {
     function test_tableRows() {
         const page = createPage()
         const table = named(page, "test.table")
-        compare(String(named(table, "markerTable.row1.confidence").color), String(OrvuPalette.blue))
+        compare(String(named(table, "markerTable.row1.confidence").color), String(OrvuPalette.accentForeground))
         compare(named(table, "markerTable.row2.flag").text, "Critical flag in report")
         compare(named(table, "markerTable.row1.source").text, "Page 1")
         compare(named(table, "markerTable.row1.result").text, "11 mmol/L")
@@ -167,7 +167,7 @@ TestCase {
         compare(named(table, "markerTable.row14.labFlag").text, "\u2014")
         compare(named(table, "markerTable.row14.source").text, "\u2014")
         compare(named(table, "markerTable.row14.confidence").text, "40%")
-        compare(String(named(table, "markerTable.row14.confidence").color), String(OrvuPalette.urgent))
+        compare(String(named(table, "markerTable.row14.confidence").color), String(OrvuPalette.urgentForeground))
         // Wider than the card: it scrolls sideways.
         const scroller = named(table, "markerTable.scroller")
         verify(scroller.contentWidth > scroller.width)

@@ -1,5 +1,6 @@
 #include "ui/OriginalPreview.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
@@ -95,6 +96,45 @@ private Q_SLOTS:
         QCOMPARE(preview.pageSizes(), QVariantList{size});
         const QImage image = drawn(preview.sourceBase().section('/', -1) + QStringLiteral("/0"), 300);
         QCOMPARE(image.size(), QSize(300, 400));
+    }
+
+    // An image is drawn for the width it is shown at, whatever its longer side: a tall
+    // screenshot shown at its own width keeps every pixel row (its lines stay legible), and a
+    // wide one shown narrower is reduced to that width.
+    void imageDrawnAtTheShownWidth_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("width"); // the view's width times the screen's scale
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("tall, shown at its width") << QSize(400, 6000) << 400 << QSize(400, 6000);
+        QTest::newRow("tall, on a dense screen") << QSize(400, 6000) << 800 << QSize(400, 6000);
+        QTest::newRow("tall, shown narrower") << QSize(400, 6000) << 200 << QSize(200, 3000);
+        QTest::newRow("wide, shown narrower") << QSize(6000, 400) << 872 << QSize(872, 58);
+    }
+    void imageDrawnAtTheShownWidth()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(int, width);
+        QFETCH(QSize, expected);
+        // A page of text lines, as a long screenshot of a report has.
+        QImage picture(stored, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 8; y < stored.height(); y += 16)
+            picture.setPixelColor(stored.width() / 2, y, Qt::black);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "PNG"));
+        OriginalPreview preview;
+        preview.setKind(imageKind);
+        preview.setData(png);
+        QCOMPARE(preview.pageSizes(), QVariantList{QSizeF(stored)});
+        const QImage image = drawn(preview.sourceBase().section('/', -1) + QStringLiteral("/0"), width);
+        QVERIFY(qAbs(image.width() - expected.width()) <= 1);
+        QVERIFY2(qAbs(image.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
+        if (image.size() == stored)
+            QCOMPARE(image.pixelColor(stored.width() / 2, 8 + 16 * 100), QColor(Qt::black));
     }
 
     // A PDF opens off the main thread; its pages are drawn at the requested width, and once the

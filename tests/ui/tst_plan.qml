@@ -108,7 +108,7 @@ TestCase {
         const badge = findChild(screen, "plan.action2.badge")
         const actionText = findChild(screen, "plan.action2.text")
         compare(button.text, "Mark complete")
-        compare(String(badge.color), String(OrvuPalette.blue))
+        compare(String(badge.color), String(OrvuPalette.accentFill))
         verify(!actionText.font.strikeout)
 
         mouseClick(button)
@@ -119,7 +119,7 @@ TestCase {
 
         mouseClick(button)
         tryCompare(button, "text", "Mark complete")
-        compare(String(badge.color), String(OrvuPalette.blue))
+        compare(String(badge.color), String(OrvuPalette.accentFill))
         verify(!actionText.font.strikeout)
         compare(Array.from(AppModel.completedActionIDs).filter(key => key.includes("Walk 20 minutes")).length, 0)
     }

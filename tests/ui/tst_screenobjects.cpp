@@ -6,6 +6,7 @@
 #include "TestPorts.h"
 #include "app/AppModelQml.h"
 #include "ui/Kit.h"
+#include "ui/LongitudinalObjects.h"
 #include "ui/ReportDetail.h"
 #include "ui/ScreenObjects.h"
 #include "vault/KeychainStore.h"
@@ -229,6 +230,52 @@ Item {
         QTRY_COMPARE(dashboard.snapshot(), model().dashboardSnapshot());
         QCoreApplication::processEvents();
         QCOMPARE(dashboard.snapshotBuilds(), beforeLoad + 1);
+    }
+
+    // The objects over values built off the GUI thread are preparing from their creation, and
+    // again after a change of their inputs, until the built value is there: until then they show
+    // neither an empty state (no tiles, no points) nor an earlier state's values.
+    void preparingUntilBuilt_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::newRow("dashboard") << "dashboard";
+        QTest::newRow("biomarkers") << "biomarkers";
+    }
+    void preparingUntilBuilt()
+    {
+        QFETCH(QString, object);
+        const bool dashboard = object == QLatin1String("dashboard");
+        // What the object shows: the dashboard's open actions, or the count of source values.
+        std::unique_ptr<ui::WorkspaceObject> shown;
+        const auto count = [&] {
+            return dashboard ? static_cast<ui::Dashboard *>(shown.get())->pendingActions()->rowCount()
+                             : static_cast<ui::BiomarkerSources *>(shown.get())->totalCount();
+        };
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        if (dashboard)
+            shown = std::make_unique<ui::Dashboard>();
+        else
+            shown = std::make_unique<ui::BiomarkerSources>();
+        QSignalSpy preparingChanged(shown.get(), &ui::WorkspaceObject::preparingChanged);
+        shown->setSource(&model());
+        QVERIFY(shown->preparing());
+        QCOMPARE(count(), 0);
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+
+        m_ports->executor->runAll();
+        QTRY_VERIFY(!shown->preparing());
+        const int built = count();
+        QVERIFY(built > 0);
+
+        // A change of an input: preparing once the object has asked for the new value.
+        Access::setMeasurements(model(), {measurement(72.5), measurement(71.0), measurement(70.2)});
+        QTRY_VERIFY(shown->preparing());
+        m_ports->executor->runAll();
+        QTRY_VERIFY(!shown->preparing());
+        if (!dashboard)
+            QCOMPARE(count(), built + 2);
+        QCOMPARE(preparingChanged.count(), 4);
+        m_ports->executor->setMode(TestExecutor::Mode::inlineWork);
     }
 
     // The report page object shows the chosen analysis; its markers are keyed rows.

@@ -58,6 +58,52 @@ TestCase {
         sheet.close()
     }
 
+    Component {
+        id: pageComponent
+        // A page of dark text-like bars behind the sheet.
+        Rectangle {
+            anchors.fill: parent
+            color: "white"
+            Repeater {
+                model: 30
+                Rectangle {
+                    required property int index
+                    y: 10 + index * 23
+                    x: 20
+                    width: 860
+                    height: 12
+                    color: "black"
+                }
+            }
+        }
+    }
+
+    function test_nothingBehindShowsThrough_data() {
+        return [{ tag: "light", appearance: "light" }, { tag: "dark", appearance: "dark" }]
+    }
+
+    // Nothing blurs what lies behind a sheet here, so its fill is opaque: the page's text does not
+    // read through it, in either scheme.
+    function test_nothingBehindShowsThrough(data) {
+        const appearance = Theme.appearance
+        Theme.appearance = data.appearance
+        createTemporaryObject(pageComponent, testCase)
+        const sheet = createTemporaryObject(sheetComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        waitForRendering(sheet.contentItem)
+        const picture = grabImage(testCase)
+        // Down the sheet's left margin, across the bars behind it.
+        const fill = Theme.sheetFill
+        for (let y = sheet.y + 4; y < sheet.y + sheet.height - 4; y += 3) {
+            const pixel = picture.pixel(sheet.x + 8, y)
+            verify(Math.abs(pixel.r - fill.r) < 0.02 && Math.abs(pixel.g - fill.g) < 0.02 && Math.abs(pixel.b - fill.b) < 0.02,
+                   "at " + y + ": " + pixel + " for " + fill)
+        }
+        sheet.close()
+        Theme.appearance = appearance
+    }
+
     // Every presentation builds a fresh sheet: what was typed before is gone.
     function test_freshStateEachTime() {
         const first = createTemporaryObject(sheetComponent, testCase)

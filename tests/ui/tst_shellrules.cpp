@@ -222,8 +222,9 @@ private Q_SLOTS:
         const QColor ground = drawnDark ? rules::ambientColours(AppSkin::glass, true).last() : QColor(Qt::white);
         QVERIFY2(rules::contrastRatio(colours.fill, ground) >= 1.5,
                  qPrintable(colours.fill.name() + " on " + ground.name()));
+        // In the light scheme the skin's accent, or a shade deeper where that lets a white label read.
         if (!drawnDark)
-            QCOMPARE(colours.fill, rules::skinColours(skin).blue);
+            QVERIFY(rules::contrastRatio(colours.fill, rules::skinColours(skin).blue) < 1.35);
     }
 
     // Menu titles underline their mnemonic only while Alt is held; "&&" is an ampersand.

@@ -54,13 +54,27 @@ TestCase {
         compare(wide.implicitHeight, brief.implicitHeight)
     }
 
-    // No disabled look: a disabled button draws exactly like an enabled one.
-    function test_disabledLooksTheSame() {
-        const enabled = createTemporaryObject(buttonComponent, testCase, { buttonStyle: "primary", text: "Save" })
-        const disabled = createTemporaryObject(buttonComponent, testCase,
-                                               { buttonStyle: "primary", text: "Save", enabled: false, x: 300 })
-        waitForRendering(disabled)
-        verify(grabImage(enabled).equals(grabImage(disabled)))
+    function test_disabledLooksDisabled_data() {
+        return styles().map(style => ({ tag: style, style: style }))
+    }
+
+    // Every style dims a disabled button the same way; one busy with its own action (a spinner in
+    // it) keeps its full look. (On a mid-grey ground, where the styles for dark panels show too.)
+    function test_disabledLooksDisabled(data) {
+        const ground = createTemporaryQmlObject("import QtQuick; Rectangle { width: 600; height: 200; color: '#687080' }",
+                                                testCase)
+        const enabled = createTemporaryObject(buttonComponent, ground, { buttonStyle: data.style, text: "Save" })
+        const disabled = createTemporaryObject(buttonComponent, ground,
+                                               { buttonStyle: data.style, text: "Save", enabled: false, x: 200 })
+        const busy = createTemporaryObject(buttonComponent, ground,
+                                           { buttonStyle: data.style, text: "Save", enabled: false, busy: true, x: 400 })
+        waitForRendering(busy)
+        compare(disabled.opacity, Theme.disabledOpacity)
+        verify(Theme.disabledOpacity < 0.6)
+        verify(!grabImage(enabled).equals(grabImage(disabled)))
+        verify(grabImage(enabled).equals(grabImage(busy)))
+        disabled.enabled = true
+        compare(disabled.opacity, 1)
     }
 
     // Keyboard focus is the one addition: an outline shows for tab focus, not for a click.

@@ -44,13 +44,13 @@ Rectangle {
                     text: AiRules.displayName(segment.modelData)
                     size: 11
                     weight: Font.DemiBold
-                    color: segment.selected ? "white" : Theme.secondaryText
+                    color: segment.selected ? OrvuPalette.onAccent : Theme.secondaryText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     radius: 9
-                    color: segment.selected ? OrvuPalette.blue
+                    color: segment.selected ? OrvuPalette.accentFill
                                             : segment.hovered ? ViewRules.withAlpha(Theme.primaryText, 0.05) : "transparent"
                     border.width: segment.visualFocus ? 2 : 0
                     border.color: OrvuPalette.accentForeground

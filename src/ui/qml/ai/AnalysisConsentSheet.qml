@@ -134,7 +134,6 @@ Sheet {
                 buttonStyle: "primary"
                 text: AiRules.analyzeTitle(root.provider)
                 enabled: consent.checked
-                opacity: enabled ? 1 : 0.45
                 onClicked: {
                     AppModel.confirmAnalysis(root.request)
                     root.close()

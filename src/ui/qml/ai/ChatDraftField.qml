@@ -26,7 +26,7 @@ T.TextArea {
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.PlainText
     color: Theme.primaryText
-    selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+    selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
     selectedTextColor: Theme.primaryText
     placeholderTextColor: Theme.tertiaryText
     font.family: Theme.fontFamily

@@ -32,7 +32,7 @@ Item {
         height: column.implicitHeight + 24
         x: root.isUser ? root.width - width : 0
         radius: 16
-        color: root.isUser ? OrvuPalette.blue : Theme.thinMaterial
+        color: root.isUser ? OrvuPalette.accentFill : Theme.thinMaterial
         border.width: root.isUser ? 0 : 1
         border.color: ViewRules.withAlpha(Theme.primaryText, 0.07)
 
@@ -58,7 +58,7 @@ Item {
                 weight: Font.DemiBold
                 mono: true
                 tracking: 0.65
-                color: root.isUser ? Qt.rgba(1, 1, 1, 0.7) : OrvuPalette.accentForeground
+                color: root.isUser ? ViewRules.withAlpha(OrvuPalette.onAccent, 0.7) : OrvuPalette.accentForeground
             }
             TextEdit {
                 id: body
@@ -69,8 +69,8 @@ Item {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                color: root.isUser ? "white" : Theme.primaryText
-                selectionColor: root.isUser ? Qt.rgba(1, 1, 1, 0.35) : ViewRules.withAlpha(OrvuPalette.blue, 0.3)
+                color: root.isUser ? OrvuPalette.onAccent : Theme.primaryText
+                selectionColor: root.isUser ? ViewRules.withAlpha(OrvuPalette.onAccent, 0.35) : ViewRules.withAlpha(OrvuPalette.accentForeground, 0.3)
                 selectedTextColor: color
                 font.family: Theme.fontFamily
                 font.pixelSize: 11

@@ -10,6 +10,8 @@ import Orvu
 T.ComboBox {
     id: control
 
+    opacity: enabled ? 1 : Theme.disabledOpacity
+
     property var choices: []
     property string value: ""
     property real maximumWidth: 310

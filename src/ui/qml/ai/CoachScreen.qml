@@ -256,7 +256,7 @@ ColumnLayout {
                     text: AppModel.chatError === null ? "" : AppModel.chatError
                     size: 11
                     weight: Font.Medium
-                    color: OrvuPalette.urgent
+                    color: OrvuPalette.urgentForeground
                     maximumLineCount: 4
                     elide: Text.ElideRight
                     wrapMode: Text.Wrap
@@ -292,7 +292,6 @@ ColumnLayout {
                         buttonStyle: root.composer.action === "cancel" ? "secondary" : "primary"
                         text: root.composer.title
                         enabled: root.composer.enabled
-                        opacity: enabled ? 1 : 0.45
                         onClicked: {
                             if (root.composer.action === "cancel")
                                 AppModel.cancelChat()

@@ -18,7 +18,7 @@ T.TextField {
     rightPadding: 12
     verticalAlignment: TextInput.AlignVCenter
     color: Theme.primaryText
-    selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+    selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
     selectedTextColor: Theme.primaryText
     placeholderTextColor: Theme.tertiaryText
     font.family: Theme.monoFamily

@@ -8,6 +8,8 @@ import Orvu
 T.AbstractButton {
     id: control
 
+    opacity: enabled ? 1 : Theme.disabledOpacity
+
     checkable: true
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, implicitContentHeight + topPadding + bottomPadding)

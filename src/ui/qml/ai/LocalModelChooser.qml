@@ -88,7 +88,7 @@ ColumnLayout {
         size: 11
         weight: Font.DemiBold
         mono: true
-        color: OrvuPalette.urgent
+        color: OrvuPalette.urgentForeground
         wrapMode: Text.Wrap
     }
 }

@@ -212,7 +212,6 @@ Sheet {
                         buttonStyle: "secondary"
                         text: "Retest saved key"
                         enabled: !root.testing
-                        opacity: enabled ? 1 : 0.5
                         onClicked: AppModel.retrySavedConnection(root.provider)
                     }
                 }
@@ -258,7 +257,6 @@ Sheet {
                         buttonStyle: "secondary"
                         text: AiRules.findModelsTitle(root.discovering)
                         enabled: AiRules.findModelsEnabled(root.endpoint, root.discovering)
-                        opacity: enabled ? 1 : 0.5
                         onClicked: root.startListing(root.key)
                     }
                 }
@@ -428,7 +426,7 @@ Sheet {
                 visible: !root.connected && AppModel.connectionError !== null
                 implicitHeight: errorText.implicitHeight + 24
                 radius: 11
-                color: ViewRules.withAlpha(OrvuPalette.urgent, 0.08)
+                color: ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.08)
                 KitText {
                     id: errorText
                     objectName: "connection.error"
@@ -438,7 +436,7 @@ Sheet {
                     text: AppModel.connectionError === null ? "" : AppModel.connectionError
                     size: 11
                     weight: Font.Medium
-                    color: OrvuPalette.urgent
+                    color: OrvuPalette.urgentForeground
                     wrapMode: Text.Wrap
                 }
             }
@@ -487,7 +485,7 @@ Sheet {
                     buttonStyle: "primary"
                     text: parent.main.title
                     enabled: parent.main.enabled
-                    opacity: enabled || root.testing ? 1 : 0.45
+                    busy: root.testing
                     leftPadding: root.testing ? 15 + 25 : 15
                     onClicked: {
                         if (parent.main.retest)

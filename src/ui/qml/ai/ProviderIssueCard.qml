@@ -19,9 +19,9 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 30
     radius: 15
-    color: ViewRules.withAlpha(OrvuPalette.urgent, 0.07)
+    color: ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.07)
     border.width: 1
-    border.color: ViewRules.withAlpha(OrvuPalette.urgent, 0.18)
+    border.color: ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.18)
 
     ColumnLayout {
         id: column
@@ -37,7 +37,7 @@ Rectangle {
                 implicitWidth: 7
                 implicitHeight: 7
                 radius: 3.5
-                color: OrvuPalette.urgent
+                color: OrvuPalette.urgentForeground
             }
             KitText {
                 objectName: "issue.title"
@@ -47,7 +47,7 @@ Rectangle {
                 weight: Font.DemiBold
                 mono: true
                 tracking: 0.75
-                color: OrvuPalette.urgent
+                color: OrvuPalette.urgentForeground
                 elide: Text.ElideRight
             }
             KitText {
@@ -78,7 +78,7 @@ Rectangle {
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             color: Theme.tertiaryText
-            selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+            selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
             font.family: Theme.monoFamily
             font.pixelSize: 11
         }

@@ -178,13 +178,13 @@ Sheet {
                                     text: AiRules.pickerPill(entry.hasResult)
                                     size: 11
                                     weight: Font.DemiBold
-                                    color: "white"
+                                    color: OrvuPalette.onAccent
 
                                     Rectangle {
                                         z: -1
                                         anchors.fill: parent
                                         radius: 9
-                                        color: OrvuPalette.blue
+                                        color: OrvuPalette.accentFill
                                     }
                                 }
                             }

@@ -228,7 +228,7 @@ Sheet {
             visible: AppModel.chatError !== null
             implicitHeight: errorRow.implicitHeight + 24
             radius: 12
-            color: ViewRules.withAlpha(OrvuPalette.urgent, 0.07)
+            color: ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.07)
             RowLayout {
                 id: errorRow
                 x: 12
@@ -242,7 +242,7 @@ Sheet {
                     text: AppModel.chatError === null ? "" : AppModel.chatError
                     size: 11
                     weight: Font.Medium
-                    color: OrvuPalette.urgent
+                    color: OrvuPalette.urgentForeground
                     maximumLineCount: 4
                     elide: Text.ElideRight
                     wrapMode: Text.Wrap
@@ -278,7 +278,6 @@ Sheet {
                     buttonStyle: root.composer.action === "cancel" ? "secondary" : "primary"
                     text: root.composer.title
                     enabled: root.composer.enabled
-                    opacity: enabled ? 1 : 0.45
                     onClicked: {
                         if (root.composer.action === "cancel")
                             AppModel.cancelChat()

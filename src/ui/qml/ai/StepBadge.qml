@@ -10,7 +10,7 @@ Rectangle {
     implicitWidth: 30
     implicitHeight: 30
     radius: 15
-    color: OrvuPalette.blue
+    color: OrvuPalette.accentFill
 
     KitText {
         anchors.centerIn: parent
@@ -18,6 +18,6 @@ Rectangle {
         size: 11
         weight: Font.DemiBold
         mono: true
-        color: "white"
+        color: OrvuPalette.onAccent
     }
 }

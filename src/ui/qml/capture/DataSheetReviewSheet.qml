@@ -213,7 +213,7 @@ Sheet {
                                     Layout.preferredWidth: 120
                                     text: line.dateCell
                                     size: 11
-                                    color: line.dateMissing ? OrvuPalette.urgent : Theme.secondaryText
+                                    color: line.dateMissing ? OrvuPalette.urgentForeground : Theme.secondaryText
                                     elide: Text.ElideRight
                                 }
                                 KitText {
@@ -301,7 +301,6 @@ Sheet {
                     buttonStyle: "primary"
                     text: review.reviewButtonTitle
                     enabled: acknowledgement.checked
-                    opacity: enabled ? 1 : 0.45
                     onClicked: AppModel.markDataSheetReviewed(root.sheetId)
                 }
             }

@@ -147,11 +147,11 @@ GlassCard {
                                 verticalAlignment: Text.AlignVCenter
                                 text: "Delete measurement"
                                 size: 12
-                                color: OrvuPalette.urgent
+                                color: OrvuPalette.urgentForeground
                             }
                             background: Rectangle {
                                 radius: 6
-                                color: deleteItem.hovered ? ViewRules.withAlpha(OrvuPalette.urgent, 0.12) : "transparent"
+                                color: deleteItem.hovered ? ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.12) : "transparent"
                             }
                             onClicked: {
                                 menu.close()

@@ -24,14 +24,14 @@ RowLayout {
             Layout.preferredWidth: 30
             Layout.preferredHeight: 30
             radius: 15
-            color: OrvuPalette.blue
+            color: OrvuPalette.accentFill
 
             Symbol {
                 anchors.centerIn: parent
                 name: HistoryRules.timelineSymbol(root.kind)
                 size: 11
                 font.weight: Font.DemiBold
-                color: "white"
+                color: OrvuPalette.onAccent
             }
         }
         Rectangle {
@@ -40,7 +40,7 @@ RowLayout {
             Layout.preferredWidth: 1
             Layout.preferredHeight: 48
             visible: root.showsLine
-            color: ViewRules.withAlpha(OrvuPalette.blue, 0.18)
+            color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.18)
         }
     }
 

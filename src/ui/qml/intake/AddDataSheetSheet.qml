@@ -60,14 +60,14 @@ Sheet {
                     implicitWidth: 52
                     implicitHeight: 52
                     radius: 15
-                    color: OrvuPalette.blue
+                    color: OrvuPalette.accentFill
                     KitText {
                         anchors.centerIn: parent
                         text: "DATA"
                         size: 11
                         weight: Font.DemiBold
                         mono: true
-                        color: "white"
+                        color: OrvuPalette.onAccent
                     }
                 }
                 KitText {
@@ -88,7 +88,18 @@ Sheet {
                     Layout.alignment: Qt.AlignHCenter
                     buttonStyle: "primary"
                     text: "Choose a data sheet"
+                    // No second choice while the chosen files are imported.
+                    enabled: root.importing === null
                     onClicked: panel.open()
+                }
+                KitText {
+                    objectName: "addDataSheet.progress"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: root.importing !== null
+                    text: root.importing !== null ? root.importing.progressText : ""
+                    size: 11
+                    mono: true
+                    color: Theme.secondaryText
                 }
             }
         }

@@ -6,26 +6,34 @@ import Orvu.App
 
 // The sheet that adds health records of any kind (and data sheets): what happens to a file, the
 // accepted formats, the local OCR engine, and the open panel for one or more files. Each chosen
-// file goes to the import it belongs to (ImportRouter); the sheet closes once at least one was
-// imported and stays open otherwise. The coordinator reports every file's outcome itself.
+// file goes to the import it belongs to (ImportRouter); while they land the sheet counts them and
+// takes no other choice. It closes once at least one was imported and none of several was
+// refused; it stays open otherwise. The coordinator reports a single file's outcome itself; the
+// files of several that were not imported are listed here, each with its reason, and named
+// together in one toast, so that no refusal goes by unseen behind the next file's message.
 Sheet {
     id: root
 
     // The imports the sheet waits for, while they run.
     property ImportBatch importing: null
+    // The last batch's refused files under their count, or empty.
+    property string refusals: ""
 
-    // Imports the chosen files in order; the sheet closes when one of them was imported.
+    // Imports the chosen files in order.
     function finish(urls) {
         if (urls.length === 0)
             return
+        root.refusals = ""
         root.importing = ImportRouter.importFiles(AppModel, urls)
     }
 
     Connections {
         target: root.importing
         function onFinished(importedCount) {
+            const batch = root.importing
             root.importing = null
-            if (importedCount > 0)
+            root.refusals = batch !== null ? batch.refusalSummary : ""
+            if (importedCount > 0 && root.refusals === "")
                 root.close()
         }
     }
@@ -140,9 +148,30 @@ Sheet {
                     Layout.alignment: Qt.AlignHCenter
                     buttonStyle: "primary"
                     text: "Choose a health record"
+                    // No second choice while the chosen files are imported.
+                    enabled: root.importing === null
                     onClicked: panel.open()
                 }
+                KitText {
+                    objectName: "addReport.progress"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: root.importing !== null
+                    text: root.importing !== null ? root.importing.progressText : ""
+                    size: 11
+                    mono: true
+                    color: Theme.secondaryText
+                }
             }
+        }
+        KitText {
+            objectName: "addReport.refusals"
+            Layout.fillWidth: true
+            visible: root.refusals !== ""
+            text: root.refusals
+            size: 11
+            extraLineSpacing: 2
+            color: Theme.primaryText
+            wrapMode: Text.Wrap
         }
         KitText {
             Layout.fillWidth: true

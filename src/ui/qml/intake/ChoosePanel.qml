@@ -21,7 +21,7 @@ Item {
     Shape {
         anchors.fill: parent
         ShapePath {
-            strokeColor: ViewRules.withAlpha(OrvuPalette.blue, 0.28)
+            strokeColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.28)
             strokeWidth: 1
             strokeStyle: ShapePath.DashLine
             dashPattern: [5, 5]

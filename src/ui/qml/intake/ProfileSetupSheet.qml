@@ -55,7 +55,7 @@ Sheet {
             rightPadding: 12
             placeholderText: "Client name"
             color: Theme.primaryText
-            selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+            selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
             verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.fontFamily
             font.pixelSize: 13
@@ -84,7 +84,6 @@ Sheet {
                 buttonStyle: "primary"
                 text: "Continue"
                 enabled: IntakeRules.canContinue(root.name)
-                opacity: enabled ? 1 : 0.45
                 onClicked: AppModel.saveProfileName(root.name)
             }
         }

@@ -45,9 +45,29 @@ T.Popup {
     }
 
     // The popup's one child, filling it (not the deferred contentItem, which may hold no ids).
+    // It holds the keyboard while the sheet is open: the arrow keys, Page Up and Page Down, Home
+    // and End scroll the original.
     ColumnLayout {
+        objectName: "preview.content"
         anchors.fill: parent
         spacing: 0
+        focus: true
+
+        Keys.onPressed: event => {
+            const shown = pages.visible ? pages : textArea.visible ? textArea : null
+            if (shown === null)
+                return
+            const page = Math.max(40, shown.height - 40)
+            const step = event.key === Qt.Key_Down ? 40 : event.key === Qt.Key_Up ? -40
+                       : event.key === Qt.Key_PageDown ? page : event.key === Qt.Key_PageUp ? -page
+                       : event.key === Qt.Key_End ? Infinity : event.key === Qt.Key_Home ? -Infinity : 0
+            if (step === 0)
+                return
+            const top = shown.originY - shown.topMargin
+            const bottom = Math.max(top, shown.originY + shown.contentHeight + shown.bottomMargin - shown.height)
+            shown.contentY = Math.max(top, Math.min(bottom, shown.contentY + step))
+            event.accepted = true
+        }
 
         Rectangle {
             Layout.fillWidth: true
@@ -125,7 +145,7 @@ T.Popup {
                     wrapMode: TextEdit.Wrap
                     text: original.content === "text" ? original.text : ""
                     color: Theme.primaryText
-                    selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+                    selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
                     font.family: Theme.monoFamily
                     font.pixelSize: 12
                 }

@@ -17,6 +17,19 @@ Item {
     property var _incubator: null
     property bool _completed: false
 
+    // Lets go of an incubation under way: its status callback, which no longer finds it as the
+    // host's, drops whatever it makes. A host that stays finishes it at once (and so drops it),
+    // so no stale incubation goes on behind the next one; a host that is going away only lets go
+    // (what it made, its child, goes with it).
+    function _dropIncubation(finish: bool) {
+        const incubator = _incubator
+        if (incubator === null)
+            return
+        _incubator = null
+        if (finish)
+            incubator.forceCompletion()
+    }
+
     function _rebuild() {
         if (!_completed)
             return
@@ -24,13 +37,7 @@ Item {
             _item.destroy()
             _item = null
         }
-        if (_incubator !== null) {
-            _incubator.forceCompletion()
-            const stale = _incubator.object
-            _incubator = null
-            if (stale)
-                stale.destroy()
-        }
+        _dropIncubation(true)
         if (!active || sourceComponent === null)
             return
         const properties = {
@@ -48,9 +55,16 @@ Item {
         }
         _incubator = incubator
         incubator.onStatusChanged = status => {
-            // The host may be gone by the time the object is ready (its card scrolled away).
-            if (!host || host._incubator !== incubator)
+            // The host may have let go of this incubation, or be gone (its id then reads null).
+            if (host === null || host._incubator !== incubator) {
+                const unwanted = status === Component.Ready ? incubator.object : null
+                if (unwanted) {
+                    if (unwanted instanceof Item)
+                        unwanted.visible = false
+                    unwanted.destroy()
+                }
                 return
+            }
             host._incubator = null
             if (status === Component.Ready)
                 host._item = incubator.object
@@ -66,4 +80,5 @@ Item {
         _completed = true
         _rebuild()
     }
+    Component.onDestruction: _dropIncubation(false)
 }

@@ -8,6 +8,8 @@ import Orvu
 T.TextField {
     id: control
 
+    opacity: enabled ? 1 : Theme.disabledOpacity
+
     property real textSize: 13
     property real radius: 11
     // Drawn in the alarm colour (text that cannot be read as what the field asks for).
@@ -23,7 +25,7 @@ T.TextField {
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
     color: Theme.primaryText
-    selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+    selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
     selectedTextColor: Theme.primaryText
     placeholderTextColor: Theme.secondaryText
     font.family: Theme.fontFamily
@@ -53,7 +55,7 @@ T.TextField {
         radius: control.radius
         color: ViewRules.withAlpha(Theme.primaryText, 0.045)
         border.width: control.activeFocus || control.invalid ? 1.5 : 1
-        border.color: control.invalid ? OrvuPalette.urgent
+        border.color: control.invalid ? OrvuPalette.urgentForeground
                     : control.activeFocus ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.7)
                     : ViewRules.withAlpha(Theme.primaryText, 0.08)
     }

@@ -11,6 +11,8 @@ import Orvu
 T.ComboBox {
     id: control
 
+    opacity: enabled ? 1 : Theme.disabledOpacity
+
     property string label
 
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)

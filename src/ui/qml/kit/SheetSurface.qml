@@ -2,8 +2,8 @@ import QtQuick
 import Orvu
 
 // The frame of a modal sheet: exactly `sheetWidth` wide, its one child padded by 28 on every side,
-// a near-opaque fill (nothing blurs what lies behind a sheet here, so a see-through one would be
-// hard to read) and a faint luminous line along the top edge.
+// an opaque fill (nothing blurs what lies behind a sheet here, and the page's text reading through
+// a see-through one would muddle the sheet's fields) and a faint luminous line along the top edge.
 Item {
     id: root
 

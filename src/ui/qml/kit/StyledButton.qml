@@ -6,12 +6,15 @@ import Orvu
 // "primary" (the main action), "secondary" (the ordinary button), "light" and "darkSecondary"
 // (main and secondary action on dark panels), "danger" (filled destructive) and "plainDanger"
 // (destructive as coloured text). Fixed height, width from the caption; pressed, the whole button
-// shrinks to 98 % (the primary one also fades to 90 %). No hover or disabled look; keyboard focus
-// shows an outline. Space, Return and Enter press a focused button.
+// shrinks to 98 % (the primary one also fades to 90 %). Disabled, it keeps the theme's disabled
+// opacity, as every disabled control does; a disabled button that is `busy` with its own action
+// (a spinner in it) keeps its full look. No hover look; keyboard focus shows an outline. Space,
+// Return and Enter press a focused button.
 T.Button {
     id: control
 
     property string buttonStyle: "secondary"
+    property bool busy: false
 
     readonly property var _look: _lookFor(buttonStyle)
 
@@ -20,8 +23,8 @@ T.Button {
         const none = "transparent"
         switch (style) {
         case "primary":
-            return { label: Theme.primaryButtonLabel, side: 15, height: 38, fill: OrvuPalette.blue, gradient: true,
-                     radius: Units.primaryButtonRadius, border: Theme.primaryButtonBorder, shadow: ViewRules.withAlpha(OrvuPalette.blue, 0.22), blur: 8, offset: 4 }
+            return { label: Theme.primaryButtonLabel, side: 15, height: 38, fill: Theme.primaryButtonFill, gradient: true,
+                     radius: Units.primaryButtonRadius, border: Theme.primaryButtonBorder, shadow: ViewRules.withAlpha(Theme.primaryButtonFill, 0.22), blur: 8, offset: 4 }
         case "light":
             return { label: OrvuPalette.ink, side: 16, height: 39, fill: white, gradient: false, radius: Units.primaryButtonRadius,
                      border: none, shadow: Qt.rgba(0, 0, 0, 0.16), blur: 8, offset: 5 }
@@ -32,7 +35,7 @@ T.Button {
             return { label: white, side: 14, height: 35, fill: OrvuPalette.urgent, gradient: false, radius: Units.buttonRadius,
                      border: none, shadow: none, blur: 0, offset: 0 }
         case "plainDanger":
-            return { label: OrvuPalette.urgent, side: 10, height: 34, fill: none, gradient: false, radius: Units.buttonRadius,
+            return { label: OrvuPalette.urgentForeground, side: 10, height: 34, fill: none, gradient: false, radius: Units.buttonRadius,
                      border: none, shadow: none, blur: 0, offset: 0 }
         default:
             return { label: Theme.primaryText, side: 13, height: 34, fill: Theme.thinMaterial, gradient: false, radius: Units.buttonRadius,
@@ -51,7 +54,7 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     scale: down ? 0.98 : 1
-    opacity: buttonStyle === "primary" && down ? 0.9 : 1
+    opacity: (enabled || busy ? 1 : Theme.disabledOpacity) * (buttonStyle === "primary" && down ? 0.9 : 1)
 
     Accessible.name: text
     // Return and Enter press a focused button as Space does.
@@ -102,7 +105,7 @@ T.Button {
 
     Gradient {
         id: primaryGradient
-        GradientStop { position: 0; color: OrvuPalette.blue }
-        GradientStop { position: 1; color: ViewRules.withAlpha(OrvuPalette.blue, 0.78) }
+        GradientStop { position: 0; color: Theme.primaryButtonFill }
+        GradientStop { position: 1; color: ViewRules.withAlpha(Theme.primaryButtonFill, 0.78) }
     }
 }

@@ -13,7 +13,7 @@ T.Switch {
     padding: 0
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    opacity: enabled ? 1 : 0.45
+    opacity: enabled ? 1 : Theme.disabledOpacity
 
     indicator: Rectangle {
         x: 0
@@ -21,7 +21,7 @@ T.Switch {
         width: 38
         height: 22
         radius: 11
-        color: control.checked ? OrvuPalette.blue : ViewRules.withAlpha(Theme.primaryText, 0.16)
+        color: control.checked ? OrvuPalette.accentFill : ViewRules.withAlpha(Theme.primaryText, 0.16)
         border.width: 1
         border.color: ViewRules.withAlpha(Theme.primaryText, control.checked ? 0 : 0.06)
 

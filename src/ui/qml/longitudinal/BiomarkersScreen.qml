@@ -73,10 +73,18 @@ ColumnLayout {
         visible: AppModel.measurements.count > 0
     }
 
+    // While the values of the current records are being built, neither the empty state nor the
+    // values of an earlier state show.
+    PreparingLine {
+        objectName: "biomarkers.preparing"
+        Layout.fillWidth: true
+        visible: values.preparing
+    }
+
     EmptyState {
         objectName: "biomarkers.empty"
         Layout.fillWidth: true
-        visible: !values.hasPoints
+        visible: !values.preparing && !values.hasPoints
         title: "No reviewed biomarkers yet."
         detail: "Import a report or data sheet. Orvu automatically extracts local candidates first, then lets you review or analyze with AI."
         buttonTitle: "Choose a health record"
@@ -98,7 +106,7 @@ ColumnLayout {
         }
 
         Layout.fillWidth: true
-        visible: values.hasPoints
+        visible: !values.preparing && values.hasPoints
         columnSpacing: 12
         rowSpacing: 10
 
@@ -165,7 +173,7 @@ ColumnLayout {
         objectName: "biomarkers.series"
         Layout.fillWidth: true
         active: values.hasPoints && root.shown
-        visible: values.hasPoints
+        visible: !values.preparing && values.hasPoints
         asynchronous: true
         sourceComponent: BiomarkerSeriesCard {
             history: values

@@ -7,20 +7,21 @@ import Orvu.App
 
 // One imported data sheet on the biomarkers page: its format and review state, its name, how
 // many rows were found, its first eight rows with their sources, the row-by-row review and an
-// immediate delete. `model` is the sheet's row of AppModel.dataSheets.
+// immediate delete. `model` is the sheet's row of AppModel.dataSheets; it reads null for the
+// moment between the row's removal and the card's (a deleted sheet), when the card shows nothing.
 GlassCard {
     id: root
 
     required property var model
 
-    readonly property string name: "dataSheetCard." + RecordsRules.displayName(model.fileName)
+    readonly property string name: "dataSheetCard." + RecordsRules.displayName(model?.fileName ?? "")
 
     objectName: name
     padding: 20
 
     DataSheetPreview {
         id: preview
-        sheetId: root.model.id
+        sheetId: root.model?.id ?? ""
     }
 
     ColumnLayout {
@@ -36,16 +37,16 @@ GlassCard {
                 KitText {
                     objectName: root.name + ".status"
                     Layout.fillWidth: true
-                    text: LongitudinalRules.sheetStatusLine(root.model.kind, root.model.isReviewed)
+                    text: LongitudinalRules.sheetStatusLine(root.model?.kind ?? "", root.model?.isReviewed ?? false)
                     size: 11
                     weight: Font.DemiBold
                     mono: true
-                    color: root.model.isReviewed ? OrvuPalette.accentForeground : Theme.secondaryText
+                    color: root.model?.isReviewed ? OrvuPalette.accentForeground : Theme.secondaryText
                 }
                 KitText {
                     objectName: root.name + ".title"
                     Layout.fillWidth: true
-                    text: RecordsRules.displayName(root.model.fileName)
+                    text: RecordsRules.displayName(root.model?.fileName ?? "")
                     size: 15
                     weight: Font.DemiBold
                     elide: Text.ElideRight
@@ -53,7 +54,7 @@ GlassCard {
                 KitText {
                     objectName: root.name + ".detail"
                     Layout.fillWidth: true
-                    text: LongitudinalRules.sheetDetail(root.model.biomarkerCount, root.model.foundValueCount || 0)
+                    text: LongitudinalRules.sheetDetail(root.model?.biomarkerCount ?? 0, root.model?.foundValueCount || 0)
                     size: 11
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap
@@ -63,7 +64,7 @@ GlassCard {
                 objectName: root.name + ".review"
                 Layout.alignment: Qt.AlignTop
                 buttonStyle: "primary"
-                text: LongitudinalRules.sheetReviewButton(root.model.isReviewed)
+                text: LongitudinalRules.sheetReviewButton(root.model?.isReviewed ?? false)
                 onClicked: AppModel.reviewDataSheet(root.model.id)
             }
             StyledButton {

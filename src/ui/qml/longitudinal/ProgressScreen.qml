@@ -143,7 +143,7 @@ ColumnLayout {
                             implicitWidth: 7
                             implicitHeight: 7
                             radius: 3.5
-                            color: row.model.isReviewed ? OrvuPalette.blue : ViewRules.withAlpha(Theme.secondaryText, 0.35)
+                            color: row.model.isReviewed ? OrvuPalette.accentForeground : ViewRules.withAlpha(Theme.secondaryText, 0.35)
                         }
                         ColumnLayout {
                             Layout.fillWidth: true

@@ -177,7 +177,7 @@ Sheet {
                         textFormat: TextEdit.PlainText
                         selectByMouse: true
                         color: Theme.primaryText
-                        selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+                        selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
                         selectedTextColor: Theme.primaryText
                         placeholderText: "Explanation"
                         placeholderTextColor: Theme.secondaryText

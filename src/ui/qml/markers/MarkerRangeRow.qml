@@ -42,7 +42,7 @@ ColumnLayout {
             size: 11
             weight: Font.Medium
             mono: true
-            color: root.critical ? OrvuPalette.urgent : Theme.secondaryText
+            color: root.critical ? OrvuPalette.urgentForeground : Theme.secondaryText
         }
     }
 
@@ -63,7 +63,7 @@ ColumnLayout {
             width: bar.width * 0.5
             height: parent.height
             radius: height / 2
-            color: ViewRules.withAlpha(OrvuPalette.blue, 0.28)
+            color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.28)
         }
         Rectangle {
             objectName: root.name + ".dot"
@@ -72,7 +72,7 @@ ColumnLayout {
             width: 10
             height: 10
             radius: 5
-            color: root.critical ? OrvuPalette.urgent : Theme.primaryText
+            color: root.critical ? OrvuPalette.urgentForeground : Theme.primaryText
             border.width: 2
             border.color: ViewRules.withAlpha(Theme.textBackground, 0.9)
         }

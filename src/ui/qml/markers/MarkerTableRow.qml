@@ -48,7 +48,7 @@ Item {
                 width: parent.width
                 text: AnalysisViewRules.flagLabel(root.interpretedFlag)
                 size: 11
-                color: root.critical ? OrvuPalette.urgent : Theme.secondaryText
+                color: root.critical ? OrvuPalette.urgentForeground : Theme.secondaryText
                 wrapMode: Text.Wrap
             }
         }
@@ -102,7 +102,7 @@ Item {
             size: 11
             weight: Font.DemiBold
             mono: true
-            color: AnalysisViewRules.confidenceUrgent(root.confidence) ? OrvuPalette.urgent : OrvuPalette.blue
+            color: AnalysisViewRules.confidenceUrgent(root.confidence) ? OrvuPalette.urgentForeground : OrvuPalette.accentForeground
         }
         Item {
             width: root.columnWidths[7]

@@ -58,7 +58,7 @@ GlassCard {
                         size: 11
                         weight: Font.DemiBold
                         mono: true
-                        color: AnalysisViewRules.statusUrgent(block.status) ? OrvuPalette.urgent : OrvuPalette.blue
+                        color: AnalysisViewRules.statusUrgent(block.status) ? OrvuPalette.urgentForeground : OrvuPalette.accentForeground
                     }
                 }
                 KitText {

@@ -37,7 +37,7 @@ GlassCard {
                 implicitWidth: 34
                 implicitHeight: 34
                 radius: 10
-                color: root.isComplete ? OrvuPalette.ink : OrvuPalette.blue
+                color: root.isComplete ? OrvuPalette.ink : OrvuPalette.accentFill
 
                 KitText {
                     objectName: root.name + ".priority"
@@ -46,7 +46,7 @@ GlassCard {
                     size: 11
                     weight: Font.DemiBold
                     mono: true
-                    color: "white"
+                    color: root.isComplete ? "white" : OrvuPalette.onAccent
                 }
             }
 

@@ -35,7 +35,7 @@ ColumnLayout {
             Symbol {
                 name: root.expanded ? "chevron.down" : "chevron.right"
                 size: 11
-                color: OrvuPalette.blue
+                color: OrvuPalette.accentForeground
             }
             KitText {
                 objectName: root.name + ".title"
@@ -43,7 +43,7 @@ ColumnLayout {
                 text: "Research & sources"
                 size: 11
                 weight: Font.DemiBold
-                color: OrvuPalette.blue
+                color: OrvuPalette.accentForeground
             }
         }
         background: Rectangle {
@@ -108,7 +108,7 @@ ColumnLayout {
                             text: link.title
                             size: 11
                             weight: Font.DemiBold
-                            color: OrvuPalette.blue
+                            color: OrvuPalette.accentForeground
                             wrapMode: Text.Wrap
                         }
                         KitText {
@@ -124,7 +124,7 @@ ColumnLayout {
                         Layout.alignment: Qt.AlignTop
                         name: "arrow.up.right"
                         size: 11
-                        color: OrvuPalette.blue
+                        color: OrvuPalette.accentForeground
                     }
                 }
                 background: Rectangle {

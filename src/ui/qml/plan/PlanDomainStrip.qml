@@ -32,7 +32,7 @@ RowLayout {
             required property int index
             readonly property string domain: root.domains[index]
             readonly property bool selected: root.selection === domain
-            readonly property color foreground: selected ? "white" : Theme.primaryText
+            readonly property color foreground: selected ? OrvuPalette.onAccent : Theme.primaryText
 
             objectName: "plan.domain." + domain
             Layout.fillWidth: true
@@ -80,10 +80,10 @@ RowLayout {
 
             background: Rectangle {
                 radius: 12
-                color: button.selected ? OrvuPalette.blue : ViewRules.withAlpha(Theme.primaryText, 0.035)
+                color: button.selected ? OrvuPalette.accentFill : ViewRules.withAlpha(Theme.primaryText, 0.035)
                 border.width: button.visualFocus ? Units.focusRingWidth : 1
                 border.color: button.visualFocus ? Theme.focusRing
-                            : button.selected ? OrvuPalette.blue : ViewRules.withAlpha(Theme.primaryText, 0.08)
+                            : button.selected ? OrvuPalette.accentFill : ViewRules.withAlpha(Theme.primaryText, 0.08)
             }
         }
     }

@@ -67,7 +67,7 @@ ColumnLayout {
                 weight: Font.DemiBold
                 mono: true
                 tracking: 0.8
-                color: OrvuPalette.blue
+                color: OrvuPalette.accentForeground
             }
             KitText {
                 objectName: "plan.boundary.text"

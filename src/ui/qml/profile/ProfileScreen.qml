@@ -95,7 +95,7 @@ ColumnLayout {
                     visible: AppModel.profilePhotoError !== null && AppModel.profilePhotoError !== undefined
                     text: visible ? String(AppModel.profilePhotoError) : ""
                     size: 11
-                    color: OrvuPalette.urgent
+                    color: OrvuPalette.urgentForeground
                     wrapMode: Text.Wrap
                 }
                 KitText {
@@ -289,7 +289,7 @@ ColumnLayout {
                     weight: Font.DemiBold
                     mono: true
                     tracking: 0.8
-                    color: OrvuPalette.urgent
+                    color: OrvuPalette.urgentForeground
                 }
                 KitText {
                     objectName: "deleteAll.description"

@@ -10,7 +10,7 @@ GlassCard {
 
     readonly property var card: PrivacyRules.vaultCard(AppModel.isLocalVaultReady, AppModel.isLoadingWorkspace,
                                                          AppModel.vaultStatusMessage)
-    readonly property color stateColour: card.ready ? OrvuPalette.accentForeground : OrvuPalette.urgent
+    readonly property color stateColour: card.ready ? OrvuPalette.accentForeground : OrvuPalette.urgentForeground
 
     objectName: "vaultCard"
     padding: 20
@@ -23,7 +23,7 @@ GlassCard {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             radius: 12
-            color: ViewRules.withAlpha(root.card.ready ? OrvuPalette.blue : OrvuPalette.urgent, 0.09)
+            color: ViewRules.withAlpha(root.card.ready ? OrvuPalette.accentForeground : OrvuPalette.urgentForeground, 0.09)
 
             Symbol {
                 objectName: "vaultCard.icon"

@@ -85,7 +85,7 @@ StyledButton {
             }
             background: Rectangle {
                 radius: 6
-                color: item.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
+                color: item.hovered ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.14) : "transparent"
             }
             onClicked: {
                 menu.close()

@@ -47,13 +47,13 @@ Rectangle {
                     text: segment.modelData
                     size: 11
                     weight: segment.selected ? Font.DemiBold : Font.Medium
-                    color: segment.selected ? "white" : Theme.primaryText
+                    color: segment.selected ? OrvuPalette.onAccent : Theme.primaryText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     radius: 7
-                    color: segment.selected ? OrvuPalette.blue
+                    color: segment.selected ? OrvuPalette.accentFill
                                             : segment.hovered ? ViewRules.withAlpha(Theme.primaryText, 0.06) : "transparent"
                     border.width: segment.visualFocus ? 2 : 0
                     border.color: OrvuPalette.accentForeground

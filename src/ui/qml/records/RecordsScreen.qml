@@ -104,7 +104,7 @@ ColumnLayout {
             text: root.query
             placeholderText: "Filter by name"
             color: Theme.primaryText
-            selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+            selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
             verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.fontFamily
             font.pixelSize: 11
@@ -123,7 +123,7 @@ ColumnLayout {
                 radius: 9
                 color: ViewRules.withAlpha(Theme.primaryText, 0.04)
                 border.width: queryField.activeFocus ? 1 : 0
-                border.color: ViewRules.withAlpha(OrvuPalette.blue, 0.5)
+                border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.5)
             }
         }
         StyledButton {

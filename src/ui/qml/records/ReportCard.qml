@@ -117,7 +117,7 @@ GlassCard {
                 visible: root.model.errorMessage !== null && root.model.errorMessage !== undefined
                 text: visible ? root.model.errorMessage : ""
                 size: 11
-                color: OrvuPalette.urgent
+                color: OrvuPalette.urgentForeground
                 wrapMode: Text.Wrap
             }
             KitText {
@@ -126,7 +126,7 @@ GlassCard {
                 visible: root.scanErrorLine.length > 0
                 text: root.scanErrorLine
                 size: 11
-                color: OrvuPalette.urgent
+                color: OrvuPalette.urgentForeground
                 wrapMode: Text.Wrap
             }
         }
@@ -189,7 +189,6 @@ GlassCard {
                             buttonStyle: slot.modelData.style
                             text: slot.modelData.title
                             enabled: RecordsRules.actionEnabled(slot.modelData.key, AppModel.scanningReportID !== null)
-                            opacity: enabled ? 1 : 0.45
                             onClicked: root.perform(slot.modelData.key)
                         }
                     }

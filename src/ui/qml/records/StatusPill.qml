@@ -2,6 +2,7 @@ import QtQuick
 import Orvu
 
 // The small capsule naming a report's status, or "USER REVIEWED": the text in the accent colour
+// for text
 // (the urgent colour for a failed report) over the same colour at 0.09.
 Item {
     id: root
@@ -9,7 +10,7 @@ Item {
     property string status: "ready"
     property bool verified: false
 
-    readonly property color tint: RecordsRules.pillUrgent(status) ? OrvuPalette.urgent : OrvuPalette.accentForeground
+    readonly property color tint: RecordsRules.pillUrgent(status) ? OrvuPalette.urgentForeground : OrvuPalette.accentText
 
     implicitWidth: label.implicitWidth + 18
     implicitHeight: label.implicitHeight + 12

@@ -67,12 +67,12 @@ ColumnLayout {
                 implicitWidth: 46
                 implicitHeight: 46
                 radius: 23
-                color: OrvuPalette.blue
+                color: OrvuPalette.accentFill
                 Symbol {
                     anchors.centerIn: parent
                     name: "checkmark"
                     size: 18
-                    color: "white"
+                    color: OrvuPalette.onAccent
                 }
             }
             ColumnLayout {

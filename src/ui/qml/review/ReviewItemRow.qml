@@ -24,7 +24,7 @@ GlassCard {
             implicitWidth: 8
             implicitHeight: 8
             radius: 4
-            color: OrvuPalette.blue
+            color: OrvuPalette.accentForeground
             Accessible.ignored: true
         }
         ColumnLayout {

@@ -70,7 +70,7 @@ Sheet {
                     verticalAlignment: TextInput.AlignVCenter
                     selectByMouse: true
                     color: Theme.primaryText
-                    selectionColor: ViewRules.withAlpha(OrvuPalette.blue, 0.35)
+                    selectionColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.35)
                     selectedTextColor: Theme.primaryText
                     font.family: Theme.fontFamily
                     font.pixelSize: 15

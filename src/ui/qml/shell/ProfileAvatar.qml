@@ -10,7 +10,7 @@ Item {
     required property real size
 
     property int _photoRevision: 0
-    readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.dark, Theme.increaseContrast)
+    readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.schemeDark, Theme.increaseContrast)
     readonly property bool _hasPhoto: AppModel.profilePhotoData !== null && AppModel.profilePhotoData !== undefined
     readonly property bool _showsPhoto: _hasPhoto && photo.status === Image.Ready
 

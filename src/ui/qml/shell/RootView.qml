@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orvu
 import Orvu.App
 
@@ -133,6 +134,9 @@ Item {
                             x: 42
                             y: 34
                             width: Math.min(1120, Math.max(0, screenFrame.width - 84))
+                            // Another section's screen starts at its top, however far the one
+                            // before was scrolled.
+                            onShownSectionChanged: screenArea.contentY = 0
                         }
                     }
 
@@ -159,10 +163,15 @@ Item {
         }
     }
 
-    // The toast, bottom centre; it moves in from the bottom edge and fades.
+    // The toast, bottom centre; it moves in from the bottom edge and fades. It lives in the
+    // window's overlay above every sheet and its dim, and above the covers, so a message raised
+    // by a sheet's action reads at full strength. It takes no input.
     Item {
         id: toastLayer
+        objectName: "root.toastLayer"
+        parent: T.Overlay.overlay
         anchors.fill: parent
+        z: 1000
         readonly property string message: AppModel.toast === null || AppModel.toast === undefined ? "" : AppModel.toast
         property string shown: ""
         onMessageChanged: if (message !== "") shown = message

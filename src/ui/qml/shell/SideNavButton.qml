@@ -15,7 +15,7 @@ T.AbstractButton {
     required property string symbol
 
     readonly property bool selected: AppModel.selection === section
-    readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.dark, Theme.increaseContrast)
+    readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.schemeDark, Theme.increaseContrast)
     // The workspace counts the badges are made from (the sidebar reads them once for all entries).
     property var counts: ({ reports: 0, reviewItems: 0, biomarkers: 0, analyzed: 0, scanned: 0, reviewedSheets: 0 })
     readonly property string count: ShellRules.navBadge(section, counts.reports, counts.reviewItems, counts.biomarkers,

@@ -224,7 +224,7 @@ Item {
                         implicitWidth: 6
                         implicitHeight: 6
                         radius: 3
-                        color: root.status.urgent ? OrvuPalette.urgent : OrvuPalette.accentForeground
+                        color: root.status.urgent ? OrvuPalette.urgentForeground : OrvuPalette.accentForeground
                     }
                     KitText {
                         objectName: "sidebar.statusTitle"

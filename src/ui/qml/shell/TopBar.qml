@@ -76,7 +76,7 @@ Item {
                 implicitWidth: 6
                 implicitHeight: 6
                 radius: 3
-                color: AppModel.isLocalVaultReady ? OrvuPalette.accentForeground : OrvuPalette.urgent
+                color: AppModel.isLocalVaultReady ? OrvuPalette.accentForeground : OrvuPalette.urgentForeground
             }
             KitText {
                 id: vaultText

@@ -25,14 +25,14 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: ViewRules.withAlpha(OrvuPalette.urgent, Theme.dark ? 0.16 : 0.08)
+        color: ViewRules.withAlpha(OrvuPalette.urgentForeground, Theme.dark ? 0.16 : 0.08)
     }
     Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 1
-        color: ViewRules.withAlpha(OrvuPalette.urgent, 0.25)
+        color: ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.25)
     }
 
     Rectangle {
@@ -41,7 +41,7 @@ Item {
         width: 6
         height: 6
         radius: 3
-        color: OrvuPalette.urgent
+        color: OrvuPalette.urgentForeground
     }
     Column {
         id: texts

@@ -45,7 +45,7 @@ GlassCard {
                             implicitWidth: 5
                             implicitHeight: 5
                             radius: 2.5
-                            color: OrvuPalette.blue
+                            color: OrvuPalette.accentForeground
                         }
                         KitText {
                             objectName: "preview.summary" + parent.index

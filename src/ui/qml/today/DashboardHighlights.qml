@@ -18,8 +18,17 @@ ColumnLayout {
         detail: "LIVE FROM REVIEWED SOURCE DATA"
     }
 
+    // Until the figures of the current workspace are built, the tiles (which would show an
+    // earlier state's) give way to a quiet line.
+    PreparingLine {
+        objectName: "dashboard.preparing"
+        Layout.fillWidth: true
+        visible: root.dashboard.preparing
+    }
+
     GridLayout {
         Layout.fillWidth: true
+        visible: !root.dashboard.preparing
         columns: AiRules.adaptiveColumns(root.width, 235, 12)
         columnSpacing: 12
         rowSpacing: 12

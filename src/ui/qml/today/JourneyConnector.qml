@@ -16,6 +16,6 @@ Item {
         x: 8
         width: 44
         height: 1
-        color: root.complete ? ViewRules.withAlpha(OrvuPalette.blue, 0.65) : ViewRules.withAlpha(Theme.secondaryText, 0.14)
+        color: root.complete ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.65) : ViewRules.withAlpha(Theme.secondaryText, 0.14)
     }
 }

@@ -23,14 +23,14 @@ RowLayout {
         implicitWidth: 30
         implicitHeight: 30
         radius: 15
-        color: root.lit ? OrvuPalette.blue : ViewRules.withAlpha(Theme.secondaryText, 0.12)
+        color: root.lit ? OrvuPalette.accentFill : ViewRules.withAlpha(Theme.secondaryText, 0.12)
         KitText {
             anchors.centerIn: parent
             text: root.number
             size: 11
             weight: Font.DemiBold
             mono: true
-            color: root.lit ? "white" : Theme.secondaryText
+            color: root.lit ? OrvuPalette.onAccent : Theme.secondaryText
         }
     }
     ColumnLayout {

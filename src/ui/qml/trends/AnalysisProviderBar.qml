@@ -74,7 +74,7 @@ Rectangle {
                         text: AiRules.displayName(AiRules.providerNamed(button.modelData))
                         size: 11
                         weight: Font.DemiBold
-                        color: button.selected ? "white" : Theme.primaryText
+                        color: button.selected ? OrvuPalette.onAccent : Theme.primaryText
                     }
                     KitText {
                         objectName: button.objectName + ".status"
@@ -82,13 +82,13 @@ Rectangle {
                         size: 11
                         weight: Font.Medium
                         mono: true
-                        color: button.selected ? Qt.rgba(1, 1, 1, 0.72) : Theme.secondaryText
+                        color: button.selected ? ViewRules.withAlpha(OrvuPalette.onAccent, 0.72) : Theme.secondaryText
                     }
                     Item { Layout.fillHeight: true }
                 }
                 background: Rectangle {
                     radius: 11
-                    color: button.selected ? OrvuPalette.blue : ViewRules.withAlpha(Theme.primaryText, 0.045)
+                    color: button.selected ? OrvuPalette.accentFill : ViewRules.withAlpha(Theme.primaryText, 0.045)
                     border.width: button.visualFocus ? 2 : 0
                     border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
                 }

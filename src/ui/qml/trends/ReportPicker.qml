@@ -93,7 +93,7 @@ Rectangle {
                 }
                 background: Rectangle {
                     radius: 6
-                    color: entry.highlighted || entry.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
+                    color: entry.highlighted || entry.hovered ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.14) : "transparent"
                 }
             }
             popup: T.Popup {

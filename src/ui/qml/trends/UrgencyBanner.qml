@@ -14,9 +14,9 @@ Rectangle {
     objectName: "urgency"
     implicitHeight: row.implicitHeight + 36
     radius: 18
-    color: emergency ? OrvuPalette.urgent : ViewRules.withAlpha(OrvuPalette.blue, 0.1)
+    color: emergency ? OrvuPalette.urgent : ViewRules.withAlpha(OrvuPalette.accentForeground, 0.1)
     border.width: 1
-    border.color: emergency ? Qt.rgba(1, 1, 1, 0.2) : ViewRules.withAlpha(OrvuPalette.blue, 0.2)
+    border.color: emergency ? Qt.rgba(1, 1, 1, 0.2) : ViewRules.withAlpha(OrvuPalette.accentForeground, 0.2)
 
     RowLayout {
         id: row
