@@ -72,7 +72,9 @@ ColumnLayout {
 
                     // Settled after each layout pass, not inside it.
                     property bool stacked: false
-                    Binding on stacked {
+                    Binding {
+                        target: topBar
+                        property: "stacked"
                         value: topBar.width < selector.implicitWidth + scope.implicitWidth + 1
                                + (clearButton.visible ? clearButton.implicitWidth + topBar.columnSpacing : 0)
                                + 3 * topBar.columnSpacing + 300

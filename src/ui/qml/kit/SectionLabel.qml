@@ -14,7 +14,9 @@ GridLayout {
     // Title and note side by side, each whole.
     // Settled after each layout pass, not inside it: the flip changes the row's own layout.
     property bool sideBySide: true
-    Binding on sideBySide {
+    Binding {
+        target: root
+        property: "sideBySide"
         value: root.detail.length === 0
                || root.width >= titleText.implicitWidth + root.columnSpacing + detailText.implicitWidth
         delayed: true

@@ -99,7 +99,9 @@ ColumnLayout {
 
         // Settled after each layout pass, not inside it.
         property bool wraps: false
-        Binding on wraps {
+        Binding {
+            target: controls
+            property: "wraps"
             value: controls.width < (sourcePicker.visible ? sourcePicker.Layout.preferredWidth + controls.columnSpacing : 0)
                    + markerPicker.Layout.preferredWidth + exports.implicitWidth + 2 * controls.columnSpacing
             delayed: true

@@ -58,7 +58,9 @@ GlassCard {
 
         // Settled after each layout pass, not inside it: the flip changes the grid's own layout.
         property bool stacked: false
-        Binding on stacked {
+        Binding {
+            target: cardLayout
+            property: "stacked"
             value: cardLayout.width < 300 + status.implicitWidth + actions.implicitWidth + 2 * cardLayout.columnSpacing
             delayed: true
         }
