@@ -56,12 +56,16 @@ AppModel::AppModel(Ports ports, QObject *parent)
                         &AppModel::dataSheetsChanged})
         connect(this, signal, this, [this] {
             m_reviewInbox.invalidate();
-            scheduleReviewInbox();
+            // A locked, closed or emptied workspace has nothing to sort: its inbox shows at once,
+            // so no record's title outlives a lock or a delete-all until the next build lands.
+            if (!showSmallReviewInboxNow())
+                scheduleReviewInbox();
         });
     readSettings();
     refreshDerived();
     refreshProviderRows();
-    requestReviewInbox();
+    if (!showSmallReviewInboxNow())
+        requestReviewInbox();
     // With the privacy lock on, nothing is read from the vault or the keyring before an unlock.
     if (!m_privacyLockEnabled)
         beginWorkspaceLoad();
@@ -889,6 +893,15 @@ void AppModel::refreshDerived()
         m_announcedChatContextLabel = label;
         Q_EMIT chatContextLabelChanged();
     }
+}
+
+bool AppModel::showSmallReviewInboxNow()
+{
+    if (m_isLocalVaultReady && !(m_reports.isEmpty() && m_dataSheets.isEmpty()))
+        return false;
+    m_reviewInbox.setNow(ReviewCenterBuilder::build(m_isLocalVaultReady, m_clientName, m_reports, m_dataSheets));
+    applyReviewInbox();
+    return true;
 }
 
 void AppModel::scheduleReviewInbox()

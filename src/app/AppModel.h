@@ -937,6 +937,9 @@ private:
     NextBestAction nextBestActionFor(const QList<ReviewItem> &items) const;
     // An input of the inbox changed: it is built again once control returns to the event loop
     // (the changes of one turn, such as a load's, lead to one build).
+    // A locked, closed or emptied workspace has nothing to sort: its inbox is built at once, so no
+    // record's title outlives a lock or a delete-all. Returns whether it was.
+    bool showSmallReviewInboxNow();
     void scheduleReviewInbox();
     // Starts the inbox's build unless it is current or a build of the current inputs runs.
     void requestReviewInbox();

@@ -36,6 +36,13 @@ public:
     // current inputs).
     bool needsBuild() const { return !m_value && m_running != m_inputs; }
 
+    // Keeps a value built on the GUI thread for the current inputs (one too small to hand over).
+    void setNow(T value)
+    {
+        m_value = std::move(value);
+        m_running.reset();
+    }
+
     // Runs `build` (copies of the inputs in, the value out; must not throw) on `executor`. When it
     // ends with the inputs unchanged and the owner still `alive`, the value is kept and
     // `announce()` called. Call only when needsBuild().

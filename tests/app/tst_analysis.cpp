@@ -581,7 +581,8 @@ private Q_SLOTS:
         m_ports->executor->runNext(); // the token read
         settle();
         QCOMPARE(shown(target.id).status, ReportStatus::analyzing);
-        QCOMPARE(m_ports->executor->heldCount(), 1); // opening and extracting
+        // Opening and extracting, and the review inbox rebuilt for the analysing report.
+        QCOMPARE(m_ports->executor->heldCount(), 2);
         QCOMPARE(providers().analyses.count(), 0);
 
         model().cancelAnalysis(json::uuidText(target.id));

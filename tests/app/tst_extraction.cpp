@@ -314,7 +314,8 @@ private Q_SLOTS:
         QCOMPARE(Access::currentState(model()).reports, before.reports);
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports, before.reports);
         QCOMPARE(toast(), QStringLiteral("marker"));
-        QCOMPARE(m_ports->executor->heldCount(), 0);
+        // Only the review inbox's rebuild for the cancelled scan waits; no extraction.
+        QCOMPARE(m_ports->executor->heldCount(), 1);
     }
 
     void aFailedRunKeepsTheEarlierScan_data()

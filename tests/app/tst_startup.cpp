@@ -557,7 +557,8 @@ private Q_SLOTS:
         settle();
         m_ports->executor->runNext(); // the library read
         settle();
-        QCOMPARE(m_ports->executor->heldCount(), 1); // the credential probe waits
+        // The credential probe waits, and so does the review inbox of the library just read.
+        QCOMPARE(m_ports->executor->heldCount(), 2);
 
         // A lock (or deleting all data) in the meantime moves the generation on.
         Access::cancelInFlightOperations(model());

@@ -387,6 +387,8 @@ private Q_SLOTS:
         test::settle();
         ports.vault->saveState(state);
         app::AppModelTestAccess::load(model, state);
+        // The inbox, and the suggestion drawn from it, arrive from the executor.
+        QTRY_VERIFY(model.computedReviewItems().has_value());
 
         const QVariantMap suggestion = model.nextBestAction().toMap();
         QCOMPARE(suggestion.value(QStringLiteral("eyebrow")).toString(), eyebrow);
