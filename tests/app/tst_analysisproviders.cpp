@@ -273,7 +273,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(model().reportList().first().status, ReportStatus::failed, 30000);
         QCOMPARE(server.requestCount(), 1);
         bool carried = false;
-        for (const auto &[name, value] : server.requests().first().headers)
+        const auto requests = server.requests();
+        for (const auto &[name, value] : requests.first().headers)
             carried = carried || value.endsWith(credential.toUtf8());
         QVERIFY(carried);
 
