@@ -131,16 +131,24 @@ private Q_SLOTS:
         QCOMPARE(readClipboard(QStringLiteral("TARGETS")).output, QByteArray());
     }
 
-    void quittingLeavesAnotherProgramsCopy()
+    // Another program (xclip, serving in the foreground) takes the clipboard over.
+    static void takeClipboardInAnotherProgram(QProcess &owner)
     {
-        copySummary();
-        QProcess owner;
         owner.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                               QStringLiteral("-i"), QStringLiteral("-quiet")});
         QVERIFY(owner.waitForStarted());
         owner.write("copied in another program");
         owner.closeWriteChannel();
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("copied in another program"), 10000);
+    }
+
+    void quittingLeavesAnotherProgramsCopy()
+    {
+        copySummary();
+        QProcess owner;
+        takeClipboardInAnotherProgram(owner);
+        if (QTest::currentTestFailed())
+            return;
 
         m_model.reset();
         QCOMPARE(readClipboard().output, QByteArray("copied in another program"));
@@ -153,12 +161,9 @@ private Q_SLOTS:
         copySummary();
         // xclip keeps serving its text in the foreground until another owner takes over.
         QProcess owner;
-        owner.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                              QStringLiteral("-i"), QStringLiteral("-quiet")});
-        QVERIFY(owner.waitForStarted());
-        owner.write("copied in another program");
-        owner.closeWriteChannel();
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("copied in another program"), 10000);
+        takeClipboardInAnotherProgram(owner);
+        if (QTest::currentTestFailed())
+            return;
 
         m_ports->clock->advance(60s);
         settle();
