@@ -2,7 +2,7 @@
 // keystroke through the filter, and one corrected row (changed in place, never a reset).
 // Goals: a keystroke under 150 ms; a correction without a reset.
 
-#include "ui/DataSheetReview.h"
+#include "ui/capture/DataSheetReview.h"
 
 #include <QSignalSpy>
 

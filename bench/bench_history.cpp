@@ -12,9 +12,9 @@
 // (QT_QUICK_BACKEND=software measures the software renderer instead.)
 
 #include "support/ScreenBench.h"
-#include "ui/HistoryPage.h"
-#include "ui/Kit.h"
-#include "ui/Theme.h"
+#include "ui/history/HistoryPage.h"
+#include "ui/kit/Kit.h"
+#include "ui/kit/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 
 #include "BenchLibrary.h"
 #include "support/ScreenBench.h"
-#include "ui/Kit.h"
-#include "ui/Theme.h"
+#include "ui/kit/Kit.h"
+#include "ui/kit/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,8 +10,8 @@
 
 #include "model/Json.h"
 #include "support/ScreenBench.h"
-#include "ui/Kit.h"
-#include "ui/Theme.h"
+#include "ui/kit/Kit.h"
+#include "ui/kit/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

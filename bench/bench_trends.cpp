@@ -10,7 +10,7 @@
 #include "BenchLibrary.h"
 #include "model/RawEnum.h"
 #include "support/ScreenBench.h"
-#include "ui/Kit.h"
+#include "ui/kit/Kit.h"
 
 #include <QApplication>
 #include <QQmlComponent>

@@ -15,8 +15,9 @@
 
 #include "BenchLibrary.h"
 #include "support/ScreenBench.h"
-#include "ui/Kit.h"
-#include "ui/ScreenObjects.h"
+#include "ui/history/HistoryObjects.h"
+#include "ui/kit/Kit.h"
+#include "ui/today/TodayObjects.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -29,12 +29,17 @@ function(orvu_add_library area)
   endif()
 endfunction()
 
-# orvu_add_test_area(<area> LIBS ... [ENV ...])
-# Every tests/<area>/tst_*.cpp becomes one QtTest executable registered with CTest; the other
-# sources of the folder form a support library shared by the area's tests.
+# orvu_add_test_area(<area> [SUBFOLDERS] LIBS ... [ENV ...])
+# Every tests/<area>/tst_*.cpp (with SUBFOLDERS, also every tests/<area>/<folder>/tst_*.cpp)
+# becomes one QtTest executable registered with CTest as <area>.tst_<name>; the other sources of
+# tests/<area> form a support library shared by the area's tests.
 function(orvu_add_test_area area)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SUBFOLDERS" "" "LIBS;ENV;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  if(ARG_SUBFOLDERS)
+    file(GLOB folder_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/tst_*.cpp)
+    list(APPEND tests ${folder_tests})
+  endif()
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(REMOVE_ITEM support ${tests})
   set(support_lib "")

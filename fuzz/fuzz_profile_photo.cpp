@@ -2,7 +2,7 @@
 // any bitmap exists), turned upright, scaled to fill the avatar's square and cut to a circle.
 // Input: one byte picking the avatar's side, then the photo's bytes. Seeds: the fixture images
 // (fuzz/make_seeds.py).
-#include "ui/RoundPicture.h"
+#include "ui/kit/RoundPicture.h"
 
 #include <QGuiApplication>
 

@@ -6,8 +6,8 @@
 #include "app/ProcessGuards.h"
 #include "app/RealPorts.h"
 #include "intake/ExternalOCRProcessor.h"
-#include "ui/Kit.h"
-#include "ui/Shell.h"
+#include "ui/kit/Kit.h"
+#include "ui/shell/Shell.h"
 #include "vault/LocalEncryptedStore.h"
 
 #ifdef ORVU_DEV_HARNESS

@@ -1,7 +1,7 @@
 #include "ScreenBench.h"
 
 #include "app/AppModelQml.h"
-#include "ui/Kit.h"
+#include "ui/kit/Kit.h"
 
 #include <QEventLoop>
 #include <QQmlComponent>

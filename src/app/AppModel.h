@@ -31,10 +31,10 @@
 //   looks at its result. While no library has been loaded (start-up blocked, still opening, or
 //   locked) `requireLoadedWorkspace()` refuses writing operations; persist() itself then writes
 //   nothing.
-// - Values reach QML as plain values: records as QVariantMap (their stored JSON form plus a few
-//   derived fields, ViewValues.h), identifiers as upper-case UUID text, optionals as null, our
-//   enumerations as the capitalised view enumerations below. C++ callers and tests use the
-//   typed accessors (`reportList()`, …).
+// - What the views read: record lists as id-keyed list models (WorkspaceModels.h, InsightModels.h);
+//   larger derived values through the typed screen objects of src/ui; one record a property names
+//   as a map (ViewValues.h); identifiers as upper-case UUID text, optionals as null, enumerations
+//   as the view enumerations below. C++ callers and tests use typed accessors (`reportList()`, …).
 
 #include "ai/ProviderAPIError.h"
 #include "app/ComputedValue.h"
@@ -227,8 +227,8 @@ public:
     Q_PROPERTY(QVariant chatError READ chatError NOTIFY chatErrorChanged)
 
     // --- derived values (each announced by the change of its own inputs only) -------------------
-    // The typed screen objects (ReportDetail, HistorySeries, HealthTimeline, Dashboard,
-    // PlanActions, ActionEvidence in src/ui) carry the larger derived values.
+    // The typed screen objects of src/ui (ReportDetail, HistorySeries, HealthTimeline, Dashboard,
+    // PlanActions, ActionEvidence, …) carry the larger derived values.
     Q_PROPERTY(QString displayName READ displayName NOTIFY clientNameChanged)
     Q_PROPERTY(QString initials READ initials NOTIFY clientNameChanged)
     // The newest report as a map (reportValue form), or null.

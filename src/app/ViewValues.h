@@ -1,8 +1,8 @@
 #pragma once
 
-// The plain values the coordinator hands to QML: records as maps (their stored JSON form, so the
-// views see the same keys and raw values as the library, plus a few derived fields), identifiers
-// as upper-case UUID text, optionals as null.
+// The plain values the coordinator hands to QML where one record is named (a property, a sheet's
+// request, a role holding a whole record): the record as a map (its stored JSON form plus a few
+// derived fields), identifiers as upper-case UUID text, optionals as null. Lists are list models.
 
 #include "ai/ProviderAPIError.h"
 #include "insights/DashboardBuilder.h"

@@ -3,9 +3,9 @@
 #include "FileKeychainBackend.h"
 #include "ScriptedServices.h"
 #include "app/AppModel.h"
-#include "ui/ImportRouter.h"
-#include "ui/ShellRules.h"
-#include "ui/ViewRules.h"
+#include "ui/intake/ImportRouter.h"
+#include "ui/kit/ViewRules.h"
+#include "ui/shell/ShellRules.h"
 #include "vault/KeychainStore.h"
 
 #include <QCoreApplication>

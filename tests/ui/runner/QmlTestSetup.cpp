@@ -14,12 +14,11 @@
 #include "ai/MedicalAnalysisSanitizer.h"
 #include "ai/OpenAIAnalysisService.h"
 #include "ai/ProviderAPIError.h"
-#include "model/RawEnum.h"
-#include "ui/Kit.h"
-#include "ui/Theme.h"
-#include "vault/KeychainStore.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
+#include "ui/kit/Kit.h"
+#include "ui/kit/Theme.h"
+#include "vault/KeychainStore.h"
 
 #include <QFile>
 #include <QQmlEngine>

@@ -10,8 +10,8 @@
 // QT_QPA_PLATFORM=offscreen for the software one. The pictures are for looking at.
 
 #include "model/Enumerations.h"
-#include "ui/Kit.h"
-#include "ui/Theme.h"
+#include "ui/kit/Kit.h"
+#include "ui/kit/Theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,79 @@
+#include "Kit.h"
+
+#include "LocalOnlyNetwork.h"
+#include "ShadowImageProvider.h"
+#include "Theme.h"
+#include "ui/intake/OriginalPreview.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QResource>
+
+namespace orvu::ui {
+
+bool prepareApplication()
+{
+    static const char *const fonts[] = {
+        "Inter-Regular.otf",         "Inter-Medium.otf",          "Inter-SemiBold.otf",
+        "Inter-Bold.otf",            "JetBrainsMono-Regular.ttf", "JetBrainsMono-Medium.ttf",
+        "JetBrainsMono-SemiBold.ttf", "JetBrainsMono-Bold.ttf",   "MaterialIcons-Regular.ttf",
+    };
+    bool loaded = true;
+    for (const char *font : fonts) {
+        const QResource resource(QStringLiteral(":/orvu/fonts/") + QLatin1String(font));
+        // The fonts are stored uncompressed: their bytes are read in place, not copied (about
+        // 3.4 MB of heap); a compressed one would be unpacked.
+        const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+                                     ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                               qsizetype(resource.size()))
+                                     : resource.uncompressedData();
+        if (bytes.isEmpty() || QFontDatabase::addApplicationFontFromData(bytes) < 0)
+            loaded = false;
+    }
+    QFont font(Theme::instance()->fontFamily());
+    font.setPixelSize(13);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The application id: the desktop entry's name, so desktops match the windows to it.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvu/icons/org.orvu.Orvu.svg")));
+    Theme::instance()->watchSystemScheme();
+    return loaded;
+}
+
+void prepareEngine(QQmlEngine &engine)
+{
+    // Qt 6.4 does not search the module's resource prefix by default.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Nothing the views load comes from the network.
+    static LocalOnlyNetworkFactory localOnly;
+    if (engine.networkAccessManagerFactory() == nullptr)
+        engine.setNetworkAccessManagerFactory(&localOnly);
+    if (!engine.imageProvider(QStringLiteral("orvu-shadow")))
+        engine.addImageProvider(QStringLiteral("orvu-shadow"), new ShadowImageProvider);
+    if (!engine.imageProvider(OriginalPreview::providerName()))
+        engine.addImageProvider(OriginalPreview::providerName(), OriginalPreview::makeImageProvider());
+}
+
+QStringList applyAccessibilityArguments(const QStringList &arguments)
+{
+    QStringList rest;
+    Theme *theme = Theme::instance();
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--reduce-transparency"))
+            theme->setReduceTransparency(true);
+        else if (argument == QLatin1String("--reduce-motion"))
+            theme->setReduceMotion(true);
+        else if (argument == QLatin1String("--increase-contrast"))
+            theme->setIncreaseContrast(true);
+        else
+            rest.append(argument);
+    }
+    return rest;
+}
+
+} // namespace orvu::ui

@@ -1,0 +1,101 @@
+#include "PlanObjects.h"
+
+#include "app/AppModel.h"
+#include "insights/EvidenceSourceLibrary.h"
+#include "insights/PlanActions.h"
+#include "model/RawEnum.h"
+
+namespace orvu::ui {
+
+using app::AppModel;
+
+// --- plan ----------------------------------------------------------------------------------------
+
+PlanActions::PlanActions(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+void PlanActions::follow(AppModel &source)
+{
+    for (auto signal : {&AppModel::reportsChanged, &AppModel::selectedReportIDChanged,
+                        &AppModel::completedActionIDsChanged})
+        m_connections << connect(&source, signal, this, &PlanActions::rebuild);
+}
+
+void PlanActions::setDomain(const QString &domain)
+{
+    if (m_domain == domain)
+        return;
+    m_domain = domain;
+    Q_EMIT domainChanged();
+    rebuild();
+}
+
+void PlanActions::rebuild()
+{
+    QList<app::ActionRow> rows;
+    int completed = 0;
+    int total = 0;
+    QList<int> counts{0, 0, 0, 0};
+    if (source()) {
+        for (const HealthAction &action : source()->selectedActionList()) {
+            const PlanDomain domain = plandomain::classify(action);
+            ++total;
+            ++counts[int(domain)];
+            if (!m_domain.isEmpty() && rawValue(domain) != m_domain)
+                continue;
+            const bool isComplete = source()->isActionComplete(action.id());
+            completed += isComplete ? 1 : 0;
+            rows.append({action, isComplete});
+        }
+    }
+    m_actions->setRecords(std::move(rows));
+    if (completed != m_completedCount) {
+        m_completedCount = completed;
+        Q_EMIT completedCountChanged();
+    }
+    if (total != m_totalCount || counts != m_domainCounts) {
+        m_totalCount = total;
+        m_domainCounts = counts;
+        Q_EMIT countsChanged();
+    }
+}
+
+// --- evidence ------------------------------------------------------------------------------------
+
+ActionEvidence::ActionEvidence(QObject *parent)
+    : WorkspaceObject(parent)
+{
+    attach();
+}
+
+void ActionEvidence::follow(AppModel &source)
+{
+    for (auto signal : {&AppModel::reportsChanged, &AppModel::selectedReportIDChanged})
+        m_connections << connect(&source, signal, this, &ActionEvidence::rebuild);
+}
+
+void ActionEvidence::setActionID(const QString &id)
+{
+    if (m_actionID == id)
+        return;
+    m_actionID = id;
+    Q_EMIT actionIDChanged();
+    rebuild();
+}
+
+void ActionEvidence::rebuild()
+{
+    QList<EvidenceSource> sources;
+    if (source())
+        for (const HealthAction &action : source()->selectedActionList())
+            if (action.id() == m_actionID) {
+                sources = HealthEvidenceLibrary::sources(action);
+                break;
+            }
+    m_sources->setRecords(std::move(sources));
+}
+
+} // namespace orvu::ui

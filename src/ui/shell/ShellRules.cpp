@@ -1,0 +1,333 @@
+#include "ShellRules.h"
+
+#include "model/PlatformWording.h"
+#include "ui/kit/ViewRules.h"
+
+#include <QGuiApplication>
+#include <QKeySequence>
+
+#include <iterator>
+
+namespace orvu::ui::rules {
+
+QList<QList<OrvuSection>> navigationGroups()
+{
+    using S = OrvuSection;
+    return {
+        {S::today, S::review, S::records, S::biomarkers, S::trends, S::history, S::timeline},
+        {S::plan, S::coach, S::progress},
+        {S::careTeam, S::modelSettings, S::privacy},
+    };
+}
+
+std::optional<QString> navBadge(OrvuSection section, const NavCounts &counts)
+{
+    qint64 value = 0;
+    switch (section) {
+    case OrvuSection::review:
+        value = counts.reviewItems;
+        break;
+    case OrvuSection::records:
+        value = counts.reports;
+        break;
+    case OrvuSection::biomarkers:
+        value = counts.sourceLinkedBiomarkers;
+        break;
+    case OrvuSection::trends:
+        value = counts.analyzed + counts.scanned;
+        break;
+    case OrvuSection::history:
+        value = counts.scanned + counts.reviewedSheets;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (value < 1)
+        return std::nullopt;
+    return QString::number(value);
+}
+
+SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders)
+{
+    if (!vaultReady)
+        return {true, QStringLiteral("VAULT UNAVAILABLE"),
+                QStringLiteral("Orvu cannot save reports until ") + wording::keyringNoun()
+                    + QStringLiteral(" access is available.")};
+    if (connectedProviders >= 1)
+        return {false, QString::number(connectedProviders) + QStringLiteral(" AI CONNECTED"),
+                QStringLiteral("Cloud disclosure or local processing is confirmed per report.")};
+    return {false, QStringLiteral("LOCAL VAULT READY"),
+            QStringLiteral("Reports remain encrypted here until you connect a provider.")};
+}
+
+QString versionLabel(const std::optional<QString> &version)
+{
+    return QStringLiteral("ORVU ") + version.value_or(QStringLiteral("DEV")) + QStringLiteral(" \u00B7 PRIVATE PILOT");
+}
+
+QString vaultStatusText(bool vaultReady)
+{
+    return vaultReady ? QStringLiteral("ENCRYPTED LOCAL VAULT") : QStringLiteral("LOCAL VAULT UNAVAILABLE");
+}
+
+QString aiStatusText(qint64 connectedProviders)
+{
+    if (connectedProviders >= 1)
+        return QString::number(connectedProviders) + QStringLiteral(" AI READY \u00B7 CONSENT REQUIRED");
+    return QStringLiteral("AI NOT CONNECTED");
+}
+
+QString appearanceSymbol(AppearancePreference appearance)
+{
+    switch (appearance) {
+    case AppearancePreference::light:
+        return QStringLiteral("sun.max");
+    case AppearancePreference::dark:
+        return QStringLiteral("moon");
+    case AppearancePreference::system:
+        break;
+    }
+    return QStringLiteral("circle.lefthalf.filled");
+}
+
+QString appearanceHelp(AppearancePreference appearance)
+{
+    QString name = QStringLiteral("System");
+    if (appearance == AppearancePreference::light)
+        name = QStringLiteral("Light");
+    else if (appearance == AppearancePreference::dark)
+        name = QStringLiteral("Dark");
+    return QStringLiteral("Appearance: ") + name + QStringLiteral(". Click to toggle light and dark.");
+}
+
+QString searchShortcutHint()
+{
+    return QStringLiteral("Ctrl+K");
+}
+
+QString skinDescription(AppSkin skin)
+{
+    switch (skin) {
+    case AppSkin::glass:
+        return QStringLiteral("OpenAI blue glass, depth, and soft light.");
+    case AppSkin::terminal:
+        return QStringLiteral("Focused monochrome workspace with green command accents.");
+    case AppSkin::macOS9:
+        return QStringLiteral("Platinum surfaces and calm classic Mac geometry.");
+    case AppSkin::windows95:
+        return QStringLiteral("Clean stone panels with restrained desktop-era edges.");
+    case AppSkin::notion:
+        break;
+    }
+    return QStringLiteral("Warm paper, quiet borders, and content-first rhythm.");
+}
+
+AccentFill selectionColours(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    return {accentFill(skin, schemeDark, increasedContrast), onAccentLabel(skin, schemeDark, increasedContrast)};
+}
+
+VaultNotice vaultNotice(const std::optional<QString> &coordinatorMessage, bool keyringAnswers)
+{
+    VaultNotice notice;
+    notice.title = vaultStatusText(false);
+    notice.message = coordinatorMessage && !coordinatorMessage->isEmpty() ? *coordinatorMessage
+                                                                         : sidebarStatus(false, 0).message;
+    if (!keyringAnswers)
+        notice.hint = QStringLiteral("No keyring answers on this desktop. Start your desktop's keyring "
+                                     "(GNOME Keyring or KWallet), then retry.");
+    return notice;
+}
+
+QString mnemonicTitle(const QString &title, bool showMnemonic)
+{
+    QString result;
+    bool underlined = false;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title[i];
+        if (c == QLatin1Char('&') && i + 1 < title.size()) {
+            const QChar next = title[++i];
+            if (next == QLatin1Char('&')) {
+                result += showMnemonic ? QStringLiteral("&amp;") : QStringLiteral("&");
+            } else if (showMnemonic && !underlined) {
+                result += QStringLiteral("<u>") + QString(next).toHtmlEscaped() + QStringLiteral("</u>");
+                underlined = true;
+            } else {
+                result += showMnemonic ? QString(next).toHtmlEscaped() : QString(next);
+            }
+            continue;
+        }
+        result += showMnemonic ? QString(c).toHtmlEscaped() : QString(c);
+    }
+    return result;
+}
+
+QString shortcutText(const QVariant &shortcut)
+{
+    if (!shortcut.isValid() || shortcut.isNull())
+        return {};
+    QKeySequence sequence;
+    if (shortcut.userType() == QMetaType::QString) {
+        sequence = QKeySequence(shortcut.toString());
+    } else if (shortcut.canConvert<int>()) {
+        if (!qGuiApp) // the desktop's key bindings come from the platform theme
+            return {};
+        const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::StandardKey(shortcut.toInt()));
+        if (!bindings.isEmpty())
+            sequence = bindings.first();
+    } else if (shortcut.canConvert<QKeySequence>()) {
+        sequence = shortcut.value<QKeySequence>();
+    }
+    return sequence.toString(QKeySequence::NativeText);
+}
+
+bool workspaceCommandEnabled(bool privacyLocked)
+{
+    return !privacyLocked;
+}
+
+bool lockCommandEnabled(bool privacyLockEnabled, bool privacyLocked)
+{
+    if (!privacyLockEnabled)
+        return false;
+    return !privacyLocked;
+}
+
+} // namespace orvu::ui::rules
+
+namespace orvu::ui {
+
+namespace {
+
+template<typename Enum>
+std::optional<Enum> caseAt(int index)
+{
+    const QList<Enum> cases = allCases<Enum>();
+    if (index < 0 || index >= cases.size())
+        return std::nullopt;
+    return cases.at(index);
+}
+
+int indexOf(OrvuSection section)
+{
+    return int(allCases<OrvuSection>().indexOf(section));
+}
+
+// Case names in case order.
+const char *const sectionKeys[] = {"today",    "records", "review",   "biomarkers", "trends",
+                                   "history",  "timeline", "plan",    "coach",      "progress",
+                                   "careTeam", "modelSettings", "privacy"};
+
+} // namespace
+
+QString ShellRules::sectionKey(int section)
+{
+    if (section < 0 || section >= int(std::size(sectionKeys)))
+        return QString();
+    return QLatin1String(sectionKeys[section]);
+}
+
+int ShellRules::sectionNamed(const QString &name)
+{
+    const QList<OrvuSection> cases = allCases<OrvuSection>();
+    for (int i = 0; i < int(std::size(sectionKeys)) && i < cases.size(); ++i) {
+        if (name.compare(QLatin1String(sectionKeys[i]), Qt::CaseInsensitive) == 0
+            || name.compare(rawValue(cases.at(i)), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariantList ShellRules::navigationGroups()
+{
+    QVariantList groups;
+    for (const QList<OrvuSection> &group : rules::navigationGroups()) {
+        QVariantList entries;
+        for (OrvuSection section : group) {
+            entries.append(QVariantMap{
+                {QStringLiteral("section"), indexOf(section)},
+                {QStringLiteral("title"), rawValue(section)},
+                {QStringLiteral("symbol"), section::symbol(section)},
+            });
+        }
+        groups.append(QVariant(entries));
+    }
+    return groups;
+}
+
+QString ShellRules::navBadge(int section, int reports, int reviewItems, int sourceLinkedBiomarkers, int analyzed,
+                             int scanned, int reviewedSheets)
+{
+    const auto which = caseAt<OrvuSection>(section);
+    if (!which)
+        return QString();
+    rules::NavCounts counts;
+    counts.reports = reports;
+    counts.reviewItems = reviewItems;
+    counts.sourceLinkedBiomarkers = sourceLinkedBiomarkers;
+    counts.analyzed = analyzed;
+    counts.scanned = scanned;
+    counts.reviewedSheets = reviewedSheets;
+    return rules::navBadge(*which, counts).value_or(QString());
+}
+
+QVariantMap ShellRules::sidebarStatus(bool vaultReady, int connectedProviders)
+{
+    const rules::SidebarStatus status = rules::sidebarStatus(vaultReady, connectedProviders);
+    return {{QStringLiteral("urgent"), status.urgent},
+            {QStringLiteral("title"), status.title},
+            {QStringLiteral("message"), status.message}};
+}
+
+QString ShellRules::versionLabel(const QString &version)
+{
+    return rules::versionLabel(version.isEmpty() ? std::nullopt : std::optional<QString>(version));
+}
+
+QString ShellRules::appearanceSymbol(int appearance)
+{
+    return rules::appearanceSymbol(caseAt<AppearancePreference>(appearance).value_or(AppearancePreference::system));
+}
+
+QString ShellRules::appearanceHelp(int appearance)
+{
+    return rules::appearanceHelp(caseAt<AppearancePreference>(appearance).value_or(AppearancePreference::system));
+}
+
+QVariantList ShellRules::skins()
+{
+    QVariantList result;
+    const QList<AppSkin> cases = allCases<AppSkin>();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        result.append(QVariantMap{{QStringLiteral("skin"), int(i)},
+                                  {QStringLiteral("title"), rawValue(cases[i])},
+                                  {QStringLiteral("description"), rules::skinDescription(cases[i])}});
+    }
+    return result;
+}
+
+QVariantMap ShellRules::vaultNotice(const QVariant &coordinatorMessage, bool keyringAnswers)
+{
+    std::optional<QString> message;
+    if (coordinatorMessage.isValid() && !coordinatorMessage.isNull())
+        message = coordinatorMessage.toString();
+    const rules::VaultNotice notice = rules::vaultNotice(message, keyringAnswers);
+    return {{QStringLiteral("title"), notice.title},
+            {QStringLiteral("message"), notice.message},
+            {QStringLiteral("hint"), notice.hint}};
+}
+
+QVariantMap ShellRules::selectionColours(const QString &skin, bool schemeDark, bool increasedContrast)
+{
+    const rules::AccentFill colours =
+        rules::selectionColours(rules::skinFromSetting(skin), schemeDark, increasedContrast);
+    return {{QStringLiteral("fill"), colours.fill}, {QStringLiteral("label"), colours.label}};
+}
+
+QString ShellRules::sectionTitle(int section)
+{
+    const auto which = caseAt<OrvuSection>(section);
+    return which ? rawValue(*which) : QString();
+}
+
+} // namespace orvu::ui

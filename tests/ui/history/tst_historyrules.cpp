@@ -1,0 +1,433 @@
+// The rules of the longitudinal views: direction and change of a comparison, the series card's
+// heading, the chart's axes, the History screen's texts per source, the source it opens on, and
+// the timeline's rows.
+
+#include "model/Fmt.h"
+#include "ui/history/HistoryRules.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::ui::longitudinal;
+namespace longitudinal = orvu::ui::longitudinal;
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(HealthTimelineEventKind)
+Q_DECLARE_METATYPE(SourceCard)
+
+namespace {
+
+HistoryPoint point(double value, const QString &unit, const QDateTime &date)
+{
+    HistoryPoint result;
+    result.reportID = QUuid::createUuid();
+    result.reportName = QStringLiteral("Lab");
+    result.date = date;
+    result.markerName = QStringLiteral("Glucose");
+    result.value = value;
+    result.resultText = QString::number(value);
+    result.unit = unit;
+    result.sourceID = QStringLiteral("claude");
+    return result;
+}
+
+QDateTime utc(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(12, 0), QTimeZone::utc());
+}
+
+} // namespace
+
+class HistoryRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void comparison_data()
+    {
+        QTest::addColumn<double>("previous");
+        QTest::addColumn<double>("latest");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("percentage");
+        // A change of exactly 0.1 % of the previous value is still unchanged.
+        QTest::newRow("threshold inclusive") << 1000.0 << 1001.0 << "mg/dL" << "Unchanged" << "+1 mg/dL" << "+0.1%";
+        QTest::newRow("just over the threshold") << 1000.0 << 1001.01 << "mg/dL" << "Higher" << "+1.01 mg/dL" << "+0.1%";
+        // From 0 the floor of 1e-6 decides, and there is no percentage.
+        QTest::newRow("floor from zero") << 0.0 << 0.0000005 << "mg/dL" << "Unchanged" << "+0 mg/dL" << "";
+        QTest::newRow("over the floor from zero") << 0.0 << 0.002 << "mg/dL" << "Higher" << "+0 mg/dL" << "";
+        QTest::newRow("lower") << 5.0 << 4.0 << "mmol/L" << "Lower" << "-1 mmol/L" << "-20%";
+        // The percentage is of the previous value's magnitude.
+        QTest::newRow("negative previous") << -50.0 << -40.0 << "°C" << "Higher" << "+10 °C" << "+20%";
+        QTest::newRow("two fraction digits") << 2.0 << 3.23456 << "mg/dL" << "Higher" << "+1.23 mg/dL" << "+61.7%";
+        QTest::newRow("whole change without fraction") << 70.0 << 72.0 << "kg" << "Higher" << "+2 kg" << "+2.9%";
+        QTest::newRow("no change") << 70.0 << 70.0 << "kg" << "Unchanged" << "0 kg" << "0%";
+        QTest::newRow("one fraction digit at most") << 3.0 << 4.0 << "U/L" << "Higher" << "+1 U/L" << "+33.3%";
+    }
+    void comparison()
+    {
+        QFETCH(double, previous);
+        QFETCH(double, latest);
+        QFETCH(QString, unit);
+        QFETCH(QString, direction);
+        QFETCH(QString, change);
+        QFETCH(QString, percentage);
+        const HistoryComparison comparison
+            = HistoryComparison::between(point(previous, unit, utc(2024, 1, 5)), point(latest, unit, utc(2024, 3, 5)));
+        QCOMPARE(directionWord(comparison), direction);
+        QCOMPARE(changeText(comparison.absoluteChange, comparison.latest.unit), change);
+        QCOMPARE(percentageText(comparison.percentageChange), percentage);
+    }
+
+    // The comparison shows the result as stored, not the parsed number.
+    void resultShowsStoredText()
+    {
+        QCOMPARE(resultWithUnit(QStringLiteral("<0.1"), QStringLiteral("mg/L")), QStringLiteral("<0.1 mg/L"));
+    }
+
+    void seriesCardHeading_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("nothing") << "" << 0 << "" << "Biomarker" << "NO COMPARABLE UNIT";
+        QTest::newRow("one point") << "Glucose" << 1 << "mg/dL" << "Glucose" << "1 POINT \u00B7 mg/dL";
+        QTest::newRow("points") << "LDL" << 7 << "mmol/L" << "LDL" << "7 POINTS \u00B7 mmol/L";
+        // The first point's unit exactly as stored, whatever the case of the others.
+        QTest::newRow("unit as stored") << "TSH" << 2 << "MIU/L" << "TSH" << "2 POINTS \u00B7 MIU/L";
+    }
+    void seriesCardHeading()
+    {
+        QFETCH(QString, marker);
+        QFETCH(int, count);
+        QFETCH(QString, unit);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        QCOMPARE(seriesCardTitle(marker), title);
+        QCOMPARE(seriesCardDetail(count, unit), detail);
+    }
+
+    void dateAxis_data()
+    {
+        QTest::addColumn<QList<QDateTime>>("dates");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("one point") << QList<QDateTime>{utc(2024, 3, 15)}
+                                   << QStringList{"Feb 2024", "Mar 2024", "Apr 2024"};
+        QTest::newRow("one month") << QList<QDateTime>{utc(2024, 3, 3), utc(2024, 3, 28)}
+                                   << QStringList{"Feb 2024", "Mar 2024", "Apr 2024", "May 2024"};
+        QTest::newRow("a year") << QList<QDateTime>{utc(2025, 4, 1), utc(2025, 10, 1), utc(2026, 3, 1)}
+                                << QStringList{"Apr 2025", "Jul 2025", "Oct 2025", "Jan 2026", "Apr 2026"};
+        QTest::newRow("three years") << QList<QDateTime>{utc(2021, 1, 10), utc(2022, 6, 1), utc(2024, 1, 10)}
+                                     << QStringList{"Jan 2021", "Jan 2022", "Jan 2023", "Jan 2024"};
+        // Invalid dates are left out.
+        QTest::newRow("invalid ignored") << QList<QDateTime>{QDateTime(), utc(2024, 3, 15)}
+                                         << QStringList{"Feb 2024", "Mar 2024", "Apr 2024"};
+    }
+    void dateAxis()
+    {
+        QFETCH(QList<QDateTime>, dates);
+        QFETCH(QStringList, labels);
+        const ChartAxis axis = longitudinal::dateAxis(dates, QTimeZone::utc());
+        QCOMPARE(axis.labels, labels);
+        QCOMPARE(axis.ticks.size(), labels.size());
+        double low = 0;
+        double high = 0;
+        bool any = false;
+        for (const QDateTime &date : std::as_const(dates)) {
+            if (!date.isValid())
+                continue;
+            const double ms = double(date.toMSecsSinceEpoch());
+            low = any ? std::min(low, ms) : ms;
+            high = any ? std::max(high, ms) : ms;
+            any = true;
+        }
+        // Every point lies inside, with room on both sides; every grid line is a month's start.
+        QVERIFY(axis.min < low);
+        QVERIFY(axis.max > high);
+        for (qsizetype i = 0; i < axis.ticks.size(); ++i) {
+            QVERIFY(axis.ticks.at(i) > axis.min && axis.ticks.at(i) <= axis.max);
+            const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(axis.ticks.at(i)), QTimeZone::utc());
+            QCOMPARE(start.date().day(), 1);
+            QCOMPARE(start.time(), QTime(0, 0));
+            QCOMPARE(Fmt::monthYear(start), labels.at(i));
+        }
+    }
+
+    void noDatesGiveAnEmptyAxis()
+    {
+        const ChartAxis axis = longitudinal::dateAxis({QDateTime()}, QTimeZone::utc());
+        QVERIFY(axis.ticks.isEmpty());
+        QVERIFY(axis.min < axis.max);
+    }
+
+    // A single value is padded, so its dot sits in the middle of labelled grid lines.
+    void valueAxisOfOnePoint()
+    {
+        const ChartAxis axis = longitudinal::valueAxis({5.2});
+        QCOMPARE(axis.labels, (QStringList{"4.75", "5", "5.25", "5.5", "5.75"}));
+        QVERIFY(axis.min < 5.2 && axis.max > 5.2);
+        const ChartAxis zero = longitudinal::valueAxis({0.0});
+        QVERIFY(zero.min < 0 && zero.max > 0);
+        QVERIFY(zero.labels.contains(QStringLiteral("0")));
+    }
+
+    void valueAxis_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("glucose mg/dL") << QList<double>{92, 101, 95};
+        QTest::newRow("weights") << QList<double>{72.0, 71.7, 71.4, 71.1, 70.8, 70.5, 70.2, 69.9};
+        QTest::newRow("small values") << QList<double>{0.012, 0.019, 0.015};
+        QTest::newRow("negative and positive") << QList<double>{-50, -40, 12};
+        QTest::newRow("large") << QList<double>{120000, 250000};
+        QTest::newRow("non-finite left out") << QList<double>{4.2, qQNaN(), 5.0, qInf()};
+    }
+    // Four to six grid lines at a round step, all inside the range, the values inside too, and
+    // labels in the user's locale.
+    void valueAxis()
+    {
+        QFETCH(QList<double>, values);
+        const ChartAxis axis = longitudinal::valueAxis(values);
+        QVERIFY2(axis.ticks.size() >= 4 && axis.ticks.size() <= 6, qPrintable(axis.labels.join(", ")));
+        QCOMPARE(axis.labels.size(), axis.ticks.size());
+        QCOMPARE(QSet<QString>(axis.labels.cbegin(), axis.labels.cend()).size(), axis.labels.size());
+        const double step = axis.ticks.at(1) - axis.ticks.at(0);
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        QVERIFY2(std::fabs(mantissa - std::round(mantissa * 2) / 2) < 1e-6, qPrintable(QString::number(step)));
+        for (double value : std::as_const(values)) {
+            if (std::isfinite(value))
+                QVERIFY(value > axis.min && value < axis.max);
+        }
+        for (double tick : axis.ticks)
+            QVERIFY(tick > axis.min && tick <= axis.max);
+    }
+
+    void sources()
+    {
+        QCOMPARE(sourceIDs(), (QStringList{"ocr", "data-sheets", "manual", "openai", "claude", "gemini", "ollama",
+                                           "llama_cpp", "lm_studio"}));
+        QStringList labels;
+        for (const QString &id : sourceIDs())
+            labels.append(sourceLabel(id));
+        QCOMPARE(labels, (QStringList{"Local extraction \u00B7 no AI", "Reviewed data sheets", "Manual measurements",
+                                      "OpenAI", "Claude", "Gemini", "Ollama", "llama.cpp", "LM Studio"}));
+    }
+
+    void chosenSource_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("withPoints");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("empty workspace stays on ocr") << "ocr" << QStringList{} << "ocr";
+        QTest::newRow("ocr points keep ocr") << "ocr" << QStringList{"ocr", "manual"} << "ocr";
+        QTest::newRow("measurements before verified analyses") << "ocr" << QStringList{"manual", "claude"} << "manual";
+        QTest::newRow("a reviewed sheet") << "ocr" << QStringList{"data-sheets", "openai"} << "data-sheets";
+        QTest::newRow("first provider in order") << "ocr" << QStringList{"ollama", "claude"} << "claude";
+        // A source the person chose survives while local extraction has points ...
+        QTest::newRow("user's choice survives") << "gemini" << QStringList{"ocr", "manual"} << "gemini";
+        // ... and gives way to the first source with points otherwise.
+        QTest::newRow("user's choice replaced") << "gemini" << QStringList{"manual"} << "manual";
+        QTest::newRow("nothing anywhere keeps the choice") << "claude" << QStringList{} << "claude";
+    }
+    void chosenSource()
+    {
+        QFETCH(QString, current);
+        QFETCH(QStringList, withPoints);
+        QFETCH(QString, chosen);
+        QCOMPARE(longitudinal::chosenSource(current, [&](const QString &id) { return withPoints.contains(id); }),
+                 chosen);
+    }
+
+    void pageTexts_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("kicker");
+        QTest::addColumn<QString>("lastHeader");
+        QTest::addColumn<QString>("lastCell");
+        QTest::addColumn<QString>("emptyTitle");
+        QTest::addColumn<QString>("emptyButton");
+        QTest::addColumn<QString>("emptyAction");
+        QTest::newRow("ocr") << "ocr" << "PRIVATE LOCAL PREVIEW" << "PAGE" << "3" << "No local trend yet."
+                             << "Open reports" << "records";
+        QTest::newRow("data sheets") << "data-sheets" << "REVIEWED DATA HISTORY" << "ROW" << "3"
+                                     << "No comparable verified history yet." << "Open reports" << "records";
+        QTest::newRow("manual") << "manual" << "USER-ENTERED HISTORY" << "TYPE" << "ENTRY"
+                                << "No manual measurements yet." << "Add measurement" << "quickEntry";
+        QTest::newRow("provider") << "lm_studio" << "VERIFIED AI HISTORY" << "PAGE" << "3"
+                                  << "No comparable verified history yet." << "Open reports" << "records";
+    }
+    void pageTexts()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, kicker);
+        QFETCH(QString, lastHeader);
+        QFETCH(QString, lastCell);
+        QFETCH(QString, emptyTitle);
+        QFETCH(QString, emptyButton);
+        QFETCH(QString, emptyAction);
+        QCOMPARE(pageKicker(source), kicker);
+        QVERIFY(!pageDescription(source).isEmpty());
+        QCOMPARE(fourthColumnHeader(source), lastHeader);
+        QCOMPARE(fourthColumnText(source, 3), lastCell);
+        const EmptyText empty = emptyText(source);
+        QCOMPARE(empty.title, emptyTitle);
+        QCOMPARE(empty.button, emptyButton);
+        QCOMPARE(empty.action, emptyAction);
+    }
+
+    // Once reports were extracted, the OCR empty state says why nothing is charted instead of
+    // asking for an extraction that already ran.
+    void ocrEmptyTextAfterExtraction_data()
+    {
+        QTest::addColumn<qint64>("scanned");
+        QTest::addColumn<qint64>("candidates");
+        QTest::addColumn<qint64>("dated");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detailStart");
+        QTest::newRow("nothing extracted") << qint64(0) << qint64(0) << qint64(0) << "No local trend yet."
+                                           << "Open Records and choose local extraction.";
+        QTest::newRow("candidates without a date") << qint64(3) << qint64(57) << qint64(0) << "No dated local extraction yet."
+                                                   << "No report date was detected in the extracted reports";
+        QTest::newRow("no candidates") << qint64(1) << qint64(0) << qint64(0) << "No local trend yet."
+                                       << "Local extraction found no numeric candidates";
+        QTest::newRow("dated points, marker gone") << qint64(2) << qint64(10) << qint64(10) << "No local trend yet."
+                                                   << "Open Records and choose local extraction.";
+    }
+
+    void ocrEmptyTextAfterExtraction()
+    {
+        QFETCH(qint64, scanned);
+        QFETCH(qint64, candidates);
+        QFETCH(qint64, dated);
+        QFETCH(QString, title);
+        QFETCH(QString, detailStart);
+        const EmptyText empty = emptyText(QStringLiteral("ocr"), {scanned, candidates, dated});
+        QCOMPARE(empty.title, title);
+        QVERIFY2(empty.detail.startsWith(detailStart), qPrintable(empty.detail));
+        QCOMPARE(empty.button, QStringLiteral("Open reports"));
+        QCOMPARE(empty.action, QStringLiteral("records"));
+    }
+
+    void chartDetail_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("ocr without unit") << "ocr" << 1 << "" << "1 OCR PREVIEW POINT \u00B7 UNIT NOT DETECTED";
+        QTest::newRow("ocr") << "ocr" << 4 << "ng/mL" << "4 OCR PREVIEW POINTS \u00B7 ng/mL";
+        QTest::newRow("provider") << "claude" << 3 << "mg/dL" << "3 VERIFIED POINTS \u00B7 mg/dL";
+        QTest::newRow("data sheets") << "data-sheets" << 1 << "%" << "1 VERIFIED POINT \u00B7 %";
+        QTest::newRow("manual") << "manual" << 12 << "kg" << "12 VERIFIED POINTS \u00B7 kg";
+    }
+    void chartDetail()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, count);
+        QFETCH(QString, unit);
+        QFETCH(QString, detail);
+        QCOMPARE(longitudinal::chartDetail(source, count, unit), detail);
+    }
+
+    void chartCaption_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("ocr snapshot") << "ocr" << 1 << "One dated local extraction candidate is shown as a snapshot.";
+        QTest::newRow("ocr line") << "ocr" << 2 << "This straight line connects dated local extraction candidates only.";
+        QTest::newRow("sheet snapshot") << "data-sheets" << 1 << "One reviewed, dated sheet value is shown as a snapshot.";
+        QTest::newRow("sheet line") << "data-sheets" << 5 << "The straight line connects reviewed, dated source rows only.";
+        QTest::newRow("manual snapshot") << "manual" << 1 << "One user-entered value is shown as a snapshot.";
+        QTest::newRow("manual line") << "manual" << 2 << "The line connects values entered by the user.";
+        QTest::newRow("provider snapshot") << "gemini" << 1 << "One verified, dated point is shown as a snapshot.";
+        QTest::newRow("provider line") << "ollama" << 3 << "The straight line connects verified observations only.";
+    }
+    void chartCaption()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, count);
+        QFETCH(QString, opening);
+        const QString caption = longitudinal::chartCaption(source, count);
+        QVERIFY2(caption.startsWith(opening), qPrintable(caption));
+    }
+
+    void sourceCard_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("scanned");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<int>("measurements");
+        QTest::addColumn<SourceCard>("card");
+        QTest::newRow("ocr without scans") << "ocr" << 0 << 2 << 2 << SourceCard::none;
+        QTest::newRow("ocr with a scan") << "ocr" << 1 << 0 << 0 << SourceCard::ocr;
+        // Any sheet, reviewed or not, shows the data-sheet card.
+        QTest::newRow("sheets") << "data-sheets" << 0 << 1 << 0 << SourceCard::dataSheets;
+        QTest::newRow("no sheets") << "data-sheets" << 3 << 0 << 3 << SourceCard::none;
+        QTest::newRow("measurements") << "manual" << 0 << 0 << 1 << SourceCard::manual;
+        QTest::newRow("no measurements") << "manual" << 1 << 1 << 0 << SourceCard::none;
+        QTest::newRow("providers have none") << "claude" << 1 << 1 << 1 << SourceCard::none;
+    }
+    void sourceCard()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, scanned);
+        QFETCH(int, sheets);
+        QFETCH(int, measurements);
+        QFETCH(SourceCard, card);
+        QCOMPARE(longitudinal::sourceCard(source, scanned, sheets, measurements), card);
+        QCOMPARE(sourceCardKicker(card).isEmpty(), card == SourceCard::none);
+    }
+
+    void summaries()
+    {
+        QCOMPARE(ocrSummary({1, 14, 14}), QStringLiteral("1 report extracted \u00B7 14 numeric candidates"));
+        QCOMPARE(ocrSummary({2, 0, 0}), QStringLiteral("2 reports extracted \u00B7 0 numeric candidates"));
+        QCOMPARE(ocrSummary({1, 1, 1}), QStringLiteral("1 report extracted \u00B7 1 numeric candidate"));
+        // Candidates of reports without a detected date are counted, and said to be undated.
+        QCOMPARE(ocrSummary({1, 19, 0}), QStringLiteral("1 report extracted \u00B7 19 numeric candidates, none dated"));
+        QCOMPARE(ocrSummary({3, 57, 38}), QStringLiteral("3 reports extracted \u00B7 57 numeric candidates, 38 dated"));
+        QCOMPARE(dataSheetSummary(2, 1), QStringLiteral("2 reviewed sheets \u00B7 1 comparable row"));
+        QCOMPARE(dataSheetSummary(0, 0), QStringLiteral("0 reviewed sheets \u00B7 0 comparable rows"));
+        QCOMPARE(manualSummary(3, 4), QStringLiteral("3 local measurements \u00B7 4 chart points"));
+        QCOMPARE(manualSummary(1, 1), QStringLiteral("1 local measurement \u00B7 1 chart point"));
+        QCOMPARE(manualSummary(1200, 2400), QStringLiteral("1200 local measurements \u00B7 2400 chart points"));
+    }
+
+    void timelineRow_data()
+    {
+        QTest::addColumn<HealthTimelineEventKind>("kind");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("check-up keeps its hyphen") << HealthTimelineEventKind::checkup << "CHECK-UP" << "doc.text";
+        QTest::newRow("intervention") << HealthTimelineEventKind::intervention << "INTERVENTION" << "checkmark";
+        QTest::newRow("milestone") << HealthTimelineEventKind::milestone << "MILESTONE" << "diamond";
+        QTest::newRow("measurement") << HealthTimelineEventKind::measurement << "MEASUREMENT"
+                                     << "gauge.with.dots.needle.33percent";
+    }
+    void timelineRow()
+    {
+        QFETCH(HealthTimelineEventKind, kind);
+        QFETCH(QString, label);
+        QFETCH(QString, symbol);
+        QCOMPARE(timelineLabel(kind), label);
+        QCOMPARE(timelineSymbol(kind), symbol);
+        QCOMPARE(ui::HistoryRules::timelineLabel(rawValue(kind)), label);
+    }
+
+    void timelineLines()
+    {
+        QVERIFY(!timelineShowsLine(0, 1));
+        QVERIFY(timelineShowsLine(0, 3));
+        QVERIFY(timelineShowsLine(1, 3));
+        QVERIFY(!timelineShowsLine(2, 3));
+    }
+};
+
+QTEST_GUILESS_MAIN(HistoryRulesTest)
+#include "tst_historyrules.moc"

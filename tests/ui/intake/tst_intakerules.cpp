@@ -1,0 +1,227 @@
+#include "MemoryKeychainBackend.h"
+#include "Records.h"
+#include "TestPorts.h"
+#include "ui/intake/ImportRouter.h"
+#include "ui/intake/IntakeRules.h"
+#include "vault/KeychainStore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace orvu::ui;
+
+class IntakeRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Data sheets go to the data-sheet import by their extension in any letter case; every other
+    // file, a legacy workbook and a name without extension included, to the record import.
+    void routing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("dataSheet");
+        QTest::newRow("PDF") << "/home/ana/panel.PDF" << false;
+        QTest::newRow("CSV") << "/home/ana/labs.CSV" << true;
+        QTest::newRow("Tab") << "/home/ana/trend.Tab" << true;
+        QTest::newRow("tsv") << "/tmp/a.tsv" << true;
+        QTest::newRow("json") << "/tmp/export.json" << true;
+        QTest::newRow("xlsx") << "/tmp/Workbook.XLSX" << true;
+        QTest::newRow("no extension") << "/tmp/labs" << false;
+        QTest::newRow("legacy workbook") << "/tmp/labs.xls" << false;
+        QTest::newRow("hidden name is no extension") << "/tmp/.csv" << false;
+        QTest::newRow("dot in a folder only") << "/tmp/labs.csv.d/notes" << false;
+        QTest::newRow("Markdown") << "/tmp/visit.md" << false;
+    }
+    void routing()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, dataSheet);
+        QCOMPARE(importing::isDataSheet(QUrl::fromLocalFile(path)), dataSheet);
+    }
+
+    void localFilesOnly()
+    {
+        const QList<QUrl> urls{QUrl::fromLocalFile("/tmp/a.pdf"), QUrl("https://example.com/b.pdf"),
+                               QUrl::fromLocalFile("/tmp/c.csv")};
+        QCOMPARE(ImportRouter::localFiles(urls), (QList<QUrl>{urls[0], urls[2]}));
+    }
+
+    // Refused quietly when the object passed is not the coordinator.
+    void aDropIsTakenWhenAFileIsOfAnImportableKind_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a legacy workbook") << QStringList{"old.xls"} << false;
+        QTest::newRow("no extension") << QStringList{"README"} << false;
+        QTest::newRow("a record") << QStringList{"scan.HEIC"} << true;
+        QTest::newRow("a data sheet") << QStringList{"labs.tab"} << true;
+        QTest::newRow("a refused file, then a record") << QStringList{"old.xls", "panel.pdf"} << true;
+    }
+
+    void aDropIsTakenWhenAFileIsOfAnImportableKind()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, taken);
+        QList<QUrl> urls;
+        for (const QString &name : names)
+            urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name));
+        QCOMPARE(ImportRouter::mayImportAny(urls), taken);
+    }
+
+    void importNeedsTheCoordinator()
+    {
+        // A batch that imports nothing, and says so from the event loop like any other.
+        QObject stranger;
+        for (QObject *model : {&stranger, static_cast<QObject *>(nullptr)}) {
+            std::unique_ptr<ImportBatch> batch(ImportRouter::importFiles(model, {QUrl::fromLocalFile("/tmp/a.pdf")}));
+            QSignalSpy finished(batch.get(), &ImportBatch::finished);
+            QVERIFY(batch->running());
+            QVERIFY(finished.wait());
+            QCOMPARE(finished.constFirst().constFirst().toInt(), 0);
+            QVERIFY(!batch->running());
+            QCOMPARE(batch->importedCount(), 0);
+        }
+    }
+
+    // What an import sheet says while files land, and the one message of a batch's refusals.
+    void importProgress_data()
+    {
+        QTest::addColumn<int>("handled");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one file") << 0 << 1 << "Importing\u2026";
+        QTest::newRow("the first of eleven") << 0 << 11 << "Importing 1 of 11\u2026";
+        QTest::newRow("the third of eleven") << 2 << 11 << "Importing 3 of 11\u2026";
+        QTest::newRow("the last has landed") << 11 << 11 << "Importing 11 of 11\u2026";
+    }
+    void importProgress()
+    {
+        QFETCH(int, handled);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QCOMPARE(intake::importProgress(handled, total), text);
+    }
+
+    void importRefusalSummary_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("none") << QStringList() << "";
+        QTest::newRow("one") << QStringList{"old.xls: Choose a supported health-record file."}
+                             << "1 file was not imported:\nold.xls: Choose a supported health-record file.";
+        QTest::newRow("two") << QStringList{"a.pdf: This exact file is already in the private library.",
+                                            "big.pdf: Choose a health record smaller than 20 MB."}
+                             << "2 files were not imported:\na.pdf: This exact file is already in the private library.\n"
+                                "big.pdf: Choose a health record smaller than 20 MB.";
+    }
+    void importRefusalSummary()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, summary);
+        QCOMPARE(intake::importRefusalSummary(lines), summary);
+    }
+
+    // A batch of several files against a real coordinator: it counts the files as they land, and
+    // the refusals come together after the last file as one toast, each file with its reason,
+    // instead of one toast per file that the next one replaces. A single refused file keeps its
+    // own toast.
+    void aBatchGathersItsRefusals_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("imported");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("one refused file")
+            << QStringList{"old.xls"} << 0 << "Choose a PDF, PNG/JPEG/HEIC/TIFF image, Markdown, or plain-text report.";
+        QTest::newRow("two refused among three")
+            << QStringList{"old.xls", "note.txt", "copy.txt"} << 1
+            << "2 files were not imported:\nold.xls: Choose a PDF, PNG/JPEG/HEIC/TIFF image, Markdown, or plain-text report.\n"
+               "copy.txt: This exact file is already in the private library.";
+    }
+    void aBatchGathersItsRefusals()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, imported);
+        QFETCH(QString, toast);
+        orvu::KeychainStore::setBackend(std::make_shared<MemoryKeychainBackend>());
+        orvu::test::TestPorts ports;
+        orvu::app::AppModel model(ports.ports());
+        orvu::test::settle();
+        orvu::app::AppModelTestAccess::load(model, orvu::OrvuState());
+
+        QTemporaryDir chosen;
+        QList<QUrl> urls;
+        for (const QString &name : std::as_const(names)) {
+            QFile file(chosen.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // The two notes hold the same text: the second is the first again.
+            file.write(name.endsWith(QLatin1String(".xls")) ? "not a workbook" : "Glucose 5.4 mmol/L\n");
+            file.close();
+            urls.append(QUrl::fromLocalFile(file.fileName()));
+        }
+        QStringList shown;
+        QObject::connect(&model, &orvu::app::AppModel::toastChanged, &model,
+                         [&] { shown.append(model.toastText().value_or(QString())); });
+        // The slow steps wait for the test, so the batch is seen while its files land.
+        ports.executor->setMode(orvu::test::TestExecutor::Mode::holdWork);
+        std::unique_ptr<ImportBatch> batch(ImportRouter::importFiles(&model, urls));
+        QCOMPARE(batch->total(), names.size());
+        QCOMPARE(batch->handled(), 0);
+        QVERIFY(batch->running());
+        QSignalSpy progress(batch.get(), &ImportBatch::progressChanged);
+        QSignalSpy finished(batch.get(), &ImportBatch::finished);
+        for (int turn = 0; turn < 200 && finished.isEmpty(); ++turn) {
+            ports.executor->runAll();
+            QTest::qWait(10);
+        }
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(batch->importedCount(), imported);
+        QCOMPARE(batch->handled(), names.size());
+        QCOMPARE(progress.size(), names.size());
+        // The message came after the last file had landed (a later extraction may replace it).
+        QVERIFY2(shown.contains(toast), qPrintable(shown.join(" | ")));
+        QCOMPARE(batch->refusalSummary(), names.size() > 1 ? toast : QString());
+        // Of several files, no refusal came as a toast of its own (to be replaced by the next).
+        if (names.size() > 1) {
+            for (const QString &text : std::as_const(shown))
+                QVERIFY2(!text.startsWith(QLatin1String("Choose a PDF")) && !text.startsWith(QLatin1String("This exact")),
+                         qPrintable(text));
+        }
+    }
+
+    void canContinue_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("spaces") << "   " << false;
+        QTest::newRow("line breaks and no-break space") << "\n\t\u00a0\u2028" << false;
+        QTest::newRow("a name") << "Ana" << true;
+        QTest::newRow("padded name") << "  Ana \n" << true;
+    }
+    void canContinue()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, enabled);
+        QCOMPARE(IntakeRules::canContinue(name), enabled);
+    }
+
+    // Panels list BLOOD.PDF as well as blood.pdf.
+    void nameFiltersInBothCases()
+    {
+        const QString records = IntakeRules::recordNameFilter();
+        for (const char *pattern : {"*.pdf", "*.PDF", "*.heic", "*.HEIC", "*.md", "*.MARKDOWN", "*.csv", "*.XLSX", "*.tab"})
+            QVERIFY2(records.contains(QLatin1String(pattern)), pattern);
+        const QString sheets = IntakeRules::dataSheetNameFilter();
+        QVERIFY(sheets.contains(QLatin1String("*.TSV")));
+        QVERIFY(!sheets.contains(QLatin1String("*.pdf")));
+        QCOMPARE(intake::nameFilter("Files", {"csv"}), QStringLiteral("Files (*.csv *.CSV)"));
+    }
+};
+
+QTEST_MAIN(IntakeRulesTest)
+#include "tst_intakerules.moc"

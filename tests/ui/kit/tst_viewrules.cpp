@@ -1,0 +1,281 @@
+#include "model/Enumerations.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Theme.h"
+#include "ui/kit/ViewRules.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvu;
+using namespace orvu::ui;
+
+namespace {
+
+QColor rgb(double r, double g, double b)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+
+} // namespace
+
+class ViewRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void paletteFollowsTheSkin_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QColor>("blue");
+        QTest::addColumn<QColor>("deepBlue");
+        QTest::addColumn<QColor>("ink");
+        const QColor glassBlue = rgb(0.02, 0.45, 0.98);
+        const QColor navy = rgb(0.01, 0.16, 0.42);
+        const QColor ink = rgb(0.025, 0.035, 0.055);
+        QTest::newRow("empty text") << QVariant(QString()) << glassBlue << navy << ink;
+        QTest::newRow("glass title in lower case") << QVariant(QStringLiteral("liquid glass")) << glassBlue << navy << ink;
+        QTest::newRow("unknown title") << QVariant(QStringLiteral("Solarized")) << glassBlue << navy << ink;
+        QTest::newRow("terminal: black deep accent")
+            << QVariant(QStringLiteral("CLI Terminal")) << rgb(0.20, 0.90, 0.48) << QColor(Qt::black) << ink;
+        QTest::newRow("notion: warm ink") << QVariant(QStringLiteral("Notion")) << rgb(0.14, 0.13, 0.12) << navy
+                                          << rgb(0.12, 0.11, 0.10);
+        QTest::newRow("windows 95") << QVariant(QStringLiteral("Windows 95 Zen")) << rgb(0.0, 0.47, 0.47) << navy << ink;
+        QTest::newRow("mac os 9") << QVariant(QStringLiteral("Mac OS 9")) << rgb(0.18, 0.36, 0.78) << navy << ink;
+    }
+
+    void paletteFollowsTheSkin()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QColor, blue);
+        QFETCH(QColor, deepBlue);
+        QFETCH(QColor, ink);
+        Theme::instance()->setSkin(stored.toString());
+        const Palette *palette = Palette::instance();
+        QCOMPARE(palette->blue(), blue);
+        QCOMPARE(palette->deepBlue(), deepBlue);
+        QCOMPARE(palette->ink(), ink);
+        QCOMPARE(palette->urgent(), rgb(0.78, 0.12, 0.14));
+        QCOMPARE(palette->blue().alphaF(), 1.0f);
+    }
+
+    // A switch of skin and scheme is announced once, by the theme and by the palette, after both
+    // are in place: what a listener reads then is the new skin's colours and card look.
+    void switchIsAnnouncedOnceAfterTheChange()
+    {
+        Theme *theme = Theme::instance();
+        Palette *palette = Palette::instance();
+        theme->setSkinAndAppearance(QStringLiteral("Liquid Glass"), QStringLiteral("light"));
+        QSignalSpy themeChanges(theme, &Theme::changed);
+        QSignalSpy paletteChanges(palette, &Palette::changed);
+        QColor seenBlue, seenShadow;
+        const auto connection = QObject::connect(palette, &Palette::changed, palette, [&] {
+            seenBlue = palette->blue();
+            seenShadow = theme->cardShadowColor();
+        });
+        theme->setSkinAndAppearance(QStringLiteral("CLI Terminal"), QStringLiteral("dark"));
+        QObject::disconnect(connection);
+        QCOMPARE(themeChanges.size(), 1);
+        QCOMPARE(paletteChanges.size(), 1);
+        QCOMPARE(seenBlue, rgb(0.20, 0.90, 0.48));
+        QCOMPARE(seenShadow.rgb(), QColor(Qt::black).rgb());
+        QCOMPARE(seenShadow.alphaF(), rules::cardShadowColour(true, Qt::black).alphaF());
+        QCOMPARE(palette->urgent(), rgb(0.78, 0.12, 0.14));
+
+        // The same values again announce nothing.
+        theme->setSkinAndAppearance(QStringLiteral("CLI Terminal"), QStringLiteral("dark"));
+        QCOMPARE(themeChanges.size(), 1);
+        theme->setSkinAndAppearance(QStringLiteral("Liquid Glass"), QStringLiteral("light"));
+    }
+
+    void cardFill_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<bool>("reduceTransparency");
+        QTest::addColumn<bool>("material");
+        QTest::addColumn<qreal>("opacity");
+        for (AppSkin skin : allCases<AppSkin>()) {
+            const QString title = rawValue(skin);
+            const bool notion = skin == AppSkin::notion;
+            QTest::addRow("%s", qPrintable(title)) << title << false << !notion << (notion ? 0.92 : 1.0);
+            QTest::addRow("%s, reduced transparency", qPrintable(title)) << title << true << false << 1.0;
+        }
+    }
+
+    void cardFill()
+    {
+        QFETCH(QString, skin);
+        QFETCH(bool, reduceTransparency);
+        QFETCH(bool, material);
+        QFETCH(qreal, opacity);
+        const rules::CardFill fill = rules::cardFill(rules::skinFromSetting(skin), reduceTransparency);
+        QCOMPARE(fill.kind == rules::CardFillKind::ultraThinMaterial, material);
+        QCOMPARE(fill.opacity, opacity);
+
+        // The theme turns the rule into the colour the card paints.
+        Theme *theme = Theme::instance();
+        theme->setSkin(skin);
+        theme->setReduceTransparency(reduceTransparency);
+        const QColor expected = material ? theme->ultraThinMaterial() : theme->textBackground();
+        QCOMPARE(theme->cardFill().rgb(), expected.rgb());
+        QCOMPARE(theme->cardFill().alphaF(), material ? expected.alphaF() : float(opacity));
+        theme->setReduceTransparency(false);
+    }
+
+    void cardRadiusPerSkin_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<qreal>("radius");
+        QTest::newRow("glass") << QStringLiteral("Liquid Glass") << 20.0;
+        QTest::newRow("terminal") << QStringLiteral("CLI Terminal") << 4.0;
+        QTest::newRow("mac os 9") << QStringLiteral("Mac OS 9") << 7.0;
+        QTest::newRow("windows 95") << QStringLiteral("Windows 95 Zen") << 7.0;
+        QTest::newRow("notion") << QStringLiteral("Notion") << 9.0;
+        QTest::newRow("unknown falls back to glass") << QStringLiteral("notion") << 20.0;
+    }
+
+    void cardRadiusPerSkin()
+    {
+        QFETCH(QString, skin);
+        QFETCH(qreal, radius);
+        Theme::instance()->setSkin(skin);
+        QCOMPARE(Theme::instance()->cardRadius(), radius);
+    }
+
+    // The border follows the scheme at its ends and the accent in the middle; contrast changes
+    // only its width. The shadow is the deep accent, stronger in the dark scheme.
+    void cardBorderAndShadow()
+    {
+        const QColor green = rgb(0.20, 0.90, 0.48);
+        const QList<QColor> light = rules::cardBorderStops(false, green);
+        const QList<QColor> dark = rules::cardBorderStops(true, green);
+        QCOMPARE(light.size(), 3);
+        QCOMPARE(light[1], dark[1]);
+        QCOMPARE(light[1].rgb(), green.rgb());
+        QVERIFY(light[0].alphaF() > dark[0].alphaF());
+        QVERIFY(light[2].alphaF() > dark[2].alphaF());
+        QVERIFY(rules::cardBorderWidth(true) > rules::cardBorderWidth(false));
+
+        Theme *theme = Theme::instance();
+        theme->setSkin(QStringLiteral("CLI Terminal"));
+        QCOMPARE(theme->cardShadowColor().rgb(), QColor(Qt::black).rgb());
+        theme->setAppearance(QStringLiteral("dark"));
+        const float darkShadow = theme->cardShadowColor().alphaF();
+        theme->setSkin(QStringLiteral("Liquid Glass"));
+        theme->setAppearance(QStringLiteral("light"));
+        QVERIFY(theme->cardShadowColor().alphaF() < darkShadow);
+    }
+
+    // Text must read on what it stands on: on a card over the canvas, and on the bare canvas
+    // (page headers), in every skin and scheme. Secondary text may be quieter but stays legible.
+    void textReadsOnCardsAndCanvas_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<bool>("schemeDark");
+        QTest::addColumn<bool>("increasedContrast");
+        for (AppSkin skin : allCases<AppSkin>()) {
+            for (bool schemeDark : {false, true}) {
+                for (bool contrast : {false, true}) {
+                    QTest::addRow("%s %s%s", qPrintable(rawValue(skin)), schemeDark ? "dark" : "light",
+                                  contrast ? " increased contrast" : "")
+                        << rawValue(skin) << schemeDark << contrast;
+                }
+            }
+        }
+    }
+
+    void textReadsOnCardsAndCanvas()
+    {
+        QFETCH(QString, skin);
+        QFETCH(bool, schemeDark);
+        QFETCH(bool, increasedContrast);
+        const AppSkin appSkin = rules::skinFromSetting(skin);
+        const bool dark = rules::drawsDark(appSkin, schemeDark);
+        const rules::SystemColours colours = rules::systemColours(dark, increasedContrast);
+        for (const QColor &canvas : rules::ambientColours(appSkin, schemeDark)) {
+            const rules::CardFill fill = rules::cardFill(appSkin, false);
+            QColor cardColour = fill.kind == rules::CardFillKind::ultraThinMaterial ? colours.ultraThinMaterial
+                                                                                    : colours.textBackground;
+            if (fill.kind == rules::CardFillKind::textBackground)
+                cardColour.setAlphaF(float(fill.opacity));
+            const QColor card = rules::composite(cardColour, canvas);
+            for (const QColor &ground : {card, canvas}) {
+                const double primary = rules::contrastRatio(rules::composite(colours.primaryText, ground), ground);
+                const double secondary = rules::contrastRatio(rules::composite(colours.secondaryText, ground), ground);
+                QVERIFY2(primary >= 7.0, qPrintable(QStringLiteral("primary %1 on %2").arg(primary).arg(ground.name())));
+                QVERIFY2(secondary >= 4.5,
+                         qPrintable(QStringLiteral("secondary %1 on %2").arg(secondary).arg(ground.name())));
+                // Accent icons, dots and kickers stay visible too.
+                const double accent = rules::contrastRatio(rules::accentForeground(appSkin, dark), ground);
+                QVERIFY2(accent >= 2.5, qPrintable(QStringLiteral("accent %1 on %2").arg(accent).arg(ground.name())));
+            }
+        }
+        // The toast is always dark: its dot must show on the ink.
+        const QColor toast = rules::composite(rules::skinColours(appSkin).ink, QColor(Qt::white));
+        QVERIFY(rules::contrastRatio(rules::accentOnDark(appSkin), toast) >= 2.5);
+    }
+
+    void countText_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("noun");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << qint64(1) << QStringLiteral("item") << QStringLiteral("1 item");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("item") << QStringLiteral("0 items");
+        QTest::newRow("two") << qint64(2) << QStringLiteral("next step") << QStringLiteral("2 next steps");
+        QTest::newRow("capitals") << qint64(3) << QStringLiteral("ITEM") << QStringLiteral("3 ITEMS");
+        QTest::newRow("capitals one") << qint64(1) << QStringLiteral("ITEM") << QStringLiteral("1 ITEM");
+        QTest::newRow("no grouping") << qint64(1024) << QStringLiteral("row") << QStringLiteral("1024 rows");
+        QTest::newRow("negative") << qint64(-1) << QStringLiteral("row") << QStringLiteral("-1 rows");
+    }
+
+    void countText()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, noun);
+        QFETCH(QString, expected);
+        QCOMPARE(rules::countText(count, noun), expected);
+    }
+
+    void confidencePercent_data()
+    {
+        QTest::addColumn<double>("confidence");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("truncates") << 0.879 << QStringLiteral("87%");
+        QTest::newRow("whole") << 1.0 << QStringLiteral("100%");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0%");
+        QTest::newRow("binary fraction below its decimal") << 0.29 << QStringLiteral("29%");
+        QTest::newRow("just under a step") << 0.6999 << QStringLiteral("69%");
+        QTest::newRow("not a number") << qQNaN() << QStringLiteral("0%");
+    }
+
+    void confidencePercent()
+    {
+        QFETCH(double, confidence);
+        QFETCH(QString, expected);
+        QCOMPARE(rules::confidencePercent(confidence), expected);
+    }
+
+    void joinParts()
+    {
+        QCOMPARE(rules::joinParts({QStringLiteral("PDF"), QStringLiteral("3 pages")}), QStringLiteral("PDF \u00B7 3 pages"));
+        QCOMPARE(rules::joinParts({QStringLiteral("alone")}), QStringLiteral("alone"));
+    }
+
+    void logoOutlineWidth_data()
+    {
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("small mark keeps the minimum") << 20.0 << 0.8;
+        QTest::newRow("large mark scales") << 64.0 << 1.6;
+    }
+
+    void logoOutlineWidth()
+    {
+        QFETCH(qreal, size);
+        QFETCH(qreal, width);
+        QCOMPARE(rules::logoOutlineWidth(size), width);
+    }
+};
+
+QTEST_MAIN(ViewRulesTest)
+#include "tst_viewrules.moc"
