@@ -50,7 +50,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
         {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
         {QStringLiteral("--save-to"), 1},          {QString::fromLatin1(DevHarness::allowCoreDumpsOption), 0},
-        {QStringLiteral("--report-stall"), 0},
+        {QStringLiteral("--report-stall"), 0},      {QStringLiteral("--wait-visible"), 1},
     };
     return counts.value(option, -1);
 }
@@ -399,6 +399,17 @@ void DevHarness::runNext()
         finish();
         return;
     }
+    if (!targetShows(m_steps[m_next])) {
+        // Rows, cards and sheets are made over the frames after the step that asked for them
+        // (later on a busy machine): wait for the item as a person would, up to a point.
+        if (!m_waitingForTarget.isValid())
+            m_waitingForTarget.start();
+        if (!m_waitingForTarget.hasExpired(targetPatienceMs)) {
+            QTimer::singleShot(20, this, &DevHarness::runNext);
+            return;
+        }
+    }
+    m_waitingForTarget.invalidate();
     const Step step = m_steps[m_next++];
     if (!run(step))
         m_failed = true;
@@ -409,6 +420,16 @@ void DevHarness::runNext()
         return;
     }
     QTimer::singleShot(m_pause, this, &DevHarness::runNext);
+}
+
+bool DevHarness::targetShows(const Step &step)
+{
+    if (step.option != QLatin1String("--click") && step.option != QLatin1String("--type")
+        && step.option != QLatin1String("--time-typing") && step.option != QLatin1String("--wait-visible"))
+        return true;
+    if (QQuickItem *named = findNamed(m_window, step.values[0]); named && scrollIntoView(named))
+        waitForFrame(m_window);
+    return findVisible(m_window, step.values[0]) != nullptr;
 }
 
 QCoro::Task<void> DevHarness::waitForImports(QPointer<DevHarness> harness, QCoro::Task<int> imports)
@@ -427,6 +448,12 @@ bool DevHarness::run(const Step &step)
     }
     if (option == QLatin1String("--wait-workspace"))
         return true;
+    if (option == QLatin1String("--wait-visible")) {
+        if (findVisible(m_window, step.values[0]))
+            return true;
+        complain(QStringLiteral("nothing visible is named ") + step.values[0]);
+        return false;
+    }
     if (option == QLatin1String("--report-stall")) {
         if (!m_reportFrames) {
             complain(QStringLiteral("--report-stall needs --report-frames"));

@@ -19,7 +19,10 @@
 //   --settle-ms MS          the pause before every later step (and once now)
 //   --section NAME          select a section (case name such as "careTeam", or its title)
 //   --click NAME            click the centre of the item named NAME (objectName), scrolled into
-//                           view first; it must then be visible
+//                           view first; the step waits up to 15 s for it to show, and fails if
+//                           it does not
+//   --wait-visible NAME     wait (up to 15 s, as --click does) until the item named NAME shows,
+//                           scrolled into view; fails if it does not
 //   --type NAME TEXT        click NAME, then type TEXT
 //   --keys SEQ              press a key sequence ("Ctrl+Shift+N") on the window, so shortcuts apply
 //   --time-typing NAME TEXT like --type, one character at a time, each after the frame of the one
@@ -119,6 +122,9 @@ private:
     };
 
     void runNext();
+    // Whether the item a click or typing step acts on shows now (scrolled into view if need be);
+    // true for every other step.
+    bool targetShows(const Step &step);
     // Hands the picked files to the import sheet whose open panel shows, once one does.
     void answerOpenPanel();
     // Types the next character of a timed typing and waits for its frame.
@@ -155,6 +161,10 @@ private:
     qsizetype m_typingIndex = 0;
     QList<double> m_typingSamples;
     qsizetype m_next = 0;
+    // How long a click or typing step waits for its item to show before it fails, and since when
+    // the next step has been waiting.
+    static constexpr qint64 targetPatienceMs = 15000;
+    QElapsedTimer m_waitingForTarget;
     int m_pause = 200;
     bool m_failed = false;
     QQuickWindow *m_window = nullptr;
