@@ -271,7 +271,9 @@ TestCase {
         let edit = null
         tryVerify(() => {
             edit = null
-            for (const line of table.contentItem.children) {
+            const lines = table.contentItem.children
+            for (let i = 0; i < lines.length; ++i) {
+                const line = lines[i]
                 if (line.visible && line.index >= 0 && line.name === "Ferritin")
                     edit = findChild(line, "review.edit")
             }
