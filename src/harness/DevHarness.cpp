@@ -424,8 +424,10 @@ void DevHarness::runNext()
 
 bool DevHarness::targetShows(const Step &step)
 {
+    if (step.option == QLatin1String("--wait-visible"))
+        return findVisible(m_window, step.values[0]) != nullptr;
     if (step.option != QLatin1String("--click") && step.option != QLatin1String("--type")
-        && step.option != QLatin1String("--time-typing") && step.option != QLatin1String("--wait-visible"))
+        && step.option != QLatin1String("--time-typing"))
         return true;
     if (QQuickItem *named = findNamed(m_window, step.values[0]); named && scrollIntoView(named))
         waitForFrame(m_window);

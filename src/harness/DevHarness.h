@@ -21,8 +21,8 @@
 //   --click NAME            click the centre of the item named NAME (objectName), scrolled into
 //                           view first; the step waits up to 15 s for it to show, and fails if
 //                           it does not
-//   --wait-visible NAME     wait (up to 15 s, as --click does) until the item named NAME shows,
-//                           scrolled into view; fails if it does not
+//   --wait-visible NAME     wait (up to 15 s, as --click does) until the item named NAME shows
+//                           where the window is scrolled now; fails if it does not
 //   --type NAME TEXT        click NAME, then type TEXT
 //   --keys SEQ              press a key sequence ("Ctrl+Shift+N") on the window, so shortcuts apply
 //   --time-typing NAME TEXT like --type, one character at a time, each after the frame of the one
@@ -122,8 +122,8 @@ private:
     };
 
     void runNext();
-    // Whether the item a click or typing step acts on shows now (scrolled into view if need be);
-    // true for every other step.
+    // Whether the item a click or typing step acts on shows now (scrolled into view if need be),
+    // or the item a --wait-visible step waits for; true for every other step.
     bool targetShows(const Step &step);
     // Hands the picked files to the import sheet whose open panel shows, once one does.
     void answerOpenPanel();
