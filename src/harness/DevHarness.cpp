@@ -391,7 +391,9 @@ void DevHarness::watchStalls()
 
 void DevHarness::runNext()
 {
-    if (m_typing || m_importing) {
+    // An import's step ends when its files have landed and the local extraction they started
+    // has ended (it leads the window to the extracted values when it ends).
+    if (m_typing || m_importing || (m_importScans && m_model->scanningReportUuid())) {
         QTimer::singleShot(20, this, &DevHarness::runNext);
         return;
     }
@@ -410,6 +412,7 @@ void DevHarness::runNext()
         }
     }
     m_waitingForTarget.invalidate();
+    m_importScans = false;
     const Step step = m_steps[m_next++];
     if (!run(step))
         m_failed = true;
@@ -469,6 +472,7 @@ bool DevHarness::run(const Step &step)
     }
     if (option == QLatin1String("--import")) {
         m_importing = true;
+        m_importScans = true;
         waitForImports(this, ui::importing::importAll(*m_model, fileUrls(step.values)));
         return true;
     }

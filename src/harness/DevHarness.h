@@ -43,6 +43,7 @@
 //                                picture along the edge of its box, and whether the item is enabled
 //   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
 //                           drop on the window does); the next step waits until they have landed
+//                           and the local extraction they started has ended
 //   --pick-files PATH…      answer the next open panel of an import sheet with these files
 //   --drop PATH…            drag the files onto the window's centre as a file manager does
 //                           (offering copy and move) and let go; prints "drop accepted copy" or
@@ -155,8 +156,10 @@ private:
     std::shared_ptr<ScriptedSaveLocation> m_saveLocation;
     // A timed typing under way: the text, how far it got, and each character's time in ms.
     bool m_typing = false;
-    // An --import step's files are still being imported (the next step waits).
+    // An --import step's files are still being imported (the next step waits), and the step
+    // also waits for the local extraction its files started.
     bool m_importing = false;
+    bool m_importScans = false;
     QString m_typingText;
     qsizetype m_typingIndex = 0;
     QList<double> m_typingSamples;
