@@ -266,8 +266,19 @@ TestCase {
         typeInto(search, "ferr")
         compare(inSheet(sheet, "review.shownCount").text, "1 shown")
 
+        // Ferritin's "Edit" once the table holds the searched row: a row the search took away
+        // stays in the table, without a place in the rows, until the table lays out again.
         let edit = null
-        tryVerify(() => { edit = findChild(table, "review.edit"); return edit !== null && edit.visible })
+        tryVerify(() => {
+            edit = null
+            const lines = table.contentItem.children
+            for (let i = 0; i < lines.length; ++i) {
+                const line = lines[i]
+                if (line.visible && line.index >= 0 && line.name === "Ferritin")
+                    edit = findChild(line, "review.edit")
+            }
+            return edit !== null && edit.visible
+        }, 5000, "no Edit for the Ferritin row")
         mouseClick(edit)
         const correction = openedSheet(sheet.contentItem, "sheet.rowCorrection")
         compare(inSheet(correction, "sheetHeader.title").text, "Ferritin")
