@@ -294,7 +294,8 @@ TestCase {
         mouseClick(hasDate)
         compare(date.text, "2024-01-05 08:00")
         mouseClick(inSheet(correction, "correction.save"))
-        tryCompare(correction, "opened", false)
+        // A closed correction sheet is destroyed: closed is not opened, or gone.
+        tryVerify(() => correction.opened !== true, 5000, "the correction sheet did not close")
         compare(AppModel.toast, "Source row updated. Review the sheet again before it enters trends.")
 
         verify(sheet.opened, "the review stays open after a correction")
@@ -347,7 +348,8 @@ TestCase {
         compare(result.text, "pending")
         // Escape closes the correction only.
         keyClick(Qt.Key_Escape)
-        tryCompare(correction, "opened", false)
+        // A closed correction sheet is destroyed: closed is not opened, or gone.
+        tryVerify(() => correction.opened !== true, 5000, "the correction sheet did not close")
         verify(sheet.opened)
     }
 }
