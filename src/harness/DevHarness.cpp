@@ -50,7 +50,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--import"), variadic},    {QStringLiteral("--pick-files"), variadic},
         {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
         {QStringLiteral("--save-to"), 1},          {QString::fromLatin1(DevHarness::allowCoreDumpsOption), 0},
-        {QStringLiteral("--report-stall"), 0},
+        {QStringLiteral("--report-stall"), 0},      {QStringLiteral("--wait-visible"), 1},
     };
     return counts.value(option, -1);
 }
@@ -391,7 +391,9 @@ void DevHarness::watchStalls()
 
 void DevHarness::runNext()
 {
-    if (m_typing || m_importing) {
+    // An import's step ends when its files have landed and the local extraction they started
+    // has ended (it leads the window to the extracted values when it ends).
+    if (m_typing || m_importing || (m_importScans && m_model->scanningReportUuid())) {
         QTimer::singleShot(20, this, &DevHarness::runNext);
         return;
     }
@@ -399,6 +401,18 @@ void DevHarness::runNext()
         finish();
         return;
     }
+    if (!targetShows(m_steps[m_next])) {
+        // Rows, cards and sheets are made over the frames after the step that asked for them
+        // (later on a busy machine): wait for the item as a person would, up to a point.
+        if (!m_waitingForTarget.isValid())
+            m_waitingForTarget.start();
+        if (!m_waitingForTarget.hasExpired(targetPatienceMs)) {
+            QTimer::singleShot(20, this, &DevHarness::runNext);
+            return;
+        }
+    }
+    m_waitingForTarget.invalidate();
+    m_importScans = false;
     const Step step = m_steps[m_next++];
     if (!run(step))
         m_failed = true;
@@ -409,6 +423,18 @@ void DevHarness::runNext()
         return;
     }
     QTimer::singleShot(m_pause, this, &DevHarness::runNext);
+}
+
+bool DevHarness::targetShows(const Step &step)
+{
+    if (step.option == QLatin1String("--wait-visible"))
+        return findVisible(m_window, step.values[0]) != nullptr;
+    if (step.option != QLatin1String("--click") && step.option != QLatin1String("--type")
+        && step.option != QLatin1String("--time-typing"))
+        return true;
+    if (QQuickItem *named = findNamed(m_window, step.values[0]); named && scrollIntoView(named))
+        waitForFrame(m_window);
+    return findVisible(m_window, step.values[0]) != nullptr;
 }
 
 QCoro::Task<void> DevHarness::waitForImports(QPointer<DevHarness> harness, QCoro::Task<int> imports)
@@ -427,6 +453,12 @@ bool DevHarness::run(const Step &step)
     }
     if (option == QLatin1String("--wait-workspace"))
         return true;
+    if (option == QLatin1String("--wait-visible")) {
+        if (findVisible(m_window, step.values[0]))
+            return true;
+        complain(QStringLiteral("nothing visible is named ") + step.values[0]);
+        return false;
+    }
     if (option == QLatin1String("--report-stall")) {
         if (!m_reportFrames) {
             complain(QStringLiteral("--report-stall needs --report-frames"));
@@ -440,6 +472,7 @@ bool DevHarness::run(const Step &step)
     }
     if (option == QLatin1String("--import")) {
         m_importing = true;
+        m_importScans = true;
         waitForImports(this, ui::importing::importAll(*m_model, fileUrls(step.values)));
         return true;
     }

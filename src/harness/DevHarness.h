@@ -19,7 +19,10 @@
 //   --settle-ms MS          the pause before every later step (and once now)
 //   --section NAME          select a section (case name such as "careTeam", or its title)
 //   --click NAME            click the centre of the item named NAME (objectName), scrolled into
-//                           view first; it must then be visible
+//                           view first; the step waits up to 15 s for it to show, and fails if
+//                           it does not
+//   --wait-visible NAME     wait (up to 15 s, as --click does) until the item named NAME shows
+//                           where the window is scrolled now; fails if it does not
 //   --type NAME TEXT        click NAME, then type TEXT
 //   --keys SEQ              press a key sequence ("Ctrl+Shift+N") on the window, so shortcuts apply
 //   --time-typing NAME TEXT like --type, one character at a time, each after the frame of the one
@@ -40,6 +43,7 @@
 //                                picture along the edge of its box, and whether the item is enabled
 //   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
 //                           drop on the window does); the next step waits until they have landed
+//                           and the local extraction they started has ended
 //   --pick-files PATH…      answer the next open panel of an import sheet with these files
 //   --drop PATH…            drag the files onto the window's centre as a file manager does
 //                           (offering copy and move) and let go; prints "drop accepted copy" or
@@ -119,6 +123,9 @@ private:
     };
 
     void runNext();
+    // Whether the item a click or typing step acts on shows now (scrolled into view if need be),
+    // or the item a --wait-visible step waits for; true for every other step.
+    bool targetShows(const Step &step);
     // Hands the picked files to the import sheet whose open panel shows, once one does.
     void answerOpenPanel();
     // Types the next character of a timed typing and waits for its frame.
@@ -149,12 +156,18 @@ private:
     std::shared_ptr<ScriptedSaveLocation> m_saveLocation;
     // A timed typing under way: the text, how far it got, and each character's time in ms.
     bool m_typing = false;
-    // An --import step's files are still being imported (the next step waits).
+    // An --import step's files are still being imported (the next step waits), and the step
+    // also waits for the local extraction its files started.
     bool m_importing = false;
+    bool m_importScans = false;
     QString m_typingText;
     qsizetype m_typingIndex = 0;
     QList<double> m_typingSamples;
     qsizetype m_next = 0;
+    // How long a click or typing step waits for its item to show before it fails, and since when
+    // the next step has been waiting.
+    static constexpr qint64 targetPatienceMs = 15000;
+    QElapsedTimer m_waitingForTarget;
     int m_pause = 200;
     bool m_failed = false;
     QQuickWindow *m_window = nullptr;

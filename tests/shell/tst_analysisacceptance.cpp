@@ -102,7 +102,8 @@ private Q_SLOTS:
              "--dump-visible-text", dumpPath("picker"), "--click", "picker.ollama", "--settle-ms", "500",
              "--dump-visible-text", dumpPath("consent"), "--click", "consent.analyze", "--settle-ms", "200",
              "--dump-visible-text", dumpPath("unticked"), "--click", "consent.checkbox", "--click",
-             "consent.analyze", "--settle-ms", "6000", "--dump-visible-text", dumpPath("finished"), "--section",
+             "consent.analyze", "--wait-visible", "trends.analysis", "--settle-ms", "300", "--dump-visible-text",
+             dumpPath("finished"), "--section",
              "Records", "--settle-ms", "300", "--dump-visible-text", dumpPath("analysed")});
 
         const Dump picker = dump("picker");

@@ -121,7 +121,7 @@ private Q_SLOTS:
         const qsizetype before = sealedDocuments(m_rig.path("data"));
         Dump dump;
         runAndDump({"--wait-workspace", "--section", "Records", "--click", "records.addRecord", "--click",
-                    "addReport.choose", "--pick-files", path, "--settle-ms", "800"},
+                    "addReport.choose", "--pick-files", path, "--wait-visible", "toast.message", "--settle-ms", "300"},
                    dump);
         QVERIFY2(dump.hasText("Choose a health record smaller than 20 MB."), "no refusal");
         QVERIFY(!dump.named("addReport.intro").isEmpty());
@@ -137,8 +137,8 @@ private Q_SLOTS:
         const QString path = source(QStringLiteral("big.pdf"), big);
         Dump dump;
         runAndDump({"--wait-workspace", "--section", "Records", "--click", "records.addRecord", "--click",
-                    "addReport.choose", "--pick-files", path, "--settle-ms", "700", "--screenshot",
-                    m_rig.path("shown.png"), "--settle-ms", "0"},
+                    "addReport.choose", "--pick-files", path, "--wait-visible", "toast.message", "--settle-ms", "400",
+                    "--screenshot", m_rig.path("shown.png"), "--settle-ms", "0"},
                    dump);
         QVERIFY(!dump.named("addReport.intro").isEmpty());
         QVERIFY(dump.hasText("Choose a health record smaller than 20 MB."));

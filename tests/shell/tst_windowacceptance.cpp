@@ -72,7 +72,8 @@ private Q_SLOTS:
     void sheetsComeOneAtATime()
     {
         const Run run = runProgram({"--wait-workspace", "--settle-ms", "300", "--keys", "Ctrl+N", "--keys", "Ctrl+K",
-                                    "--dump-visible-text", path("both.txt"), "--keys", "Escape",
+                                    "--wait-visible", "sheetHeader.title", "--dump-visible-text", path("both.txt"),
+                                    "--keys", "Escape", "--wait-visible", "palette.quickActionsHeader",
                                     "--dump-visible-text", path("second.txt"), "--keys", "Escape",
                                     "--dump-visible-text", path("none.txt"), "--quit-after", "0"});
         expectClean(run);

@@ -266,8 +266,19 @@ TestCase {
         typeInto(search, "ferr")
         compare(inSheet(sheet, "review.shownCount").text, "1 shown")
 
+        // Ferritin's "Edit" once the table holds the searched row: a row the search took away
+        // stays in the table, without a place in the rows, until the table lays out again.
         let edit = null
-        tryVerify(() => { edit = findChild(table, "review.edit"); return edit !== null && edit.visible })
+        tryVerify(() => {
+            edit = null
+            const lines = table.contentItem.children
+            for (let i = 0; i < lines.length; ++i) {
+                const line = lines[i]
+                if (line.visible && line.index >= 0 && line.name === "Ferritin")
+                    edit = findChild(line, "review.edit")
+            }
+            return edit !== null && edit.visible
+        }, 5000, "no Edit for the Ferritin row")
         mouseClick(edit)
         const correction = openedSheet(sheet.contentItem, "sheet.rowCorrection")
         compare(inSheet(correction, "sheetHeader.title").text, "Ferritin")
@@ -283,7 +294,8 @@ TestCase {
         mouseClick(hasDate)
         compare(date.text, "2024-01-05 08:00")
         mouseClick(inSheet(correction, "correction.save"))
-        tryCompare(correction, "opened", false)
+        // A closed correction sheet is destroyed: closed is not opened, or gone.
+        tryVerify(() => correction.opened !== true, 5000, "the correction sheet did not close")
         compare(AppModel.toast, "Source row updated. Review the sheet again before it enters trends.")
 
         verify(sheet.opened, "the review stays open after a correction")
@@ -336,7 +348,8 @@ TestCase {
         compare(result.text, "pending")
         // Escape closes the correction only.
         keyClick(Qt.Key_Escape)
-        tryCompare(correction, "opened", false)
+        // A closed correction sheet is destroyed: closed is not opened, or gone.
+        tryVerify(() => correction.opened !== true, 5000, "the correction sheet did not close")
         verify(sheet.opened)
     }
 }

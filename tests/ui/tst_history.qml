@@ -228,9 +228,16 @@ TestCase {
         compare(findChild(screen, "pageHeader.title").text, "Your health timeline.")
         const rows = findChild(screen, "timeline.rows")
         tryVerify(() => rows.count > 3)
-        // Rows are made near the view only: make them all.
+        // Rows are made near the view only: make them all (rows ahead of the view are made over
+        // the following frames).
         rows.overscan = 100000
-        waitForRendering(screen)
+        tryVerify(() => {
+            for (let i = 0; i < rows.count; ++i) {
+                if (rows.itemAt(i) === null)
+                    return false
+            }
+            return true
+        }, 5000, "not every row was made")
         for (let i = 0; i < rows.count; ++i) {
             const line = findChild(rows.itemAt(i), "timeline.line")
             compare(line.visible, i < rows.count - 1, "row " + i)

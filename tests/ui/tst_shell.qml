@@ -19,6 +19,29 @@ TestCase {
         RootView { anchors.fill: parent }
     }
 
+    // A button with its hover label.
+    Component {
+        id: labelledButton
+        Item {
+            property alias label: label
+            width: 80
+            height: 30
+            ToolTipText { id: label; text: "Help" }
+        }
+    }
+
+    // A button that leaves the window while its hover label waits to show (a row dropped by its
+    // list under the pointer) takes the label along: it never opens outside a window.
+    function test_hoverLabelOfAButtonLeavingTheWindowStaysShut() {
+        failOnWarning(/cannot find any window/)
+        const button = createTemporaryObject(labelledButton, testCase)
+        button.label.visible = true
+        verify(!button.label.opened, "the label waits before it shows")
+        button.parent = null
+        wait(button.label.delay + 300)
+        verify(!button.label.opened)
+    }
+
     function init() {
         AppModel.selection = AppModel.Section.Today
         AppModel.showingProfileSetup = false

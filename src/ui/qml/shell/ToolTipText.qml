@@ -3,8 +3,13 @@ import QtQuick.Templates as T
 import Orvu
 
 // The hover help of the window's buttons: a small dark label below the button after a short wait.
+// A button that leaves the window while its label waits (a row dropped or reused by its list
+// under the pointer) takes the label with it: it does not open afterwards outside any window.
 T.ToolTip {
     id: root
+
+    readonly property bool _inWindow: parent !== null && parent.Window.window !== null
+    on_InWindowChanged: if (!_inWindow) close()
 
     delay: 600
     y: parent ? parent.height + 6 : 0
