@@ -234,6 +234,9 @@ public:
     Q_PROPERTY(QString initials READ initials NOTIFY clientNameChanged)
     // The newest report as a map (reportValue form), or null.
     Q_PROPERTY(QVariant latestReport READ latestReport NOTIFY reportsChanged)
+    // The newest report's id, or "" without reports: for views that need only which report it
+    // is, without building its map.
+    Q_PROPERTY(QString latestReportID READ latestReportID NOTIFY reportsChanged)
     // The report of the report page as a map, or null; announced when that report or its
     // record changed.
     Q_PROPERTY(QVariant selectedReport READ selectedReport NOTIFY selectedReportChanged)
@@ -473,6 +476,7 @@ public:
     QString displayName() const;
     QString initials() const;
     QVariant latestReport() const;
+    QString latestReportID() const;
     QVariant selectedReport() const;
     int analyzedCount() const;
     int verifiedCount() const;

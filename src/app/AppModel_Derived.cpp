@@ -204,6 +204,11 @@ QVariant AppModel::latestReport() const
     return m_reports.isEmpty() ? view::null() : QVariant(view::reportValue(m_reports.constFirst()));
 }
 
+QString AppModel::latestReportID() const
+{
+    return m_reports.isEmpty() ? QString() : json::uuidText(m_reports.constFirst().id);
+}
+
 QVariant AppModel::selectedReport() const
 {
     const auto report = selectedReportValue();

@@ -189,6 +189,8 @@ private Q_SLOTS:
         QCOMPARE(model().sourceLinkedBiomarkerCount(), 5);
         QCOMPARE(model().connectedProviderCount(), 1);
         QCOMPARE(model().latestReport().toMap().value(QStringLiteral("fileName")).toString(), QStringLiteral("plain.pdf"));
+        QCOMPARE(model().latestReportID(), model().latestReport().toMap().value(QStringLiteral("id")).toString());
+        QVERIFY(!model().latestReportID().isEmpty());
         QVERIFY(!model().timelineEventList().isEmpty());
     }
 

@@ -6,8 +6,13 @@ import Orvu.App
 // The screen of the selected section. Selecting another section drops the shown screen with its
 // view state and builds the new one fresh; selecting the shown section again keeps it. Sections
 // whose page is not in the window yet show their title only.
+// While the vault-opening cover hides the panel, the screen is built over the frames behind it
+// (the first frame shows the cover alone); once the workspace shows, a screen is built at once
+// (an unfinished one is completed then).
 Loader {
     id: root
+
+    asynchronous: AppModel.isLoadingWorkspace
 
     // The section whose screen is built now.
     property int shownSection: -1

@@ -21,7 +21,7 @@ ColumnLayout {
     readonly property Dashboard dashboard: Dashboard {}
     // The newest report and its shown analysis.
     readonly property ReportDetail latest: ReportDetail {
-        reportID: AppModel.latestReport ? AppModel.latestReport.id : ""
+        reportID: AppModel.latestReportID
     }
 
     PageHeader {
