@@ -64,6 +64,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -684,9 +685,20 @@ private:
     // persist(), ending when the save has been written (true) or has failed and rolled back
     // (false). The write runs on the executor, also for a removal.
     QCoro::Task<bool> persistAndWait(bool removesRecords = false);
-    // Saves the library without the deleted report `report` (at `index` of the reports before),
-    // then removes its original; the original goes back into the library when it cannot be removed.
-    QCoro::Task<void> finishReportDeletion(HealthReport report, qsizetype index);
+    // A report or data sheet already taken out of the published library, still to be deleted: the
+    // path of its sealed original, how it goes back into the library, and the toasts of the two
+    // endings.
+    struct RecordDeletion
+    {
+        QString encryptedPath;
+        std::function<void()> restore;
+        QString deletedToast;
+        QString notDeletedToast;
+    };
+    // Saves the library without the record (written on the executor, off the GUI thread), then
+    // removes its original; when the original cannot be removed, the record goes back into the
+    // library, which is saved again. A failed save has rolled the record back and said so.
+    QCoro::Task<void> finishRecordDeletion(RecordDeletion deletion);
     // Hands the current state to the writer; its sequence number.
     quint64 handOverSave(bool removesRecords);
     // Starts a write on the executor unless one is on its way.

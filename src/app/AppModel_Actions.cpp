@@ -269,32 +269,36 @@ void AppModel::deleteReport(const QString &reportID)
     }
 
     // The library is written on the executor; the original goes once it is no longer named.
-    finishReportDeletion(report, *index);
+    finishRecordDeletion({report.encryptedPath,
+                          [this, report, index = *index] {
+                              QList<HealthReport> restored = m_reports;
+                              restored.insert(std::min(index, restored.size()), report);
+                              setReportList(std::move(restored));
+                          },
+                          reportDeletedToast(), reportNotDeletedToast});
     // A queue held back by the cancelled extraction moves on.
     runNextQueuedScan();
 }
 
-QCoro::Task<void> AppModel::finishReportDeletion(HealthReport report, qsizetype index)
+QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)
 {
     const qint64 generation = m_generation.value();
-    // A failed save has rolled the report back and said so.
+    // A failed save has rolled the record back and said so.
     if (!co_await persistAndWait(/*removesRecords=*/true))
         co_return;
     const bool current = generation == m_generation.value();
     try {
-        m_ports.vault->deleteReport(report.encryptedPath);
+        m_ports.vault->deleteReport(deletion.encryptedPath);
         if (current)
-            showToast(reportDeletedToast());
+            showToast(deletion.deletedToast);
     } catch (const std::exception &) {
         // Deleting everything meanwhile has taken the vault; a lock keeps the library as saved.
         if (!current)
             co_return;
-        // The library names the report again, so its original is not orphaned.
-        QList<HealthReport> reports = m_reports;
-        reports.insert(std::min(index, reports.size()), report);
-        setReportList(std::move(reports));
+        // The library names the record again, so its original is not orphaned.
+        deletion.restore();
         (void)persist();
-        showToast(reportNotDeletedToast);
+        showToast(deletion.notDeletedToast);
     }
 }
 

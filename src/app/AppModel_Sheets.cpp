@@ -174,28 +174,19 @@ void AppModel::deleteDataSheet(const QString &sheetID)
     if (!requireLoadedWorkspace())
         return;
     const HealthDataSheet sheet = m_dataSheets.at(*index);
-    const OrvuState saved = m_persistedState;
 
     QList<HealthDataSheet> sheets = m_dataSheets;
-    sheets.removeIf([&](const HealthDataSheet &candidate) { return candidate.id == sheet.id; });
+    sheets.removeAt(*index);
     setDataSheetList(std::move(sheets));
-    if (!persist(/*removesRecords=*/true))
-        return;
-
-    try {
-        m_ports.vault->deleteReport(sheet.encryptedPath);
-    } catch (...) {
-        // The original is still there: the sheet comes back, in memory and on disk.
-        applyState(saved);
-        m_persistedState = saved;
-        try {
-            m_ports.vault->saveState(saved);
-        } catch (...) {
-        }
-        showToast(QStringLiteral("The data sheet could not be deleted."));
-        return;
-    }
-    showToast(QStringLiteral("Data sheet removed from %1.").arg(wording::thisComputer()));
+    // The library is written on the executor; the original goes once it is no longer named.
+    finishRecordDeletion({sheet.encryptedPath,
+                          [this, sheet, index = *index] {
+                              QList<HealthDataSheet> restored = m_dataSheets;
+                              restored.insert(std::min(index, restored.size()), sheet);
+                              setDataSheetList(std::move(restored));
+                          },
+                          QStringLiteral("Data sheet removed from %1.").arg(wording::thisComputer()),
+                          QStringLiteral("The data sheet could not be deleted.")});
 }
 
 bool AppModel::addMeasurement(Measurement kindValue, const QString &name, const QString &valueText,

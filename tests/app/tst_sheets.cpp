@@ -334,6 +334,26 @@ private Q_SLOTS:
         QCOMPARE(model().reviewingDataSheetValue(), std::optional(sheet));
     }
 
+    // The library is written on the executor, off the GUI thread; the original is removed only
+    // once the library that no longer names it is on disk.
+    void aDeletedSheetsOriginalGoesAfterTheSave()
+    {
+        const HealthDataSheet sheet = startWithSheet();
+        const QString file = sheetFile(sheet);
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+
+        model().deleteDataSheet(idText(sheet.id));
+        QVERIFY(model().dataSheetList().isEmpty());
+        QCOMPARE(onDisk().dataSheets, QList{sheet});
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(model().toastText(), std::nullopt);
+
+        m_ports->executor->runAll();
+        QVERIFY(onDisk().dataSheets.isEmpty());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(model().toastText(), QStringLiteral("Data sheet removed from this computer."));
+    }
+
     void aSheetWhoseOriginalCannotBeRemovedComesBack()
     {
         const HealthDataSheet sheet = startWithSheet();
