@@ -17,6 +17,7 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -333,6 +334,7 @@ void DevHarness::adjustPorts(app::Ports &ports)
 void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
 {
     m_model = &model;
+    m_engine = &engine;
     const QList<QObject *> roots = engine.rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!m_window) {
@@ -392,8 +394,12 @@ void DevHarness::watchStalls()
 void DevHarness::runNext()
 {
     // An import's step ends when its files have landed and the local extraction they started
-    // has ended (it leads the window to the extracted values when it ends).
-    if (m_typing || m_importing || (m_importScans && m_model->scanningReportUuid())) {
+    // has ended (it leads the window to the extracted values when it ends). Parts of a page that
+    // are built over the frames after its first are waited for too, as a person waits for the
+    // page to fill in before acting on it.
+    const QQmlIncubationController *incubation = m_engine ? m_engine->incubationController() : nullptr;
+    if (m_typing || m_importing || (m_importScans && m_model->scanningReportUuid())
+        || (incubation && incubation->incubatingObjectCount() > 0)) {
         QTimer::singleShot(20, this, &DevHarness::runNext);
         return;
     }

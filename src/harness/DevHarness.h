@@ -15,7 +15,8 @@
 //   --allow-core-dumps      leave the process dumpable (the program otherwise forbids core
 //                           files and ptrace at start), for debugging a crash
 // Steps, run in the order given once the window has shown its first frame; before each step the
-// harness lets the window run for the current pause (200 ms unless --settle-ms changed it):
+// harness lets the window run for the current pause (200 ms unless --settle-ms changed it) and
+// until the parts of the page that are built over several frames are all built:
 //   --settle-ms MS          the pause before every later step (and once now)
 //   --section NAME          select a section (case name such as "careTeam", or its title)
 //   --click NAME            click the centre of the item named NAME (objectName), scrolled into
@@ -82,6 +83,7 @@
 #include <optional>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace orvu::app {
@@ -171,6 +173,7 @@ private:
     int m_pause = 200;
     bool m_failed = false;
     QQuickWindow *m_window = nullptr;
+    QQmlEngine *m_engine = nullptr;
     app::AppModel *m_model = nullptr;
 };
 
