@@ -23,6 +23,13 @@ void AnalyzedReports::setSource(QAbstractItemModel *source)
 {
     if (source == sourceModel())
         return;
+    // A list's roles are fixed: read their numbers once, not for every row filtered or looked up.
+    m_roles.clear();
+    if (source) {
+        const QHash<int, QByteArray> names = source->roleNames();
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            m_roles.insert(it.value(), it.key());
+    }
     setSourceModel(source);
     // A row's analyses come and go with its data: filter again on every change.
     setDynamicSortFilter(true);
@@ -69,8 +76,7 @@ bool AnalyzedReports::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
 
 int AnalyzedReports::roleOf(const QByteArray &name) const
 {
-    const QAbstractItemModel *source = sourceModel();
-    return source ? source->roleNames().key(name, -1) : -1;
+    return m_roles.value(name, -1);
 }
 
 void AnalyzedReports::update()

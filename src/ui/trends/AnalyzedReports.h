@@ -46,6 +46,8 @@ private:
     int roleOf(const QByteArray &name) const;
     void update();
 
+    // The source's role numbers by name, read when the source is set.
+    QHash<QByteArray, int> m_roles;
     QVariant m_selectedID;
     int m_selectedRow = -1;
     int m_count = 0;

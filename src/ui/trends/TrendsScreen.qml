@@ -32,187 +32,225 @@ ColumnLayout {
         source: "ocr"
         markerName: root.localMarkerName
         // A chosen marker that is no longer found gives way to the first one.
-        onMarkersChanged: if (localControls.visible)
+        onMarkersChanged: if (root.layout === "localPreview")
                               root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, markers, false)
     }
 
-    // --- the analysis layout ------------------------------------------------------------------
-    ColumnLayout {
-        objectName: "trends.analysis"
+    // Only the layout shown is built; another is built when the page turns to it. Of the analysis
+    // layout, the panels below the window's first screen are built over the frames after the
+    // page's first (they are ready long before the page can be scrolled to them).
+    ComponentHost {
         Layout.fillWidth: true
-        visible: root.layout === "analysis"
-        spacing: Units.screenSpacing
+        active: root.layout === "analysis"
+        visible: active
+        sourceComponent: analysisLayout
+    }
+    ComponentHost {
+        Layout.fillWidth: true
+        active: root.layout === "localPreview"
+        visible: active
+        sourceComponent: localPreviewLayout
+    }
+    ComponentHost {
+        Layout.fillWidth: true
+        active: root.layout === "empty"
+        visible: active
+        sourceComponent: emptyLayout
+    }
 
-        PageHeader {
-            Layout.fillWidth: true
-            kicker: "REPORT INTELLIGENCE"
-            title: "See the facts clearly."
-            description: "A source-linked snapshot of the report. No invented history, no hidden medical score."
-        }
-        ComponentHost {
-            Layout.fillWidth: true
-            active: AppModel.analyzedCount >= 2
-            visible: active
-            sourceComponent: ReportPicker {}
-        }
-        AnalysisProviderBar {
-            Layout.fillWidth: true
-            detail: root.detail
-        }
-        ComponentHost {
-            Layout.fillWidth: true
-            active: root.detail.analysisProviders.length >= 2
-            visible: active
-            sourceComponent: ProviderComparisonPanel {
-                detail: root.detail
-            }
-        }
-        AnalysisExportBar {
-            Layout.fillWidth: true
-            detail: root.detail
-        }
-        UrgencyBanner {
-            Layout.fillWidth: true
-            detail: root.detail
-        }
-        VerificationPanel {
-            Layout.fillWidth: true
-            detail: root.detail
-        }
-        AnalysisSummaryPanel {
-            Layout.fillWidth: true
-            detail: root.detail
-        }
+    // --- the analysis layout ------------------------------------------------------------------
+    Component {
+        id: analysisLayout
+        ColumnLayout {
+            objectName: "trends.analysis"
+            spacing: Units.screenSpacing
 
-        // The range map takes the width the systems panel (340 wide) leaves.
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 14
-
-            MarkerRangeMap {
-                objectName: "trends.rangeMap"
+            PageHeader {
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                detail: root.detail
+                kicker: "REPORT INTELLIGENCE"
+                title: "See the facts clearly."
+                description: "A source-linked snapshot of the report. No invented history, no hidden medical score."
             }
-            SystemsPanel {
-                objectName: "trends.systems"
-                Layout.preferredWidth: 340
-                Layout.alignment: Qt.AlignTop
-                detail: root.detail
-            }
-        }
-
-        MarkerTable {
-            objectName: "trends.markerTable"
-            Layout.fillWidth: true
-            detail: root.detail
-        }
-
-        // The questions take the width the provenance panel (390 wide) leaves.
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 14
-
-            QuestionsPanel {
+            ComponentHost {
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                questions: root.detail.doctorQuestions
+                active: AppModel.analyzedCount >= 2
+                visible: active
+                sourceComponent: ReportPicker {}
             }
-            ProvenancePanel {
-                Layout.preferredWidth: 390
-                Layout.alignment: Qt.AlignTop
+            AnalysisProviderBar {
+                Layout.fillWidth: true
                 detail: root.detail
+            }
+            ComponentHost {
+                Layout.fillWidth: true
+                active: root.detail.analysisProviders.length >= 2
+                visible: active
+                sourceComponent: ProviderComparisonPanel {
+                    detail: root.detail
+                }
+            }
+            AnalysisExportBar {
+                Layout.fillWidth: true
+                detail: root.detail
+            }
+            UrgencyBanner {
+                Layout.fillWidth: true
+                detail: root.detail
+            }
+            ComponentHost {
+                Layout.fillWidth: true
+                asynchronous: true
+                sourceComponent: VerificationPanel {
+                    detail: root.detail
+                }
+            }
+            ComponentHost {
+                Layout.fillWidth: true
+                asynchronous: true
+                sourceComponent: AnalysisSummaryPanel {
+                    detail: root.detail
+                }
+            }
+
+            // The range map takes the width the systems panel (340 wide) leaves.
+            ComponentHost {
+                Layout.fillWidth: true
+                asynchronous: true
+                sourceComponent: RowLayout {
+                    spacing: 14
+
+                    MarkerRangeMap {
+                        objectName: "trends.rangeMap"
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        detail: root.detail
+                    }
+                    SystemsPanel {
+                        objectName: "trends.systems"
+                        Layout.preferredWidth: 340
+                        Layout.alignment: Qt.AlignTop
+                        detail: root.detail
+                    }
+                }
+            }
+
+            ComponentHost {
+                Layout.fillWidth: true
+                asynchronous: true
+                sourceComponent: MarkerTable {
+                    objectName: "trends.markerTable"
+                    detail: root.detail
+                }
+            }
+
+            // The questions take the width the provenance panel (390 wide) leaves.
+            ComponentHost {
+                Layout.fillWidth: true
+                asynchronous: true
+                sourceComponent: RowLayout {
+                    spacing: 14
+
+                    QuestionsPanel {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        questions: root.detail.doctorQuestions
+                    }
+                    ProvenancePanel {
+                        Layout.preferredWidth: 390
+                        Layout.alignment: Qt.AlignTop
+                        detail: root.detail
+                    }
+                }
             }
         }
     }
 
     // --- the local trend preview --------------------------------------------------------------
-    ColumnLayout {
-        objectName: "trends.localPreview"
-        Layout.fillWidth: true
-        visible: root.layout === "localPreview"
-        spacing: Units.screenSpacing
+    Component {
+        id: localPreviewLayout
+        ColumnLayout {
+            objectName: "trends.localPreview"
+            spacing: Units.screenSpacing
 
-        PageHeader {
-            Layout.fillWidth: true
-            kicker: "LOCAL TREND PREVIEW"
-            title: "Biomarkers appear before AI."
-            description: "Orvu extracted numeric candidates locally from Records. Connect an AI only when you want "
-                         + "explanation and a structured medical analysis."
-        }
-        RowLayout {
-            id: localControls
-            Layout.fillWidth: true
-            spacing: 12
-            // Shown: an empty choice becomes the first marker.
-            onVisibleChanged: if (visible)
-                                  root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, root.localPoints.markers, true)
-            Component.onCompleted: if (visible)
-                                       root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, root.localPoints.markers, true)
+            PageHeader {
+                Layout.fillWidth: true
+                kicker: "LOCAL TREND PREVIEW"
+                title: "Biomarkers appear before AI."
+                description: "Orvu extracted numeric candidates locally from Records. Connect an AI only when you want "
+                             + "explanation and a structured medical analysis."
+            }
+            RowLayout {
+                id: localControls
+                Layout.fillWidth: true
+                spacing: 12
+                // Shown (built): an empty choice becomes the first marker.
+                Component.onCompleted: root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName,
+                                                                                     root.localPoints.markers, true)
 
-            MenuPicker {
-                objectName: "trends.localMarker"
-                Layout.preferredWidth: 300
-                label: "Biomarker"
-                model: Array.from(root.localPoints.markers, name => ({ title: name }))
-                currentIndex: Array.from(root.localPoints.markers).indexOf(root.localMarkerName)
-                onActivated: index => root.localMarkerName = root.localPoints.markers[index]
+                MenuPicker {
+                    objectName: "trends.localMarker"
+                    Layout.preferredWidth: 300
+                    label: "Biomarker"
+                    model: Array.from(root.localPoints.markers, name => ({ title: name }))
+                    currentIndex: Array.from(root.localPoints.markers).indexOf(root.localMarkerName)
+                    onActivated: index => root.localMarkerName = root.localPoints.markers[index]
+                }
+                Item { Layout.fillWidth: true }
+                StyledButton {
+                    objectName: "trends.localExcel"
+                    text: "Export Excel"
+                    // Every local point, of every report; the workbook does not use the title.
+                    onClicked: root.localPoints.exportPointsExcel("Orvu Local Biomarkers")
+                }
+                StyledButton {
+                    objectName: "trends.localPNG"
+                    text: "Export PNG"
+                    enabled: root.localPoints.series.count > 0
+                    onClicked: root.localPoints.exportSeriesPNG(TrendsRules.localTrendTitle(root.localMarkerName))
+                }
+                StyledButton {
+                    objectName: "trends.analyze"
+                    buttonStyle: "primary"
+                    text: "Analyze with AI"
+                    onClicked: if (root.detail.exists) AppModel.requestAnalysis(root.detail.id)
+                }
             }
-            Item { Layout.fillWidth: true }
-            StyledButton {
-                objectName: "trends.localExcel"
-                text: "Export Excel"
-                // Every local point, of every report; the workbook does not use the title.
-                onClicked: root.localPoints.exportPointsExcel("Orvu Local Biomarkers")
+            BiomarkerSeriesCard {
+                objectName: "trends.localSeries"
+                Layout.fillWidth: true
+                history: root.localPoints
             }
-            StyledButton {
-                objectName: "trends.localPNG"
-                text: "Export PNG"
-                enabled: root.localPoints.series.count > 0
-                onClicked: root.localPoints.exportSeriesPNG(TrendsRules.localTrendTitle(root.localMarkerName))
-            }
-            StyledButton {
-                objectName: "trends.analyze"
-                buttonStyle: "primary"
-                text: "Analyze with AI"
-                onClicked: if (root.detail.exists) AppModel.requestAnalysis(root.detail.id)
-            }
-        }
-        BiomarkerSeriesCard {
-            objectName: "trends.localSeries"
-            Layout.fillWidth: true
-            history: root.localPoints
         }
     }
 
     // --- the empty layout ---------------------------------------------------------------------
-    ColumnLayout {
-        objectName: "trends.empty"
-        Layout.fillWidth: true
-        visible: root.layout === "empty"
-        spacing: Units.screenSpacing
+    Component {
+        id: emptyLayout
+        ColumnLayout {
+            objectName: "trends.empty"
+            spacing: Units.screenSpacing
 
-        PageHeader {
-            Layout.fillWidth: true
-            kicker: "REPORT INTELLIGENCE"
-            title: "Trends appear here."
-            description: "Import a report and Orvu will automatically extract local biomarker candidates first. "
-                         + "AI analysis remains optional."
-        }
-        EmptyState {
-            objectName: "trends.emptyState"
-            Layout.fillWidth: true
-            title: "No trend data yet."
-            detail: "A report must be imported and locally extracted before Orvu can create a graph. "
-                    + "AI is only needed for deeper explanation."
-            buttonTitle: AppModel.reportCount > 0 ? "Open reports" : "Add report"
-            // Decided again when pressed.
-            action: () => {
-                if (AppModel.reportCount > 0)
-                    AppModel.selection = AppModel.Section.Records
-                else
-                    AppModel.showingAddReport = true
+            PageHeader {
+                Layout.fillWidth: true
+                kicker: "REPORT INTELLIGENCE"
+                title: "Trends appear here."
+                description: "Import a report and Orvu will automatically extract local biomarker candidates first. "
+                             + "AI analysis remains optional."
+            }
+            EmptyState {
+                objectName: "trends.emptyState"
+                Layout.fillWidth: true
+                title: "No trend data yet."
+                detail: "A report must be imported and locally extracted before Orvu can create a graph. "
+                        + "AI is only needed for deeper explanation."
+                buttonTitle: AppModel.reportCount > 0 ? "Open reports" : "Add report"
+                // Decided again when pressed.
+                action: () => {
+                    if (AppModel.reportCount > 0)
+                        AppModel.selection = AppModel.Section.Records
+                    else
+                        AppModel.showingAddReport = true
+                }
             }
         }
     }
