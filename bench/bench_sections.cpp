@@ -11,7 +11,8 @@
 //   stall_wall_ms  the same in wall time (longer on a loaded machine)
 //   load_stall_cpu_ms  the same measure over the opening of the workspace before the step
 // Goals: at most 100 ms at lib1000 and 50 ms at lib200 for Timeline, Review and Progress; 50 ms
-// for every other section at lib1000 and for deleting a report or the data sheet.
+// for every other section at lib1000 (Trends and Records at lib200 too) and for deleting a report
+// or the data sheet.
 //
 // Needs a display (the vault key is kept in a file keyring):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_sections
@@ -181,7 +182,9 @@ BENCHMARK_CAPTURE(openSection, today_lib1000, "Today", "lib1000")->Apply(runs);
 BENCHMARK_CAPTURE(openSection, history_lib1000, "History", "lib1000")->Apply(runs);
 BENCHMARK_CAPTURE(openSection, biomarkers_lib1000, "Biomarkers", "lib1000")->Apply(runs);
 BENCHMARK_CAPTURE(openSection, trends_lib1000, "Trends", "lib1000")->Apply(runs);
+BENCHMARK_CAPTURE(openSection, trends_lib200, "Trends", "lib200")->Apply(runs);
 BENCHMARK_CAPTURE(openSection, records_lib1000, "Records", "lib1000")->Apply(runs);
+BENCHMARK_CAPTURE(openSection, records_lib200, "Records", "lib200")->Apply(runs);
 BENCHMARK_CAPTURE(openSection, plan_lib1000, "Plan", "lib1000")->Apply(runs);
 BENCHMARK_CAPTURE(openSection, coach_lib1000, "Coach", "lib1000")->Apply(runs);
 BENCHMARK_CAPTURE(deleteRecord, delete_lib1000, "lib1000", "delete")->Apply(runs);

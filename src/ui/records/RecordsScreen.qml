@@ -169,14 +169,17 @@ ColumnLayout {
         // in the page's layout and push the no-match state down.
         visible: !root.libraryEmpty && listedReports.count + listedSheets.count > 0
         asynchronous: true
-        sourceComponent: ColumnLayout {
+        // A column that places its lists, each as tall as its rows, without laying them out again
+        // when the host is given its height.
+        sourceComponent: Column {
             objectName: "records.cards"
             spacing: 12
 
             // Cards are made as they come into the page's view and reused as it scrolls.
             ViewportList {
                 objectName: "records.reportCards"
-                Layout.fillWidth: true
+                width: parent.width
+                height: implicitHeight
                 visible: count > 0
                 spacing: 12
                 model: listedReports
@@ -192,7 +195,8 @@ ColumnLayout {
             }
             ViewportList {
                 objectName: "records.sheetCards"
-                Layout.fillWidth: true
+                width: parent.width
+                height: implicitHeight
                 visible: count > 0
                 spacing: 12
                 model: listedSheets

@@ -44,6 +44,34 @@ TestCase {
         return found
     }
 
+    // The page with its analysis layout built: the panels below the first screen are built over
+    // the frames after the page's first.
+    function createAnalysisPage() {
+        const screen = createTemporaryObject(screenComponent, testCase)
+        compare(screen.layout, "analysis")
+        const later = ["verification", "summary", "trends.rangeMap", "trends.systems", "trends.markerTable", "questions",
+                       "provenance"]
+        tryVerify(() => later.every(name => findChild(screen, name) !== null), 5000,
+                  later.filter(name => findChild(screen, name) === null).join(", "))
+        waitForRendering(screen)
+        return screen
+    }
+
+    // Only the layout shown is built, and it is built again when the page turns to another.
+    function test_onlyTheShownLayoutIsBuilt() {
+        TestServices.loadAnalysedReport(["openai"], "openai")
+        const screen = createAnalysisPage()
+        verify(findChild(screen, "trends.analysis").visible)
+        compare(findChild(screen, "trends.localPreview"), null)
+        compare(findChild(screen, "trends.empty"), null)
+
+        TestServices.loadAnalysedReport([], null)
+        tryCompare(screen, "layout", "empty")
+        tryVerify(() => findChild(screen, "trends.analysis") === null)
+        verify(findChild(screen, "trends.empty").visible)
+        compare(findChild(screen, "trends.localPreview"), null)
+    }
+
     function test_comparisonListsProvidersInProviderOrder() {
         TestServices.loadAnalysedReport(["claude", "openai"], "claude")
         const screen = createTemporaryObject(screenComponent, testCase)
@@ -76,7 +104,7 @@ TestCase {
 
     function test_providerClickSelectsAlsoWhenSelected() {
         TestServices.loadAnalysedReport(["claude", "openai"], null)
-        const screen = createTemporaryObject(screenComponent, testCase)
+        const screen = createAnalysisPage()
         // Without a selected provider the first stored analysis shows, and no button is selected.
         compare(screen.detail.shownProvider, "claude")
         compare(screen.detail.selectedProvider, null)
@@ -97,7 +125,7 @@ TestCase {
     function test_markReviewedMarksTheShownProvider() {
         // No selected provider: the shown analysis is Claude's, and so is the mark.
         TestServices.loadAnalysedReport(["claude"], null)
-        const screen = createTemporaryObject(screenComponent, testCase)
+        const screen = createAnalysisPage()
         compare(texts(screen, "verification.caption"), ["VERIFY BEFORE RELYING"])
         mouseClick(findChild(screen, "verification.markReviewed"))
         tryCompare(screen.detail, "isReviewed", true)
@@ -110,7 +138,7 @@ TestCase {
 
     function test_failingSaveKeepsTheAnalysisUnverified() {
         TestServices.loadAnalysedReport(["claude", "openai"], "claude")
-        const screen = createTemporaryObject(screenComponent, testCase)
+        const screen = createAnalysisPage()
         TestServices.failNextSave()
         toasts.clear()
         mouseClick(findChild(screen, "verification.markReviewed"))
@@ -147,7 +175,7 @@ TestCase {
 
     function test_withoutMarkersExportsAreDisabled() {
         TestServices.loadAnalysedReport(["openai"], "openai", 0)
-        const screen = createTemporaryObject(screenComponent, testCase)
+        const screen = createAnalysisPage()
         verify(!findChild(screen, "exportBar.excel").enabled)
         verify(!findChild(screen, "exportBar.png").enabled)
         compare(texts(screen, "questions.number"), [])
