@@ -30,8 +30,8 @@ GlassCard {
     readonly property string scanErrorLine: RecordsRules.localScanErrorLine(model.hasLocalScan, model.localScanError)
     // The workflow steps that fit the report's state, and where among them the engine menu sits.
     readonly property var steps: RecordsRules.cardActions(model.sourceKind, model.status, model.hasLocalScan,
-                                                            model.localScanError !== null
-                                                            && model.localScanError !== undefined)
+                                                          model.localScanError !== null
+                                                          && model.localScanError !== undefined)
     readonly property int menuAt: steps.findIndex(step => step.style === "menu")
 
     function perform(key: string) {
