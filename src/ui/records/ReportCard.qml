@@ -171,7 +171,8 @@ GlassCard {
             }
         }
 
-        RowLayout {
+        // A row that places each step as it is made (the cards are built over several frames).
+        Row {
             id: actions
             objectName: root.name + ".actions"
             Layout.columnSpan: cardLayout.stacked ? 2 : 1
@@ -185,6 +186,8 @@ GlassCard {
             }
             OCRModeMenu {
                 objectName: root.name + ".ocrEngine"
+                width: Math.ceil(implicitWidth)
+                anchors.verticalCenter: parent.verticalCenter
                 visible: root.menuAt >= 0
                 compact: true
             }
@@ -200,6 +203,9 @@ GlassCard {
         StyledButton {
             required property var modelData
             objectName: root.name + "." + modelData.key
+            // Whole points, so the row's steps stand on the pixel grid.
+            width: Math.ceil(implicitWidth)
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             buttonStyle: modelData.style
             text: modelData.title
             enabled: RecordsRules.actionEnabled(modelData.key, AppModel.scanningReportID !== null)
