@@ -161,51 +161,42 @@ ColumnLayout {
         }
     }
 
-    // The cards are built over the frames after the page's first, so that opening the section does
-    // not hold up the window; rows that come into view later are made as the page scrolls.
-    ComponentHost {
+    ColumnLayout {
+        objectName: "records.cards"
         Layout.fillWidth: true
         // Shown only with cards in it: a column emptied by the filter would keep its last height
         // in the page's layout and push the no-match state down.
         visible: !root.libraryEmpty && listedReports.count + listedSheets.count > 0
-        asynchronous: true
-        // A column that places its lists, each as tall as its rows, without laying them out again
-        // when the host is given its height.
-        sourceComponent: Column {
-            objectName: "records.cards"
-            spacing: 12
+        spacing: 12
 
-            // Cards are made as they come into the page's view and reused as it scrolls.
-            ViewportList {
-                objectName: "records.reportCards"
-                width: parent.width
-                height: implicitHeight
-                visible: count > 0
-                spacing: 12
-                model: listedReports
-                delegate: ReportCard {
-                    width: ListView.view.width
-                    deleteQuestion: root.deleteQuestion
-                    onDeleteRequested: id => root.askToDeleteReport(id)
-                    // Hidden and nameless once its row is gone or while it waits in the list's pool.
-                    objectName: visible && model.index >= 0 ? name : ""
-                    ListView.onPooled: visible = false
-                    ListView.onReused: visible = true
-                }
+        // Cards are made as they come into the page's view and reused as it scrolls.
+        ViewportList {
+            objectName: "records.reportCards"
+            Layout.fillWidth: true
+            visible: count > 0
+            spacing: 12
+            model: listedReports
+            delegate: ReportCard {
+                width: ListView.view.width
+                deleteQuestion: root.deleteQuestion
+                onDeleteRequested: id => root.askToDeleteReport(id)
+                // Hidden and nameless once its row is gone or while it waits in the list's pool.
+                objectName: visible && model.index >= 0 ? name : ""
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
             }
-            ViewportList {
-                objectName: "records.sheetCards"
-                width: parent.width
-                height: implicitHeight
-                visible: count > 0
-                spacing: 12
-                model: listedSheets
-                delegate: DataSheetRecordCard {
-                    width: ListView.view.width
-                    objectName: visible && model.index >= 0 ? name : ""
-                    ListView.onPooled: visible = false
-                    ListView.onReused: visible = true
-                }
+        }
+        ViewportList {
+            objectName: "records.sheetCards"
+            Layout.fillWidth: true
+            visible: count > 0
+            spacing: 12
+            model: listedSheets
+            delegate: DataSheetRecordCard {
+                width: ListView.view.width
+                objectName: visible && model.index >= 0 ? name : ""
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
             }
         }
     }
