@@ -28,11 +28,6 @@ GlassCard {
     readonly property bool underExtraction: AppModel.scanningReportID !== null && AppModel.scanningReportID === model.id
     readonly property string badge: RecordsRules.badge(underExtraction, model.status)
     readonly property string scanErrorLine: RecordsRules.localScanErrorLine(model.hasLocalScan, model.localScanError)
-    // The workflow steps that fit the report's state, and where among them the engine menu sits.
-    readonly property var steps: RecordsRules.cardActions(model.sourceKind, model.status, model.hasLocalScan,
-                                                          model.localScanError !== null
-                                                          && model.localScanError !== undefined)
-    readonly property int menuAt: steps.findIndex(step => step.style === "menu")
 
     function perform(key: string) {
         const id = root.model.id
@@ -171,45 +166,43 @@ GlassCard {
             }
         }
 
-        // A row that places each step as it is made (the cards are built over several frames).
-        Row {
+        RowLayout {
             id: actions
             objectName: root.name + ".actions"
             Layout.columnSpan: cardLayout.stacked ? 2 : 1
             Layout.alignment: Qt.AlignVCenter | (cardLayout.stacked ? Qt.AlignLeft : Qt.AlignRight)
             spacing: 8
-
-            // The steps before the engine menu, the menu, and the steps after it.
             Repeater {
-                model: root.menuAt < 0 ? root.steps : root.steps.slice(0, root.menuAt)
-                delegate: actionButton
+                model: RecordsRules.cardActions(root.model.sourceKind, root.model.status, root.model.hasLocalScan,
+                                                root.model.localScanError !== null
+                                                && root.model.localScanError !== undefined)
+                // The action's control, made in the slot's own context (Qt 6.4's Loader refuses
+                // components of a file whose components are bound).
+                delegate: Item {
+                    id: slot
+                    required property var modelData
+                    implicitWidth: childrenRect.width
+                    implicitHeight: childrenRect.height
+                    Component.onCompleted: (modelData.style === "menu" ? engineMenu : actionButton).createObject(slot)
+                    Component {
+                        id: actionButton
+                        StyledButton {
+                            objectName: root.name + "." + slot.modelData.key
+                            buttonStyle: slot.modelData.style
+                            text: slot.modelData.title
+                            enabled: RecordsRules.actionEnabled(slot.modelData.key, AppModel.scanningReportID !== null)
+                            onClicked: root.perform(slot.modelData.key)
+                        }
+                    }
+                    Component {
+                        id: engineMenu
+                        OCRModeMenu {
+                            objectName: root.name + ".ocrEngine"
+                            compact: true
+                        }
+                    }
+                }
             }
-            OCRModeMenu {
-                objectName: root.name + ".ocrEngine"
-                width: Math.ceil(implicitWidth)
-                anchors.verticalCenter: parent.verticalCenter
-                visible: root.menuAt >= 0
-                compact: true
-            }
-            Repeater {
-                model: root.menuAt < 0 ? [] : root.steps.slice(root.menuAt + 1)
-                delegate: actionButton
-            }
-        }
-    }
-
-    Component {
-        id: actionButton
-        StyledButton {
-            required property var modelData
-            objectName: root.name + "." + modelData.key
-            // Whole points, so the row's steps stand on the pixel grid.
-            width: Math.ceil(implicitWidth)
-            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-            buttonStyle: modelData.style
-            text: modelData.title
-            enabled: RecordsRules.actionEnabled(modelData.key, AppModel.scanningReportID !== null)
-            onClicked: root.perform(modelData.key)
         }
     }
 }

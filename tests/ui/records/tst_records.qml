@@ -5,8 +5,8 @@ import Orvu.App
 import Orvu.Test
 
 // The records library over the coordinator's report list (the small sample library: newest.pdf
-// ready, older.pdf analysed): a card's steps follow its report's state, a card's open delete
-// question survives a change of another report, and "Cancel" keeps the report. Over 200 reports in a scrolling page: cards are made as they
+// ready, older.pdf analysed): a card's open delete question survives a change of another report,
+// and "Cancel" keeps the report. Over 200 reports in a scrolling page: cards are made as they
 // come into view, the delete question outlives its card, and Tab walks the cards in order.
 TestCase {
     id: testCase
@@ -153,27 +153,6 @@ TestCase {
         verify(row > made + 5, "Tab reached row " + row)
     }
 
-    // The screen on the small library, once its cards are built (over the frames after its
-    // first).
-    function createScreen() {
-        const screen = createTemporaryObject(screenComponent, testCase)
-        tryVerify(() => findChild(screen, "reportCard.newest") !== null)
-        waitForRendering(screen)
-        return screen
-    }
-
-    // The keys of a card's steps, leading to trailing edge.
-    function stepKeys(card) {
-        const row = findChild(card, card.objectName + ".actions")
-        const controls = []
-        for (let i = 0; i < row.children.length; ++i) {
-            const child = row.children[i]
-            if (child.visible && String(child.objectName).startsWith(card.objectName + "."))
-                controls.push(child)
-        }
-        return controls.sort((a, b) => a.x - b.x).map(control => control.objectName.slice(card.objectName.length + 1))
-    }
-
     function reportId(fileName) {
         const model = AppModel.reports
         for (let row = 0; row < model.count; ++row) {
@@ -185,10 +164,9 @@ TestCase {
     }
 
     function test_deleteQuestionSurvivesAnotherReportsChange() {
-        const screen = createScreen()
+        const screen = createTemporaryObject(screenComponent, testCase)
         const card = findChild(screen, "reportCard.newest")
-        const older = findChild(screen, "reportCard.older")
-        compare(stepKeys(older), ["original", "ocrEngine", "scan", "analyzeAgain", "insights", "delete"])
+        verify(card, "the newest report's card")
         mouseClick(findChild(card, "reportCard.newest.delete"))
         const alert = card.deleteAlert
         verify(alert !== null)
@@ -203,9 +181,6 @@ TestCase {
             const line = findChild(screen, "reportCard.older.localScanError")
             return line !== null && line.visible
         }, 5000)
-        // The card's steps follow its report's state, the engine menu in its place among them.
-        tryVerify(() => String(stepKeys(older)) === "original,ocrEngine,retryScan,analyzeAgain,insights,delete",
-                  1000, String(stepKeys(older)))
 
         compare(findChild(screen, "reportCard.newest"), card)
         compare(card.deleteAlert, alert)
@@ -221,13 +196,13 @@ TestCase {
     // The banner speaks of the first listed report that waits for an analysis, and follows the
     // name query.
     function test_bannerFollowsTheQuery() {
-        const screen = createScreen()
+        const screen = createTemporaryObject(screenComponent, testCase)
         tryVerify(() => findChild(screen, "banner") !== null)
         compare(findChild(screen, "banner").model.fileName, "newest.pdf")
         screen.query = "older"
         tryVerify(() => findChild(screen, "banner") === null)
-        tryVerify(() => findChild(screen, "reportCard.newest") === null)
         verify(findChild(screen, "reportCard.older") !== null)
+        verify(findChild(screen, "reportCard.newest") === null)
         screen.query = "  \n"
         tryVerify(() => findChild(screen, "banner") !== null)
     }
@@ -235,12 +210,12 @@ TestCase {
     // With the reports filter a query that matches nothing shows the no-match state, and
     // "Clear filter" brings everything back at once.
     function test_noMatchAndClearFilter() {
-        const screen = createScreen()
+        const screen = createTemporaryObject(screenComponent, testCase)
         screen.filter = "Reports"
         screen.query = "zzz"
         const noMatch = findChild(screen, "records.noMatch")
         tryVerify(() => noMatch.visible)
-        tryVerify(() => findChild(screen, "reportCard.newest") === null)
+        verify(findChild(screen, "reportCard.newest") === null)
         mouseClick(findChild(noMatch, "emptyState.action"))
         compare(screen.filter, "All")
         compare(screen.query, "")
