@@ -148,6 +148,7 @@ BENCHMARK(sourceSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
+    bench::useWindowSystem();
     QApplication app(argc, argv);
     orvu::ui::prepareApplication();
     orvu::ui::Theme::instance()->setAppearance(QStringLiteral("light"));

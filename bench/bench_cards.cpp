@@ -10,7 +10,8 @@
 //
 // Needs a display with OpenGL (Mesa under Xvfb is enough):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_cards
-// (QT_QUICK_BACKEND=software measures the software renderer instead.)
+// (QT_QUICK_BACKEND=software measures the software renderer instead.) It prints the renderer it
+// measured: under a display it takes the window system even where the offscreen platform is set.
 
 #include "support/ScreenBench.h"
 #include "ui/kit/Kit.h"
@@ -160,6 +161,7 @@ BENCHMARK(moveToFrame)->ArgName("layered")->Arg(0)->Arg(1)->UseManualTime()->Uni
 
 int main(int argc, char **argv)
 {
+    orvu::bench::useWindowSystem();
     QApplication app(argc, argv);
     orvu::ui::prepareApplication();
     orvu::ui::Theme::instance()->setAppearance(QStringLiteral("light"));

@@ -9,7 +9,8 @@
 //
 // Needs the keyring for the vault key and a display (Mesa under Xvfb is enough):
 //   scripts/with-test-services xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_history
-// (QT_QUICK_BACKEND=software measures the software renderer instead.)
+// (QT_QUICK_BACKEND=software measures the software renderer instead.) It prints the renderer it
+// measured: under a display it takes the window system even where the offscreen platform is set.
 
 #include "support/ScreenBench.h"
 #include "ui/history/HistoryPage.h"
@@ -164,6 +165,7 @@ BENCHMARK(pageState)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
+    bench::useWindowSystem();
     QApplication app(argc, argv);
     orvu::ui::prepareApplication();
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
-// Encoding and decoding of a large library, the work every save and load does on the main
-// thread before and after encryption.
+// Encoding and decoding of a large library, the work every save and load does before and after
+// encryption. Decoding shares the records out over the thread pool: its CPU column is the whole
+// process's.
 #include "BenchLibrary.h"
 
 #include <benchmark/benchmark.h>
@@ -34,5 +35,5 @@ void decodeLibrary(benchmark::State &bench)
 } // namespace
 
 BENCHMARK(encodeLibrary)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(decodeLibrary)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeLibrary)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_MAIN();

@@ -4,7 +4,8 @@
 //
 // Needs the keyring for the vault key and a display with OpenGL (Mesa under Xvfb is enough):
 //   scripts/with-test-services xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_markertable
-// (QT_QUICK_BACKEND=software measures the software renderer instead.)
+// (QT_QUICK_BACKEND=software measures the software renderer instead.) It prints the renderer it
+// measured: under a display it takes the window system even where the offscreen platform is set.
 
 #include "BenchLibrary.h"
 #include "support/ScreenBench.h"
@@ -125,6 +126,7 @@ BENCHMARK(scrollToFrame)->ArgName("sideways")->Arg(0)->Arg(1)->UseManualTime()->
 
 int main(int argc, char **argv)
 {
+    bench::useWindowSystem();
     QApplication app(argc, argv);
     ui::prepareApplication();
     ui::Theme::instance()->setAppearance(QStringLiteral("light"));

@@ -170,6 +170,7 @@ BENCHMARK(toast)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
+    bench::useWindowSystem();
     QApplication app(argc, argv);
     orvu::ui::prepareApplication();
     benchmark::Initialize(&argc, argv);

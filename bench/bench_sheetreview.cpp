@@ -6,7 +6,8 @@
 //
 // Needs a display (Mesa under Xvfb is enough):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/default/bench/bench_sheetreview
-// (QT_QUICK_BACKEND=software measures the software renderer instead.)
+// (QT_QUICK_BACKEND=software measures the software renderer instead.) It prints the renderer it
+// measured: under a display it takes the window system even where the offscreen platform is set.
 
 #include "model/Json.h"
 #include "support/ScreenBench.h"
@@ -113,6 +114,7 @@ BENCHMARK(openReview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
+    bench::useWindowSystem();
     QApplication app(argc, argv);
     ui::prepareApplication();
     benchmark::Initialize(&argc, argv);

@@ -15,10 +15,13 @@
 #endif
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +58,21 @@ void reportVaultStatus(QApplication &application, AppModel &model)
     };
     QObject::connect(&model, &AppModel::isLoadingWorkspaceChanged, &application, report, Qt::QueuedConnection);
     QMetaObject::invokeMethod(&application, report, Qt::QueuedConnection);
+}
+
+// The workspace load's first steps (the look into the vault folder, the keyring's answer) each
+// come back through the event loop. Letting them run before the window is built means the library
+// is read while the window's QML is made instead of after it. A keyring that is slow to answer
+// holds the window back at most `longest`.
+void letLibraryReadStart(AppModel &model, std::chrono::milliseconds longest)
+{
+    if (!model.isLoadingWorkspace())
+        return;
+    QEventLoop loop;
+    QObject::connect(&model, &AppModel::libraryReadStarted, &loop, &QEventLoop::quit);
+    QObject::connect(&model, &AppModel::isLoadingWorkspaceChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(longest, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace
@@ -117,6 +135,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     ui::prepareEngine(engine);
     ui::prepareShell(engine, model);
+    letLibraryReadStart(model, std::chrono::milliseconds(200));
     engine.load(QUrl(QString::fromLatin1(ui::mainWindowUrl)));
     if (engine.rootObjects().isEmpty())
         return 1;

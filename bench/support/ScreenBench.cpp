@@ -4,6 +4,10 @@
 #include "ui/kit/Kit.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSGRendererInterface>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -21,6 +25,49 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
     return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
 }
+
+void useWindowSystem()
+{
+    if (qEnvironmentVariableIsSet("ORVU_BENCH_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+namespace {
+
+// Prints once, on the first shown window's first frame, which renderer draws the frames being
+// measured.
+void reportRenderer(QQuickWindow &window)
+{
+    static bool connected = false;
+    if (connected)
+        return;
+    connected = true;
+    QObject::connect(
+        &window, &QQuickWindow::beforeRendering, &window,
+        [&window] {
+            static bool printed = false;
+            if (printed)
+                return;
+            printed = true;
+            const QString platform = QGuiApplication::platformName();
+            QOpenGLContext *context = QOpenGLContext::currentContext();
+            if (window.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL && context) {
+                const auto *name = reinterpret_cast<const char *>(
+                    context->functions()->glGetString(GL_RENDERER));
+                std::fprintf(stderr, "renderer: OpenGL (%s) on %s\n", name ? name : "unknown",
+                             qPrintable(platform));
+            } else {
+                std::fprintf(stderr, "renderer: %s on %s\n",
+                             window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                                 ? "software" : "another graphics API",
+                             qPrintable(platform));
+            }
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
 
 double CpuCounter::stop()
 {
@@ -54,6 +101,7 @@ ScreenWindow::ScreenWindow(QSize size, const QByteArray &source, const QString &
     ui::prepareEngine(*view.engine());
     view.resize(size);
     view.setColor(Qt::white);
+    reportRenderer(view);
     view.show();
     component = std::make_unique<QQmlComponent>(view.engine());
     component->setData(source, QUrl(QStringLiteral("qrc:/bench/") + name));

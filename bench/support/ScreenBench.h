@@ -22,6 +22,13 @@ namespace orvu::bench {
 // ms. The machine's load does not change it, so it is reported beside the wall time.
 double threadCpuMs();
 
+// Call before the application is made: the window benchmarks measure the window system and
+// renderer a person's window uses, so under a display they take the xcb platform even where the
+// test services chose the offscreen one (which draws with the software renderer). Setting
+// ORVU_BENCH_PLATFORM keeps the platform given; QT_QUICK_BACKEND=software still picks the
+// software renderer.
+void useWindowSystem();
+
 // Adds a benchmark's GUI-thread CPU counters: `cpu_ms` (mean per iteration) and `cpu_worst_ms`.
 class CpuCounter
 {

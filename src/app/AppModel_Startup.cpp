@@ -302,7 +302,9 @@ QCoro::Task<bool> AppModel::loadWorkspace(Operation operation)
     std::optional<OpenedLibrary> opened;
     try {
         auto work = [vault, keyring, legacyName] { return readLibrary(*vault, *keyring, legacyName); };
-        opened = co_await runDetached(*m_ports.executor, work);
+        QCoro::Task<OpenedLibrary> reading = runDetached(*m_ports.executor, work);
+        Q_EMIT libraryReadStarted();
+        opened = co_await reading;
     } catch (const CancellationError &) {
         // the executor shut down: nothing was read
     } catch (const std::exception &error) {

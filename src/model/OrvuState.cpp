@@ -1,4 +1,5 @@
 #include "OrvuState.h"
+#include "LibraryReader.h"
 #include "LibraryWriter.h"
 
 #include <algorithm>
@@ -60,7 +61,9 @@ QByteArray OrvuState::encode() const
 
 OrvuState OrvuState::decode(const QByteArray &data)
 {
-    return fromJson(parseObject(data));
+    // The records in parallel, each from its own stretch of the text; the same result as
+    // fromJson(parseObject(data)).
+    return readLibrary(data);
 }
 
 } // namespace orvu

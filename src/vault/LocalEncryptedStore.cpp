@@ -213,12 +213,10 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
         return {OrvuState::empty(), false};
 
     const auto openLibrary = [this](const QString &path) {
-        QByteArray plaintext = decrypt(readLibraryFile(path));
+        const QByteArray plaintext = decrypt(readLibraryFile(path));
         try {
-            // The text goes as soon as it is parsed, before the records are built: one copy of
-            // the library less at the peak.
-            const QJsonObject document = json::parseObject(std::exchange(plaintext, QByteArray()));
-            return OrvuState::fromJson(document);
+            // Record by record: no tree of the whole library is built beside the text.
+            return OrvuState::decode(plaintext);
         } catch (const json::DecodingError &) {
             throw SecureStoreError::invalidState();
         }

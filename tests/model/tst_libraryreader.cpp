@@ -1,0 +1,177 @@
+#include "RecordSamples.h"
+
+#include "model/Json.h"
+#include "model/LibraryReader.h"
+#include "model/OrvuState.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+using namespace orvu;
+
+namespace {
+
+const QString currentFixture = QStringLiteral("library/current-library.json");
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray fixtureText()
+{
+    return compact(samples::fixtureObject(currentFixture));
+}
+
+// `text` with `insertion` put right after the first occurrence of `after`.
+QByteArray insertedAfter(QByteArray text, const QByteArray &after, const QByteArray &insertion)
+{
+    const qsizetype at = text.indexOf(after);
+    Q_ASSERT(at >= 0);
+    return text.insert(at + after.size(), insertion);
+}
+
+QByteArray nested(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+// What a reading gave: the library, or the error's kind, key and message.
+struct Outcome
+{
+    std::optional<OrvuState> state;
+    int errorKind = -1;
+    QString errorKey;
+    QString errorMessage;
+};
+
+Outcome outcomeOf(const std::function<OrvuState()> &read)
+{
+    Outcome outcome;
+    try {
+        outcome.state = read();
+    } catch (const json::DecodingError &error) {
+        outcome.errorKind = int(error.kind());
+        outcome.errorKey = error.key();
+        outcome.errorMessage = error.message();
+    }
+    return outcome;
+}
+
+} // namespace
+
+class LibraryReaderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameAsOneTree_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+
+        const QByteArray text = fixtureText();
+        QJsonObject library = samples::fixtureObject(currentFixture);
+        QTest::newRow("compact") << text << true;
+        QTest::newRow("indented") << QJsonDocument(library).toJson(QJsonDocument::Indented) << true;
+        // Every line break of the indented form is white space (one in a string is escaped).
+        QTest::newRow("white space around everything")
+            << " \r\n\t" + QJsonDocument(library).toJson(QJsonDocument::Indented).replace("\n", "\r\n\t ") + " \n"
+            << true;
+
+        // Many records: each list keeps the file's order.
+        QJsonArray reports = library.value(QStringLiteral("reports")).toArray();
+        const QJsonObject first = reports.at(0).toObject();
+        for (int i = 0; i < 400; ++i) {
+            QJsonObject copy = first;
+            copy.insert(QStringLiteral("fileName"), QStringLiteral("report %1.pdf").arg(i));
+            copy.insert(QStringLiteral("id"), QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')));
+            reports.append(copy);
+        }
+        QJsonObject many = library;
+        many.insert(QStringLiteral("reports"), reports);
+        QTest::newRow("many reports") << compact(many) << true;
+
+        QJsonObject quoted = library;
+        QJsonArray quotedReports = library.value(QStringLiteral("reports")).toArray();
+        QJsonObject escaped = quotedReports.at(1).toObject();
+        escaped.insert(QStringLiteral("fileName"), QStringLiteral("a \"quoted\" name\\ with ] and } in it\\"));
+        quotedReports.replace(1, escaped);
+        quoted.insert(QStringLiteral("reports"), quotedReports);
+        QTest::newRow("escapes and brackets in a string") << compact(quoted) << true;
+
+        QJsonObject nullList = library;
+        nullList.insert(QStringLiteral("dataSheets"), QJsonValue::Null);
+        QTest::newRow("a list null") << compact(nullList) << true;
+        QJsonObject emptyList = library;
+        emptyList.insert(QStringLiteral("measurements"), QJsonArray());
+        QTest::newRow("a list empty") << compact(emptyList) << true;
+
+        QTest::newRow("byte-order mark in a record")
+            << insertedAfter(text, "\"fileName\":\"", "\xEF\xBB\xBF") << true;
+        QTest::newRow("byte-order mark first") << QByteArray("\xEF\xBB\xBF") + text << true;
+        QTest::newRow("list key escaped") << QByteArray(text).replace("\"reports\":", "\"\\u0072eports\":") << true;
+        QTest::newRow("list key twice") << QByteArray("{\"reports\":[],") + text.mid(1) << true;
+        QTest::newRow("record nested deep") << insertedAfter(text, "\"reports\":[{", "\"extra\":" + nested(300) + ",")
+                                            << true;
+        QTest::newRow("record nested too deep")
+            << insertedAfter(text, "\"reports\":[{", "\"extra\":" + nested(1100) + ",") << false;
+
+        QTest::newRow("records not objects") << QByteArray("{\"reports\":[1,2],\"measurements\":[]}") << false;
+        QTest::newRow("record not valid JSON")
+            << insertedAfter(text, "\"reports\":[{", "\"extra\" 1,") << false;
+        QTest::newRow("record cut short") << text.chopped(3) + "]}" << false;
+        QTest::newRow("separator missing") << QByteArray(text).replace("},{", "}{") << false;
+        QTest::newRow("unterminated string") << text.left(text.indexOf("\"fileName\":\"") + 14) << false;
+        QTest::newRow("something after the library") << text + " x" << false;
+        QTest::newRow("two libraries") << text + text << false;
+        QJsonObject badRecord = many;
+        QJsonArray badReports = many.value(QStringLiteral("reports")).toArray();
+        QJsonObject bad = badReports.at(250).toObject();
+        bad.insert(QStringLiteral("status"), QStringLiteral("lost"));
+        badReports.replace(250, bad);
+        badRecord.insert(QStringLiteral("reports"), badReports);
+        QTest::newRow("one of many records malformed") << compact(badRecord) << false;
+    }
+
+    // Reading record by record gives what reading one tree of the whole document gives: the same
+    // library, or the same error.
+    void sameAsOneTree()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        const Outcome parts = outcomeOf([&] { return json::readLibrary(text); });
+        const Outcome whole = outcomeOf([&] { return OrvuState::fromJson(json::parseObject(text)); });
+        QCOMPARE(parts.state.has_value(), readable);
+        QCOMPARE(whole.state.has_value(), readable);
+        QCOMPARE(parts.state, whole.state);
+        QCOMPARE(parts.errorKind, whole.errorKind);
+        QCOMPARE(parts.errorKey, whole.errorKey);
+        QCOMPARE(parts.errorMessage, whole.errorMessage);
+    }
+
+    void errorNamesTheRecord()
+    {
+        QJsonObject library = samples::fixtureObject(currentFixture);
+        QJsonArray reports = library.value(QStringLiteral("reports")).toArray();
+        for (int i = 0; i < 40; ++i)
+            reports.append(reports.at(0));
+        QJsonObject bad = reports.at(31).toObject();
+        bad.remove(QStringLiteral("importedAt"));
+        reports.replace(31, bad);
+        library.insert(QStringLiteral("reports"), reports);
+        try {
+            json::readLibrary(compact(library));
+            QFAIL("a malformed library was read");
+        } catch (const json::DecodingError &error) {
+            QCOMPARE(error.key(), QStringLiteral("reports[31].importedAt"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(LibraryReaderTest)
+#include "tst_libraryreader.moc"
