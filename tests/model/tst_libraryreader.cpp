@@ -35,6 +35,17 @@ QByteArray insertedAfter(QByteArray text, const QByteArray &after, const QByteAr
     return text.insert(at + after.size(), insertion);
 }
 
+// `library` with one field of its report at `index` set to `value`.
+QJsonObject withReportField(QJsonObject library, int index, const QString &key, const QString &value)
+{
+    QJsonArray reports = library.value(QStringLiteral("reports")).toArray();
+    QJsonObject report = reports.at(index).toObject();
+    report.insert(key, value);
+    reports.replace(index, report);
+    library.insert(QStringLiteral("reports"), reports);
+    return library;
+}
+
 QByteArray nested(int depth)
 {
     return QByteArray(depth, '[') + QByteArray(depth, ']');
@@ -96,12 +107,8 @@ private Q_SLOTS:
         many.insert(QStringLiteral("reports"), reports);
         QTest::newRow("many reports") << compact(many) << true;
 
-        QJsonObject quoted = library;
-        QJsonArray quotedReports = library.value(QStringLiteral("reports")).toArray();
-        QJsonObject escaped = quotedReports.at(1).toObject();
-        escaped.insert(QStringLiteral("fileName"), QStringLiteral("a \"quoted\" name\\ with ] and } in it\\"));
-        quotedReports.replace(1, escaped);
-        quoted.insert(QStringLiteral("reports"), quotedReports);
+        const QJsonObject quoted = withReportField(
+            library, 1, QStringLiteral("fileName"), QStringLiteral("a \"quoted\" name\\ with ] and } in it\\"));
         QTest::newRow("escapes and brackets in a string") << compact(quoted) << true;
 
         QJsonObject nullList = library;
@@ -129,13 +136,8 @@ private Q_SLOTS:
         QTest::newRow("unterminated string") << text.left(text.indexOf("\"fileName\":\"") + 14) << false;
         QTest::newRow("something after the library") << text + " x" << false;
         QTest::newRow("two libraries") << text + text << false;
-        QJsonObject badRecord = many;
-        QJsonArray badReports = many.value(QStringLiteral("reports")).toArray();
-        QJsonObject bad = badReports.at(250).toObject();
-        bad.insert(QStringLiteral("status"), QStringLiteral("lost"));
-        badReports.replace(250, bad);
-        badRecord.insert(QStringLiteral("reports"), badReports);
-        QTest::newRow("one of many records malformed") << compact(badRecord) << false;
+        QTest::newRow("one of many records malformed")
+            << compact(withReportField(many, 250, QStringLiteral("status"), QStringLiteral("lost"))) << false;
     }
 
     // Reading record by record gives what reading one tree of the whole document gives: the same
