@@ -125,7 +125,7 @@ private Q_SLOTS:
 
         // Text and Markdown records
         for (const auto &[label, kind] : {std::pair{"text", text}, std::pair{"markdown", markdown}}) {
-            auto row = [&](const char *name) -> QTestData & {
+            auto row = [&, label = label](const char *name) -> QTestData & {
                 return QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(label), QLatin1String(name))));
             };
             row("seven letters or digits") << QByteArray("abc1234") << kind << -1 << Kind::noReadableText;
