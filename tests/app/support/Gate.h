@@ -56,7 +56,7 @@ public:
     {
         std::weak_ptr<Gate> weak = self;
         const int callback = m_cancellation.onCancel([weak] {
-            QTimer::singleShot(0, qApp, [weak] {
+            QTimer::singleShot(0, QCoreApplication::instance(), [weak] {
                 if (auto gate = weak.lock(); gate && !gate->m_ignoresCancellation)
                     gate->fail(CancellationError());
             });
