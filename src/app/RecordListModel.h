@@ -66,24 +66,44 @@ void RecordListModel::replaceRows(QList<T> &rows, QList<T> next, Key key, Value 
 {
     const int before = int(rows.size());
     using K = std::decay_t<decltype(key(std::declval<const T &>()))>;
-    // Each record's key is made once (a key can be costly to make) and kept beside its row.
+    // Each record's key is made once (a key can be costly to make) and kept beside its row. The
+    // lists are read through const references: `next` usually shares its records with the
+    // coordinator's list, and a non-const walk would copy every record.
     QList<K> nextKeyList;
     nextKeyList.reserve(next.size());
     QSet<K> nextKeys;
     nextKeys.reserve(next.size());
-    for (const T &record : next) {
+    for (const T &record : std::as_const(next)) {
         nextKeyList.append(key(record));
         nextKeys.insert(nextKeyList.constLast());
+    }
+    if (nextKeys.size() != next.size()) {
+        beginResetModel();
+        rows = std::move(next);
+        endResetModel();
+        announceCount(before);
+        return;
+    }
+    // An empty model takes the new list whole, in one insert: the rows share the records with
+    // the coordinator's list instead of copying them one by one.
+    if (rows.isEmpty()) {
+        if (!next.isEmpty()) {
+            beginInsertRows(QModelIndex(), 0, int(next.size() - 1));
+            rows = std::move(next);
+            endInsertRows();
+        }
+        announceCount(before);
+        return;
     }
     QList<K> rowKeys;
     rowKeys.reserve(rows.size());
     QSet<K> currentKeys;
     currentKeys.reserve(rows.size());
-    for (const T &record : rows) {
+    for (const T &record : std::as_const(rows)) {
         rowKeys.append(key(record));
         currentKeys.insert(rowKeys.constLast());
     }
-    if (nextKeys.size() != next.size() || currentKeys.size() != rows.size()) {
+    if (currentKeys.size() != rows.size()) {
         beginResetModel();
         rows = std::move(next);
         endResetModel();

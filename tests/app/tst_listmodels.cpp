@@ -113,6 +113,8 @@ private Q_SLOTS:
         QTest::newRow("one moved to the front and changed") << "abcdef" << "Dabcef" << 0 << 0 << 1 << 1 << 0;
         QTest::newRow("deleted, added and changed at once") << "abcdef" << "gAcf" << 1 << 2 << 0 << 1 << 0;
         QTest::newRow("a list with one identifier twice") << "abc" << "abca" << 0 << 0 << 0 << 0 << 1;
+        QTest::newRow("first load with one identifier twice") << "" << "abca" << 0 << 0 << 0 << 0 << 1;
+        QTest::newRow("nothing into nothing") << "" << "" << 0 << 0 << 0 << 0 << 0;
     }
 
     void changesOfTheList()
@@ -160,6 +162,62 @@ private Q_SLOTS:
         // A changed record announces the roles that differ, and only those.
         for (const QList<QVariant> &signal : std::as_const(spies.changed))
             QCOMPARE(signal.at(2).value<QList<int>>(), QList<int>{ReportRoles::ErrorMessageRole});
+    }
+
+    // A library read into empty models arrives as one insert of every row per model, announced
+    // with the model still empty before it and whole after it; the rows share the coordinator's
+    // records, and the first change after it is still one row's dataChanged.
+    void aLibraryIntoEmptyModelsIsOneInsert()
+    {
+        OrvuState library;
+        library.profileName = QStringLiteral("Ada");
+        for (int i = 0; i < 300; ++i)
+            library.reports.append(report(QStringLiteral("report-%1.pdf").arg(i), i % 3 == 1));
+        library.measurements = sampleLibrary().measurements;
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        ReportListModel *reports = model().reports();
+        QAbstractItemModelTester tester(reports, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        RowSpies spies(reports);
+        RowSpies measurementSpies(model().measurements());
+        QSignalSpy count(reports, &RecordListModel::countChanged);
+        QList<int> rowsWhenAnnounced;
+        connect(reports, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [&] { rowsWhenAnnounced.append(reports->rowCount()); });
+        connect(reports, &QAbstractItemModel::rowsInserted, this,
+                [&] { rowsWhenAnnounced.append(reports->rowCount()); });
+        QSignalSpy selection(&model(), &AppModel::selectedReportIDChanged);
+        m_ports->vault->saveState(library);
+        Access::load(model(), library);
+
+        QCOMPARE(spies.inserted.size(), 1);
+        QCOMPARE(spies.inserted.constFirst().at(1).toInt(), 0);
+        QCOMPARE(spies.inserted.constFirst().at(2).toInt(), 299);
+        QCOMPARE(rowsWhenAnnounced, (QList<int>{0, 300}));
+        QCOMPARE(spies.removed.size() + spies.moved.size() + spies.changed.size() + spies.reset.size(), 0);
+        QCOMPARE(count.size(), 1);
+        QCOMPARE(measurementSpies.inserted.size(), 1);
+        QCOMPARE(measurementSpies.inserted.constFirst().at(2).toInt(), int(library.measurements.size() - 1));
+        QCOMPARE(model().measurements()->records(), library.measurements);
+        QCOMPARE(reports->records().constData(), model().reportList().constData());
+        QCOMPARE(rowIDs(*reports).value(0), idText(library.reports.at(0).id));
+        QCOMPARE(rowIDs(*reports).value(299), idText(library.reports.at(299).id));
+        QCOMPARE(reports->index(1).data(ReportRoles::HasAnalysisRole).toBool(), true);
+        QCOMPARE(reports->index(2).data(ReportRoles::FileNameRole).toString(), QStringLiteral("report-2.pdf"));
+        QCOMPARE(reports->indexOf(idText(library.reports.at(150).id)), 150);
+        // The selection is the first analysed report, announced once.
+        QCOMPARE(selection.size(), 1);
+        QCOMPARE(model().selectedReportUuid(), library.reports.at(1).id);
+
+        spies.clear();
+        QList<HealthReport> changed = model().reportList();
+        changed[5].errorMessage = QStringLiteral("Changed");
+        Access::setReports(model(), changed);
+        QCOMPARE(spies.changed.size(), 1);
+        QCOMPARE(spies.changed.constFirst().at(0).toModelIndex().row(), 5);
+        QCOMPARE(spies.inserted.size() + spies.removed.size() + spies.moved.size() + spies.reset.size(), 0);
+        QCOMPARE(reports->index(5).data(ReportRoles::ErrorMessageRole).toString(), QStringLiteral("Changed"));
+        QVERIFY(reports->index(4).data(ReportRoles::ErrorMessageRole).isNull());
     }
 
     // The roles carry the record's fields under their own names.

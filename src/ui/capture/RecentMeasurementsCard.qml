@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -51,111 +53,117 @@ GlassCard {
 
         Repeater {
             model: recent
-            delegate: RowLayout {
+            // A row is built over the frames after it arrives (a library read in after the window
+            // shows would otherwise build every row in the turn that publishes it); the host
+            // takes the row's height once it is there.
+            delegate: ComponentHost {
                 id: row
 
                 required property int index
                 required property var model
 
-                objectName: "measurements.row." + index
                 Layout.fillWidth: true
-                spacing: 11
+                asynchronous: true
+                sourceComponent: RowLayout {
+                    objectName: "measurements.row." + row.index
+                    spacing: 11
 
-                Rectangle {
-                    implicitWidth: 28
-                    implicitHeight: 28
-                    radius: 9
-                    color: ViewRules.withAlpha(OrvuPalette.blue, 0.08)
-                    Symbol {
-                        anchors.centerIn: parent
-                        name: LongitudinalRules.measurementSymbol(row.model.kind)
-                        size: 11
-                        color: OrvuPalette.accentForeground
+                    Rectangle {
+                        implicitWidth: 28
+                        implicitHeight: 28
+                        radius: 9
+                        color: ViewRules.withAlpha(OrvuPalette.blue, 0.08)
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: LongitudinalRules.measurementSymbol(row.model.kind)
+                            size: 11
+                            color: OrvuPalette.accentForeground
+                        }
                     }
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    KitText {
-                        objectName: "measurements.row." + row.index + ".name"
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        text: row.model.displayName
+                        spacing: 2
+                        KitText {
+                            objectName: "measurements.row." + row.index + ".name"
+                            Layout.fillWidth: true
+                            text: row.model.displayName
+                            textFormat: Text.PlainText
+                            size: 11
+                            weight: Font.DemiBold
+                            elide: Text.ElideRight
+                        }
+                        KitText {
+                            objectName: "measurements.row." + row.index + ".time"
+                            text: Fmt.dateTime(row.model.observedAt)
+                            size: 11
+                            color: Theme.secondaryText
+                        }
+                    }
+                    KitText {
+                        objectName: "measurements.row." + row.index + ".value"
+                        text: LongitudinalRules.measurementValue(row.model.resultText, row.model.unit)
                         textFormat: Text.PlainText
                         size: 11
                         weight: Font.DemiBold
-                        elide: Text.ElideRight
                     }
-                    KitText {
-                        objectName: "measurements.row." + row.index + ".time"
-                        text: Fmt.dateTime(row.model.observedAt)
-                        size: 11
-                        color: Theme.secondaryText
-                    }
-                }
-                KitText {
-                    objectName: "measurements.row." + row.index + ".value"
-                    text: LongitudinalRules.measurementValue(row.model.resultText, row.model.unit)
-                    textFormat: Text.PlainText
-                    size: 11
-                    weight: Font.DemiBold
-                }
-                T.Button {
-                    id: menuButton
-                    objectName: "measurements.row." + row.index + ".menu"
-                    implicitWidth: 24
-                    implicitHeight: 24
-                    Accessible.name: "More"
-                    contentItem: Symbol {
-                        name: "ellipsis"
-                        size: 11
-                        color: Theme.secondaryText
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        radius: 6
-                        color: menuButton.hovered || menu.visible ? ViewRules.withAlpha(Theme.primaryText, 0.06) : "transparent"
-                    }
-                    hoverEnabled: true
-                    onClicked: menu.open()
-
-                    T.Popup {
-                        id: menu
-                        objectName: "measurements.row." + row.index + ".menu.popup"
-                        y: menuButton.height + 4
-                        x: menuButton.width - width
-                        padding: 5
-                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-                        background: Rectangle {
-                            radius: 9
-                            color: Theme.sheetFill
-                            border.width: 1
-                            border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
+                    T.Button {
+                        id: menuButton
+                        objectName: "measurements.row." + row.index + ".menu"
+                        implicitWidth: 24
+                        implicitHeight: 24
+                        Accessible.name: "More"
+                        contentItem: Symbol {
+                            name: "ellipsis"
+                            size: 11
+                            color: Theme.secondaryText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
                         }
-                        // The popup's one child: it takes the child's size.
-                        T.ItemDelegate {
-                            id: deleteItem
-                            objectName: "measurements.row." + row.index + ".delete"
-                            implicitWidth: implicitContentWidth + 24
-                            implicitHeight: 28
-                            hoverEnabled: true
-                            contentItem: KitText {
-                                leftPadding: 12
-                                rightPadding: 12
-                                verticalAlignment: Text.AlignVCenter
-                                text: "Delete measurement"
-                                size: 12
-                                color: OrvuPalette.urgentForeground
-                            }
+                        background: Rectangle {
+                            radius: 6
+                            color: menuButton.hovered || menu.visible ? ViewRules.withAlpha(Theme.primaryText, 0.06) : "transparent"
+                        }
+                        hoverEnabled: true
+                        onClicked: menu.open()
+
+                        T.Popup {
+                            id: menu
+                            objectName: "measurements.row." + row.index + ".menu.popup"
+                            y: menuButton.height + 4
+                            x: menuButton.width - width
+                            padding: 5
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                            closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
                             background: Rectangle {
-                                radius: 6
-                                color: deleteItem.hovered ? ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.12) : "transparent"
+                                radius: 9
+                                color: Theme.sheetFill
+                                border.width: 1
+                                border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
                             }
-                            onClicked: {
-                                menu.close()
-                                AppModel.deleteMeasurement(row.model.id)
+                            // The popup's one child: it takes the child's size.
+                            T.ItemDelegate {
+                                id: deleteItem
+                                objectName: "measurements.row." + row.index + ".delete"
+                                implicitWidth: implicitContentWidth + 24
+                                implicitHeight: 28
+                                hoverEnabled: true
+                                contentItem: KitText {
+                                    leftPadding: 12
+                                    rightPadding: 12
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: "Delete measurement"
+                                    size: 12
+                                    color: OrvuPalette.urgentForeground
+                                }
+                                background: Rectangle {
+                                    radius: 6
+                                    color: deleteItem.hovered ? ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.12) : "transparent"
+                                }
+                                onClicked: {
+                                    menu.close()
+                                    AppModel.deleteMeasurement(row.model.id)
+                                }
                             }
                         }
                     }

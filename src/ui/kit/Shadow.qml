@@ -3,6 +3,8 @@ import Orvu
 
 // The soft shadow of a rounded rectangle the size of this item, from the "orvu-shadow" image
 // provider: a 9-slice image when the shape is large enough, otherwise one image of its size.
+// The images are drawn off the GUI thread (a shadow may show a frame after its shape): a shape
+// whose size settles over a layout pass asks for several, and drawing them in the pass stalls it.
 Item {
     id: root
 
@@ -29,6 +31,7 @@ Item {
         border.right: root._border
         border.top: root._border
         border.bottom: root._border
+        asynchronous: true
         source: visible ? root._base : ""
     }
 
@@ -38,6 +41,7 @@ Item {
         y: root.offsetY - root._margin
         width: root.width + 2 * root._margin
         height: root.height + 2 * root._margin
+        asynchronous: true
         source: visible ? root._base + "/" + Math.ceil(root.width) + "/" + Math.ceil(root.height) : ""
     }
 }

@@ -147,6 +147,13 @@ TestCase {
                                        new Date(2025, 0, value - 60), ""), AppModel.toast)
     }
 
+    // The text of a row's part, or "" while the row is still being built (rows are built over
+    // the frames after they arrive).
+    function rowText(card, name) {
+        const item = findChild(card, name)
+        return item ? item.text : ""
+    }
+
     // Four rows at most; "View all measurements" from the fifth on; the row menu deletes.
     function test_recentMeasurements() {
         const card = createTemporaryObject(measurementsComponent, testCase)
@@ -157,11 +164,11 @@ TestCase {
         addWeight(72)
         tryVerify(() => findChild(card, "measurements.row.3") !== null)
         verify(!findChild(card, "measurements.viewAll").visible)
-        compare(findChild(card, "measurements.row.0.value").text, "72 kg")
+        tryVerify(() => rowText(card, "measurements.row.0.value") === "72 kg")
 
         addWeight(73)
         tryVerify(() => findChild(card, "measurements.viewAll").visible)
-        compare(findChild(card, "measurements.row.0.value").text, "73 kg")
+        tryVerify(() => rowText(card, "measurements.row.0.value") === "73 kg")
         verify(findChild(card, "measurements.row.4") === null)
 
         mouseClick(findChild(card, "measurements.viewAll"))
@@ -185,7 +192,7 @@ TestCase {
         compare(AppModel.toast, "Measurement removed.")
         tryCompare(AppModel.measurements, "count", 4)
         verify(!findChild(card, "measurements.viewAll").visible)
-        compare(findChild(card, "measurements.row.0.value").text, "72 kg")
+        tryVerify(() => rowText(card, "measurements.row.0.value") === "72 kg")
         tryVerify(() => findChild(card, "measurements.row.3") !== null)
 
         while (AppModel.measurements.count > before)
