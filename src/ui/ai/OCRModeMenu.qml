@@ -14,12 +14,16 @@ StyledButton {
     id: root
 
     property bool compact: false
+    // The pull-down, made the first time it is asked for: most of these buttons are never pressed.
+    property T.Popup menu: null
 
     buttonStyle: "secondary"
     text: RecordsRules.ocrMenuLabel(AppModel.ocrMode, compact)
     leftPadding: 13 + 18
+
     onClicked: {
-        menu.items = RecordsRules.ocrMenuItems()
+        if (menu === null)
+            menu = menuComponent.createObject(root)
         menu.open()
     }
 
@@ -33,33 +37,39 @@ StyledButton {
     }
 
     ToolTipText {
-        visible: root.hovered && !menu.visible
+        visible: root.hovered && !(root.menu !== null && root.menu.visible)
         text: RecordsRules.ocrHelp(AppModel.ocrMode)
     }
 
-    T.Popup {
-        id: menu
+    Component {
+        id: menuComponent
+        T.Popup {
+            id: menu
 
-        property var items: []
+            property var items: []
 
-        objectName: root.objectName + ".menu"
-        y: root.height + 4
-        padding: 5
-        implicitWidth: Math.max(root.width, implicitContentWidth + leftPadding + rightPadding)
-        implicitHeight: implicitContentHeight + topPadding + bottomPadding
-        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+            // Which engines are installed is looked up each time the menu opens.
+            onAboutToShow: items = RecordsRules.ocrMenuItems()
 
-        background: Rectangle {
-            radius: 9
-            color: Theme.sheetFill
-            border.width: 1
-            border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
-        }
-        contentItem: ColumnLayout {
-            spacing: 0
-            Repeater {
-                model: menu.items
-                delegate: menuItem
+            objectName: root.objectName + ".menu"
+            y: root.height + 4
+            padding: 5
+            implicitWidth: Math.max(root.width, implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+            closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+
+            background: Rectangle {
+                radius: 9
+                color: Theme.sheetFill
+                border.width: 1
+                border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
+            }
+            contentItem: ColumnLayout {
+                spacing: 0
+                Repeater {
+                    model: menu.items
+                    delegate: menuItem
+                }
             }
         }
     }
@@ -88,7 +98,7 @@ StyledButton {
                 color: item.hovered ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.14) : "transparent"
             }
             onClicked: {
-                menu.close()
+                root.menu.close()
                 AppModel.setOCRMode(item.modelData.mode)
             }
         }

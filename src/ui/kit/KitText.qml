@@ -22,10 +22,6 @@ Text {
     font.weight: weight
     font.letterSpacing: tracking
     lineHeightMode: extraLineSpacing > 0 ? Text.FixedHeight : Text.ProportionalHeight
-    lineHeight: extraLineSpacing > 0 ? Math.ceil(metrics.height + extraLineSpacing) : 1.0
-
-    FontMetrics {
-        id: metrics
-        font: root.font
-    }
+    // Read only where lines are spaced apart: most texts do without the font's measures.
+    lineHeight: extraLineSpacing > 0 ? Math.ceil(ViewRules.fontHeight(font) + extraLineSpacing) : 1.0
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import Orvu
@@ -73,12 +75,16 @@ T.Button {
     background: Item {
         implicitHeight: control._look.height
 
-        Shadow {
+        // Only the styles that cast a shadow make one.
+        ComponentHost {
             anchors.fill: parent
-            radius: control._look.radius
-            blur: control._look.blur
-            offsetY: control._look.offset
-            color: control._look.shadow
+            active: control._look.blur > 0
+            sourceComponent: Shadow {
+                radius: control._look.radius
+                blur: control._look.blur
+                offsetY: control._look.offset
+                color: control._look.shadow
+            }
         }
 
         Rectangle {

@@ -1,5 +1,6 @@
 #include "ViewRules.h"
 
+#include <QFontMetricsF>
 #include <QtMath>
 
 #include <cmath>
@@ -410,6 +411,11 @@ QVariantList ViewRules::ambientColours(const QString &skin, bool dark)
 QString ViewRules::argbHex(const QColor &colour)
 {
     return QStringLiteral("%1").arg(colour.rgba(), 8, 16, QLatin1Char('0'));
+}
+
+qreal ViewRules::fontHeight(const QFont &font)
+{
+    return QFontMetricsF(font).height();
 }
 
 } // namespace orvu::ui

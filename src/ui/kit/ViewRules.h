@@ -3,6 +3,7 @@
 #include "model/Enumerations.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -199,6 +200,8 @@ public:
     }
     // "AARRGGBB", as the shadow image provider reads colours.
     Q_INVOKABLE static QString argbHex(const QColor &colour);
+    // The height of a line of `font` (ascent, descent and one pixel), as FontMetrics reads it.
+    Q_INVOKABLE static qreal fontHeight(const QFont &font);
 };
 
 } // namespace orvu::ui

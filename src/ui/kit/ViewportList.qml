@@ -18,7 +18,14 @@ Item {
     // The ListView itself (itemAtIndex, positionViewAtIndex).
     readonly property alias view: list
     // How far above and below the view rows are made ahead of time, in points.
-    property alias overscan: list.cacheBuffer
+    property int overscan: 480
+    // Whether the rows of the first view are made over the frames after the list's first instead
+    // of in its first turn (its first row excepted), so that a page of heavy rows opens without
+    // holding up the window. The list covers only its first row until the rows it shows are made.
+    property bool firstPageOverFrames: false
+
+    // Set while the first view's rows are still being made over the following frames.
+    property bool _fillingFirstPage: firstPageOverFrames
 
     // The nearest ancestor that scrolls vertically, or null.
     readonly property Flickable scrollArea: {
@@ -69,16 +76,36 @@ Item {
 
         width: root.width
         y: root.shownTop
-        height: root.shownBottom - root.shownTop
+        // While the first view fills in, the list covers one point: rows below it are in its
+        // buffer, which a ListView makes over the following frames, and the buffer covers the view.
+        height: root._fillingFirstPage ? Math.min(1, root.shownBottom - root.shownTop)
+                                       : root.shownBottom - root.shownTop
         contentY: originY + root.shownTop
         interactive: false
         // No current row: a ListView keeps its current row made wherever it is.
         currentIndex: -1
         reuseItems: true
-        cacheBuffer: 480
+        cacheBuffer: root._fillingFirstPage ? Math.ceil(root.viewHeight) + root.overscan : root.overscan
 
         onContentYChanged: tabOrder.restart()
         onCountChanged: tabOrder.restart()
+    }
+
+    // Ends the first view's filling in once its rows are made (the last row, or a row at the view's
+    // bottom), or after a second at most; rows still missing then are made at once.
+    Timer {
+        id: firstPage
+        property int checks: 0
+        interval: 16
+        repeat: true
+        running: root._fillingFirstPage
+        onTriggered: {
+            const bottom = list.originY + root.shownBottom - 1
+            const made = list.count === 0 || list.itemAtIndex(list.count - 1) !== null
+                         || list.indexAt(1, bottom) !== -1 || list.indexAt(1, bottom - list.spacing - 1) !== -1
+            if (made || ++checks >= 60)
+                root._fillingFirstPage = false
+        }
     }
 
     // Puts the rows back in index order once the list has made and placed them.

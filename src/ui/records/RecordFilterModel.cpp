@@ -40,7 +40,9 @@ void RecordFilterModel::setSource(QAbstractItemModel *source)
             }),
         };
     }
-    updateFirstAwaiting(true);
+    // Setting the source filtered its rows; only the banner's report is still to be found.
+    if (m_firstAwaitingAnalysis)
+        updateFirstAwaiting(true);
     Q_EMIT sourceChanged();
     Q_EMIT countChanged();
 }
@@ -68,6 +70,7 @@ void RecordFilterModel::setQuery(const QString &query)
     if (query == m_query)
         return;
     m_query = query;
+    m_queryBlank = records::matchesQuery(QString(), query, false);
     refilter();
     Q_EMIT queryChanged();
 }
@@ -103,7 +106,8 @@ bool RecordFilterModel::listed(int sourceRow) const
 {
     const bool reports = m_records == QLatin1String("reports");
     const bool typeListed = reports ? RecordsRules::listsReports(m_filter) : RecordsRules::listsSheets(m_filter);
-    return typeListed && records::matchesQuery(text(sourceRow, "fileName"), m_query, reports);
+    // A blank query lets every name through: the name is not read then.
+    return typeListed && (m_queryBlank || records::matchesQuery(text(sourceRow, "fileName"), m_query, reports));
 }
 
 bool RecordFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

@@ -69,6 +69,8 @@ private:
     QString m_records = QStringLiteral("reports");
     QString m_filter = QStringLiteral("All");
     QString m_query;
+    // Whether the query is empty once white space is cut (it lets every name through).
+    bool m_queryBlank = true;
     bool m_firstAwaitingAnalysis = false;
     QString m_firstAwaitingID;
     QHash<QByteArray, int> m_roles;

@@ -143,15 +143,19 @@ ColumnLayout {
         }
     }
 
-    EmptyState {
-        objectName: "records.empty"
+    // The two empty states are made only while they show.
+    ComponentHost {
         Layout.fillWidth: true
-        visible: root.libraryEmpty
-        title: "No health records yet."
-        detail: "Add a medical PDF, report image, Markdown/text report, or CSV, TSV, JSON, or XLSX data sheet. "
-                + "Orvu encrypts the original before processing."
-        buttonTitle: "Choose a health record"
-        action: () => AppModel.showingAddReport = true
+        active: root.libraryEmpty
+        visible: active
+        sourceComponent: EmptyState {
+            objectName: "records.empty"
+            title: "No health records yet."
+            detail: "Add a medical PDF, report image, Markdown/text report, or CSV, TSV, JSON, or XLSX data sheet. "
+                    + "Orvu encrypts the original before processing."
+            buttonTitle: "Choose a health record"
+            action: () => AppModel.showingAddReport = true
+        }
     }
 
     Repeater {
@@ -175,6 +179,7 @@ ColumnLayout {
             Layout.fillWidth: true
             visible: count > 0
             spacing: 12
+            firstPageOverFrames: true
             model: listedReports
             delegate: ReportCard {
                 width: ListView.view.width
@@ -206,18 +211,21 @@ ColumnLayout {
         visible: !root.libraryEmpty && RecordsRules.showsMeasurements(root.filter)
     }
 
-    EmptyState {
-        objectName: "records.noMatch"
+    ComponentHost {
         Layout.fillWidth: true
-        visible: !root.libraryEmpty
-                 && RecordsRules.showsNoMatch(listedReports.count, listedSheets.count, root.filter,
-                                              AppModel.measurements.count > 0)
-        title: "No matching records."
-        detail: "Change the filter or search text to see another part of your library."
-        buttonTitle: "Clear filter"
-        action: () => {
-            root.filter = "All"
-            root.query = ""
+        active: !root.libraryEmpty
+                && RecordsRules.showsNoMatch(listedReports.count, listedSheets.count, root.filter,
+                                             AppModel.measurements.count > 0)
+        visible: active
+        sourceComponent: EmptyState {
+            objectName: "records.noMatch"
+            title: "No matching records."
+            detail: "Change the filter or search text to see another part of your library."
+            buttonTitle: "Clear filter"
+            action: () => {
+                root.filter = "All"
+                root.query = ""
+            }
         }
     }
 }

@@ -139,23 +139,27 @@ GlassCard {
             Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
             spacing: 0
 
-            RowLayout {
-                objectName: root.name + ".liveBadge"
-                visible: root.badge !== "pill"
-                spacing: 8
-                Spinner {
-                    implicitWidth: 14
-                    implicitHeight: 14
-                    color: Theme.secondaryText
-                }
-                KitText {
-                    objectName: root.name + ".badge"
-                    text: RecordsRules.badgeText(root.badge)
-                    size: 11
-                    weight: Font.DemiBold
-                    mono: true
-                    tracking: root.badge === "analyzing" ? 0.8 : 0
-                    color: Theme.secondaryText
+            // Made only while the report is being read or analysed, which few reports ever are at once.
+            ComponentHost {
+                active: root.badge !== "pill"
+                visible: active
+                sourceComponent: RowLayout {
+                    objectName: root.name + ".liveBadge"
+                    spacing: 8
+                    Spinner {
+                        implicitWidth: 14
+                        implicitHeight: 14
+                        color: Theme.secondaryText
+                    }
+                    KitText {
+                        objectName: root.name + ".badge"
+                        text: RecordsRules.badgeText(root.badge)
+                        size: 11
+                        weight: Font.DemiBold
+                        mono: true
+                        tracking: root.badge === "analyzing" ? 0.8 : 0
+                        color: Theme.secondaryText
+                    }
                 }
             }
             StatusPill {

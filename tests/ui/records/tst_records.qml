@@ -7,7 +7,8 @@ import Orvu.Test
 // The records library over the coordinator's report list (the small sample library: newest.pdf
 // ready, older.pdf analysed): a card's open delete question survives a change of another report,
 // and "Cancel" keeps the report. Over 200 reports in a scrolling page: cards are made as they
-// come into view, the delete question outlives its card, and Tab walks the cards in order.
+// come into view (the first view's over the frames after the page's first), the delete question
+// outlives its card, and Tab walks the cards in order.
 TestCase {
     id: testCase
     name: "Records"
@@ -77,9 +78,49 @@ TestCase {
         compare(AppModel.reports.count, 200)
         const page = createTemporaryObject(pageComponent, testCase)
         verify(page)
-        tryVerify(() => shownCards(page.screen).length > 0)
+        // The first view's cards are made over the frames after the page's first.
+        tryVerify(() => shownCards(page.screen).length > 3)
         waitForRendering(page)
         return page
+    }
+
+    function reportIdAt(row) {
+        return AppModel.reports.data(AppModel.reports.index(row, 0), Qt.UserRole + 1)
+    }
+
+    // The page opens with its first card only; the rest of the first view fills in over the next
+    // frames, and a row that changes or goes while its card is being made leaves a whole card
+    // for its new state, or none.
+    function test_firstViewFillsInOverFrames() {
+        failOnWarning(/TypeError|ReferenceError/)
+        verify(TestServices.loadSample("lib200"))
+        const page = createTemporaryObject(pageComponent, testCase)
+        verify(page)
+        verify(shownCards(page.screen).length <= 1, shownCards(page.screen).length + " cards at once")
+
+        const goneName = cardName(1)
+        const goneID = reportIdAt(1)
+        const changedName = cardName(2)
+        TestServices.holdWork()
+        AppModel.scanReport(reportIdAt(2), AppModel.Section.Records)
+        TestServices.releaseWork()
+        AppModel.deleteReport(goneID)
+
+        tryCompare(AppModel.reports, "count", 199)
+        tryVerify(() => shownCards(page.screen).length > 3)
+        verify(findChild(page.screen, goneName) === null)
+        // The extraction ends (with values or an error): the card shows the row as it ends.
+        tryVerify(() => AppModel.scanningReportID === null, 5000)
+        const changed = findChild(page.screen, changedName)
+        verify(changed !== null)
+        tryVerify(() => findChild(changed, changedName + ".localScan").visible === changed.model.hasLocalScan
+                        && findChild(changed, changedName + ".localScanError").visible === (changed.scanErrorLine.length > 0))
+        verify(changed.model.hasLocalScan || changed.scanErrorLine.length > 0)
+        const shown = shownCards(page.screen)
+        for (let i = 0; i < shown.length; ++i) {
+            compare(shown[i].model.index, i)
+            verify(findChild(shown[i], shown[i].objectName + ".delete") !== null, shown[i].objectName + " has its steps")
+        }
     }
 
     // Only the cards near the page's view are made; the page is as tall as every card, so its
@@ -201,7 +242,7 @@ TestCase {
         compare(findChild(screen, "banner").model.fileName, "newest.pdf")
         screen.query = "older"
         tryVerify(() => findChild(screen, "banner") === null)
-        verify(findChild(screen, "reportCard.older") !== null)
+        tryVerify(() => findChild(screen, "reportCard.older") !== null)
         verify(findChild(screen, "reportCard.newest") === null)
         screen.query = "  \n"
         tryVerify(() => findChild(screen, "banner") !== null)
@@ -213,13 +254,15 @@ TestCase {
         const screen = createTemporaryObject(screenComponent, testCase)
         screen.filter = "Reports"
         screen.query = "zzz"
+        // The no-match state is made while it shows.
+        tryVerify(() => findChild(screen, "records.noMatch") !== null)
         const noMatch = findChild(screen, "records.noMatch")
-        tryVerify(() => noMatch.visible)
+        verify(noMatch.visible)
         verify(findChild(screen, "reportCard.newest") === null)
         mouseClick(findChild(noMatch, "emptyState.action"))
         compare(screen.filter, "All")
         compare(screen.query, "")
-        tryVerify(() => !noMatch.visible)
+        tryVerify(() => findChild(screen, "records.noMatch") === null)
         // The list lays its cards out for the next frame.
         tryVerify(() => findChild(screen, "reportCard.newest") !== null)
     }
