@@ -77,7 +77,15 @@ void RecordListModel::replaceRows(QList<T> &rows, QList<T> next, Key key, Value 
         nextKeyList.append(key(record));
         nextKeys.insert(nextKeyList.constLast());
     }
-    if (nextKeys.size() != next.size()) {
+    QList<K> rowKeys;
+    rowKeys.reserve(rows.size());
+    QSet<K> currentKeys;
+    currentKeys.reserve(rows.size());
+    for (const T &record : std::as_const(rows)) {
+        rowKeys.append(key(record));
+        currentKeys.insert(rowKeys.constLast());
+    }
+    if (nextKeys.size() != next.size() || currentKeys.size() != rows.size()) {
         beginResetModel();
         rows = std::move(next);
         endResetModel();
@@ -92,21 +100,6 @@ void RecordListModel::replaceRows(QList<T> &rows, QList<T> next, Key key, Value 
             rows = std::move(next);
             endInsertRows();
         }
-        announceCount(before);
-        return;
-    }
-    QList<K> rowKeys;
-    rowKeys.reserve(rows.size());
-    QSet<K> currentKeys;
-    currentKeys.reserve(rows.size());
-    for (const T &record : std::as_const(rows)) {
-        rowKeys.append(key(record));
-        currentKeys.insert(rowKeys.constLast());
-    }
-    if (currentKeys.size() != rows.size()) {
-        beginResetModel();
-        rows = std::move(next);
-        endResetModel();
         announceCount(before);
         return;
     }
