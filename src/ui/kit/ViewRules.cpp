@@ -20,11 +20,6 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
-QString num(qreal value)
-{
-    return QString::number(value, 'g', 8);
-}
-
 double linear(double channel)
 {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
@@ -367,19 +362,58 @@ QColor composite(const QColor &top, const QColor &bottom)
                top.blueF() * a + bottom.blueF() * (1 - a));
 }
 
+namespace {
+
+QString svgPath(const QPainterPath &path)
+{
+    const auto number = [](qreal value) { return QString::number(value, 'f', 2); };
+    QString data;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        switch (element.type) {
+        case QPainterPath::MoveToElement:
+            if (!data.isEmpty())
+                data += QStringLiteral("Z ");
+            data += QStringLiteral("M %1 %2 ").arg(number(element.x), number(element.y));
+            break;
+        case QPainterPath::LineToElement:
+            data += QStringLiteral("L %1 %2 ").arg(number(element.x), number(element.y));
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= path.elementCount())
+                return data;
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            data += QStringLiteral("C %1 %2 %3 %4 %5 %6 ")
+                        .arg(number(element.x), number(element.y), number(c2.x), number(c2.y), number(end.x),
+                             number(end.y));
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    if (!data.isEmpty())
+        data += QLatin1Char('Z');
+    return data;
+}
+
+} // namespace
+
+QPainterPath roundedRect(const QRectF &rect, qreal r)
+{
+    QPainterPath path;
+    if (!(rect.width() > 0 && rect.height() > 0))
+        return path;
+    r = std::clamp(r, qreal(0), std::min(rect.width(), rect.height()) / 2);
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
 QString roundedRectPath(qreal x, qreal y, qreal w, qreal h, qreal r)
 {
-    r = std::clamp(r, qreal(0), std::min(w, h) / 2);
-    if (r <= 0) {
-        return QStringLiteral("M %1 %2 H %3 V %4 H %1 Z").arg(num(x), num(y), num(x + w), num(y + h));
-    }
-    const QString arc = QStringLiteral(" A %1 %1 0 0 1 ").arg(num(r));
-    return QStringLiteral("M ") + num(x + r) + QLatin1Char(' ') + num(y)
-        + QStringLiteral(" H ") + num(x + w - r) + arc + num(x + w) + QLatin1Char(' ') + num(y + r)
-        + QStringLiteral(" V ") + num(y + h - r) + arc + num(x + w - r) + QLatin1Char(' ') + num(y + h)
-        + QStringLiteral(" H ") + num(x + r) + arc + num(x) + QLatin1Char(' ') + num(y + h - r)
-        + QStringLiteral(" V ") + num(y + r) + arc + num(x + r) + QLatin1Char(' ') + num(y)
-        + QStringLiteral(" Z");
+    return svgPath(roundedRect(QRectF(x, y, w, h), r));
 }
 
 QString outlinePath(qreal w, qreal h, qreal r, qreal line)

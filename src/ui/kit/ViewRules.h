@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QList>
 #include <QObject>
+#include <QPainterPath>
 #include <QQmlEngine>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -152,8 +154,11 @@ double contrastRatio(const QColor &a, const QColor &b);
 // `top` painted with its alpha over the opaque `bottom`.
 QColor composite(const QColor &top, const QColor &bottom);
 
-// SVG path of a rounded rectangle at (x, y) of size w × h with corner radius r (clamped to half
-// the shorter side).
+// A rounded rectangle with corner radius r (clamped to half the shorter side); empty when the
+// rectangle is. The one outline of the rounded shapes, whether QML or QPainter draws them.
+QPainterPath roundedRect(const QRectF &rect, qreal r);
+// roundedRect() as SVG path data (absolute moves, lines and cubic curves, closed, coordinates to
+// two decimals) for QML's shapes: at (x, y), w × h, corner radius r; empty when the rectangle is.
 QString roundedRectPath(qreal x, qreal y, qreal w, qreal h, qreal r);
 // SVG path of a rounded-rectangle outline of line width `line` centred on the outline of the
 // w × h rectangle with radius r, as two subpaths to be filled with the odd-even rule.

@@ -1,8 +1,8 @@
 import QtQuick
-import QtQuick.Shapes
 import Orvu
 
-// An indeterminate progress ring of the small control size. It turns unless motion is reduced.
+// An indeterminate progress ring of the small control size. It turns unless motion is reduced:
+// the ring is painted once and the item turns, so turning repaints nothing.
 Item {
     id: root
 
@@ -13,34 +13,10 @@ Item {
 
     Accessible.role: Accessible.ProgressBar
 
-    Shape {
+    SpinnerPainting {
         id: ring
         anchors.fill: parent
-        antialiasing: true
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.samples: 4
-
-        ShapePath {
-            strokeColor: ViewRules.withAlpha(root.color, 0.22)
-            strokeWidth: 2
-            fillColor: "transparent"
-            PathAngleArc {
-                centerX: root.width / 2; centerY: root.height / 2
-                radiusX: root.width / 2 - 1.5; radiusY: root.height / 2 - 1.5
-                startAngle: 0; sweepAngle: 360
-            }
-        }
-        ShapePath {
-            strokeColor: root.color
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc {
-                centerX: root.width / 2; centerY: root.height / 2
-                radiusX: root.width / 2 - 1.5; radiusY: root.height / 2 - 1.5
-                startAngle: -90; sweepAngle: 100
-            }
-        }
+        color: root.color
 
         RotationAnimator on rotation {
             from: 0

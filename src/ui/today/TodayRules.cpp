@@ -244,66 +244,11 @@ QString inboxBadge(qint64 items)
         + QStringLiteral(" IN REVIEW");
 }
 
-namespace {
-
-QString svgNumber(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
-QString svgPath(const QPainterPath &path)
-{
-    QString data;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element element = path.elementAt(i);
-        switch (element.type) {
-        case QPainterPath::MoveToElement:
-            if (!data.isEmpty())
-                data += QStringLiteral("Z ");
-            data += QStringLiteral("M %1 %2 ").arg(svgNumber(element.x), svgNumber(element.y));
-            break;
-        case QPainterPath::LineToElement:
-            data += QStringLiteral("L %1 %2 ").arg(svgNumber(element.x), svgNumber(element.y));
-            break;
-        case QPainterPath::CurveToElement: {
-            if (i + 2 >= path.elementCount())
-                return data;
-            const QPainterPath::Element c2 = path.elementAt(i + 1);
-            const QPainterPath::Element end = path.elementAt(i + 2);
-            data += QStringLiteral("C %1 %2 %3 %4 %5 %6 ")
-                        .arg(svgNumber(element.x), svgNumber(element.y), svgNumber(c2.x), svgNumber(c2.y),
-                             svgNumber(end.x), svgNumber(end.y));
-            i += 2;
-            break;
-        }
-        case QPainterPath::CurveToDataElement:
-            break;
-        }
-    }
-    if (!data.isEmpty())
-        data += QLatin1Char('Z');
-    return data;
-}
-
-QPainterPath roundedRect(double width, double height, double radius)
-{
-    QPainterPath path;
-    if (width > 0 && height > 0)
-        path.addRoundedRect(QRectF(0, 0, width, height), radius, radius);
-    return path;
-}
-
-} // namespace
-
-QString roundedRectPath(double width, double height, double radius)
-{
-    return svgPath(roundedRect(width, height, radius));
-}
-
-QString ringPath(double width, double height, double radius, double diameter, double lineWidth, double dx, double dy)
+QPainterPath ringShape(double width, double height, double radius, double diameter, double lineWidth, double dx,
+                       double dy)
 {
     if (!(width > 0 && height > 0 && diameter > 0 && lineWidth > 0))
-        return QString();
+        return QPainterPath();
     const QPointF centre(diameter / 2 + dx, height / 2 + dy);
     const double outer = diameter / 2 + lineWidth / 2;
     const double inner = std::max(0.0, diameter / 2 - lineWidth / 2);
@@ -312,7 +257,9 @@ QString ringPath(double width, double height, double radius, double diameter, do
     ring.addEllipse(centre, outer, outer);
     if (inner > 0)
         ring.addEllipse(centre, inner, inner);
-    return svgPath(ring.intersected(roundedRect(width, height, radius)));
+    QPainterPath onCard = ring.intersected(rules::roundedRect(QRectF(0, 0, width, height), radius));
+    onCard.setFillRule(Qt::OddEvenFill);
+    return onCard;
 }
 
 } // namespace orvu::ui::today

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPainterPath>
 #include <QQmlEngine>
 #include <QString>
 #include <QVariantList>
@@ -15,8 +16,8 @@
 
 // The rules of the Today page: the greeting and its date kicker, the six dashboard tiles, the
 // workflow hero's status, source line, progress or error line and buttons, the analysis preview's
-// badge and figures, the journey's step flags, the next-best action's inbox badge, and the outline
-// of the dark call-to-action cards.
+// badge and figures, the journey's step flags, the next-best action's inbox badge, and the ring of
+// the dark call-to-action cards.
 namespace orvu::ui::today {
 
 // --- page header ------------------------------------------------------------------------------
@@ -123,13 +124,12 @@ QString inboxBadge(qint64 items);
 
 // --- dark call-to-action cards ----------------------------------------------------------------
 
-// SVG path data of a rounded rectangle at the origin.
-QString roundedRectPath(double width, double height, double radius);
-// SVG path data of the faint ring of a dark card, already cut to the card's rounded outline: a
-// circle of `diameter` stroked `lineWidth` wide, first placed at the leading edge and centred
-// vertically, then moved `dx` right and `dy` down. Empty when nothing of it lies on the card.
-QString ringPath(double width, double height, double radius, double diameter, double lineWidth, double dx,
-                 double dy);
+// The faint ring of a dark card, already cut to the card's rounded outline (a `width` × `height`
+// rounded rectangle of `radius` at the origin): a circle of `diameter` stroked `lineWidth` wide,
+// first placed at the leading edge and centred vertically, then moved `dx` right and `dy` down.
+// Filled with the odd-even rule; empty when nothing of it lies on the card.
+QPainterPath ringShape(double width, double height, double radius, double diameter, double lineWidth, double dx,
+                       double dy);
 
 } // namespace orvu::ui::today
 
@@ -179,16 +179,6 @@ public:
                                                      bool verified);
 
     Q_INVOKABLE static QString inboxBadge(int items) { return today::inboxBadge(items); }
-
-    Q_INVOKABLE static QString roundedRectPath(double width, double height, double radius)
-    {
-        return today::roundedRectPath(width, height, radius);
-    }
-    Q_INVOKABLE static QString ringPath(double width, double height, double radius, double diameter,
-                                        double lineWidth, double dx, double dy)
-    {
-        return today::ringPath(width, height, radius, diameter, lineWidth, dx, dy);
-    }
 };
 
 } // namespace orvu::ui

@@ -4,7 +4,9 @@
 #include "ui/kit/ViewRules.h"
 
 #include <QSignalSpy>
+#include <QPainterPath>
 #include <QTest>
+#include <QtMath>
 
 using namespace orvu;
 using namespace orvu::ui;
@@ -274,6 +276,44 @@ private Q_SLOTS:
         QFETCH(qreal, size);
         QFETCH(qreal, width);
         QCOMPARE(rules::logoOutlineWidth(size), width);
+    }
+
+    // The rounded rectangle: its box, its corners cut at the radius (clamped to half the shorter
+    // side), nothing for an empty box; the SVG form QML's shapes take describes the same outline.
+    void roundedRect_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("cornerRadius");
+        QTest::newRow("card") << QRectF(10, 20, 200, 100) << 28.0 << 28.0;
+        QTest::newRow("square corners") << QRectF(0, 0, 40, 30) << 0.0 << 0.0;
+        QTest::newRow("radius clamped to a pill") << QRectF(0, 0, 120, 40) << 60.0 << 20.0;
+        QTest::newRow("negative radius is square") << QRectF(5, 5, 30, 30) << -4.0 << 0.0;
+    }
+
+    void roundedRect()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, cornerRadius);
+        const QPainterPath path = rules::roundedRect(rect, radius);
+        QCOMPARE(path.boundingRect(), rect);
+        // Just inside the corner's bounding square but outside its arc: cut exactly when rounded.
+        const QPointF corner = rect.topLeft() + QPointF(0.5, 0.5);
+        QCOMPARE(path.contains(corner), cornerRadius < 1);
+        const QPointF onArc = rect.topLeft() + QPointF(cornerRadius, cornerRadius)
+                              - QPointF(cornerRadius, cornerRadius) * (M_SQRT1_2 * 0.98);
+        QVERIFY(path.contains(onArc) || cornerRadius == 0);
+        const QString svg = rules::roundedRectPath(rect.x(), rect.y(), rect.width(), rect.height(), radius);
+        QVERIFY2(svg.startsWith(QLatin1String("M ")) && svg.endsWith(QLatin1Char('Z')), qPrintable(svg));
+        QVERIFY(svg.contains(QLatin1Char('C')) == (cornerRadius > 0));
+    }
+
+    void roundedRectOfNothing()
+    {
+        QVERIFY(rules::roundedRect(QRectF(0, 0, 0, 40), 8).isEmpty());
+        QVERIFY(rules::roundedRect(QRectF(0, 0, 40, -1), 8).isEmpty());
+        QVERIFY(rules::roundedRectPath(0, 0, -3, 20, 4).isEmpty());
     }
 };
 

@@ -1,11 +1,13 @@
 #include "MemoryKeychainBackend.h"
 #include "Records.h"
 #include "TestPorts.h"
+#include "ui/kit/ViewRules.h"
 #include "ui/today/TodayRules.h"
 #include "vault/KeychainStore.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <QPainterPath>
+#include <QtMath>
 #include <QTest>
 
 #include <cmath>
@@ -397,7 +399,8 @@ private Q_SLOTS:
     }
 
     // The ring is cut to the card's rounded outline: every point of its path lies on the card,
-    // and a ring wholly beside the card leaves nothing.
+    // it covers the card where the ring's line crosses it and nowhere else, and a ring wholly
+    // beside the card leaves nothing.
     void ringStaysOnTheCard_data()
     {
         QTest::addColumn<double>("width");
@@ -412,19 +415,29 @@ private Q_SLOTS:
         QFETCH(double, width);
         QFETCH(bool, drawn);
         const double height = 260;
-        const QString path = ringPath(width, height, 28, 310, 32, 790, -160);
-        QCOMPARE(!path.isEmpty(), drawn);
-        static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
-        QList<double> values;
-        for (auto match = number.globalMatch(path); match.hasNext();)
-            values.append(match.next().captured().toDouble());
-        QCOMPARE(values.size() % 2, 0);
-        for (qsizetype i = 0; i + 1 < values.size(); i += 2) {
-            QVERIFY2(values[i] >= -0.01 && values[i] <= width + 0.01, qPrintable(path));
-            QVERIFY2(values[i + 1] >= -0.01 && values[i + 1] <= height + 0.01, qPrintable(path));
+        const double radius = 28;
+        const QPainterPath ring = ringShape(width, height, radius, 310, 32, 790, -160);
+        QCOMPARE(!ring.isEmpty(), drawn);
+        QCOMPARE(ring.fillRule(), Qt::OddEvenFill);
+        const QPainterPath card = rules::roundedRect(QRectF(0, 0, width, height), radius);
+        for (int i = 0; i < ring.elementCount(); ++i) {
+            const QPointF point = ring.elementAt(i);
+            QVERIFY2(point.x() >= -0.01 && point.x() <= width + 0.01, qPrintable(QString::number(point.x())));
+            QVERIFY2(point.y() >= -0.01 && point.y() <= height + 0.01, qPrintable(QString::number(point.y())));
         }
-        QVERIFY(ringPath(0, height, 28, 310, 32, 790, -160).isEmpty());
-        QVERIFY(roundedRectPath(100, 50, 10).startsWith(QLatin1String("M ")));
+        // The circle's centre sits at (155 + 790, 130 - 160); its line spans radii 139 to 171.
+        const QPointF centre(945, -30);
+        const auto onLine = [&](double angle, double distance) {
+            const double radians = qDegreesToRadians(angle);
+            return centre + distance * QPointF(std::cos(radians), std::sin(radians));
+        };
+        for (const double angle : {-45.0, 30.0, 100.0, 135.0, 160.0}) {
+            const QPointF inLine = onLine(angle, 155);
+            QCOMPARE(ring.contains(inLine), card.contains(inLine));
+            QVERIFY(!ring.contains(onLine(angle, 120)));
+            QVERIFY(!ring.contains(onLine(angle, 190)));
+        }
+        QVERIFY(ringShape(0, height, radius, 310, 32, 790, -160).isEmpty());
     }
 };
 

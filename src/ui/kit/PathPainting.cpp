@@ -1,0 +1,149 @@
+#include "PathPainting.h"
+
+#include "ViewRules.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace orvu::ui {
+
+PathPainting::PathPainting(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    // Smooth painting: QPainter antialiases every edge in the texture.
+    setAntialiasing(true);
+}
+
+void PathPainting::setMargin(qreal margin)
+{
+    if (changeInput(m_margin, margin))
+        Q_EMIT marginChanged();
+}
+
+QSizeF PathPainting::shapeSize() const
+{
+    return QSizeF(std::max(width() - 2 * m_margin, qreal(0)), std::max(height() - 2 * m_margin, qreal(0)));
+}
+
+void PathPainting::paint(QPainter *painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(m_margin, m_margin);
+    for (const Part &part : parts()) {
+        if (part.fill.style() != Qt::NoBrush)
+            painter->fillPath(part.path, part.fill);
+        if (part.stroke.style() != Qt::NoPen)
+            painter->strokePath(part.path, part.stroke);
+    }
+}
+
+QBrush PathPainting::evenGradient(QPointF from, QPointF to, const QList<QColor> &stops)
+{
+    if (stops.isEmpty())
+        return Qt::NoBrush;
+    if (stops.size() == 1)
+        return stops.first();
+    QLinearGradient gradient(from, to);
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        gradient.setColorAt(qreal(i) / qreal(stops.size() - 1), stops[i]);
+    return gradient;
+}
+
+QList<QColor> PathPainting::colours(const QVariantList &list)
+{
+    QList<QColor> result;
+    for (const QVariant &value : list)
+        result.append(value.value<QColor>());
+    return result;
+}
+
+QVariantList PathPainting::variants(const QList<QColor> &colours)
+{
+    QVariantList result;
+    for (const QColor &colour : colours)
+        result.append(colour);
+    return result;
+}
+
+void PathPainting::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+// --- the logo -----------------------------------------------------------------------------------
+
+namespace {
+qreal squareSide(QSizeF box)
+{
+    return std::min(box.width(), box.height());
+}
+} // namespace
+
+void LogoTilePainting::setStops(const QVariantList &stops)
+{
+    if (changeInput(m_stops, colours(stops)))
+        Q_EMIT inputsChanged();
+}
+
+QList<PathPainting::Part> LogoTilePainting::parts() const
+{
+    const qreal side = squareSide(shapeSize());
+    if (side <= 0)
+        return {};
+    Part tile;
+    tile.path = rules::roundedRect(QRectF(0, 0, side, side), 0.29 * side);
+    tile.fill = evenGradient(QPointF(0, 0), QPointF(side, side), m_stops);
+    tile.stroke = QPen(QColor::fromRgbF(1, 1, 1, 0.34f), rules::logoOutlineWidth(side));
+    return {tile};
+}
+
+void LogoMarkPainting::setColor(const QColor &colour)
+{
+    if (changeInput(m_color, colour))
+        Q_EMIT inputsChanged();
+}
+
+QList<PathPainting::Part> LogoMarkPainting::parts() const
+{
+    const qreal s = squareSide(shapeSize());
+    if (s <= 0)
+        return {};
+    Part mark;
+    mark.path.moveTo(0.29 * s, 0.28 * s);
+    mark.path.lineTo(0.29 * s, 0.57 * s);
+    mark.path.cubicTo(0.29 * s, 0.79 * s, 0.71 * s, 0.79 * s, 0.71 * s, 0.57 * s);
+    mark.path.lineTo(0.71 * s, 0.34 * s);
+    mark.stroke = QPen(m_color, 0.095 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return {mark};
+}
+
+// --- the spinner --------------------------------------------------------------------------------
+
+void SpinnerPainting::setColor(const QColor &colour)
+{
+    if (changeInput(m_color, colour))
+        Q_EMIT inputsChanged();
+}
+
+QList<PathPainting::Part> SpinnerPainting::parts() const
+{
+    const QSizeF box = shapeSize();
+    const QRectF ring(1.5, 1.5, box.width() - 3, box.height() - 3);
+    if (ring.width() <= 0 || ring.height() <= 0)
+        return {};
+    Part track;
+    track.path.addEllipse(ring);
+    track.stroke = QPen(ViewRules::withAlpha(m_color, 0.22), 2);
+    // Painter angles turn counter-clockwise from three o'clock: twelve o'clock is 90, and the head
+    // runs clockwise from there.
+    Part head;
+    head.path.arcMoveTo(ring, 90);
+    head.path.arcTo(ring, 90, -100);
+    head.stroke = QPen(m_color, 2, Qt::SolidLine, Qt::RoundCap);
+    return {track, head};
+}
+
+} // namespace orvu::ui
