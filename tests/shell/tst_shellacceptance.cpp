@@ -74,6 +74,34 @@ private Q_SLOTS:
         QVERIFY(closed.has("pageHeader.title", "Good to see you, Ada."));
     }
 
+    // Each menu, opened by its mnemonic, lists its commands in order with their shortcuts; opening
+    // it again shows each command once.
+    void menusListTheirCommands()
+    {
+        const Run run = runProgram({"--wait-workspace", "--settle-ms", "250", "--keys", "Alt+F", "--settle-ms", "250",
+                                    "--dump-visible-text", path("file.txt"), "--keys", "Escape", "--keys", "Alt+F",
+                                    "--settle-ms", "250", "--dump-visible-text", path("file-again.txt"), "--keys",
+                                    "Escape", "--keys", "Alt+W", "--settle-ms", "250", "--dump-visible-text",
+                                    path("workspace.txt"), "--quit-after", "0"});
+        expectClean(run);
+        // The entries' lines, in the order the dump lists them.
+        const auto entries = [](const Dump &dump) {
+            QStringList shown;
+            for (const auto &[name, text] : dump.lines) {
+                if (name.startsWith(QLatin1String("menu.")) && name.contains(QLatin1String(".item.")))
+                    shown.append(text);
+            }
+            return shown;
+        };
+        const QStringList file{"Add Health Record…", "Ctrl+N", "Add Data Sheet…", "Ctrl+Shift+N",
+                               "Add Measurement…", "Ctrl+Shift+M", "Quit Orvu", "Ctrl+Q"};
+        QCOMPARE(entries(readDump(path("file.txt"))), file);
+        QCOMPARE(entries(readDump(path("file-again.txt"))), file);
+        QCOMPARE(entries(readDump(path("workspace.txt"))),
+                 (QStringList{"Search Orvu…", "Ctrl+K", "Ask AI…", "Ctrl+/", "Lock Orvu", "Ctrl+Shift+L", "Today",
+                              "Review", "Records"}));
+    }
+
     void lockCommandIsOffWhileTheLockIsOff()
     {
         const Run run = runProgram({"--wait-workspace", "--keys", "Ctrl+Shift+L", "--settle-ms", "400",

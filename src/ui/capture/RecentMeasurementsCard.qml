@@ -55,7 +55,8 @@ GlassCard {
             model: recent
             // A row is built over the frames after it arrives (a library read in after the window
             // shows would otherwise build every row in the turn that publishes it); the host
-            // takes the row's height once it is there.
+            // takes the row's height once it is there. A row removed while it is built finishes
+            // without its values (the model no longer has them) and is dropped.
             delegate: ComponentHost {
                 id: row
 
@@ -86,7 +87,7 @@ GlassCard {
                         KitText {
                             objectName: "measurements.row." + row.index + ".name"
                             Layout.fillWidth: true
-                            text: row.model.displayName
+                            text: row.model.displayName ?? ""
                             textFormat: Text.PlainText
                             size: 11
                             weight: Font.DemiBold
@@ -94,7 +95,7 @@ GlassCard {
                         }
                         KitText {
                             objectName: "measurements.row." + row.index + ".time"
-                            text: Fmt.dateTime(row.model.observedAt)
+                            text: row.model.observedAt ? Fmt.dateTime(row.model.observedAt) : ""
                             size: 11
                             color: Theme.secondaryText
                         }

@@ -266,8 +266,12 @@ void buildShadowGeometry(QSGGeometry *geometry, const CardChrome::Look &look, in
 }
 
 // The nine slices of a shadow image drawn over `target`, corners at `border` points (less where
-// the target is too small for them), the middle row and column stretched.
-void drawNineSlice(QPainter &painter, const QRectF &target, const ShadowSlice &slice, qreal border)
+// the target is too small for them), the middle row and column stretched. Only the part within
+// `shown` is drawn (all of it for a null rectangle): slices outside it are left out and the
+// stretched ones cut to it, which draws the same pixels, as a stretched slice is one pixel of the
+// image across.
+void drawNineSlice(QPainter &painter, const QRectF &target, const ShadowSlice &slice, qreal border,
+                   const QRectF &shown)
 {
     if (border <= 0) {
         painter.drawImage(target, slice.image);
@@ -284,8 +288,20 @@ void drawNineSlice(QPainter &painter, const QRectF &target, const ShadowSlice &s
     const qreal vs[4] = {0, sy, side - sy, side};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            const QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            QRectF to(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
             const QRectF from(QPointF(us[column], vs[row]), QPointF(us[column + 1], vs[row + 1]));
+            if (!shown.isNull()) {
+                if (!to.intersects(shown))
+                    continue;
+                if (column == 1) {
+                    to.setLeft(std::max(to.left(), shown.left()));
+                    to.setRight(std::min(to.right(), shown.right()));
+                }
+                if (row == 1) {
+                    to.setTop(std::max(to.top(), shown.top()));
+                    to.setBottom(std::min(to.bottom(), shown.bottom()));
+                }
+            }
             if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0)
                 painter.drawImage(to, slice.image, from);
         }
@@ -293,6 +309,14 @@ void drawNineSlice(QPainter &painter, const QRectF &target, const ShadowSlice &s
 }
 
 // The whole chrome painted by the software scene graph.
+//
+// A card can be far taller than the window (a long table in a scrolling page), and each frame of
+// a scroll repaints all of it that shows. The painter's cost follows what it is given to draw
+// rather than what the clip lets through, and every tall fill is split over worker threads, so:
+// only the shown part of the shapes is given to the painter, and across the stretch of the card
+// where shadow and fill do not change from one row of pixels to the next (all of it but the two
+// ends), they are one row of pixels made once and repeated down the stretch, so one fill instead
+// of four. The border, whose gradient runs the whole diagonal, is stroked over it as before.
 class SoftwareChromeNode : public QSGRenderNode
 {
 public:
@@ -315,41 +339,54 @@ public:
         painter->setOpacity(inheritedOpacity());
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        // The part of the item this frame repaints, with a few points to spare for antialiased edges.
+        const QRectF shown = painter->hasClipping() ? painter->clipBoundingRect().adjusted(-4, -4, 4, 4) : QRectF();
+        if (!shown.isNull() && !shown.intersects(rect()))
+            return;
 
-        const qreal r = std::min(look.radius, std::min(look.width, look.height) / 2);
-        if (look.hasShadow()) {
-            static QMutex mutex;
-            static QHash<QString, ShadowSlice> slices;
-            QMutexLocker lock(&mutex);
-            const QString key = sliceKey(look.radius, look.blur, look.shadow, dpr);
-            auto found = slices.find(key);
-            if (found == slices.end()) {
-                if (slices.size() > 64) // a bound for colours that keep changing
-                    slices.clear();
-                found = slices.insert(key, makeShadowSlice(look.radius, look.blur, look.shadow, dpr));
-            }
-            const ShadowSlice &slice = *found;
-            if (!slice.image.isNull()) {
-                const qreal margin = slice.margin / dpr;
-                const qreal border = slice.border / dpr;
-                const QRectF target(look.offsetX - margin, look.offsetY - margin, look.width + 2 * margin,
-                                    look.height + 2 * margin);
-                drawNineSlice(*painter, target, slice, border);
+        const Stretch stretch = uniformStretch(*painter);
+        const QRectF band = stretch.isNull() || shown.isNull() ? QRectF() : stretch.intersected(shown);
+        if (band.height() < 1) {
+            paintShadowAndFill(*painter, shown);
+            strokeBorder(*painter, shown);
+            return;
+        }
+        const QRectF everything = shown.isNull() ? rect() : shown;
+        const QRectF above(everything.left(), everything.top(), everything.width(), band.top() - everything.top());
+        const QRectF below(everything.left(), band.bottom(), everything.width(), everything.bottom() - band.bottom());
+        for (const QRectF &part : {above, below}) {
+            if (part.height() <= 0)
+                continue;
+            painter->save();
+            painter->setClipRect(part, Qt::IntersectClip);
+            paintShadowAndFill(*painter, part);
+            painter->restore();
+        }
+        QBrush repeated(m_row);
+        repeated.setTransform(QTransform::fromTranslate(stretch.left(), 0));
+        painter->fillRect(QRectF(stretch.left(), band.top(), stretch.width(), band.height()), repeated);
+        // The border over all three. Where the frame repaints one rectangle, in slices of a few
+        // rows: the painter splits a shape of more rows over worker threads, which costs far more
+        // than stroking two short lines. (Narrowing a clip of many rectangles costs more again.)
+        if (clip && clip->rectCount() > 1) {
+            strokeBorder(*painter, shown);
+            return;
+        }
+        for (const QRectF &part : {above, below}) {
+            if (part.height() > 0) {
+                painter->save();
+                painter->setClipRect(part, Qt::IntersectClip);
+                strokeBorder(*painter, part);
+                painter->restore();
             }
         }
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(0, 0, look.width, look.height), r, r);
-        if (look.hasFill())
-            painter->fillPath(shape, look.fill);
-        if (look.hasBorder()) {
-            QLinearGradient gradient(0, 0, look.width, look.height);
-            gradient.setColorAt(0, look.stops[0]);
-            gradient.setColorAt(0.5, look.stops[1]);
-            gradient.setColorAt(1, look.stops[2]);
-            QPen pen(QBrush(gradient), look.borderWidth);
-            pen.setJoinStyle(Qt::MiterJoin);
-            pen.setCapStyle(Qt::FlatCap);
-            painter->strokePath(shape, pen);
+        constexpr qreal sliceRows = 24;
+        for (qreal top = band.top(); top < band.bottom(); top += sliceRows) {
+            const QRectF slice(everything.left(), top, everything.width(), std::min(sliceRows, band.bottom() - top));
+            painter->save();
+            painter->setClipRect(slice, Qt::IntersectClip);
+            strokeBorder(*painter, slice.adjusted(0, -4, 0, 4));
+            painter->restore();
         }
     }
 
@@ -363,6 +400,147 @@ public:
     }
 
     QPointer<QQuickWindow> m_window;
+
+private:
+    using Stretch = QRectF;
+
+    qreal cornerRadius() const { return std::min(look.radius, std::min(look.width, look.height) / 2); }
+
+    // The shadow's slices for the node's look, made once per radius, blur, colour and scale.
+    ShadowSlice shadowSlice() const
+    {
+        static QMutex mutex;
+        static QHash<QString, ShadowSlice> slices;
+        QMutexLocker lock(&mutex);
+        const QString key = sliceKey(look.radius, look.blur, look.shadow, dpr);
+        auto found = slices.find(key);
+        if (found == slices.end()) {
+            if (slices.size() > 64) // a bound for colours that keep changing
+                slices.clear();
+            found = slices.insert(key, makeShadowSlice(look.radius, look.blur, look.shadow, dpr));
+        }
+        return *found;
+    }
+
+    // Where the shadow's image lies, and the size of its corners, in the item's coordinates.
+    QRectF shadowTarget(const ShadowSlice &slice, qreal *border) const
+    {
+        const qreal margin = slice.margin / dpr;
+        *border = slice.border / dpr;
+        return QRectF(look.offsetX - margin, look.offsetY - margin, look.width + 2 * margin, look.height + 2 * margin);
+    }
+
+    // The rectangle whose rounded outline is filled and stroked: the item's, with each side that
+    // lies beyond the shown part by more than a corner moved in to just beyond it (never closer
+    // to the opposite side than two corners, so no corner shrinks). Within the shown part the
+    // outline runs where the item's does, so the same pixels are drawn from a shape no larger
+    // than the window.
+    QRectF shownShape(qreal r, const QRectF &shown) const
+    {
+        qreal left = 0, top = 0, right = look.width, bottom = look.height;
+        if (shown.isNull())
+            return QRectF(left, top, right - left, bottom - top);
+        const qreal spare = r + look.borderWidth + 4;
+        left = std::max(left, std::min(shown.left() - spare, right - 2 * spare));
+        right = std::min(right, std::max(shown.right() + spare, left + 2 * spare));
+        top = std::max(top, std::min(shown.top() - spare, bottom - 2 * spare));
+        bottom = std::min(bottom, std::max(shown.bottom() + spare, top + 2 * spare));
+        return QRectF(left, top, right - left, bottom - top);
+    }
+
+    // The border of the part `shown` (all of it for a null rectangle).
+    void strokeBorder(QPainter &painter, const QRectF &shown) const
+    {
+        if (!look.hasBorder())
+            return;
+        const qreal r = cornerRadius();
+        QPainterPath shape;
+        shape.addRoundedRect(shownShape(r, shown), r, r);
+        QLinearGradient gradient(0, 0, look.width, look.height);
+        gradient.setColorAt(0, look.stops[0]);
+        gradient.setColorAt(0.5, look.stops[1]);
+        gradient.setColorAt(1, look.stops[2]);
+        QPen pen(QBrush(gradient), look.borderWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.strokePath(shape, pen);
+    }
+
+    // The shadow and the fill of the part `shown` (all for a null rectangle), each drawn on its own.
+    void paintShadowAndFill(QPainter &painter, const QRectF &shown) const
+    {
+        if (look.hasShadow()) {
+            const ShadowSlice slice = shadowSlice();
+            if (!slice.image.isNull()) {
+                qreal border = 0;
+                const QRectF target = shadowTarget(slice, &border);
+                drawNineSlice(painter, target, slice, border, shown);
+            }
+        }
+        if (look.hasFill()) {
+            const qreal r = cornerRadius();
+            QPainterPath shape;
+            shape.addRoundedRect(shownShape(r, shown), r, r);
+            painter.fillPath(shape, look.fill);
+        }
+    }
+
+    // The rows of the item, whole pixels on the device, over which shadow and fill are the same
+    // from one row to the next: below the top corners and the shadow's top slices, above the
+    // bottom ones, and as wide as the shadow and the fill reach. Their one row of pixels is made
+    // into m_row. Null where the painter does not map the item onto whole device pixels one to
+    // one (a scale, a fraction of a pixel, a rotation), where the card is faded (the parts would
+    // then blend with each other differently) or where nothing stretches.
+    Stretch uniformStretch(const QPainter &painter)
+    {
+        const QTransform device = painter.deviceTransform();
+        const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+        if (device.type() > QTransform::TxTranslate || !whole(device.dx()) || !whole(device.dy())
+            || painter.opacity() < 1 || !(look.hasShadow() || look.hasFill()))
+            return {};
+        const qreal r = cornerRadius();
+        qreal top = r, bottom = look.height - r;
+        qreal left = 0, right = look.width;
+        ShadowSlice slice;
+        if (look.hasShadow()) {
+            slice = shadowSlice();
+            if (slice.image.isNull())
+                return {};
+            qreal border = 0;
+            const QRectF target = shadowTarget(slice, &border);
+            if (border <= 0 || target.height() < 2 * border)
+                return {};
+            top = std::max(top, target.top() + border);
+            bottom = std::min(bottom, target.bottom() - border);
+            left = std::min(left, target.left());
+            right = std::max(right, target.right());
+        }
+        // One pixel kept clear of each end, for the antialiased edges.
+        top = std::ceil(top) + 1;
+        bottom = std::floor(bottom) - 1;
+        left = std::floor(left) - 1;
+        right = std::ceil(right) + 1;
+        if (bottom - top < 1)
+            return {};
+
+        const QString key = sliceKey(look.radius, look.blur, look.shadow, dpr)
+            + QStringLiteral("/%1/%2/%3/%4/%5/%6").arg(look.width).arg(look.height).arg(look.fill.rgba(), 8, 16)
+                  .arg(look.offsetX).arg(look.offsetY).arg(top);
+        if (key != m_rowKey || m_row.isNull()) {
+            m_row = QImage(int(right - left), 1, QImage::Format_ARGB32_Premultiplied);
+            m_row.fill(Qt::transparent);
+            QPainter rowPainter(&m_row);
+            rowPainter.setRenderHint(QPainter::Antialiasing);
+            rowPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+            rowPainter.translate(-left, -top);
+            paintShadowAndFill(rowPainter, QRectF(left, top - 4, right - left, 9));
+            m_rowKey = key;
+        }
+        return QRectF(left, top, right - left, bottom - top);
+    }
+
+    QImage m_row;
+    QString m_rowKey;
 };
 
 // The hardware scene graph's tree: a transform-less parent holding the shadow and the chrome.

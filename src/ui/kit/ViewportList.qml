@@ -71,6 +71,18 @@ Item {
 
     implicitHeight: list.contentHeight
 
+    property bool _placing: false
+    function _place() {
+        if (_placing)
+            return
+        _placing = true
+        for (let round = 0; round < 4 && list.contentY !== list.originY + shownTop; ++round)
+            list.contentY = list.originY + shownTop
+        _placing = false
+    }
+    onShownTopChanged: _place()
+    Component.onCompleted: _place()
+
     ListView {
         id: list
 
@@ -80,13 +92,16 @@ Item {
         // buffer, which a ListView makes over the following frames, and the buffer covers the view.
         height: root._fillingFirstPage ? Math.min(1, root.shownBottom - root.shownTop)
                                        : root.shownBottom - root.shownTop
-        contentY: originY + root.shownTop
         interactive: false
         // No current row: a ListView keeps its current row made wherever it is.
         currentIndex: -1
         reuseItems: true
         cacheBuffer: root._fillingFirstPage ? Math.ceil(root.viewHeight) + root.overscan : root.overscan
 
+        // The list's own top moves as rows of estimated height are made above the view; the view
+        // stays on the page's stretch. Placed by hand, not bound: placing it makes rows, which can
+        // move the top again (a few rounds settle it).
+        onOriginYChanged: root._place()
         onContentYChanged: tabOrder.restart()
         onCountChanged: tabOrder.restart()
     }

@@ -86,91 +86,115 @@ ApplicationWindow {
         CommandMenu {
             objectName: "menu.file"
             title: qsTr("&File")
-            delegate: CommandItem {}
+            separatorsBefore: [3]
 
-            Action {
-                objectName: "menu.addHealthRecord"
-                text: "Add Health Record…"
-                shortcut: "Ctrl+N"
-                enabled: window.commandsEnabled
-                onTriggered: AppModel.showingAddReport = true
-            }
-            Action {
-                objectName: "menu.addDataSheet"
-                text: "Add Data Sheet…"
-                shortcut: "Ctrl+Shift+N"
-                enabled: window.commandsEnabled
-                onTriggered: AppModel.showingAddDataSheet = true
-            }
-            Action {
-                objectName: "menu.addMeasurement"
-                text: "Add Measurement…"
-                shortcut: "Ctrl+Shift+M"
-                enabled: window.commandsEnabled
-                onTriggered: AppModel.showingQuickEntry = true
-            }
-            MenuSeparator {}
-            Action {
-                objectName: "menu.quit"
-                text: "Quit Orvu"
-                // The desktop's quit binding, written out: Qt 6.4's qmllint cannot see StandardKey.
-                shortcut: "Ctrl+Q"
-                onTriggered: Qt.quit()
-            }
+            commands: [
+                Action {
+                    objectName: "menu.addHealthRecord"
+                    text: "Add Health Record…"
+                    shortcut: "Ctrl+N"
+                    enabled: window.commandsEnabled
+                    onTriggered: AppModel.showingAddReport = true
+                },
+                Action {
+                    objectName: "menu.addDataSheet"
+                    text: "Add Data Sheet…"
+                    shortcut: "Ctrl+Shift+N"
+                    enabled: window.commandsEnabled
+                    onTriggered: AppModel.showingAddDataSheet = true
+                },
+                Action {
+                    objectName: "menu.addMeasurement"
+                    text: "Add Measurement…"
+                    shortcut: "Ctrl+Shift+M"
+                    enabled: window.commandsEnabled
+                    onTriggered: AppModel.showingQuickEntry = true
+                },
+                Action {
+                    objectName: "menu.quit"
+                    text: "Quit Orvu"
+                    // The desktop's quit binding, written out: Qt 6.4's qmllint cannot see StandardKey.
+                    shortcut: "Ctrl+Q"
+                    onTriggered: Qt.quit()
+                }
+            ]
         }
 
         CommandMenu {
             objectName: "menu.workspace"
             title: qsTr("&Workspace")
-            delegate: CommandItem {}
+            separatorsBefore: [3]
 
-            Action {
-                objectName: "menu.search"
-                text: "Search Orvu…"
-                shortcut: "Ctrl+K"
-                enabled: window.commandsEnabled
-                onTriggered: AppModel.showingCommandPalette = true
-            }
-            Action {
-                objectName: "menu.askAI"
-                text: "Ask AI…"
-                shortcut: "Ctrl+/"
-                enabled: window.commandsEnabled
-                onTriggered: AppModel.showingQuickChat = true
-            }
-            Action {
-                objectName: "menu.lock"
-                text: "Lock Orvu"
-                shortcut: "Ctrl+Shift+L"
-                enabled: ShellRules.lockCommandEnabled(AppModel.privacyLockEnabled, AppModel.isPrivacyLocked)
-                onTriggered: AppModel.lockPrivacy()
-            }
-            MenuSeparator {}
-            Action {
-                objectName: "menu.today"
-                text: "Today"
-                enabled: window.commandsEnabled
-                onTriggered: AppModel.selection = AppModel.Section.Today
-            }
-            Action {
-                objectName: "menu.review"
-                text: "Review"
-                enabled: window.commandsEnabled
-                onTriggered: AppModel.selection = AppModel.Section.Review
-            }
-            Action {
-                objectName: "menu.records"
-                text: "Records"
-                enabled: window.commandsEnabled
-                onTriggered: AppModel.selection = AppModel.Section.Records
-            }
+            commands: [
+                Action {
+                    objectName: "menu.search"
+                    text: "Search Orvu…"
+                    shortcut: "Ctrl+K"
+                    enabled: window.commandsEnabled
+                    onTriggered: AppModel.showingCommandPalette = true
+                },
+                Action {
+                    objectName: "menu.askAI"
+                    text: "Ask AI…"
+                    shortcut: "Ctrl+/"
+                    enabled: window.commandsEnabled
+                    onTriggered: AppModel.showingQuickChat = true
+                },
+                Action {
+                    objectName: "menu.lock"
+                    text: "Lock Orvu"
+                    shortcut: "Ctrl+Shift+L"
+                    enabled: ShellRules.lockCommandEnabled(AppModel.privacyLockEnabled, AppModel.isPrivacyLocked)
+                    onTriggered: AppModel.lockPrivacy()
+                },
+                Action {
+                    objectName: "menu.today"
+                    text: "Today"
+                    enabled: window.commandsEnabled
+                    onTriggered: AppModel.selection = AppModel.Section.Today
+                },
+                Action {
+                    objectName: "menu.review"
+                    text: "Review"
+                    enabled: window.commandsEnabled
+                    onTriggered: AppModel.selection = AppModel.Section.Review
+                },
+                Action {
+                    objectName: "menu.records"
+                    text: "Records"
+                    enabled: window.commandsEnabled
+                    onTriggered: AppModel.selection = AppModel.Section.Records
+                }
+            ]
         }
     }
 
     // A menu of commands, as wide as its widest command (title, gap and shortcut), so no title
-    // runs into its shortcut.
+    // runs into its shortcut. The commands (and their shortcuts) exist from the start; their
+    // entries are made the first time the menu opens, not with the window.
     component CommandMenu: Menu {
         id: commandMenu
+
+        // The commands in their order, and the positions in it that a separator comes before.
+        property list<Action> commands
+        property list<int> separatorsBefore
+
+        delegate: Component { CommandItem {} }
+        onAboutToShow: {
+            if (count > 0)
+                return
+            for (let i = 0; i < commands.length; ++i) {
+                if (separatorsBefore.indexOf(i) >= 0)
+                    addItem(separator.createObject(commandMenu.contentItem))
+                addAction(commands[i])
+            }
+        }
+
+        Component {
+            id: separator
+            MenuSeparator {}
+        }
+
         width: {
             let widest = 0
             for (let i = 0; i < commandMenu.count; ++i) {

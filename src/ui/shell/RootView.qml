@@ -248,17 +248,27 @@ Item {
             NumberAnimation { duration: root._fade; easing.type: Easing.OutCubic }
         }
     }
-    PrivacyLockScreen {
-        // Takes the keyboard from whatever had it in the panel.
-        onVisibleChanged: if (visible) forceActiveFocus()
-        objectName: "cover.privacyLock"
+    // Made only where the workspace can be locked: most windows never need it.
+    Loader {
+        id: privacyCover
         anchors.fill: parent
         z: 100
-        opacity: root.cover === "privacyLock" ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity {
-            NumberAnimation { duration: root._fade; easing.type: Easing.OutCubic }
+        active: AppModel.privacyLockEnabled || AppModel.isPrivacyLocked
+        sourceComponent: PrivacyLockScreen {
+            // Takes the keyboard from whatever had it in the panel.
+            onVisibleChanged: if (visible) forceActiveFocus()
+            objectName: "cover.privacyLock"
+            opacity: 0
+            visible: opacity > 0
+            Behavior on opacity {
+                NumberAnimation { duration: Units.fadeDuration; easing.type: Easing.OutCubic }
+            }
         }
+    }
+    Binding {
+        target: privacyCover.item
+        property: "opacity"
+        value: root.cover === "privacyLock" ? 1 : 0
     }
 
     SheetHost {

@@ -25,9 +25,83 @@ TestCase {
         }
     }
 
+    // A window holding one bare card of the given size at (`cardX`, `cardY`), and an item marking
+    // the stretch of the window compared with another's ("view").
+    Component {
+        id: cardWindow
+        Window {
+            id: cardWindowRoot
+            property alias card: windowCard
+            property real cardX: 0
+            property real cardY: 0
+            property real cardWidth: 0
+            property real cardHeight: 0
+            property real viewX: 0
+            property real viewY: 0
+            property real viewWidth: 0
+            property real viewHeight: 0
+            color: "#5a7390"
+            visible: true
+
+            GlassCard {
+                id: windowCard
+                x: cardWindowRoot.cardX
+                y: cardWindowRoot.cardY
+                padding: 0
+                Item { implicitWidth: cardWindowRoot.cardWidth; implicitHeight: cardWindowRoot.cardHeight }
+            }
+            Item {
+                objectName: "view"
+                x: cardWindowRoot.viewX
+                y: cardWindowRoot.viewY
+                width: cardWindowRoot.viewWidth
+                height: cardWindowRoot.viewHeight
+            }
+        }
+    }
+
     function cleanup() {
         Theme.reduceTransparency = false
         Theme.skin = "Liquid Glass"
+        Theme.appearance = "light"
+    }
+
+    // A card far taller (or wider) than its window draws, in the part the window shows, exactly
+    // what the whole card draws there: top and bottom ends, the stretch between them, a card
+    // scrolled sideways, in the skins' fills and both schemes.
+    function test_partOfATallCardMatchesTheWholeCard_data() {
+        return [
+            { tag: "top end", skin: "Liquid Glass", scheme: "light", w: 300, h: 1600, dx: 0, dy: 0 },
+            { tag: "stretch", skin: "Liquid Glass", scheme: "light", w: 300, h: 1600, dx: 0, dy: 600 },
+            { tag: "bottom end", skin: "Liquid Glass", scheme: "light", w: 300, h: 1600, dx: 0, dy: 1280 },
+            { tag: "sideways", skin: "Liquid Glass", scheme: "light", w: 1600, h: 300, dx: 600, dy: 0 },
+            { tag: "notion dark stretch", skin: "Notion", scheme: "dark", w: 300, h: 1600, dx: 0, dy: 700 },
+            { tag: "terminal dark top", skin: "CLI Terminal", scheme: "dark", w: 300, h: 1600, dx: 0, dy: 0 },
+        ]
+    }
+
+    function test_partOfATallCardMatchesTheWholeCard(data) {
+        Theme.skin = data.skin
+        Theme.appearance = data.scheme
+        const margin = 40
+        const viewWidth = data.w > 1000 ? 400 : data.w + 2 * margin
+        const viewHeight = data.h > 1000 ? 400 : data.h + 2 * margin
+        const whole = createTemporaryObject(cardWindow, testCase, {
+            width: data.w + 2 * margin, height: data.h + 2 * margin, cardX: margin, cardY: margin,
+            cardWidth: data.w, cardHeight: data.h,
+            viewX: data.dx, viewY: data.dy, viewWidth: viewWidth, viewHeight: viewHeight })
+        const part = createTemporaryObject(cardWindow, testCase, {
+            width: viewWidth, height: viewHeight, cardX: margin - data.dx, cardY: margin - data.dy,
+            cardWidth: data.w, cardHeight: data.h, viewWidth: viewWidth, viewHeight: viewHeight })
+        verify(whole && part)
+        tryCompare(whole.card, "height", data.h)
+        tryCompare(part.card, "height", data.h)
+        // Grabbing renders the whole window.
+        const expected = grabImage(findChild(whole.contentItem, "view"))
+        const shown = grabImage(findChild(part.contentItem, "view"))
+        compare(shown.width, viewWidth)
+        compare(shown.height, viewHeight)
+        verify(expected.equals(shown), "the part differs from the whole card")
     }
 
     // With padding 0 the fill, border and shadow still frame the content's own bounds.
