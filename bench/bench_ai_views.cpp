@@ -9,8 +9,7 @@
 //     50 ms).
 //
 // Needs the keyring for the vault key and a display (or the offscreen platform):
-//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
-//     scripts/with-test-services build/default/bench/bench_ai_views
+//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software scripts/with-test-services build/default/bench/bench_ai_views
 
 #include "BenchLibrary.h"
 #include "support/ScreenBench.h"

@@ -61,9 +61,9 @@ private Q_SLOTS:
         }
         QStringList expected;
         // The sidebar's order: Review before Records.
-        for (const QString &key : {"today", "review", "records", "biomarkers", "trends", "history", "timeline", "plan",
+        for (const char *key : {"today", "review", "records", "biomarkers", "trends", "history", "timeline", "plan",
                                    "coach", "progress", "careTeam", "modelSettings", "privacy"})
-            expected.append(key);
+            expected.append(QString::fromLatin1(key));
         QCOMPARE(reached, expected);
     }
 

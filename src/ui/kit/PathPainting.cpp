@@ -100,7 +100,7 @@ QList<PathPainting::Part> LogoTilePainting::parts() const
     return {tile};
 }
 
-void LogoMarkPainting::setColor(const QColor &colour)
+void ColouredPathPainting::setColor(const QColor &colour)
 {
     if (changeInput(m_color, colour))
         Q_EMIT inputsChanged();
@@ -116,17 +116,11 @@ QList<PathPainting::Part> LogoMarkPainting::parts() const
     mark.path.lineTo(0.29 * s, 0.57 * s);
     mark.path.cubicTo(0.29 * s, 0.79 * s, 0.71 * s, 0.79 * s, 0.71 * s, 0.57 * s);
     mark.path.lineTo(0.71 * s, 0.34 * s);
-    mark.stroke = QPen(m_color, 0.095 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    mark.stroke = QPen(color(), 0.095 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     return {mark};
 }
 
 // --- the spinner --------------------------------------------------------------------------------
-
-void SpinnerPainting::setColor(const QColor &colour)
-{
-    if (changeInput(m_color, colour))
-        Q_EMIT inputsChanged();
-}
 
 QList<PathPainting::Part> SpinnerPainting::parts() const
 {
@@ -136,13 +130,13 @@ QList<PathPainting::Part> SpinnerPainting::parts() const
         return {};
     Part track;
     track.path.addEllipse(ring);
-    track.stroke = QPen(ViewRules::withAlpha(m_color, 0.22), 2);
+    track.stroke = QPen(ViewRules::withAlpha(color(), 0.22), 2);
     // Painter angles turn counter-clockwise from three o'clock: twelve o'clock is 90, and the head
     // runs clockwise from there.
     Part head;
     head.path.arcMoveTo(ring, 90);
     head.path.arcTo(ring, 90, -100);
-    head.stroke = QPen(m_color, 2, Qt::SolidLine, Qt::RoundCap);
+    head.stroke = QPen(color(), 2, Qt::SolidLine, Qt::RoundCap);
     return {track, head};
 }
 

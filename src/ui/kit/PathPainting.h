@@ -97,12 +97,11 @@ private:
     QList<QColor> m_stops;
 };
 
-// The logo's mark: one line with round ends and joins stroked in `color`, down the leading side,
-// round the bottom and up the trailing side, scaled to the shapes' square box.
-class LogoMarkPainting : public orvu::ui::PathPainting
+// A painting of one colour, `color` (white unless set).
+class ColouredPathPainting : public orvu::ui::PathPainting
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_ANONYMOUS
 
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY inputsChanged)
 
@@ -111,8 +110,6 @@ public:
 
     QColor color() const { return m_color; }
     void setColor(const QColor &colour);
-
-    QList<Part> parts() const override;
 
 Q_SIGNALS:
     void inputsChanged();
@@ -121,29 +118,31 @@ private:
     QColor m_color = Qt::white;
 };
 
-// An indeterminate progress ring: a full track in `color` at 0.22 opacity and, over it, a head of
-// 100 degrees from twelve o'clock clockwise in `color` with round ends; lines 2 wide, inset 1.5
-// from the shapes' box.
-class SpinnerPainting : public orvu::ui::PathPainting
+// The logo's mark: one line with round ends and joins stroked in `color`, down the leading side,
+// round the bottom and up the trailing side, scaled to the shapes' square box.
+class LogoMarkPainting : public orvu::ui::ColouredPathPainting
 {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY inputsChanged)
-
 public:
-    using PathPainting::PathPainting;
-
-    QColor color() const { return m_color; }
-    void setColor(const QColor &colour);
+    using ColouredPathPainting::ColouredPathPainting;
 
     QList<Part> parts() const override;
+};
 
-Q_SIGNALS:
-    void inputsChanged();
+// An indeterminate progress ring: a full track in `color` at 0.22 opacity and, over it, a head of
+// 100 degrees from twelve o'clock clockwise in `color` with round ends; lines 2 wide, inset 1.5
+// from the shapes' box.
+class SpinnerPainting : public orvu::ui::ColouredPathPainting
+{
+    Q_OBJECT
+    QML_ELEMENT
 
-private:
-    QColor m_color = Qt::white;
+public:
+    using ColouredPathPainting::ColouredPathPainting;
+
+    QList<Part> parts() const override;
 };
 
 } // namespace orvu::ui
