@@ -84,8 +84,7 @@ qreal squareSide(QSizeF box)
 
 void LogoTilePainting::setStops(const QVariantList &stops)
 {
-    if (changeInput(m_stops, colours(stops)))
-        Q_EMIT inputsChanged();
+    setInput(m_stops, colours(stops));
 }
 
 QList<PathPainting::Part> LogoTilePainting::parts() const
@@ -102,8 +101,7 @@ QList<PathPainting::Part> LogoTilePainting::parts() const
 
 void ColouredPathPainting::setColor(const QColor &colour)
 {
-    if (changeInput(m_color, colour))
-        Q_EMIT inputsChanged();
+    setInput(m_color, colour);
 }
 
 QList<PathPainting::Part> LogoMarkPainting::parts() const

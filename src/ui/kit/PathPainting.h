@@ -53,6 +53,8 @@ public:
 
 Q_SIGNALS:
     void marginChanged();
+    // One of a subclass's inputs changed (the notification of each of their properties).
+    void inputsChanged();
 
 protected:
     // Stores an input that changed and repaints; false when it had that value already.
@@ -64,6 +66,13 @@ protected:
         field = value;
         update();
         return true;
+    }
+    // Stores a subclass's input and announces it, when it changed.
+    template<typename T>
+    void setInput(T &field, const T &value)
+    {
+        if (changeInput(field, value))
+            Q_EMIT inputsChanged();
     }
 
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -90,9 +99,6 @@ public:
 
     QList<Part> parts() const override;
 
-Q_SIGNALS:
-    void inputsChanged();
-
 private:
     QList<QColor> m_stops;
 };
@@ -110,9 +116,6 @@ public:
 
     QColor color() const { return m_color; }
     void setColor(const QColor &colour);
-
-Q_SIGNALS:
-    void inputsChanged();
 
 private:
     QColor m_color = Qt::white;

@@ -24,31 +24,21 @@ public:
     using PathPainting::PathPainting;
 
     qreal radius() const { return m_radius; }
-    void setRadius(qreal radius) { change(m_radius, radius); }
+    void setRadius(qreal radius) { setInput(m_radius, radius); }
     QVariantList stops() const { return variants(m_stops); }
-    void setStops(const QVariantList &stops) { change(m_stops, colours(stops)); }
+    void setStops(const QVariantList &stops) { setInput(m_stops, colours(stops)); }
     qreal ringDiameter() const { return m_ringDiameter; }
-    void setRingDiameter(qreal diameter) { change(m_ringDiameter, diameter); }
+    void setRingDiameter(qreal diameter) { setInput(m_ringDiameter, diameter); }
     qreal ringLine() const { return m_ringLine; }
-    void setRingLine(qreal line) { change(m_ringLine, line); }
+    void setRingLine(qreal line) { setInput(m_ringLine, line); }
     qreal ringOffsetX() const { return m_ringOffsetX; }
-    void setRingOffsetX(qreal offset) { change(m_ringOffsetX, offset); }
+    void setRingOffsetX(qreal offset) { setInput(m_ringOffsetX, offset); }
     qreal ringOffsetY() const { return m_ringOffsetY; }
-    void setRingOffsetY(qreal offset) { change(m_ringOffsetY, offset); }
+    void setRingOffsetY(qreal offset) { setInput(m_ringOffsetY, offset); }
 
     QList<Part> parts() const override;
 
-Q_SIGNALS:
-    void inputsChanged();
-
 private:
-    template<typename T>
-    void change(T &field, const T &value)
-    {
-        if (changeInput(field, value))
-            Q_EMIT inputsChanged();
-    }
-
     qreal m_radius = 0;
     QList<QColor> m_stops;
     qreal m_ringDiameter = 0;
