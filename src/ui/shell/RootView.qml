@@ -272,9 +272,24 @@ Item {
     }
 
     SheetHost {
+        id: sheetHost
         objectName: "root.sheets"
         anchors.fill: parent
         deferredAction: quickActionRunner
+    }
+
+    // The window reads only what its first frame shows; once the workspace has shown, the other
+    // sections' pages and the sheets are read in the background, so that choosing one does not
+    // wait for its file.
+    Connections {
+        target: root.Window.window
+        function onFrameSwapped() {
+            if (AppModel.isLoadingWorkspace)
+                return
+            enabled = false
+            screen.readPages()
+            sheetHost.readSheets()
+        }
     }
 
     // The command palette's quick action, run a moment after the palette closed.

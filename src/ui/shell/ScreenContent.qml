@@ -19,24 +19,48 @@ Loader {
 
     objectName: "screen.content"
 
+    // Each section's page, by its file: a page's file is read when its section is first shown (or
+    // by readPages()), not with the window.
+    readonly property var _pages: ({
+        [AppModel.Section.Today]: "../today/TodayScreen.qml",
+        [AppModel.Section.Records]: "../records/RecordsScreen.qml",
+        [AppModel.Section.Trends]: "../trends/TrendsScreen.qml",
+        [AppModel.Section.History]: "../history/HistoryScreen.qml",
+        [AppModel.Section.Timeline]: "../history/HealthTimelineScreen.qml",
+        [AppModel.Section.Review]: "../review/ReviewCenterScreen.qml",
+        [AppModel.Section.Biomarkers]: "../longitudinal/BiomarkersScreen.qml",
+        [AppModel.Section.Progress]: "../longitudinal/ProgressScreen.qml",
+        [AppModel.Section.Plan]: "../plan/PlanScreen.qml",
+        [AppModel.Section.Coach]: "../ai/CoachScreen.qml",
+        [AppModel.Section.CareTeam]: "../careteam/CareTeamScreen.qml",
+        [AppModel.Section.ModelSettings]: "../ai/ModelSettingsScreen.qml",
+        [AppModel.Section.Privacy]: "../profile/ProfileScreen.qml"
+    })
+    // The pages read ahead, kept so that their files stay read.
+    property var _readAhead: []
+
+    // Reads every page's file in the background (a page whose section is then chosen is made
+    // without waiting for its file).
+    function readPages() {
+        if (_readAhead.length > 0)
+            return
+        const pages = []
+        for (const section in _pages)
+            pages.push(Qt.createComponent(Qt.resolvedUrl(_pages[section]), Component.Asynchronous, root))
+        _readAhead = pages
+    }
+
     function show(section: int) {
         if (section === shownSection && item !== null)
             return
         shownSection = section
         sourceComponent = null
-        sourceComponent = section === AppModel.Section.Privacy ? profile
-                        : section === AppModel.Section.ModelSettings ? modelSettings
-                        : section === AppModel.Section.Coach ? coach
-                        : section === AppModel.Section.Records ? records
-                        : section === AppModel.Section.Today ? today
-                        : section === AppModel.Section.Plan ? plan
-                        : section === AppModel.Section.Trends ? trends
-                        : section === AppModel.Section.History ? history
-                        : section === AppModel.Section.Timeline ? timeline
-                        : section === AppModel.Section.Review ? review
-                        : section === AppModel.Section.Biomarkers ? biomarkers
-                        : section === AppModel.Section.Progress ? progress
-                        : section === AppModel.Section.CareTeam ? careTeam : placeholder
+        source = ""
+        const page = _pages[section]
+        if (page === undefined)
+            sourceComponent = placeholder
+        else
+            source = Qt.resolvedUrl(page)
     }
 
     Component.onCompleted: show(AppModel.selection)
@@ -53,70 +77,5 @@ Loader {
             objectName: "screen." + ShellRules.sectionKey(AppModel.selection)
             title: ShellRules.sectionTitle(AppModel.selection)
         }
-    }
-
-    Component {
-        id: coach
-        CoachScreen {}
-    }
-
-    Component {
-        id: modelSettings
-        ModelSettingsScreen {}
-    }
-
-    Component {
-        id: records
-        RecordsScreen {}
-    }
-
-    Component {
-        id: today
-        TodayScreen {}
-    }
-
-    Component {
-        id: trends
-        TrendsScreen {}
-    }
-
-    Component {
-        id: profile
-        ProfileScreen {}
-    }
-
-    Component {
-        id: plan
-        PlanScreen {}
-    }
-
-    Component {
-        id: history
-        HistoryScreen {}
-    }
-
-    Component {
-        id: timeline
-        HealthTimelineScreen {}
-    }
-
-    Component {
-        id: review
-        ReviewCenterScreen {}
-    }
-
-    Component {
-        id: progress
-        ProgressScreen {}
-    }
-
-    Component {
-        id: careTeam
-        CareTeamScreen {}
-    }
-
-    Component {
-        id: biomarkers
-        BiomarkersScreen {}
     }
 }

@@ -27,6 +27,12 @@ Item {
         }
     }
 
+    // Reads every sheet's file in the background.
+    function readSheets() {
+        for (const slot of slots)
+            slot.read()
+    }
+
     function identity(item: var): string {
         if (item === null || item === undefined)
             return ""
@@ -38,44 +44,12 @@ Item {
     // The root view's DeferredAction, for sheets that act after they have closed.
     property var deferredAction: null
 
-    Component {
-        id: pendingSheet
-        PendingSheet {}
-    }
-    Component {
-        id: addReportSheet
-        AddReportSheet {}
-    }
-    Component {
-        id: addDataSheetSheet
-        AddDataSheetSheet {}
-    }
-    Component {
-        id: previewSheet
-        ReportPreviewSheet {}
-    }
-    Component {
-        id: profileSetupSheet
-        ProfileSetupSheet {}
-    }
-    Component {
-        id: commandPaletteSheet
-        CommandPaletteSheet {}
-    }
-    Component {
-        id: quickMeasurementSheet
-        QuickMeasurementSheet {}
-    }
-    Component {
-        id: dataSheetReviewSheet
-        DataSheetReviewSheet {}
-    }
 
     SheetSlot {
         id: addReport
         objectName: "sheets.addReport"
         host: root
-        component: addReportSheet
+        source: Qt.resolvedUrl("../intake/AddReportSheet.qml")
         properties: ({ objectName: "sheet.addReport" })
         active: AppModel.showingAddReport
         onDismissed: AppModel.showingAddReport = false
@@ -84,7 +58,7 @@ Item {
         id: addDataSheet
         objectName: "sheets.addDataSheet"
         host: root
-        component: addDataSheetSheet
+        source: Qt.resolvedUrl("../intake/AddDataSheetSheet.qml")
         properties: ({ objectName: "sheet.addDataSheet" })
         active: AppModel.showingAddDataSheet
         onDismissed: AppModel.showingAddDataSheet = false
@@ -93,19 +67,15 @@ Item {
         id: quickEntry
         objectName: "sheets.quickEntry"
         host: root
-        component: quickMeasurementSheet
+        source: Qt.resolvedUrl("../capture/QuickMeasurementSheet.qml")
         active: AppModel.showingQuickEntry
         onDismissed: AppModel.showingQuickEntry = false
-    }
-    Component {
-        id: quickChatSheet
-        QuickChatSheet {}
     }
     SheetSlot {
         id: quickChat
         objectName: "sheets.quickChat"
         host: root
-        component: quickChatSheet
+        source: Qt.resolvedUrl("../ai/QuickChatSheet.qml")
         properties: ({ objectName: "sheet.quickChat" })
         active: AppModel.showingQuickChat
         onDismissed: AppModel.showingQuickChat = false
@@ -114,7 +84,7 @@ Item {
         id: commandPalette
         objectName: "sheets.commandPalette"
         host: root
-        component: commandPaletteSheet
+        source: Qt.resolvedUrl("CommandPaletteSheet.qml")
         properties: ({ deferredAction: root.deferredAction })
         active: AppModel.showingCommandPalette
         onDismissed: AppModel.showingCommandPalette = false
@@ -123,63 +93,47 @@ Item {
         id: dataSheetReview
         objectName: "sheets.dataSheetReview"
         host: root
-        component: dataSheetReviewSheet
+        source: Qt.resolvedUrl("../capture/DataSheetReviewSheet.qml")
         properties: ({ sheetId: AppModel.reviewingDataSheetID })
         active: AppModel.reviewingDataSheetID !== ""
         key: AppModel.reviewingDataSheetID
         onDismissed: AppModel.reviewingDataSheet = null
     }
-    Component {
-        id: providerPickerSheet
-        ProviderPickerSheet {}
-    }
     SheetSlot {
         id: providerPicker
         objectName: "sheets.providerPicker"
         host: root
-        component: providerPickerSheet
+        source: Qt.resolvedUrl("../ai/ProviderPickerSheet.qml")
         properties: ({ objectName: "sheet.providerPicker", report: AppModel.providerPickerReport })
         active: AppModel.providerPickerReport !== null
         key: root.identity(AppModel.providerPickerReport)
         onDismissed: AppModel.providerPickerReport = null
     }
-    Component {
-        id: providerConnectionSheet
-        ProviderConnectionSheet {}
-    }
     SheetSlot {
         id: providerConnection
         objectName: "sheets.providerConnection"
         host: root
-        component: providerConnectionSheet
+        source: Qt.resolvedUrl("../ai/ProviderConnectionSheet.qml")
         properties: ({ objectName: "sheet.providerConnection", provider: Number(AppModel.connectionProvider) })
         active: AppModel.connectionProvider !== null
         key: root.identity(AppModel.connectionProvider)
         onDismissed: AppModel.connectionProvider = null
     }
-    Component {
-        id: analysisConsentSheet
-        AnalysisConsentSheet {}
-    }
     SheetSlot {
         id: analysisConsent
         objectName: "sheets.analysisConsent"
         host: root
-        component: analysisConsentSheet
+        source: Qt.resolvedUrl("../ai/AnalysisConsentSheet.qml")
         properties: ({ objectName: "sheet.analysisConsent", request: AppModel.consentRequest })
         active: AppModel.consentRequest !== null
         key: root.identity(AppModel.consentRequest)
         onDismissed: AppModel.consentRequest = null
     }
-    Component {
-        id: editMarkerSheet
-        EditMarkerSheet {}
-    }
     SheetSlot {
         id: markerCorrection
         objectName: "sheets.markerCorrection"
         host: root
-        component: editMarkerSheet
+        source: Qt.resolvedUrl("../markers/EditMarkerSheet.qml")
         properties: ({ correction: AppModel.markerCorrection })
         active: AppModel.markerCorrection !== null
         key: AppModel.markerCorrection === null ? ""
@@ -193,7 +147,7 @@ Item {
         host: root
         // The original opened from the correction sheet shows above it; the sheet keeps its texts.
         over: markerCorrection
-        component: previewSheet
+        source: Qt.resolvedUrl("../intake/ReportPreviewSheet.qml")
         properties: ({ objectName: "sheet.preview" })
         active: AppModel.showingPreview
         onDismissed: AppModel.showingPreview = false
@@ -202,7 +156,7 @@ Item {
         id: profileSetup
         objectName: "sheets.profileSetup"
         host: root
-        component: profileSetupSheet
+        source: Qt.resolvedUrl("../profile/ProfileSetupSheet.qml")
         properties: ({ objectName: "sheet.profileSetup" })
         active: AppModel.showingProfileSetup
         // Until a profile name is stored the first-run sheet closes only through its own

@@ -1,6 +1,7 @@
 import QtQuick
 
-// One workspace sheet of the sheet host: presents a fresh instance of `component` while `active`
+// One workspace sheet of the sheet host: presents a fresh instance of the sheet in the file
+// `source` while `active`
 // is true, replaces it with another fresh one when `key` (the presented item's identity) changes,
 // and removes it when `active` turns false. When the person closes the sheet, `dismissed` fires
 // so the owner clears the flag or item that keeps it open. The host shows one sheet at a time: a
@@ -13,7 +14,15 @@ QtObject {
     property var host: null
     property bool active: false
     property string key: ""
-    property Component component
+    // The sheet's file, read the first time the sheet is shown (or by read()).
+    property url source
+    property Component _component: null
+
+    // Reads the sheet's file in the background.
+    function read() {
+        if (_component === null)
+            _component = Qt.createComponent(source, Component.Asynchronous, slot)
+    }
     property var properties: ({})
     property bool dismissable: true
     // A slot whose sheet this one may show above (the shown sheet stays open beneath it); null:
@@ -34,12 +43,19 @@ QtObject {
             sheet = null
             old.close()
         }
-        if (active && sheet === null && host !== null && component !== null) {
+        if (active && sheet === null && host !== null && source.toString() !== "") {
             // Another sheet is up: wait for it, unless this one may show above it.
             const beneath = host.current !== null && host.current === over ? over : null
             if (host.current !== null && host.current !== slot && beneath === null)
                 return
-            const created = component.createObject(host, properties)
+            // Made at once, even while a read in the background is under way (it waits for that).
+            if (_component === null || _component.status === Component.Loading)
+                _component = Qt.createComponent(source, Component.PreferSynchronous, slot)
+            if (_component.status !== Component.Ready) {
+                console.warn(_component.errorString())
+                return
+            }
+            const created = _component.createObject(host, properties)
             if (created === null)
                 return
             _shownKey = key
