@@ -2,10 +2,11 @@ import QtQuick
 
 // One workspace sheet of the sheet host: presents a fresh instance of the sheet in the file
 // `source` while `active` is true, replaces it with another fresh one when `key` (the presented
-// item's identity) changes, and removes it when `active` turns false. When the person closes the sheet, `dismissed` fires
-// so the owner clears the flag or item that keeps it open. The host shows one sheet at a time: a
-// slot that becomes active while another slot's sheet is shown waits until that one is gone.
-// While `dismissable` is false the person cannot close the sheet (Escape does nothing).
+// item's identity) changes, and removes it when `active` turns false. When the person closes the
+// sheet, `dismissed` fires so the owner clears the flag or item that keeps it open. The host shows
+// one sheet at a time: a slot that becomes active while another slot's sheet is shown waits until
+// that one is gone. While `dismissable` is false the person cannot close the sheet (Escape does
+// nothing).
 QtObject {
     id: slot
 
