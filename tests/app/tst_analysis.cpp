@@ -90,6 +90,10 @@ class TestAnalysis : public QObject
             ports.executor = m_executor;
         m_model = std::make_unique<AppModel>(ports);
         settle();
+        // On the real executor the model's own opening of the (still empty) vault finishes on a
+        // worker thread; the library given below must not be replaced by it afterwards.
+        if (m_executor)
+            QTRY_VERIFY_WITH_TIMEOUT(!model().isLoadingWorkspace(), 30000);
         OrvuState state;
         state.reports = reports;
         m_ports->vault->saveState(state);
