@@ -279,16 +279,30 @@ Item {
     }
 
     // The window reads only what its first frame shows; once the workspace has shown, the other
-    // sections' pages and the sheets are read in the background, so that choosing one does not
-    // wait for its file.
+    // sections' pages and the sheets are read in the background, one file after the other (each
+    // finished one is a short step of the GUI thread), so that choosing one later does not wait
+    // for its file. The components are kept: what they read stays read.
+    property var _readAhead: []
+    function _readNext(files: var) {
+        while (files.length > 0) {
+            const component = Qt.createComponent(files.shift(), Component.Asynchronous, root)
+            _readAhead.push(component)
+            if (component.status === Component.Loading) {
+                component.statusChanged.connect(() => {
+                    if (files.length > 0 && component.status !== Component.Loading)
+                        Qt.callLater(root._readNext, files)
+                })
+                return
+            }
+        }
+    }
     Connections {
         target: root.Window.window
         function onFrameSwapped() {
             if (AppModel.isLoadingWorkspace)
                 return
             enabled = false
-            screen.readPages()
-            sheetHost.readSheets()
+            root._readNext(screen.pageFiles().concat(sheetHost.sheetFiles()))
         }
     }
 

@@ -20,7 +20,7 @@ Loader {
     objectName: "screen.content"
 
     // Each section's page, by its file: a page's file is read when its section is first shown (or
-    // by readPages()), not with the window.
+    // read ahead by the root view), not with the window.
     readonly property var _pages: ({
         [AppModel.Section.Today]: "../today/TodayScreen.qml",
         [AppModel.Section.Records]: "../records/RecordsScreen.qml",
@@ -36,18 +36,12 @@ Loader {
         [AppModel.Section.ModelSettings]: "../ai/ModelSettingsScreen.qml",
         [AppModel.Section.Privacy]: "../profile/ProfileScreen.qml"
     })
-    // The pages read ahead, kept so that their files stay read.
-    property var _readAhead: []
-
-    // Reads every page's file in the background (a page whose section is then chosen is made
-    // without waiting for its file).
-    function readPages() {
-        if (_readAhead.length > 0)
-            return
-        const pages = []
+    // Every page's file.
+    function pageFiles(): var {
+        const files = []
         for (const section in _pages)
-            pages.push(Qt.createComponent(Qt.resolvedUrl(_pages[section]), Component.Asynchronous, root))
-        _readAhead = pages
+            files.push(Qt.resolvedUrl(_pages[section]))
+        return files
     }
 
     function show(section: int) {

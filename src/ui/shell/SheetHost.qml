@@ -27,10 +27,9 @@ Item {
         }
     }
 
-    // Reads every sheet's file in the background.
-    function readSheets() {
-        for (const slot of slots)
-            slot.read()
+    // Every sheet's file.
+    function sheetFiles(): var {
+        return slots.map(slot => slot.source)
     }
 
     function identity(item: var): string {

@@ -14,15 +14,9 @@ QtObject {
     property var host: null
     property bool active: false
     property string key: ""
-    // The sheet's file, read the first time the sheet is shown (or by read()).
+    // The sheet's file, read the first time the sheet is shown (unless read ahead).
     property url source
     property Component _component: null
-
-    // Reads the sheet's file in the background.
-    function read() {
-        if (_component === null)
-            _component = Qt.createComponent(source, Component.Asynchronous, slot)
-    }
     property var properties: ({})
     property bool dismissable: true
     // A slot whose sheet this one may show above (the shown sheet stays open beneath it); null:
@@ -48,8 +42,8 @@ QtObject {
             const beneath = host.current !== null && host.current === over ? over : null
             if (host.current !== null && host.current !== slot && beneath === null)
                 return
-            // Made at once, even while a read in the background is under way (it waits for that).
-            if (_component === null || _component.status === Component.Loading)
+            // Made at once; a read ahead of the same file still under way is waited for.
+            if (_component === null)
                 _component = Qt.createComponent(source, Component.PreferSynchronous, slot)
             if (_component.status !== Component.Ready) {
                 console.warn(_component.errorString())

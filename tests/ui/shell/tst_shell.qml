@@ -73,6 +73,38 @@ TestCase {
         verify(content.item !== records, "coming back must build the screen afresh")
     }
 
+    // Every section shows its own page, read from the page's file when the section is chosen.
+    function test_everySectionShowsItsPage_data() {
+        const rows = []
+        for (const key of ["today", "records", "review", "biomarkers", "trends", "history", "timeline", "plan",
+                           "coach", "progress", "careTeam", "modelSettings", "privacy"])
+            rows.push({ tag: key, key: key })
+        return rows
+    }
+    function test_everySectionShowsItsPage(data) {
+        const root = createRoot()
+        const content = findChild(root, "screen.content")
+        const button = findChild(root, "nav." + data.key)
+        verify(button, "no entry for " + data.key)
+        AppModel.selection = button.section
+        tryVerify(() => content.item !== null && content.item.objectName === "screen." + data.key)
+    }
+
+    // Every sheet the host shows comes from a file that reads without an error, and the files
+    // read ahead are the pages' and the sheets', each once.
+    function test_everySheetFileReads() {
+        const root = createRoot()
+        const sheets = findChild(root, "root.sheets").sheetFiles()
+        compare(sheets.length, 12)
+        for (const file of sheets) {
+            const component = Qt.createComponent(file)
+            compare(component.status, Component.Ready, file + ": " + component.errorString())
+        }
+        const pages = findChild(root, "screen.content").pageFiles()
+        compare(pages.length, 13)
+        compare(new Set(pages.concat(sheets).map(String)).size, 25)
+    }
+
     // Sections chosen elsewhere (the menus, the coordinator) move the highlight too.
     function test_highlightFollowsTheSelection() {
         const root = createRoot()
