@@ -4,8 +4,8 @@ import Orvu
 import Orvu.App
 
 // The screen of the selected section. Selecting another section drops the shown screen with its
-// view state and builds the new one fresh; selecting the shown section again keeps it. Sections
-// whose page is not in the window yet show their title only.
+// view state and builds the new one fresh; selecting the shown section again keeps it. A section
+// without a page shows its title only.
 // While the vault-opening cover hides the panel, the screen is built over the frames behind it
 // (the first frame shows the cover alone); once the workspace shows, a screen is built at once
 // (an unfinished one is completed then).
@@ -22,25 +22,25 @@ Loader {
     // Each section's page, by its file: a page's file is read when its section is first shown (or
     // read ahead by the root view), not with the window.
     readonly property var _pages: ({
-        [AppModel.Section.Today]: "../today/TodayScreen.qml",
-        [AppModel.Section.Records]: "../records/RecordsScreen.qml",
-        [AppModel.Section.Trends]: "../trends/TrendsScreen.qml",
-        [AppModel.Section.History]: "../history/HistoryScreen.qml",
-        [AppModel.Section.Timeline]: "../history/HealthTimelineScreen.qml",
-        [AppModel.Section.Review]: "../review/ReviewCenterScreen.qml",
-        [AppModel.Section.Biomarkers]: "../longitudinal/BiomarkersScreen.qml",
-        [AppModel.Section.Progress]: "../longitudinal/ProgressScreen.qml",
-        [AppModel.Section.Plan]: "../plan/PlanScreen.qml",
-        [AppModel.Section.Coach]: "../ai/CoachScreen.qml",
-        [AppModel.Section.CareTeam]: "../careteam/CareTeamScreen.qml",
-        [AppModel.Section.ModelSettings]: "../ai/ModelSettingsScreen.qml",
-        [AppModel.Section.Privacy]: "../profile/ProfileScreen.qml"
+        [AppModel.Section.Today]: Qt.resolvedUrl("../today/TodayScreen.qml"),
+        [AppModel.Section.Records]: Qt.resolvedUrl("../records/RecordsScreen.qml"),
+        [AppModel.Section.Trends]: Qt.resolvedUrl("../trends/TrendsScreen.qml"),
+        [AppModel.Section.History]: Qt.resolvedUrl("../history/HistoryScreen.qml"),
+        [AppModel.Section.Timeline]: Qt.resolvedUrl("../history/HealthTimelineScreen.qml"),
+        [AppModel.Section.Review]: Qt.resolvedUrl("../review/ReviewCenterScreen.qml"),
+        [AppModel.Section.Biomarkers]: Qt.resolvedUrl("../longitudinal/BiomarkersScreen.qml"),
+        [AppModel.Section.Progress]: Qt.resolvedUrl("../longitudinal/ProgressScreen.qml"),
+        [AppModel.Section.Plan]: Qt.resolvedUrl("../plan/PlanScreen.qml"),
+        [AppModel.Section.Coach]: Qt.resolvedUrl("../ai/CoachScreen.qml"),
+        [AppModel.Section.CareTeam]: Qt.resolvedUrl("../careteam/CareTeamScreen.qml"),
+        [AppModel.Section.ModelSettings]: Qt.resolvedUrl("../ai/ModelSettingsScreen.qml"),
+        [AppModel.Section.Privacy]: Qt.resolvedUrl("../profile/ProfileScreen.qml")
     })
     // Every page's file.
     function pageFiles(): var {
         const files = []
         for (const section in _pages)
-            files.push(Qt.resolvedUrl(_pages[section]))
+            files.push(_pages[section])
         return files
     }
 
@@ -54,7 +54,7 @@ Loader {
         if (page === undefined)
             sourceComponent = placeholder
         else
-            source = Qt.resolvedUrl(page)
+            source = page
     }
 
     Component.onCompleted: show(AppModel.selection)

@@ -5,8 +5,7 @@ import Orvu.App
 // The one presenter of workspace sheets. Each sheet is tied to one flag or item of the
 // coordinator: it is shown while the flag is true or the item is set (a new item identity
 // replaces it), built fresh every time, and closing it clears its flag or item. One sheet shows
-// at a time; the others wait their turn. Sheets whose content is not in the window yet show
-// their header only.
+// at a time; the others wait their turn.
 Item {
     id: root
 
