@@ -1,12 +1,13 @@
-// Cold start of the application window to its first frame, on a 200-report library (about 7.4 MB
-// of JSON) in a real vault whose key sits in the real keyring. Each iteration starts the
-// development program (the application with its harness) afresh and stops the clock when it
-// reports its first frame; the counter workspace_ready_ms is when the first frame without the
-// vault-opening cover was shown. As the wall clock depends on how busy the machine is, the GUI
-// thread's own CPU time is reported too: gui_cpu_first_frame_ms and gui_cpu_ready_ms (up to the
-// first frame, and up to the workspace shown), and longest_stall_cpu_ms, the most CPU time the
+// Cold start of the application window to its first frame, on a 200-report library (about 7.4 MB of
+// JSON) in a real vault whose key sits in the real keyring. Each iteration starts the development
+// program (the application with its harness) afresh and stops the clock when it reports its first
+// frame (said when the frame is swapped); the counter workspace_ready_ms is when the first frame
+// without the vault-opening cover was shown. As the wall clock depends on how busy the machine is,
+// the GUI thread's own CPU time is reported too: gui_cpu_first_frame_ms and gui_cpu_ready_ms (up to
+// the first frame, and up to the workspace shown), and longest_stall_cpu_ms, the most CPU time the
 // GUI thread spent between two turns of its event loop from the first frame until half a second
-// after the workspace was shown (responsiveness: under 16 ms is within a frame). An empty vault (0) is the baseline; 1000 is the lib1000 case.
+// after the workspace was shown (responsiveness: under 16 ms is within a frame). An empty vault (0)
+// is the baseline; 1000 is the lib1000 case.
 // The case -1 is the yardstick: a minimal Qt Quick window (this program started again with
 // --minimal-window) measured the same way. Goals: at 200 reports at most twice the minimal
 // window, at 1000 the first frame under 1 s.
@@ -34,6 +35,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <pthread.h>
+
 namespace {
 
 // The number after `name` on its line of the program's output (0 when it did not say).
@@ -57,13 +60,16 @@ int runMinimalWindow(int argc, char **argv)
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [] {
+    // Said on the render thread when the frame is swapped, as the application's harness does.
+    clockid_t guiClock{};
+    pthread_getcpuclockid(pthread_self(), &guiClock);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [guiClock] {
         timespec cpu{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        clock_gettime(guiClock, &cpu);
         std::printf("first-frame-ms 0\nfirst-frame-cpu-ms %.1f\n", double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
         std::fflush(stdout);
-        QCoreApplication::quit();
-    }, Qt::SingleShotConnection);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }, Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     return QGuiApplication::exec();
 }
 

@@ -24,8 +24,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+
+#include <pthread.h>
 
 namespace orvu::harness {
 
@@ -346,14 +349,27 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
     m_window->requestActivate();
     auto firstFrame = std::make_shared<bool>(true);
     auto readyReported = std::make_shared<bool>(false);
+    if (m_reportFrames) {
+        // The first frame is on the screen when it is swapped, on the render thread; this thread
+        // may be busy a while longer before it hears of it.
+        clockid_t guiClock{};
+        pthread_getcpuclockid(pthread_self(), &guiClock);
+        auto swapped = std::make_shared<std::atomic_flag>();
+        connect(m_window, &QQuickWindow::frameSwapped, m_window, [this, swapped, guiClock] {
+            if (swapped->test_and_set())
+                return;
+            timespec cpu{};
+            clock_gettime(guiClock, &cpu);
+            std::printf("first-frame-ms %lld\nfirst-frame-cpu-ms %.1f\n", static_cast<long long>(m_clock.elapsed()),
+                        double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+            std::fflush(stdout);
+        }, Qt::DirectConnection);
+    }
     connect(m_window, &QQuickWindow::frameSwapped, this, [this, firstFrame, readyReported] {
         if (*firstFrame) {
             *firstFrame = false;
-            if (m_reportFrames) {
-                std::printf("first-frame-ms %lld\n", static_cast<long long>(m_clock.elapsed()));
-                std::printf("first-frame-cpu-ms %.1f\n", threadCpuMs());
+            if (m_reportFrames)
                 watchStalls();
-            }
             QTimer::singleShot(m_pause, this, &DevHarness::runNext);
         }
         if (!*readyReported && !m_model->isLoadingWorkspace()) {

@@ -53,9 +53,10 @@
 //   --save-to PATH          answer the next save panel (an export's) with PATH; an empty PATH
 //                           answers it as a cancel
 //   --quit-after MS         after the last step, quit MS later
-//   --report-frames         print "first-frame-ms N" and "workspace-ready-ms N" (since the
-//                           harness started) on standard output, each followed by the GUI
-//                           thread's CPU time so far ("first-frame-cpu-ms N",
+//   --report-frames         print "first-frame-ms N" (when the first frame was swapped) and
+//                           "workspace-ready-ms N" (the first frame with the workspace open),
+//                           both since the harness started, on standard output, each followed
+//                           by the GUI thread's CPU time so far ("first-frame-cpu-ms N",
 //                           "workspace-ready-cpu-ms N"), and when the program quits
 //                           "longest-gui-stall-cpu-ms N": the most CPU time the GUI thread spent
 //                           between two turns of its event loop after the first frame (a
