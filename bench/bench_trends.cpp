@@ -3,9 +3,8 @@
 // provider (the coordinator's choice, saved, then the redrawn frame). Goals: page build under
 // 250 ms, provider switch under 100 ms. The marker panels' places are part of the page as it is.
 //
-// Needs the keyring for the vault key and a platform plugin (one command line):
-//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
-//     scripts/with-test-services build/default/bench/bench_trends
+// Needs the keyring for the vault key and a platform plugin:
+//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software scripts/with-test-services build/default/bench/bench_trends
 
 #include "BenchLibrary.h"
 #include "model/RawEnum.h"

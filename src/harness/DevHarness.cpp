@@ -236,11 +236,12 @@ QQuickItem *findVisible(QQuickWindow *window, const QString &name)
     return nullptr;
 }
 
-// The CPU time the calling thread has used, in milliseconds.
-double threadCpuMs()
+// The CPU time a thread has used, in milliseconds: by default the calling thread's, or that of
+// the thread whose CPU clock is given.
+double threadCpuMs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
 {
     timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    clock_gettime(clock, &time);
     return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
 }
 
@@ -358,10 +359,8 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
         connect(m_window, &QQuickWindow::frameSwapped, m_window, [this, swapped, guiClock] {
             if (swapped->test_and_set())
                 return;
-            timespec cpu{};
-            clock_gettime(guiClock, &cpu);
             std::printf("first-frame-ms %lld\nfirst-frame-cpu-ms %.1f\n", static_cast<long long>(m_clock.elapsed()),
-                        double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+                        threadCpuMs(guiClock));
             std::fflush(stdout);
         }, Qt::DirectConnection);
     }

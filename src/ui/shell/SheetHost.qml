@@ -42,7 +42,6 @@ Item {
     // The root view's DeferredAction, for sheets that act after they have closed.
     property var deferredAction: null
 
-
     SheetSlot {
         id: addReport
         objectName: "sheets.addReport"
