@@ -16,6 +16,8 @@ Item {
     readonly property string cover: AppModel.isPrivacyLocked ? "privacyLock"
                                   : AppModel.isLoadingWorkspace ? "vaultOpening" : ""
     readonly property int _fade: Units.fadeDuration
+    // Set once the window's first frame is on the screen: the screen is not built before it.
+    property bool _framed: false
 
     implicitWidth: 1080
     implicitHeight: 700
@@ -131,6 +133,7 @@ Item {
 
                         ScreenContent {
                             id: screen
+                            windowShown: root._framed
                             x: 42
                             y: 34
                             width: Math.min(1120, Math.max(0, screenFrame.width - 84))
@@ -299,6 +302,10 @@ Item {
     Connections {
         target: root.Window.window
         function onFrameSwapped() {
+            if (!root._framed) {
+                root._framed = true
+                return
+            }
             if (AppModel.isLoadingWorkspace)
                 return
             enabled = false

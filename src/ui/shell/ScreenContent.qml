@@ -6,13 +6,17 @@ import Orvu.App
 // The screen of the selected section. Selecting another section drops the shown screen with its
 // view state and builds the new one fresh; selecting the shown section again keeps it. A section
 // without a page shows its title only.
-// While the vault-opening cover hides the panel, the screen is built over the frames behind it
-// (the first frame shows the cover alone); once the workspace shows, a screen is built at once
-// (an unfinished one is completed then).
+// Until the window's first frame is on the screen, and while the vault-opening cover hides the
+// panel, the screen is built over the frames (the first frame never waits for it, even when the
+// workspace opened while the window was made); after that a screen is built at once (an
+// unfinished one is completed then).
 Loader {
     id: root
 
-    asynchronous: AppModel.isLoadingWorkspace
+    asynchronous: AppModel.isLoadingWorkspace || !windowShown
+
+    // Whether the window's first frame is on the screen (the root view says).
+    property bool windowShown: false
 
     // The section whose screen is built now.
     property int shownSection: -1

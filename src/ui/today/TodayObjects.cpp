@@ -22,6 +22,9 @@ QList<app::ActionRow> openRows(const QList<HealthAction> &actions)
 Dashboard::Dashboard(QObject *parent)
     : WorkspaceObject(parent)
 {
+    // The six tiles are there from the start (the page hides them while preparing), so their
+    // views are made with the page and a built snapshot only changes their texts.
+    m_tiles->setRecords(today::dashboardTiles(m_snapshot));
     attach();
 }
 

@@ -54,6 +54,20 @@ TestCase {
         return root
     }
 
+    // With the workspace open when the window's content is made, the screen is built over the
+    // frames: the first frame does not wait for it, and it is there once that frame is shown.
+    function test_screenIsBuiltAfterTheFirstFrame() {
+        verify(!AppModel.isLoadingWorkspace)
+        const root = createTemporaryObject(rootComponent, testCase)
+        const content = findChild(root, "screen.content")
+        verify(content.item === null, "the screen was built before the first frame")
+        waitForRendering(root)
+        tryVerify(() => content.item !== null && content.item.objectName === "screen.today")
+        // Later sections are built at once.
+        AppModel.selection = AppModel.Section.Records
+        compare(content.item.objectName, "screen.records")
+    }
+
     // Another section builds a new screen; the shown section selected again keeps its screen.
     function test_sameSectionTwiceKeepsTheScreen() {
         const root = createRoot()
