@@ -126,12 +126,15 @@ int main(int argc, char *argv[])
         return QApplication::exec();
     }
 
-    ui::prepareApplication();
     Ports ports = makeRealPorts();
 #ifdef ORVU_DEV_HARNESS
     harness.adjustPorts(ports);
 #endif
     AppModel model(std::move(ports));
+    // The workspace load's first look into the vault folder runs while the fonts load; its answer
+    // sends the keyring question off, which is answered while the engine is prepared.
+    ui::prepareApplication();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QQmlApplicationEngine engine;
     ui::prepareEngine(engine);
     ui::prepareShell(engine, model);
