@@ -350,25 +350,30 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
     m_window->requestActivate();
     auto firstFrame = std::make_shared<bool>(true);
     auto readyReported = std::make_shared<bool>(false);
+    // The GUI thread's CPU time and the wall clock when the first frame was swapped: the stall
+    // watch starts there, so what the GUI thread does before it hears of the frame counts too.
+    auto swap = std::make_shared<Moment>();
     if (m_reportFrames) {
         // The first frame is on the screen when it is swapped, on the render thread; this thread
         // may be busy a while longer before it hears of it.
         clockid_t guiClock{};
         pthread_getcpuclockid(pthread_self(), &guiClock);
         auto swapped = std::make_shared<std::atomic_flag>();
-        connect(m_window, &QQuickWindow::frameSwapped, m_window, [this, swapped, guiClock] {
+        connect(m_window, &QQuickWindow::frameSwapped, m_window, [this, swapped, guiClock, swap] {
             if (swapped->test_and_set())
                 return;
+            // Read here, before this thread posts the signal's event to the GUI thread.
+            *swap = {threadCpuMs(guiClock), wallMs(m_clock)};
             std::printf("first-frame-ms %lld\nfirst-frame-cpu-ms %.1f\n", static_cast<long long>(m_clock.elapsed()),
-                        threadCpuMs(guiClock));
+                        swap->cpuMs);
             std::fflush(stdout);
         }, Qt::DirectConnection);
     }
-    connect(m_window, &QQuickWindow::frameSwapped, this, [this, firstFrame, readyReported] {
+    connect(m_window, &QQuickWindow::frameSwapped, this, [this, firstFrame, readyReported, swap] {
         if (*firstFrame) {
             *firstFrame = false;
             if (m_reportFrames)
-                watchStalls();
+                watchStalls(*swap);
             QTimer::singleShot(m_pause, this, &DevHarness::runNext);
         }
         if (!*readyReported && !m_model->isLoadingWorkspace()) {
@@ -382,15 +387,15 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
     });
 }
 
-void DevHarness::watchStalls()
+void DevHarness::watchStalls(Moment from)
 {
     // A timer that fires as often as it can: the CPU time between two of its turns is what the
     // thread spent on everything else in between.
     auto *turns = new QTimer(this);
     turns->setTimerType(Qt::PreciseTimer);
     turns->setInterval(2);
-    m_lastTurnCpuMs = threadCpuMs();
-    m_lastTurnWallMs = wallMs(m_clock);
+    m_lastTurnCpuMs = from.cpuMs;
+    m_lastTurnWallMs = from.wallMs;
     connect(turns, &QTimer::timeout, this, [this] {
         const double now = threadCpuMs();
         m_longestStallCpuMs = std::max(m_longestStallCpuMs, now - m_lastTurnCpuMs);

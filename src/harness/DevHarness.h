@@ -59,8 +59,8 @@
 //                           by the GUI thread's CPU time so far ("first-frame-cpu-ms N",
 //                           "workspace-ready-cpu-ms N"), and when the program quits
 //                           "longest-gui-stall-cpu-ms N": the most CPU time the GUI thread spent
-//                           between two turns of its event loop after the first frame (a
-//                           measure of responsiveness that a busy machine does not distort)
+//                           between two turns of its event loop from the first frame's swap on
+//                           (a measure of responsiveness that a busy machine does not distort)
 //   --report-stall          (with --report-frames) print "gui-stall-cpu-ms N": the longest such
 //                           stall since the first frame or the previous --report-stall, which
 //                           starts the next stretch, so the steps between two of them are
@@ -138,8 +138,14 @@ private:
     static QCoro::Task<void> waitForImports(QPointer<DevHarness> harness, QCoro::Task<int> imports);
     void finish();
 
-    // Watches the GUI thread's turns after the first frame (--report-frames).
-    void watchStalls();
+    // The GUI thread's CPU time and the wall clock at one moment, in ms.
+    struct Moment
+    {
+        double cpuMs = 0;
+        double wallMs = 0;
+    };
+    // Watches the GUI thread's turns from `from` on: the first frame's swap (--report-frames).
+    void watchStalls(Moment from);
 
     QElapsedTimer m_clock;
     double m_lastTurnCpuMs = 0;
