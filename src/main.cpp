@@ -8,6 +8,7 @@
 #include "intake/ExternalOCRProcessor.h"
 #include "ui/kit/Kit.h"
 #include "ui/shell/Shell.h"
+#include "ui/shell/SlicedIncubation.h"
 #include "vault/LocalEncryptedStore.h"
 
 #ifdef ORVU_DEV_HARNESS
@@ -136,6 +137,7 @@ int main(int argc, char *argv[])
     ui::prepareApplication();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QQmlApplicationEngine engine;
+    ui::SlicedIncubation incubation(engine);
     ui::prepareEngine(engine);
     ui::prepareShell(engine, model);
     letLibraryReadStart(model, std::chrono::milliseconds(200));

@@ -376,7 +376,7 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
                 watchStalls(*swap);
             QTimer::singleShot(m_pause, this, &DevHarness::runNext);
         }
-        if (!*readyReported && !m_model->isLoadingWorkspace()) {
+        if (!*readyReported && workspaceShows()) {
             *readyReported = true;
             if (m_reportFrames) {
                 std::printf("workspace-ready-ms %lld\n", static_cast<long long>(m_clock.elapsed()));
@@ -442,13 +442,22 @@ void DevHarness::runNext()
     const Step step = m_steps[m_next++];
     if (!run(step))
         m_failed = true;
-    if (step.option == QLatin1String("--wait-workspace") && m_model->isLoadingWorkspace()) {
+    if (step.option == QLatin1String("--wait-workspace") && !workspaceShows()) {
         // Check again shortly; the step ends when the workspace is open.
         --m_next;
         QTimer::singleShot(20, this, &DevHarness::runNext);
         return;
     }
     QTimer::singleShot(m_pause, this, &DevHarness::runNext);
+}
+
+bool DevHarness::workspaceShows() const
+{
+    if (m_model->isLoadingWorkspace())
+        return false;
+    // The window keeps its opening cover a little longer, until the first screen is built.
+    const QObject *root = m_window ? m_window->findChild<QObject *>(QStringLiteral("root")) : nullptr;
+    return !root || root->property("cover").toString() != QLatin1String("vaultOpening");
 }
 
 bool DevHarness::targetShows(const Step &step)

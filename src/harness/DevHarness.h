@@ -54,7 +54,8 @@
 //                           answers it as a cancel
 //   --quit-after MS         after the last step, quit MS later
 //   --report-frames         print "first-frame-ms N" (when the first frame was swapped) and
-//                           "workspace-ready-ms N" (the first frame with the workspace open),
+//                           "workspace-ready-ms N" (the first frame with the workspace open,
+//                           its opening cover going),
 //                           both since the harness started, on standard output, each followed
 //                           by the GUI thread's CPU time so far ("first-frame-cpu-ms N",
 //                           "workspace-ready-cpu-ms N"), and when the program quits
@@ -138,6 +139,8 @@ private:
     static QCoro::Task<void> waitForImports(QPointer<DevHarness> harness, QCoro::Task<int> imports);
     void finish();
 
+    // Whether the workspace is open and the window's opening cover has gone.
+    bool workspaceShows() const;
     // The GUI thread's CPU time and the wall clock at one moment, in ms.
     struct Moment
     {

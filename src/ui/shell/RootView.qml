@@ -11,12 +11,13 @@ import Orvu.App
 Item {
     id: root
 
-    readonly property bool covered: AppModel.isPrivacyLocked || AppModel.isLoadingWorkspace
+    // The opening cover stays while the workspace opens and until the first screen is built.
+    readonly property bool _opening: AppModel.isLoadingWorkspace || !screen.firstBuilt
+    readonly property bool covered: AppModel.isPrivacyLocked || _opening
     // Which cover shows: the lock wins over the opening screen.
-    readonly property string cover: AppModel.isPrivacyLocked ? "privacyLock"
-                                  : AppModel.isLoadingWorkspace ? "vaultOpening" : ""
+    readonly property string cover: AppModel.isPrivacyLocked ? "privacyLock" : _opening ? "vaultOpening" : ""
     readonly property int _fade: Units.fadeDuration
-    // Set once the window's first frame is on the screen: the screen is not built before it.
+    // Set once the window's first frame is on the screen: the first screen is built after it.
     property bool _framed: false
 
     implicitWidth: 1080

@@ -6,17 +6,19 @@ import Orvu.App
 // The screen of the selected section. Selecting another section drops the shown screen with its
 // view state and builds the new one fresh; selecting the shown section again keeps it. A section
 // without a page shows its title only.
-// Until the window's first frame is on the screen, and while the vault-opening cover hides the
-// panel, the screen is built over the frames (the first frame never waits for it, even when the
-// workspace opened while the window was made); after that a screen is built at once (an
-// unfinished one is completed then).
+// The first screen is built over turns of the event loop after the window's first frame is on
+// the screen (that frame never waits for it), and so is any screen while the vault-opening cover
+// hides the panel; the root view keeps the cover up until the first screen is there. Later
+// screens are built at once (an unfinished one is completed when the cover goes).
 Loader {
     id: root
 
-    asynchronous: AppModel.isLoadingWorkspace || !windowShown
+    asynchronous: AppModel.isLoadingWorkspace || !firstBuilt
 
     // Whether the window's first frame is on the screen (the root view says).
     property bool windowShown: false
+    // Set once the first screen is built (or could not be).
+    property bool firstBuilt: false
 
     // The section whose screen is built now.
     property int shownSection: -1
@@ -61,7 +63,9 @@ Loader {
             source = page
     }
 
-    Component.onCompleted: show(AppModel.selection)
+    onStatusChanged: if (status === Loader.Ready || status === Loader.Error) firstBuilt = true
+    onWindowShownChanged: if (windowShown && shownSection < 0) show(AppModel.selection)
+    Component.onCompleted: if (windowShown) show(AppModel.selection)
 
     Connections {
         target: AppModel

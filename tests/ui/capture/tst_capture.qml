@@ -89,6 +89,8 @@ TestCase {
         const root = createTemporaryObject(rootComponent, testCase)
         verify(root)
         waitForRendering(root)
+        // The opening cover stays until the first screen is built, then fades.
+        tryCompare(findChild(root, "cover.vaultOpening"), "visible", false)
         return root
     }
 
