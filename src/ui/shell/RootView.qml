@@ -303,11 +303,8 @@ Item {
     Connections {
         target: root.Window.window
         function onFrameSwapped() {
-            if (!root._framed) {
-                root._framed = true
-                return
-            }
-            if (AppModel.isLoadingWorkspace)
+            root._framed = true
+            if (root._opening)
                 return
             enabled = false
             root._readNext(screen.pageFiles().concat(sheetHost.sheetFiles()))
