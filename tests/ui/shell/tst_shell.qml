@@ -56,15 +56,17 @@ TestCase {
         return root
     }
 
-    // With the workspace open when the window's content is made, the screen is built over the
-    // frames: the first frame does not wait for it, and it is there once that frame is shown.
+    // With the workspace open when the window's content is made, the first screen is built after
+    // the first frame, behind the opening cover, which goes once the screen is there.
     function test_screenIsBuiltAfterTheFirstFrame() {
         verify(!AppModel.isLoadingWorkspace)
         const root = createTemporaryObject(rootComponent, testCase)
         const content = findChild(root, "screen.content")
         verify(content.item === null, "the screen was built before the first frame")
+        compare(root.cover, "vaultOpening")
         waitForRendering(root)
         tryVerify(() => content.item !== null && content.item.objectName === "screen.today")
+        compare(root.cover, "")
         // Later sections are built at once.
         AppModel.selection = AppModel.Section.Records
         compare(content.item.objectName, "screen.records")
