@@ -29,9 +29,10 @@ void SlicedIncubation::incubatingObjectCountChanged(int count)
 
 void SlicedIncubation::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() != m_timer)
-        return QObject::timerEvent(event);
-    incubateFor(m_slice);
+    if (event->timerId() == m_timer)
+        incubateFor(m_slice);
+    else
+        QObject::timerEvent(event);
 }
 
 } // namespace orvu::ui

@@ -21,8 +21,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <optional>
-
 using namespace orvu;
 using namespace orvu::app;
 using namespace orvu::test;
@@ -265,27 +263,11 @@ Item {
         QVERIFY(shown->preparing());
         QCOMPARE(count(), 0);
         QCOMPARE(m_ports->executor->heldCount(), 1);
-        // The dashboard's six tiles are there while it prepares (its page hides them), so their
-        // views are made with the page; the built snapshot changes their texts, not their rows.
-        auto *tiles = dashboard ? static_cast<ui::Dashboard *>(shown.get())->tiles() : nullptr;
-        std::optional<QSignalSpy> tileRowsInserted, tileRowsRemoved, tilesReset, tileTexts;
-        if (tiles) {
-            QCOMPARE(tiles->rowCount(), 6);
-            tileRowsInserted.emplace(tiles, &QAbstractItemModel::rowsInserted);
-            tileRowsRemoved.emplace(tiles, &QAbstractItemModel::rowsRemoved);
-            tilesReset.emplace(tiles, &QAbstractItemModel::modelReset);
-            tileTexts.emplace(tiles, &QAbstractItemModel::dataChanged);
-        }
 
         m_ports->executor->runAll();
         QTRY_VERIFY(!shown->preparing());
         const int built = count();
         QVERIFY(built > 0);
-        if (tiles) {
-            QCOMPARE(tiles->records(), ui::today::dashboardTiles(model().dashboardSnapshot()));
-            QCOMPARE(tileRowsInserted->size() + tileRowsRemoved->size() + tilesReset->size(), 0);
-            QVERIFY(!tileTexts->isEmpty());
-        }
 
         // A change of an input: preparing once the object has asked for the new value.
         Access::setMeasurements(model(), {measurement(72.5), measurement(71.0), measurement(70.2)});
@@ -295,6 +277,29 @@ Item {
         if (!dashboard)
             QCOMPARE(count(), built + 2);
         QCOMPARE(preparingChanged.count(), 4);
+        m_ports->executor->setMode(TestExecutor::Mode::inlineWork);
+    }
+
+    // The dashboard's six tiles are there while it prepares (its page hides them), so their views
+    // are made with the page; the built snapshot changes their texts, not their rows.
+    void dashboardTilesKeepTheirRowsWhenBuilt()
+    {
+        m_ports->executor->setMode(TestExecutor::Mode::holdWork);
+        ui::Dashboard dashboard;
+        dashboard.setSource(&model());
+        QVERIFY(dashboard.preparing());
+        auto *tiles = dashboard.tiles();
+        QCOMPARE(tiles->rowCount(), 6);
+        QSignalSpy rowsInserted(tiles, &QAbstractItemModel::rowsInserted);
+        QSignalSpy rowsRemoved(tiles, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(tiles, &QAbstractItemModel::modelReset);
+        QSignalSpy texts(tiles, &QAbstractItemModel::dataChanged);
+
+        m_ports->executor->runAll();
+        QTRY_VERIFY(!dashboard.preparing());
+        QCOMPARE(tiles->records(), ui::today::dashboardTiles(model().dashboardSnapshot()));
+        QCOMPARE(rowsInserted.size() + rowsRemoved.size() + reset.size(), 0);
+        QVERIFY(!texts.isEmpty());
         m_ports->executor->setMode(TestExecutor::Mode::inlineWork);
     }
 
