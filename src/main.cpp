@@ -5,6 +5,7 @@
 #include "app/AppModel.h"
 #include "app/ProcessGuards.h"
 #include "app/RealPorts.h"
+#include "intake/DocumentLibraries.h"
 #include "intake/ExternalOCRProcessor.h"
 #include "ui/kit/Kit.h"
 #include "ui/shell/Shell.h"
@@ -144,6 +145,9 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QString::fromLatin1(ui::mainWindowUrl)));
     if (engine.rootObjects().isEmpty())
         return 1;
+    // The PDF, OCR and photo libraries are opened off this thread once the window is up, before
+    // the first report is read or previewed.
+    QTimer::singleShot(std::chrono::seconds(2), &application, &openDocumentLibrariesInBackground);
 #ifdef ORVU_DEV_HARNESS
     harness.start(engine, model);
 #endif

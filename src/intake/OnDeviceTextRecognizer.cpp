@@ -1,5 +1,6 @@
 #include "OnDeviceTextRecognizer.h"
 
+#include "DocumentLibraries.h"
 #include "model/TextRules.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/capi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
@@ -14,10 +16,6 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-
-// From the OpenMP runtime that Debian's Tesseract is linked with; absent when it is built
-// without OpenMP.
-extern "C" void omp_set_max_active_levels(int levels) __attribute__((weak));
 
 namespace orvu {
 
@@ -42,8 +40,12 @@ void useOneRecognitionThread()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (omp_set_max_active_levels)
-            omp_set_max_active_levels(0);
+        // From the OpenMP runtime that Debian's Tesseract is linked with; absent when it is built
+        // without OpenMP.
+        using SetMaxActiveLevels = void (*)(int);
+        if (auto set = reinterpret_cast<SetMaxActiveLevels>(
+                documentLibrarySymbol(DocumentLibrary::tesseract, "omp_set_max_active_levels")))
+            set(0);
     });
 }
 
@@ -230,11 +232,23 @@ void markDoubtfulNumbers(QList<Line> &lines)
     }
 }
 
+struct IteratorDeleter {
+    void operator()(tesseract::ResultIterator *iterator) const { TessResultIteratorDelete(iterator); }
+};
+using Iterator = std::unique_ptr<tesseract::ResultIterator, IteratorDeleter>;
+
+// A copy made by the library itself, to walk on while `at` stays where it is.
+Iterator copyOf(const tesseract::ResultIterator &at)
+{
+    return Iterator(TessResultIteratorCopy(&at));
+}
+
 // The words and symbols of the line the iterator stands on.
 Line readLine(const tesseract::ResultIterator &at, const QString &text)
 {
     Line line{text, {}};
-    tesseract::ResultIterator word(at);
+    const Iterator wordAt = copyOf(at);
+    tesseract::ResultIterator &word = *wordAt;
     do {
         std::unique_ptr<char[]> wordText(word.GetUTF8Text(tesseract::RIL_WORD));
         Word w;
@@ -243,7 +257,8 @@ Line readLine(const tesseract::ResultIterator &at, const QString &text)
         if (word.BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
             w.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
         w.confidence = word.Confidence(tesseract::RIL_WORD);
-        tesseract::ResultIterator symbol(word);
+        const Iterator symbolAt = copyOf(word);
+        tesseract::ResultIterator &symbol = *symbolAt;
         do {
             std::unique_ptr<char[]> symbolText(symbol.GetUTF8Text(tesseract::RIL_SYMBOL));
             Symbol s;
@@ -305,7 +320,7 @@ QString OnDeviceTextRecognizer::recognize(const QImage &image, double minimumTex
 
     const double minimumHeight = minimumTextHeight * grey.height();
     QList<Line> lines;
-    std::unique_ptr<tesseract::ResultIterator> line(engine.GetIterator());
+    const Iterator line(engine.GetIterator());
     if (line) {
         do {
             if (line->Empty(tesseract::RIL_TEXTLINE))
