@@ -7,7 +7,9 @@
 #include "app/RealPorts.h"
 #include "intake/DocumentLibraries.h"
 #include "intake/ExternalOCRProcessor.h"
+#include "model/Fmt.h"
 #include "ui/kit/Kit.h"
+#include "ui/shell/SceneGraphChoice.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/SlicedIncubation.h"
 #include "vault/LocalEncryptedStore.h"
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <chrono>
@@ -132,7 +135,10 @@ int main(int argc, char *argv[])
 #ifdef ORVU_DEV_HARNESS
     harness.adjustPorts(ports);
 #endif
+    // The window's first screen formats dates: ICU's locale data is read meanwhile, off this thread.
+    QThreadPool::globalInstance()->start(&Fmt::loadLocaleData);
     AppModel model(std::move(ports));
+    ui::chooseSceneGraph();
     // The workspace load's first look into the vault folder runs while the fonts load; its answer
     // sends the keyring question off, which is answered while the engine is prepared.
     ui::prepareApplication();

@@ -130,4 +130,14 @@ QString monthYear(const QDateTime &date)
     return formatDate(&Formatters::monthYear, "yMMM", date);
 }
 
+void loadLocaleData()
+{
+    const QDateTime someDay = QDateTime::currentDateTime();
+    abbreviatedDate(someDay);
+    abbreviatedDateTime(someDay);
+    fullDate(someDay);
+    monthYear(someDay);
+    number(1.5, 1);
+}
+
 } // namespace orvu::Fmt

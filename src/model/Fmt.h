@@ -33,4 +33,9 @@ QString monthYear(const QDateTime &date);
 // The ICU locale identifier these functions use for the current default locale.
 QByteArray icuLocaleName();
 
+// Makes every formatter of the current locale on the calling thread once. The locale data ICU
+// loads for them is shared by all threads, so the first formatter another thread makes costs a
+// fraction of what it would: run it on a worker at start, before the window formats its first date.
+void loadLocaleData();
+
 } // namespace orvu::Fmt
