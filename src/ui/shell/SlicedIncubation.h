@@ -17,7 +17,7 @@ class SlicedIncubation : public QObject, public QQmlIncubationController
     Q_OBJECT
 public:
     // Installed on `engine` at once; made after the engine and destroyed before it.
-    explicit SlicedIncubation(QQmlEngine &engine, int slice = 5);
+    explicit SlicedIncubation(QQmlEngine &engine, int slice = 3);
     ~SlicedIncubation() override;
 
 protected:
