@@ -55,6 +55,9 @@ private Q_SLOTS:
     // Runs first: nothing in this process has called into the libraries yet.
     void noLibraryIsLoadedBeforeItsFirstCall()
     {
+#ifdef ORVU_DOCUMENT_LIBRARIES_LINKED
+        QSKIP("This build links the document libraries at start.");
+#endif
         for (DocumentLibrary library : allLibraries)
             QVERIFY2(!isLoaded(library), documentLibraryFile(library));
     }
@@ -104,7 +107,9 @@ private Q_SLOTS:
 
         QVERIFY(isLoaded(DocumentLibrary::poppler));
         QVERIFY(isLoaded(DocumentLibrary::heif));
+#ifndef ORVU_DOCUMENT_LIBRARIES_LINKED
         QVERIFY(!isLoaded(DocumentLibrary::tesseract));
+#endif
     }
 
     // Recognition opens the OCR library and reads the words of a rendered lab page.
