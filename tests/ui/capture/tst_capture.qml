@@ -3,6 +3,7 @@ import QtTest
 import Orvu
 import Orvu.App
 import Orvu.Test
+import "../shell/RootFixture.js" as RootFixture
 
 // The capture sheets against the real coordinator: the quick measurement sheet, and the
 // data-sheet review with its row correction.
@@ -86,12 +87,7 @@ TestCase {
     }
 
     function createRoot() {
-        const root = createTemporaryObject(rootComponent, testCase)
-        verify(root)
-        waitForRendering(root)
-        // The opening cover stays until the first screen is built, then fades.
-        tryCompare(findChild(root, "cover.vaultOpening"), "visible", false)
-        return root
+        return RootFixture.create(testCase, rootComponent)
     }
 
     function openedSheet(root, name) {

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import "RootFixture.js" as RootFixture
 
 // The window from the keyboard: Return and Enter press a focused button as Space does, Up and
 // Down move through the sidebar, a focused entry scrolls into view, and the focus ring shows on
@@ -61,12 +62,7 @@ TestCase {
     }
 
     function createRoot() {
-        const root = createTemporaryObject(rootComponent, testCase)
-        verify(root)
-        waitForRendering(root)
-        // The opening cover stays until the first screen is built, then fades.
-        tryCompare(findChild(root, "cover.vaultOpening"), "visible", false)
-        return root
+        return RootFixture.create(testCase, rootComponent)
     }
 
     // Down and Up walk the entries in the sidebar's order, across the group dividers, and stop

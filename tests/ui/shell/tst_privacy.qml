@@ -3,6 +3,7 @@ import QtTest
 import Orvu
 import Orvu.App
 import Orvu.Test
+import "RootFixture.js" as RootFixture
 
 // The privacy lock as the window offers it (the profile page's switch, the lock cover and its
 // password prompt), the command palette and the profile page, against the real coordinator whose
@@ -42,12 +43,7 @@ TestCase {
     }
 
     function createRoot() {
-        const root = createTemporaryObject(rootComponent, testCase)
-        verify(root)
-        waitForRendering(root)
-        // The opening cover stays until the first screen is built, then fades.
-        tryCompare(findChild(root, "cover.vaultOpening"), "visible", false)
-        return root
+        return RootFixture.create(testCase, rootComponent)
     }
 
     function enableLock() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Orvu
 import Orvu.App
+import "RootFixture.js" as RootFixture
 
 // The sheet host shows one sheet at a time: a sheet asked for while another is up waits and
 // comes up when that one closes. The first-run sheet cannot be closed by the person while no
@@ -27,12 +28,7 @@ TestCase {
     }
 
     function createRoot() {
-        const root = createTemporaryObject(rootComponent, testCase)
-        verify(root)
-        waitForRendering(root)
-        // The opening cover stays until the first screen is built, then fades.
-        tryCompare(findChild(root, "cover.vaultOpening"), "visible", false)
-        return root
+        return RootFixture.create(testCase, rootComponent)
     }
 
     function test_laterSheetWaitsForTheFirst() {

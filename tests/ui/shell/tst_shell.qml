@@ -3,6 +3,7 @@ import QtTest
 import Orvu
 import Orvu.App
 import Orvu.Test
+import "RootFixture.js" as RootFixture
 
 // The window's frame against the real coordinator: the screen switch, the covers and the
 // appearance toggle.
@@ -48,12 +49,7 @@ TestCase {
     }
 
     function createRoot() {
-        const root = createTemporaryObject(rootComponent, testCase)
-        verify(root)
-        waitForRendering(root)
-        // The opening cover stays until the first screen is built, then fades.
-        tryCompare(findChild(root, "cover.vaultOpening"), "visible", false)
-        return root
+        return RootFixture.create(testCase, rootComponent)
     }
 
     // With the workspace open when the window's content is made, the first screen is built after
