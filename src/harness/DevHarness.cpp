@@ -46,7 +46,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--click"), 1},            {QStringLiteral("--type"), 2},
         {QStringLiteral("--keys"), 1},             {QStringLiteral("--resize"), 1},
         {QStringLiteral("--screenshot"), 1},       {QStringLiteral("--dump-visible-text"), 1},
-        {QStringLiteral("--dump-legibility"), 1},
+        {QStringLiteral("--dump-legibility"), 1}, {QStringLiteral("--dump-geometry"), 1},
         {QStringLiteral("--quit-after"), 1},       {QStringLiteral("--report-frames"), 0},
         {QStringLiteral("--wait-workspace"), 0},   {QStringLiteral("--owner-check"), 1},
         {QStringLiteral("--owner-check-delay-ms"), 1}, {QStringLiteral("--clock-speed"), 1},
@@ -660,6 +660,32 @@ bool DevHarness::run(const Step &step)
             dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\t')
                 + QString::number(legibility(item, picture, box), 'f', 2) + QLatin1Char('\t')
                 + (item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")) + QLatin1Char('\n');
+        }
+        if (!writeDump(step.values[0], dump)) {
+            complain(QStringLiteral("could not write ") + step.values[0]);
+            return false;
+        }
+        return true;
+    }
+    if (option == QLatin1String("--dump-geometry")) {
+        const QRectF windowRect(QPointF(0, 0), m_window->size());
+        const auto box = [](const QRectF &rect) {
+            return QStringLiteral("%1,%2,%3,%4")
+                .arg(qRound(rect.x()))
+                .arg(qRound(rect.y()))
+                .arg(qRound(rect.width()))
+                .arg(qRound(rect.height()));
+        };
+        QString dump = QStringLiteral("window.size\t%1x%2\n").arg(m_window->width()).arg(m_window->height());
+        for (QQuickItem *item : allItems(m_window->contentItem())) {
+            if (item->objectName().isEmpty())
+                continue;
+            const QRectF shown = visibleRect(item, windowRect);
+            if (shown.isEmpty())
+                continue;
+            dump += item->objectName() + QLatin1Char('\t')
+                + box(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))) + QLatin1Char('\t')
+                + box(shown) + QLatin1Char('\n');
         }
         if (!writeDump(step.values[0], dump)) {
             complain(QStringLiteral("could not write ") + step.values[0]);

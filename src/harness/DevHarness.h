@@ -42,6 +42,11 @@
 //                                "objectName<TAB>text<TAB>ratio<TAB>enabled|disabled": the WCAG
 //                                contrast (1 to 21) of the text, at its opacity, over the window's
 //                                picture along the edge of its box, and whether the item is enabled
+//   --dump-geometry FILE|-      write "window.size<TAB>WxH", then for every named item on screen
+//                                (as the visible-text dump decides) one line
+//                                "objectName<TAB>x,y,w,h<TAB>x,y,w,h": its box in window
+//                                coordinates, then the part of it that shows (the rest is cut away
+//                                by a clipping ancestor or the window's edge), rounded to pixels
 //   --import PATH…          hand the files to the coordinator's imports, each by its kind (as a
 //                           drop on the window does); the next step waits until they have landed
 //                           and the local extraction they started has ended

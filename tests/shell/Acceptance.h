@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMultiHash>
+#include <QRect>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -79,6 +81,45 @@ inline Dump readDump(const QString &path)
         }
     }
     return dump;
+}
+
+// A geometry dump (--dump-geometry): every named item on screen with its box in window
+// coordinates and the part of that box that shows.
+struct Geometry
+{
+    struct Item
+    {
+        QRect box;
+        QRect shown;
+        // Whole: nothing of the item is cut away.
+        bool whole() const { return shown == box; }
+    };
+    QSize windowSize;
+    QMultiHash<QString, Item> items;
+
+    QList<Item> named(const QString &name) const { return items.values(name); }
+};
+
+inline Geometry readGeometry(const QString &path)
+{
+    Geometry geometry;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return geometry;
+    const auto rect = [](const QString &text) {
+        const QStringList parts = text.split(QLatin1Char(','));
+        return QRect(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt());
+    };
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.value(0) == QLatin1String("window.size")) {
+            const QStringList parts = fields.value(1).split(QLatin1Char('x'));
+            geometry.windowSize = QSize(parts.value(0).toInt(), parts.value(1).toInt());
+        } else if (fields.size() == 3) {
+            geometry.items.insert(fields[0], {rect(fields[1]), rect(fields[2])});
+        }
+    }
+    return geometry;
 }
 
 // The sections by case name and title, in case order.

@@ -48,6 +48,20 @@ class AiAcceptance : public QObject, public Rig
         extraEnvironment.insert(QStringLiteral("no_proxy"), QString());
     }
 
+    // The named item shows once, whole, inside the shown part of the screen area (not scrolled
+    // away and not cut by the window's edge).
+    static void expectWholeOnScreen(const Geometry &geometry, const QString &name, const QString &area)
+    {
+        const QList<Geometry::Item> items = geometry.named(name);
+        QVERIFY2(items.size() == 1, qPrintable(name + QStringLiteral(" shows %1 times").arg(items.size())));
+        const QList<Geometry::Item> areas = geometry.named(area);
+        QVERIFY2(areas.size() == 1, qPrintable(area + " is not on screen"));
+        const QRect box = items.constFirst().box;
+        QVERIFY2(items.constFirst().whole() && areas.constFirst().shown.contains(box),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 is cut").arg(name).arg(box.x()).arg(box.y())
+                                .arg(box.width()).arg(box.height())));
+    }
+
     // A run that must end cleanly.
     void run(const QStringList &steps)
     {
@@ -168,9 +182,10 @@ private Q_SLOTS:
         QVERIFY(!secrets.readAll().contains("SECRET42"));
     }
 
-    // At the default size the coach shows its empty state, its context note whole and, below,
-    // the composer with its disclosure, without scrolling; at the minimum size the context moves
-    // under the controls and still reads whole.
+    // At the default and at the minimum size the coach shows its empty state, its context note
+    // whole and, below, the composer (the message field and "Connect OpenAI") with its disclosure,
+    // without scrolling; at the minimum size the context moves under the controls and still reads
+    // whole.
     void coachFitsTheWindow_data()
     {
         QTest::addColumn<QString>("size");
@@ -181,14 +196,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, size);
         run({"--wait-workspace", "--resize", size, "--section", "coach", "--dump-visible-text", dumpPath("coach"),
-             "--quit-after", "0"});
+             "--dump-geometry", dumpPath("geometry"), "--quit-after", "0"});
         const Dump coach = dump("coach");
         QVERIFY2(coach.has("chat.emptyTitle", "Ask OpenAI"), qPrintable(all(coach)));
         QCOMPARE(coach.named("chat.contextNote").size(), 1);
-        if (size == QLatin1String("1320x860")) {
-            QVERIFY2(!coach.named("chat.disclosure").isEmpty(), qPrintable(all(coach)));
-            QVERIFY(coach.hasText("Connect OpenAI"));
-        }
+        QVERIFY2(!coach.named("chat.disclosure").isEmpty(), qPrintable(all(coach)));
+        QVERIFY(coach.hasText("Connect OpenAI"));
+        const Geometry geometry = readGeometry(dumpPath("geometry"));
+        for (const char *name : {"chat.emptyTitle", "chat.draft", "chat.action", "chat.disclosure"})
+            expectWholeOnScreen(geometry, QString::fromLatin1(name), QStringLiteral("root.screenArea"));
         for (const auto &line : coach.lines)
             QVERIFY2(!line.second.endsWith(QStringLiteral("[elided]")), qPrintable(line.first + ": " + line.second));
     }
@@ -211,6 +227,29 @@ private Q_SLOTS:
         QVERIFY(chat.has("bubble.text", reply));
         QVERIFY(chat.named("chat.draft").isEmpty());
         QCOMPARE(probe.requestCount(), 0);
+    }
+
+    // In the smallest window a transcript longer than its room scrolls above the composer, which
+    // stays in view whole, with the message field and "Ask".
+    void coachComposerStaysBelowALongTranscript()
+    {
+        LoopbackServer runtime(ollamaHandler({{"llama3.2", ""}}, QStringLiteral("A reply\nthat takes\nthree lines.")));
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        setSetting("orvu.ollama.connectionVerified", true);
+        QStringList steps{"--wait-workspace", "--resize", "1080x726", "--section", "coach", "--click",
+                          "chatProvider.ollama"};
+        for (int question = 1; question <= 4; ++question)
+            steps << "--type" << "chat.draft" << QStringLiteral("question %1").arg(question) << "--keys" << "Return"
+                  << "--settle-ms" << "600";
+        run(steps + QStringList{"--settle-ms", "400", "--dump-visible-text", dumpPath("chat"), "--dump-geometry",
+                                dumpPath("geometry"), "--quit-after", "0"});
+        const Dump chat = dump("chat");
+        QVERIFY2(chat.hasText("Ask"), qPrintable(all(chat)));
+        QVERIFY2(chat.named("bubble.text").size() < 8, "all four questions and answers show: no scrolling needed");
+        const Geometry geometry = readGeometry(dumpPath("geometry"));
+        for (const char *name : {"chat.transcript", "chat.draft", "chat.action", "chat.disclosure"})
+            expectWholeOnScreen(geometry, QString::fromLatin1(name), QStringLiteral("root.screenArea"));
+        QVERIFY(geometry.named("chat.transcript").constFirst().box.bottom() < geometry.named("chat.draft").constFirst().box.top());
     }
 };
 

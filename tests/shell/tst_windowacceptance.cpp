@@ -1,5 +1,5 @@
 // The window as a desktop user meets it, driven for real (the development program under Xvfb):
-// the sidebar fits at the default size and follows the keyboard at the minimum size, sheets come
+// the sidebar fits at the default and the minimum size and follows the keyboard, sheets come
 // one at a time, and a keyring that does not answer reaches the window with its message, a hint
 // and a retry.
 
@@ -15,26 +15,71 @@ class WindowAcceptance : public QObject, public Rig
 private Q_SLOTS:
     void init() { prepare(); }
 
-    // At the default size every section entry is on screen whole, without scrolling, and the
-    // status card and version line below the list are too.
-    void everyEntryFitsAtTheDefaultSize()
+    // At the default and at the minimum size every section entry is on screen whole, in the
+    // sidebar's order, without scrolling, whichever entry is selected (selecting the last one
+    // does not push the first out of view), and the status card and version line below the list
+    // are too.
+    void everyEntryFits_data()
     {
-        const Run run = runProgram({"--wait-workspace", "--settle-ms", "300", "--dump-visible-text", path("default.txt"),
-                                    "--quit-after", "0"});
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("default") << "1320x860" << "today";
+        QTest::newRow("minimum") << "1080x726" << "today";
+        QTest::newRow("minimum, last entry selected") << "1080x726" << "privacy";
+        QTest::newRow("minimum, middle entry selected") << "1080x726" << "progress";
+    }
+    void everyEntryFits()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, selected);
+        const Run run = runProgram({"--wait-workspace", "--resize", size, "--settle-ms", "300", "--click",
+                                    "nav." + selected, "--settle-ms", "300", "--dump-visible-text", path("shown.txt"),
+                                    "--dump-geometry", path("geometry.txt"), "--quit-after", "0"});
         expectClean(run);
-        const Dump dump = readDump(path("default.txt"));
-        QCOMPARE(dump.windowSize, QSize(1320, 860));
-        for (const auto &[key, section] : sections()) {
-            QVERIFY2(dump.has("nav." + key + ".title", rawValue(section)),
+
+        const Dump dump = readDump(path("shown.txt"));
+        const Geometry geometry = readGeometry(path("geometry.txt"));
+        QCOMPARE(QStringLiteral("%1x%2").arg(geometry.windowSize.width()).arg(geometry.windowSize.height()), size);
+        const QList<Geometry::Item> lists = geometry.named("sidebar.navigation");
+        QCOMPARE(lists.size(), 1);
+        const QRect list = lists.constFirst().shown;
+        int previousBottom = -1;
+        // The sidebar's order: Review before Records.
+        for (const char *name : {"today", "review", "records", "biomarkers", "trends", "history", "timeline", "plan",
+                                 "coach", "progress", "careTeam", "modelSettings", "privacy"}) {
+            const QString key = QString::fromLatin1(name);
+            const auto section = std::find_if(sections().cbegin(), sections().cend(),
+                                              [&](const auto &entry) { return entry.first == key; });
+            QVERIFY2(dump.has("nav." + key + ".title", rawValue(section->second)),
                      qPrintable(key + ": " + dump.named("nav." + key + ".title").join(", ")));
+            const QList<Geometry::Item> entries = geometry.named("nav." + key);
+            QVERIFY2(entries.size() == 1, qPrintable(key + " is not on screen"));
+            const Geometry::Item entry = entries.constFirst();
+            QVERIFY2(entry.whole() && list.contains(entry.box),
+                     qPrintable(QStringLiteral("%1 is cut: %2,%3 %4x%5 in a list of %6,%7 %8x%9")
+                                    .arg(key)
+                                    .arg(entry.box.x())
+                                    .arg(entry.box.y())
+                                    .arg(entry.box.width())
+                                    .arg(entry.box.height())
+                                    .arg(list.x())
+                                    .arg(list.y())
+                                    .arg(list.width())
+                                    .arg(list.height())));
+            QVERIFY2(entry.box.top() >= previousBottom, qPrintable(key + " is out of order"));
+            previousBottom = entry.box.top() + entry.box.height();
         }
+        QVERIFY2(geometry.named("sidebar.moreBelow").isEmpty(), "the list shows a cue for more entries");
         QCOMPARE(dump.named("sidebar.statusTitle").size(), 1);
         QCOMPARE(dump.named("sidebar.version").size(), 1);
         QVERIFY(!dump.named("sidebar.version").constFirst().endsWith("[elided]"));
+        for (const QString &name : {QStringLiteral("sidebar.statusTitle"), QStringLiteral("sidebar.version")}) {
+            const QList<Geometry::Item> items = geometry.named(name);
+            QVERIFY2(items.size() == 1 && items.constFirst().whole(), qPrintable(name + " is cut"));
+        }
     }
 
-    // At the minimum size the list scrolls: Tab reaches every entry in order, and each comes into
-    // view when it takes the focus.
+    // At the minimum size Tab reaches every entry in order, each in view when it takes the focus.
     void tabReachesEveryEntryAtTheMinimumSize()
     {
         QStringList steps{"--wait-workspace", "--resize", "1080x726", "--settle-ms", "150",

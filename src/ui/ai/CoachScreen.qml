@@ -8,7 +8,8 @@ import Orvu.App
 // The coach: a chat with the provider chosen in the selector, over the coordinator's one
 // in-memory transcript, filtered to that provider. The draft, the provider and the scope are the
 // coordinator's, shared with the quick chat sheet. A draft stays in the field unless the
-// coordinator took the question.
+// coordinator took the question. The composer stays in view: the empty state or the transcript
+// above it takes what the window leaves (the transcript scrolls within it).
 ColumnLayout {
     id: root
 
@@ -18,6 +19,21 @@ ColumnLayout {
     readonly property string raw: AiRules.rawValue(provider)
     readonly property var composer: AiRules.composerButton(provider, connected, AppModel.isSendingChat,
                                                            AppModel.chatDraft, false)
+
+    // The height the screen shows at once; 0 where no screen area says.
+    readonly property real viewportHeight: (parent as ScreenContent)?.viewportHeight ?? 0
+    // What that leaves for the empty state or the transcript beside the header, the card's bars
+    // and the composer; -1 without a viewport.
+    readonly property real chatRoom: viewportHeight > 0
+                                     ? viewportHeight - header.implicitHeight - spacing - topBarItem.implicitHeight
+                                       - (chooserRow.visible ? chooserRow.implicitHeight : 0) - 2
+                                       - (errorRow.visible ? errorRow.implicitHeight + errorRow.Layout.bottomMargin : 0)
+                                       - composer.implicitHeight - 2 * composer.Layout.margins
+                                     : -1
+    // The empty state's texts and suggestions, and whether the room allows the logo above them.
+    readonly property real emptyTextHeight: emptyTitle.implicitHeight + emptyDetail.implicitHeight
+                                            + suggestions.implicitHeight + 2 * emptyColumn.spacing
+    readonly property bool showsLogo: chatRoom < 0 || chatRoom >= emptyTextHeight + 52 + emptyColumn.spacing + 48
 
     function send() {
         if (!AiRules.draftIsSendable(AppModel.chatDraft))
@@ -40,6 +56,7 @@ ColumnLayout {
     }
 
     PageHeader {
+        id: header
         Layout.fillWidth: true
         kicker: "ASK AI"
         title: "A quieter way to ask."
@@ -55,6 +72,7 @@ ColumnLayout {
 
             // The top bar.
             Item {
+                id: topBarItem
                 Layout.fillWidth: true
                 implicitHeight: Math.max(66, topBar.implicitHeight + 18 + (topBar.stacked ? 12 : 0))
                 clip: true
@@ -156,6 +174,7 @@ ColumnLayout {
             }
 
             Rectangle {
+                id: chooserRow
                 Layout.fillWidth: true
                 visible: root.isLocal
                 implicitHeight: chooserLoader.implicitHeight + 18
@@ -178,11 +197,14 @@ ColumnLayout {
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ViewRules.withAlpha(Theme.primaryText, 0.06) }
 
             // The empty state: centred across the card's whole width, 390 high with its 24 of
-            // inset included, so the composer under it stays in view at the window's default size.
+            // inset included, or what the window leaves (up to 520); in a short window without
+            // the logo and with less inset.
             Item {
                 objectName: "chat.empty"
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(390, emptyColumn.implicitHeight + 48)
+                Layout.preferredHeight: root.chatRoom < 0 ? Math.max(390, emptyColumn.implicitHeight + 48)
+                                                          : Math.min(520, Math.max(root.chatRoom,
+                                                                                   emptyColumn.implicitHeight + 24))
                 visible: transcript.count === 0
 
                 Column {
@@ -193,10 +215,12 @@ ColumnLayout {
 
                     OrvuLogoMark {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        visible: root.showsLogo
                         size: 52
                         showsBackground: true
                     }
                     KitText {
+                        id: emptyTitle
                         objectName: "chat.emptyTitle"
                         width: parent.width
                         text: AiRules.chatEmptyTitle(root.provider)
@@ -207,6 +231,7 @@ ColumnLayout {
                         wrapMode: Text.Wrap
                     }
                     KitText {
+                        id: emptyDetail
                         objectName: "chat.emptyDetail"
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: Math.min(500, parent.width)
@@ -218,6 +243,7 @@ ColumnLayout {
                         wrapMode: Text.Wrap
                     }
                     Row {
+                        id: suggestions
                         anchors.horizontalCenter: parent.horizontalCenter
                         topPadding: 3
                         spacing: 8
@@ -238,13 +264,16 @@ ColumnLayout {
 
             ChatTranscriptView {
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(390, Math.min(520, contentHeight + topMargin + bottomMargin))
+                Layout.preferredHeight: root.chatRoom < 0
+                                        ? Math.max(390, Math.min(520, contentHeight + topMargin + bottomMargin))
+                                        : Math.max(120, Math.min(520, root.chatRoom))
                 visible: transcript.count > 0
                 transcript: transcript
                 provider: root.provider
             }
 
             RowLayout {
+                id: errorRow
                 Layout.fillWidth: true
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
@@ -275,6 +304,7 @@ ColumnLayout {
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ViewRules.withAlpha(Theme.primaryText, 0.06) }
 
             ColumnLayout {
+                id: composer
                 Layout.fillWidth: true
                 Layout.margins: 16
                 spacing: 9

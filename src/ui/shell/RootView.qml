@@ -138,6 +138,7 @@ Item {
                             x: 42
                             y: 34
                             width: Math.min(1120, Math.max(0, screenFrame.width - 84))
+                            viewportHeight: Math.max(0, screenArea.height - 34 - 54)
                             // Another section's screen starts at its top, however far the one
                             // before was scrolled.
                             onShownSectionChanged: screenArea.contentY = 0

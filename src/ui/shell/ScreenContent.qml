@@ -22,6 +22,9 @@ Loader {
 
     // The section whose screen is built now.
     property int shownSection: -1
+    // The height the screen area shows at once, less the room around the screen (the root view
+    // says; 0 where nothing does). A page that keeps a part in view sizes itself to it.
+    property real viewportHeight: 0
 
     objectName: "screen.content"
 

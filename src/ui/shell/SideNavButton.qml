@@ -23,7 +23,7 @@ T.AbstractButton {
 
     objectName: "nav." + ShellRules.sectionKey(section)
     implicitWidth: 200
-    implicitHeight: 31
+    implicitHeight: 31 // the sidebar sets the height (lower in a short window)
     leftInset: 8
     rightInset: 8
     leftPadding: 20

@@ -8,7 +8,10 @@ import Orvu.App
 
 // The panel's left column: the product mark and name, the profile card, the thirteen section
 // entries in three groups (only they scroll), the vault and AI status card and the version line.
-// It changes nothing but the selected section.
+// It changes nothing but the selected section. In a window too short for all of that at its
+// full spacing the column turns compact: less room around the header and the cards, lower
+// entries and dividers, and the status card folded to its title line, so that every entry still
+// shows whole at the window's minimum size.
 Item {
     id: root
 
@@ -25,6 +28,32 @@ Item {
     })
     readonly property var status: ShellRules.sidebarStatus(AppModel.isLocalVaultReady, AppModel.connectedProviderCount)
 
+    // The height every part takes at its full spacing (the navigation list at its full length),
+    // worked out from those parts' own sizes, never from the compact ones, so the choice below
+    // cannot feed back on itself.
+    readonly property real fullHeight: 28 + 18 + brand.implicitHeight + 18 + profileCard.implicitHeight + 14
+                                       + navigationHeight(31, 13) + 20
+                                       + statusRow.implicitHeight + 7 + statusMessage.implicitHeight + 24
+                                       + Units.largeSpacing + version.implicitHeight
+    readonly property bool compact: height > 0 && height < fullHeight
+    // Whether the compact column shows every entry (it does from the window's minimum size up).
+    readonly property bool compactFits: height >= 16 + 12 + brand.implicitHeight + 12 + profileCard.implicitHeight + 10
+                                        + navigationHeight(29, 9) + statusRow.implicitHeight + 24
+                                        + Units.mediumSpacing + version.implicitHeight
+    readonly property int entryHeight: compact ? 29 : 31
+    readonly property int dividerHeight: compact ? 9 : 13
+
+    // The navigation list's height with entries and dividers of these heights: the entries and
+    // the dividers between the groups, 2 apart.
+    function navigationHeight(entry: int, divider: int): int {
+        const groups = ShellRules.navigationGroups()
+        let entries = 0
+        for (const group of groups)
+            entries += group.length
+        return entries * entry + (entries - groups.length) * Units.hairSpacing
+               + (groups.length - 1) * (divider + 2 * Units.hairSpacing)
+    }
+
     implicitWidth: Units.sidebarWidth
 
     Rectangle {
@@ -35,15 +64,16 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 28
-        anchors.bottomMargin: 18
+        anchors.topMargin: root.compact ? 16 : 28
+        anchors.bottomMargin: root.compact ? 12 : 18
         spacing: 0
 
         // Brand header.
         RowLayout {
+            id: brand
             Layout.leftMargin: 17
             Layout.rightMargin: 17
-            Layout.bottomMargin: 18
+            Layout.bottomMargin: root.compact ? 12 : 18
             spacing: 11
 
             OrvuLogoMark {
@@ -70,10 +100,11 @@ Item {
 
         // Profile card.
         Item {
+            id: profileCard
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10
-            Layout.bottomMargin: 14
+            Layout.bottomMargin: root.compact ? 10 : 14
             implicitHeight: profileRow.implicitHeight + 20
 
             Rectangle {
@@ -114,9 +145,9 @@ Item {
             }
         }
 
-        // Section entries: the only part that scrolls. Compact enough that all thirteen fit at the
-        // window's default size; below that the list scrolls, and a cue at the cut edge says that
-        // more entries lie beyond it.
+        // Section entries: the only part that scrolls. All thirteen fit down to the window's
+        // minimum size (compact there); in anything shorter the list scrolls, and a cue at the cut
+        // edge says that more entries lie beyond it.
         Flickable {
             id: navList
             objectName: "sidebar.navigation"
@@ -145,10 +176,10 @@ Item {
                         Item {
                             visible: group.index > 0
                             width: parent.width
-                            height: 13
+                            height: root.dividerHeight
                             Rectangle {
                                 x: 14
-                                y: 6
+                                y: Math.floor(parent.height / 2)
                                 width: parent.width - 28
                                 height: 1
                                 color: ViewRules.withAlpha(Theme.primaryText, 0.07)
@@ -162,6 +193,7 @@ Item {
                                 section: modelData.section
                                 title: modelData.title
                                 symbol: modelData.symbol
+                                height: root.entryHeight
                                 scroller: navList
                                 counts: root.counts
                             }
@@ -171,10 +203,11 @@ Item {
             }
         }
 
-        // What lies beyond the list's edges: a chevron and a faint line at the cut edge.
+        // What lies beyond the list's edges: a chevron and a faint line at the cut edge; no room
+        // taken while the whole list shows.
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 20
+            Layout.preferredHeight: root.compact && root.compactFits ? 0 : 20
             Rectangle {
                 objectName: "sidebar.moreBelowLine"
                 anchors.left: parent.left
@@ -218,6 +251,7 @@ Item {
                 spacing: 7
 
                 RowLayout {
+                    id: statusRow
                     spacing: 7
                     Rectangle {
                         objectName: "sidebar.statusDot"
@@ -236,8 +270,11 @@ Item {
                     }
                 }
                 KitText {
+                    id: statusMessage
                     objectName: "sidebar.statusMessage"
                     Layout.fillWidth: true
+                    // Folded away in the compact column; the title line still says the state.
+                    visible: !root.compact
                     text: root.status.message
                     size: 11
                     extraLineSpacing: 2
@@ -248,9 +285,10 @@ Item {
         }
 
         KitText {
+            id: version
             objectName: "sidebar.version"
             Layout.fillWidth: true
-            Layout.topMargin: Units.largeSpacing
+            Layout.topMargin: root.compact ? Units.mediumSpacing : Units.largeSpacing
             text: ShellRules.versionLabel(Qt.application.version)
             textStyle: Units.caption
             tracking: 1
