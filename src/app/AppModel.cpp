@@ -24,6 +24,8 @@ static_assert(int(AppModel::UseCase::Symptoms) + 1 == int(RawValues<HealthUseCas
 namespace {
 
 const QString saveFailureToast = QStringLiteral("Orvu could not save the encrypted library.");
+const QString outOfSpaceToast = QStringLiteral(
+    "There is not enough free space to save the encrypted library. Free some disk space and try again.");
 
 template<typename T, typename Convert>
 QVariantList listValue(const QList<T> &items, Convert convert)
@@ -282,7 +284,8 @@ void AppModel::handleSaveOutcome(const LibraryWriter::Outcome &outcome)
     setIsLocalVaultReady(!outcome.hasStoredData || outcome.hasVaultKey);
     setVaultStatusText(outcome.failure);
     // Set directly, not through showToast(): this banner stays until another toast replaces it.
-    setToastText(saveFailureToast);
+    // A full disk is the one cause the user can remedy at once, so the banner names it.
+    setToastText(outcome.outOfSpace ? outOfSpaceToast : saveFailureToast);
     resolveSaveWaiters(m_failedSaveSequence, false);
 }
 

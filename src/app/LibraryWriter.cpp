@@ -1,6 +1,9 @@
 #include "app/LibraryWriter.h"
 
 #include "model/OrvuError.h"
+#include "vault/FileSystemError.h"
+
+#include <cerrno>
 
 namespace orvu::app {
 
@@ -54,6 +57,9 @@ std::optional<LibraryWriter::Outcome> LibraryWriter::writeWaiting()
         else
             m_vault->saveState(waiting->state);
         outcome.saved = true;
+    } catch (const FileSystemError &error) {
+        outcome.failure = error.message();
+        outcome.outOfSpace = error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;
     } catch (const OrvuError &error) {
         outcome.failure = error.message();
     } catch (const std::exception &error) {

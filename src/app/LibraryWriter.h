@@ -31,6 +31,8 @@ public:
         // After a failure: its sentence (the vault's own, or the system's), whether the vault
         // holds data, and whether a vault key can be read (a keyring failure counts as none).
         QString failure;
+        // The file system had no room left for the library (a full disk, or the user's quota).
+        bool outOfSpace = false;
         bool hasStoredData = true;
         bool hasVaultKey = false;
     };

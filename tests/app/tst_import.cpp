@@ -537,7 +537,7 @@ private Q_SLOTS:
         QVERIFY(!m_ports->executor->runUntilDone(model().importHealthRecord(url(path))));
         QCOMPARE(model().isLocalVaultReady(), !vaultError);
         QCOMPARE(model().toastText().value_or(QString()), vaultError ? SecureStoreError::missingVaultKey().message()
-                                                 : QStringLiteral("The file “library.orvu” could not be written: No space left on device."));
+                                                 : QStringLiteral("The file “library.orvu” could not be written: Input/output error."));
         QVERIFY(model().reportList().isEmpty());
     }
 

@@ -5,15 +5,23 @@
 #include "TestPorts.h"
 #include "app/RealPorts.h"
 #include "model/Json.h"
+#include "vault/FileSystemError.h"
 #include "vault/KeychainStore.h"
 #include "vault/SecureStoreError.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace orvu;
 using namespace orvu::app;
@@ -39,6 +47,30 @@ QUuid firstAnalysedOrFirst(const OrvuState &state)
     return state.reports.isEmpty() ? QUuid() : state.reports.constFirst().id;
 }
 
+const QString outOfSpaceToast =
+    QStringLiteral("There is not enough free space to save the encrypted library. Free some disk space and try again.");
+
+// Whether this process has mounts of its own (set before any thread starts): a file system
+// mounted here is seen by nobody else and goes with the process.
+bool privateMounts = false;
+
+// Fills the file system holding `folder` until it has no room left; the filler's path.
+QString fillUp(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/filler");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    // Smaller pieces until not one byte more fits.
+    while (::write(fd, "x", 1) > 0) {
+    }
+    ::close(fd);
+    return path;
+}
+
 } // namespace
 
 class TestPersistence : public QObject
@@ -57,6 +89,14 @@ class TestPersistence : public QObject
         settle();
         m_ports->vault->saveState(state);
         Access::load(model(), state);
+    }
+
+public:
+    // Before the application and any thread: a mount namespace of this process's own, where a
+    // test may mount a small file system to fill (only a privileged run may).
+    static void initMain()
+    {
+        privateMounts = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     }
 
 private Q_SLOTS:
@@ -128,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
         QCOMPARE(toastSpy.count(), 1);
         QVERIFY(model().vaultStatusText().has_value());
-        QVERIFY(model().vaultStatusText()->contains(QStringLiteral("No space left on device")));
+        QVERIFY(model().vaultStatusText()->contains(QStringLiteral("Input/output error")));
         QVERIFY(model().isLocalVaultReady());
     }
 
@@ -218,6 +258,73 @@ private Q_SLOTS:
         QCOMPARE(model().toastText(), QStringLiteral("Measurement saved."));
         m_ports->clock->advance(2600ms);
         QCOMPARE(model().toastText(), std::nullopt);
+    }
+
+    // A save that fails for want of room says what to do about it; any other failure keeps the
+    // plain sentence. Either way the state rolls back and the status names the system's reason.
+    void aSaveWithoutRoomSaysHowToMakeRoom_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << ENOSPC << outOfSpaceToast << "No space left on device";
+        QTest::newRow("quota used up") << EDQUOT << outOfSpaceToast << "Disk quota exceeded";
+        QTest::newRow("disk failing") << EIO << "Orvu could not save the encrypted library." << "Input/output error";
+        QTest::newRow("not allowed") << EACCES << "Orvu could not save the encrypted library." << "Permission denied";
+    }
+
+    void aSaveWithoutRoomSaysHowToMakeRoom()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, toast);
+        QFETCH(QString, reason);
+        const OrvuState library = sampleLibrary();
+        startWith(library);
+        m_ports->vault->failNth(FailingVault::Operation::saveState, 1, [error] {
+            throw FileSystemError(FileSystemError::Operation::write, QStringLiteral("library.orvu"), error);
+        });
+
+        Access::setClientName(model(), QStringLiteral("Grace"));
+        QVERIFY(!Access::persist(model()));
+        QCOMPARE(model().toastText(), toast);
+        const QString status = model().vaultStatusText().value_or(QString());
+        QVERIFY2(status.contains(reason), qPrintable(status));
+        QCOMPARE(Access::currentState(model()), library);
+        // Like every save failure's banner, it stays until another toast replaces it.
+        m_ports->clock->advance(10min);
+        QCOMPARE(model().toastText(), toast);
+    }
+
+    // The vault on a small file system that fills up: the real write fails for want of room,
+    // the user is told to free space, and once there is room again the next save lands.
+    void aFullDiskIsNamedAndTheSaveAfterFreeingSpaceLands()
+    {
+        if (!privateMounts)
+            QSKIP("mounting a small file system needs a mount namespace of the test's own (a privileged run)");
+        const QByteArray folder = QFile::encodeName(m_ports->dataFolder());
+        QVERIFY2(::mount("orvu-test", folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0700") == 0,
+                 qPrintable(qt_error_string(errno)));
+        const auto unmount = qScopeGuard([&folder] { ::umount2(folder.constData(), MNT_DETACH); });
+
+        const OrvuState library = sampleLibrary();
+        startWith(library);
+        const QByteArray onDisk = fileBytes(m_ports->libraryPath());
+        QVERIFY(!onDisk.isEmpty());
+        const QString filler = fillUp(m_ports->dataFolder());
+        QVERIFY(!filler.isEmpty());
+
+        Access::setClientName(model(), QStringLiteral("Grace"));
+        QVERIFY(!Access::persist(model()));
+        QCOMPARE(model().toastText(), outOfSpaceToast);
+        QVERIFY(model().vaultStatusText().value_or(QString()).contains(QStringLiteral("No space left on device")));
+        QCOMPARE(Access::currentState(model()), library);
+        QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
+        QVERIFY(model().isLocalVaultReady());
+
+        QVERIFY(QFile::remove(filler));
+        Access::setClientName(model(), QStringLiteral("Grace"));
+        QVERIFY(Access::persist(model()));
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.profileName, QStringLiteral("Grace"));
     }
 
     void aSuccessfulSaveAfterAFailureMarksTheVaultReadyAgain()
@@ -379,7 +486,7 @@ private Q_SLOTS:
 
         m_ports->executor->runAll();
         QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
-        QVERIFY(model().vaultStatusText().value_or(QString()).contains(QStringLiteral("No space left on device")));
+        QVERIFY(model().vaultStatusText().value_or(QString()).contains(QStringLiteral("Input/output error")));
         // As a failed save always did: the published values are the last saved ones, and the disk
         // holds what it held.
         QCOMPARE(Access::currentState(model()), library);

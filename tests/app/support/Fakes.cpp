@@ -55,7 +55,7 @@ void TestExecutor::runAll()
 void FailingVault::failNth(Operation operation, int nth, std::function<void()> error)
 {
     if (!error)
-        error = [] { throw FileSystemError(FileSystemError::Operation::write, QStringLiteral("library.orvu"), ENOSPC); };
+        error = [] { throw FileSystemError(FileSystemError::Operation::write, QStringLiteral("library.orvu"), EIO); };
     m_failures.insert(int(operation), {m_calls.value(int(operation)) + nth, std::move(error)});
 }
 

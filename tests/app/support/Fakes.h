@@ -55,7 +55,8 @@ private:
 };
 
 // A vault that passes every call to another one, except that it can make the Nth call from now
-// of save, store or delete fail (as a full disk would), leaving the files as they were.
+// of save, store or delete fail (by default as a failing disk would, with an input/output error),
+// leaving the files as they were.
 class FailingVault : public app::VaultPort
 {
 public:
