@@ -55,12 +55,19 @@ void SheetRowModel::setRows(const QList<SheetBiomarker> &rows)
     // The new list is kept whole (shared with the workspace's copy), so the next comparison with
     // the workspace's sheet is free.
     m_rows = rows;
+    if (changed.isEmpty())
+        return;
+    // Texts a worker is still building are for the rows before this change: they must not land.
+    ++m_generation;
+    const bool built = hasSearchText();
     for (qsizetype i : std::as_const(changed)) {
-        if (hasSearchText())
+        if (built)
             m_searchText[i] = rules::searchText(m_rows.at(i));
         const QModelIndex at = index(int(i));
         Q_EMIT dataChanged(at, at);
     }
+    if (!built)
+        buildSearchTextLater();
 }
 
 void SheetRowModel::buildSearchTextLater()

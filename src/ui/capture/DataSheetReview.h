@@ -55,7 +55,8 @@ private:
     QList<SheetBiomarker> m_rows;
     // Empty until built; then one per row.
     mutable QList<QString> m_searchText;
-    // Counts the resets, so a worker's texts for rows since replaced are dropped.
+    // Counts the changes of the rows (resets and corrections), so a worker's texts for rows since
+    // replaced or corrected are dropped.
     quint64 m_generation = 0;
     struct Link;
     std::shared_ptr<Link> m_link;

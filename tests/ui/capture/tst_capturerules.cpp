@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace orvu;
 using namespace orvu::ui;
@@ -174,6 +175,28 @@ private Q_SLOTS:
         stored.removeLast();
         rows.setRows(stored);
         QCOMPARE(resets.count(), 1);
+    }
+
+    // A correction that keeps the number of rows, made while the search texts of the rows before
+    // it are still being built: those texts never land, and a search finds the corrected row.
+    void aCorrectionWhileTheSearchTextsAreBuiltIsSearched()
+    {
+        SheetRowModel rows;
+        QSignalSpy ready(&rows, &SheetRowModel::searchTextReady);
+        QList<SheetBiomarker> stored = sampleRows();
+        rows.setRows(stored);
+        stored[3].name = QStringLiteral("Ferritin");
+        rows.setRows(stored);
+        // Every worker has handed its texts over; the model takes them in its event loop.
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_VERIFY(rows.hasSearchText());
+        QCOMPARE(ready.count(), 1);
+
+        SheetRowFilter filtered(&rows);
+        filtered.setQuery(QStringLiteral("ferritin"));
+        QCOMPARE(shownNames(filtered), QStringList{"Ferritin"});
+        filtered.setQuery(QStringLiteral("marker 4"));
+        QCOMPARE(shownNames(filtered), QStringList{});
     }
 
     void defaultUnits_data()
