@@ -44,6 +44,7 @@
 #include "app/Ports.h"
 #include "app/InsightModels.h"
 #include "app/LibraryWriter.h"
+#include "app/VaultErasure.h"
 #include "app/WorkspaceModels.h"
 #include "model/ChatValues.h"
 #include "model/Enumerations.h"
@@ -1068,6 +1069,8 @@ private:
     // Saving: the writer, whether a write is on its way on the executor, the sequence numbers of
     // the newest state handed over, written and failed, and who waits for a save's outcome.
     std::shared_ptr<LibraryWriter> m_writer;
+    // Deleting everything against an import sealing its original on the executor.
+    std::shared_ptr<VaultErasure> m_vaultErasure = std::make_shared<VaultErasure>();
     bool m_saveWriteQueued = false;
     quint64 m_lastSaveSequence = 0;
     quint64 m_savedSequence = 0;

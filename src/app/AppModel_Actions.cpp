@@ -306,6 +306,9 @@ void AppModel::deleteAllData()
 {
     m_generation.bump();
     Q_EMIT workspaceGenerationChanged();
+    // An import sealing its original now ends first (the removal below takes its file and key);
+    // one that has not reached its seal yet writes nothing.
+    m_vaultErasure->erase();
     cancelInFlightOperations();
     // A save still waiting must not bring the library back once the files are gone.
     const bool droppedSave = m_writer->hasWaiting();

@@ -224,12 +224,14 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url)
                                    QStringLiteral("Choose a health record smaller than 20 MB."),
                                    QStringLiteral("Orvu could not import this health record.")};
     const std::weak_ptr<const bool> alive = m_alive;
+    const quint64 erasures = m_vaultErasure->count();
     std::optional<ImportedFile> file = co_await readImportFile(operation, url, recordByteLimit, texts);
     if (!file)
         co_return false;
     const QString fileName = lastPathComponent(url);
 
     HealthReport report;
+    std::optional<QString> sealedPath;
     std::exception_ptr failure;
     try {
         const std::optional<HealthReportSourceKind> kind = sourcekind::detect(fileName);
@@ -241,15 +243,17 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url)
         const QByteArray bytes = file->bytes;
         std::shared_ptr<IntakePort> intake = m_ports.intake;
         std::shared_ptr<VaultPort> vault = m_ports.vault;
+        std::shared_ptr<VaultErasure> erasure = m_vaultErasure;
         // Validation opens the document; sealing may wait for the keyring and syncs the file.
         const HealthReportSourceKind sourceKind = *kind;
-        auto work = [intake, vault, bytes, sourceKind, id] {
+        auto work = [intake, vault, erasure, erasures, bytes, sourceKind, id] {
             const int pageCount = intake->validate(bytes, sourceKind);
-            return std::make_pair(pageCount, vault->storeReport(bytes, id));
+            const auto seal = [&] { return vault->storeReport(bytes, id); };
+            return std::make_pair(pageCount, erasure->sealUnlessErased(erasures, seal));
         };
-        const std::pair<int, QString> sealed = co_await runDetached(*m_ports.executor, work);
+        const std::pair<int, std::optional<QString>> sealed = co_await runDetached(*m_ports.executor, work);
         report.pageCount = sealed.first;
-        report.encryptedPath = sealed.second;
+        sealedPath = sealed.second;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -258,6 +262,10 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url)
             failImport(failure, texts.fallback);
         co_return false;
     }
+    // Everything was deleted before the original could be sealed: nothing was written.
+    if (!sealedPath)
+        co_return false;
+    report.encryptedPath = *sealedPath;
     if (!co_await landImport(operation, alive, report.encryptedPath))
         co_return false;
 
@@ -294,12 +302,14 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
                                    QStringLiteral("Choose a data sheet smaller than 25 MB."),
                                    QStringLiteral("Orvu could not import this data sheet.")};
     const std::weak_ptr<const bool> alive = m_alive;
+    const quint64 erasures = m_vaultErasure->count();
     std::optional<ImportedFile> file = co_await readImportFile(operation, url, dataSheetByteLimit, texts);
     if (!file)
         co_return false;
     const QString fileName = lastPathComponent(url);
 
     HealthDataSheet sheet;
+    std::optional<QString> sealedPath;
     std::exception_ptr failure;
     try {
         sheet.id = QUuid::createUuid();
@@ -307,16 +317,19 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
         const QByteArray bytes = file->bytes;
         std::shared_ptr<IntakePort> intake = m_ports.intake;
         std::shared_ptr<VaultPort> vault = m_ports.vault;
-        auto work = [intake, vault, bytes, fileName, id] {
+        std::shared_ptr<VaultErasure> erasure = m_vaultErasure;
+        auto work = [intake, vault, erasure, erasures, bytes, fileName, id] {
             ParsedHealthDataSheet rows = intake->parseDataSheet(bytes, fileName);
-            return std::make_pair(std::move(rows), vault->storeReport(bytes, id));
+            const auto seal = [&] { return vault->storeReport(bytes, id); };
+            std::optional<QString> path = erasure->sealUnlessErased(erasures, seal);
+            return std::make_pair(std::move(rows), std::move(path));
         };
-        std::pair<ParsedHealthDataSheet, QString> sealed = co_await runDetached(*m_ports.executor, work);
+        std::pair<ParsedHealthDataSheet, std::optional<QString>> sealed = co_await runDetached(*m_ports.executor, work);
         sheet.kind = sealed.first.kind;
         sheet.biomarkers = std::move(sealed.first.biomarkers);
         if (sealed.first.foundValueCount > sheet.biomarkers.size())
             sheet.foundValueCount = sealed.first.foundValueCount;
-        sheet.encryptedPath = sealed.second;
+        sealedPath = std::move(sealed.second);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -325,6 +338,9 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
             failImport(failure, texts.fallback);
         co_return false;
     }
+    if (!sealedPath)
+        co_return false;
+    sheet.encryptedPath = *sealedPath;
     if (!co_await landImport(operation, alive, sheet.encryptedPath))
         co_return false;
 

@@ -567,6 +567,37 @@ private Q_SLOTS:
         QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
     }
 
+    // Everything is deleted while an import's original waits to be sealed: the late seal writes
+    // nothing, so no vault folder, vault key or sealed file comes back for an import that is gone.
+    void deletingEverythingBeforeTheSealLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("record") << false;
+        QTest::newRow("data sheet") << true;
+    }
+
+    void deletingEverythingBeforeTheSealLeavesNothingBehind()
+    {
+        QFETCH(bool, sheet);
+        start();
+        const QString path = sheet ? writeChosen(QStringLiteral("labs.csv"), sheetFixture())
+                                   : copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
+        QCoro::Task<bool> import = sheet ? model().importDataSheet(url(path)) : model().importHealthRecord(url(path));
+        m_ports->executor->runNext(); // read and fingerprinted; the validation and the seal wait
+        QCOMPARE(m_ports->executor->heldCount(), 1);
+
+        model().deleteAllData();
+        const std::optional<QString> toast = model().toastText();
+        QVERIFY(!m_ports->keyring->hasExistingVaultKey());
+
+        QVERIFY(!m_ports->executor->runUntilDone(std::move(import)));
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), 0);
+        QVERIFY(!QFileInfo::exists(m_ports->folder.filePath(QStringLiteral("Orvu"))));
+        QVERIFY(!m_ports->keyring->hasExistingVaultKey());
+        QVERIFY(model().reportList().isEmpty() && model().dataSheetList().isEmpty());
+        QCOMPARE(model().toastText(), toast);
+    }
+
     void aDataSheetIsSealedForReview()
     {
         start();
