@@ -219,7 +219,10 @@ void AppModel::failConnectionTest(const Operation &operation, AIProvider provide
         case ProviderAPIErrorKind::permissionDenied:
             // The key itself was accepted: keep it for when the account is sorted out. The saved
             // set follows the keyring at once, so the sheet offers the retest of the saved key
-            // and the provider's card offers the repair without waiting for the next probe.
+            // and the provider's card offers the repair without waiting for the next probe. A
+            // local runtime tested without a token has nothing to keep.
+            if (key.isEmpty())
+                break;
             try {
                 saveCredential(key, provider);
                 QSet<AIProvider> saved = m_savedCredentialProviders;

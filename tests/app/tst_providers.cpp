@@ -380,6 +380,37 @@ private Q_SLOTS:
         QCOMPARE(model().toastText(), QStringLiteral("Ollama is connected and tested."));
     }
 
+    // A runtime that refuses for a reason that is not the token (permissions, a rate limit):
+    // the token given is kept for the retest, but a test without one stores no credential.
+    void aRefusedLocalTestKeepsOnlyAGivenToken_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("no token, permission") << QString() << 403 << "Project permission blocked";
+        QTest::newRow("no token, rate limit") << QString() << 429 << "Temporary rate limit";
+        QTest::newRow("a token, rate limit") << QStringLiteral("local-secret") << 429 << "Temporary rate limit";
+    }
+
+    void aRefusedLocalTestKeepsOnlyAGivenToken()
+    {
+        QFETCH(QString, token);
+        QFETCH(int, status);
+        QFETCH(QString, toast);
+        LoopbackServer runtime;
+        runtime.setReply(ServerReply::json(status, R"({"error":"not now"})"));
+        start(realProviders());
+
+        model().connectProvider(AppModel::Provider::Ollama, token, runtime.baseAddress(), QStringLiteral("llama3.2"));
+        QVERIFY(testEnded());
+
+        QCOMPARE(runtime.requestCount(), 1);
+        QCOMPARE(model().toastText(), toast);
+        QVERIFY(!model().connectedProviderSet().contains(AIProvider::ollama));
+        QCOMPARE(savedKey(AIProvider::ollama), token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+        QCOMPARE(model().savedCredentialProviderSet().contains(AIProvider::ollama), !token.isEmpty());
+    }
+
     void localAddressAndModelComeBeforeAnyRequest_data()
     {
         QTest::addColumn<QString>("endpoint");
