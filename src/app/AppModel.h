@@ -822,11 +822,21 @@ private:
     void failImport(std::exception_ptr error, const QString &fallback);
 
     // --- extraction (AppModel_Extraction.cpp) -------------------------------------------------------------
-    void scanReport(const QUuid &reportID, OrvuSection navigateTo);
+    // A request for an extraction: the section to open when it is saved, and the section shown
+    // when it was asked for (the window moves only while the user is still there).
+    struct ScanRequest
+    {
+        QUuid reportID;
+        OrvuSection navigateTo = OrvuSection::today;
+        OrvuSection requestedFrom = OrvuSection::today;
+    };
+    // `requestedFrom`: the section shown now, unless given.
+    void scanReport(const QUuid &reportID, OrvuSection navigateTo,
+                    std::optional<OrvuSection> requestedFrom = std::nullopt);
     void finishScan(const QUuid &reportID);
     void runNextQueuedScan();
     // One report's extraction, from the stored original to the saved scan.
-    QCoro::Task<void> runScan(Operation operation, HealthReport report, OrvuSection navigateTo);
+    QCoro::Task<void> runScan(Operation operation, HealthReport report, ScanRequest request);
     // Takes the report off the queue and stops its extraction if it is the one running (no toast,
     // nothing written). Deleting a report calls this, then runNextQueuedScan() when it is done.
     void stopScanning(const QUuid &reportID);
@@ -1061,7 +1071,7 @@ private:
     OrvuState m_persistedState;
     bool m_workspaceLoaded = false;
     std::optional<AnalysisRequest> m_pendingAnalysisRequest;
-    QList<std::pair<QUuid, OrvuSection>> m_queuedScans;
+    QList<ScanRequest> m_queuedScans;
     // Resumed when the newest import ends (the next one waits on it).
     std::shared_ptr<Suspension> m_importTurn;
     // Where the running import hands its refusal (imports run one at a time), or none: a toast.

@@ -47,6 +47,17 @@ QString sentenceOf(std::exception_ptr error)
     return QString();
 }
 
+// The toast of a saved extraction whose section the window did not open: where its rows are.
+QString foundElsewhereToast(const QString &reportName, qsizetype candidates, OrvuSection section)
+{
+    if (candidates == 0)
+        return foundToast(0);
+    return QStringLiteral("Local extraction of %1 found %2 numeric row%3. Open %4 to review them before relying on "
+                          "the preview.")
+        .arg(reportName, QString::number(candidates), candidates == 1 ? QString() : QStringLiteral("s"),
+             rawValue(section));
+}
+
 } // namespace
 
 void AppModel::scanReport(const QString &reportID, Section navigateTo)
@@ -55,19 +66,20 @@ void AppModel::scanReport(const QString &reportID, Section navigateTo)
         scanReport(*id, fromView(navigateTo));
 }
 
-void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo)
+void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo, std::optional<OrvuSection> requestedFrom)
 {
     const std::optional<qsizetype> index = reportIndex(reportID);
     if (!index)
         return;
     const HealthReport report = m_reports.at(*index);
+    const ScanRequest request{reportID, navigateTo, requestedFrom.value_or(m_selection)};
 
     if (m_scanningReportID) {
         const bool waiting = std::any_of(m_queuedScans.cbegin(), m_queuedScans.cend(),
-                                         [&reportID](const auto &entry) { return entry.first == reportID; });
+                                         [&reportID](const ScanRequest &entry) { return entry.reportID == reportID; });
         if (waiting)
             return; // keeps its place and its section
-        m_queuedScans.append({reportID, navigateTo});
+        m_queuedScans.append(request);
         showToast(nameWithoutExtension(report.fileName) + QStringLiteral(" queued for local extraction."));
         return;
     }
@@ -75,10 +87,10 @@ void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo)
     setScanningReportUuid(reportID);
     setScanProgress(progressText(report.sourceKind, m_ocrMode));
     const Operation operation = m_scanOperation.start(m_generation);
-    runScan(operation, report, navigateTo);
+    runScan(operation, report, request);
 }
 
-QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, OrvuSection navigateTo)
+QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, ScanRequest request)
 {
     const QUuid id = report.id;
     const OCRProcessingMode mode = m_ocrMode;
@@ -137,8 +149,23 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Or
             finishScan(id);
             co_return;
         }
-        setSelection(toView(navigateTo));
-        showToast(foundToast(scan->markers.size()));
+        // The window opens the section only for a user still where the extraction was asked
+        // for (or already there); one who moved on, say to type in Coach, stays and is told.
+        const OrvuSection shown = m_selection;
+        if (shown == request.requestedFrom || shown == request.navigateTo) {
+            if (shown != request.navigateTo) {
+                setSelection(toView(request.navigateTo));
+                // Requests made where this move came from were made where the user is now.
+                for (ScanRequest &waiting : m_queuedScans) {
+                    if (waiting.requestedFrom == shown)
+                        waiting.requestedFrom = request.navigateTo;
+                }
+            }
+            showToast(foundToast(scan->markers.size()));
+        } else {
+            showToast(foundElsewhereToast(nameWithoutExtension(report.fileName), scan->markers.size(),
+                                          request.navigateTo));
+        }
         operation.finish();
         finishScan(id);
         co_return;
@@ -184,13 +211,13 @@ void AppModel::runNextQueuedScan()
 {
     if (m_scanningReportID || m_queuedScans.isEmpty())
         return;
-    const auto [reportID, section] = m_queuedScans.takeFirst();
-    scanReport(reportID, section);
+    const ScanRequest next = m_queuedScans.takeFirst();
+    scanReport(next.reportID, next.navigateTo, next.requestedFrom);
 }
 
 void AppModel::stopScanning(const QUuid &reportID)
 {
-    m_queuedScans.removeIf([&reportID](const auto &entry) { return entry.first == reportID; });
+    m_queuedScans.removeIf([&reportID](const ScanRequest &entry) { return entry.reportID == reportID; });
     if (m_scanningReportID == reportID) {
         m_scanOperation.cancel();
         setScanningReportUuid(std::nullopt);

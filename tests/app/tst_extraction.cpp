@@ -232,6 +232,52 @@ private Q_SLOTS:
         QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
     }
 
+    // When the extraction is saved, the window opens Biomarkers only for a user still on the
+    // screen the import left them on (or already there); one who moved on stays where they are
+    // and the toast says where the rows are.
+    void theWindowMovesOnlyForAUserStillWhereTheImportBegan_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("visited"); // sections the user opens while the extraction runs
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("said");
+        using S = AppModel::Section;
+        QTest::newRow("stayed on Records") << twoMarkers << QList<int>{} << int(S::Biomarkers) << foundToast(2);
+        QTest::newRow("typing in Coach")
+            << twoMarkers << QList<int>{int(S::Coach)} << int(S::Coach)
+            << "Local extraction of labs found 2 numeric rows. Open Biomarkers to review them before relying on "
+               "the preview.";
+        QTest::newRow("one row, reading the plan")
+            << oneMarker << QList<int>{int(S::Plan)} << int(S::Plan)
+            << "Local extraction of labs found 1 numeric row. Open Biomarkers to review them before relying on "
+               "the preview.";
+        QTest::newRow("nothing found, in Coach")
+            << noMarkers << QList<int>{int(S::Coach)} << int(S::Coach) << foundToast(0);
+        QTest::newRow("back on Records") << twoMarkers << QList<int>{int(S::Coach), int(S::Records)}
+                                         << int(S::Biomarkers) << foundToast(2);
+        QTest::newRow("went to Biomarkers") << twoMarkers << QList<int>{int(S::Biomarkers)} << int(S::Biomarkers)
+                                            << foundToast(2);
+    }
+
+    void theWindowMovesOnlyForAUserStillWhereTheImportBegan()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, visited);
+        QFETCH(int, shown);
+        QFETCH(QString, said);
+        start();
+        const HealthReport record = importText(QStringLiteral("labs.md"), text);
+        QCOMPARE(model().selectionValue(), OrvuSection::records);
+        for (int section : visited)
+            model().setSelection(AppModel::Section(section));
+
+        m_ports->executor->runAll();
+        settle();
+        QVERIFY(saved(record.id)->localScan);
+        QCOMPARE(model().selection(), AppModel::Section(shown));
+        QCOMPARE(toast(), said);
+    }
+
     void repeatedRequests()
     {
         OrvuState library;
