@@ -40,11 +40,16 @@ bool VaultProcessLock::tryLock()
     return m_file->tryLock(0);
 }
 
+bool markNotDumpable()
+{
+    return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+}
+
 bool forbidCoreDumps()
 {
     const rlimit noCore = {0, 0};
     const bool limited = ::setrlimit(RLIMIT_CORE, &noCore) == 0;
-    const bool undumpable = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+    const bool undumpable = markNotDumpable();
     return limited && undumpable;
 }
 

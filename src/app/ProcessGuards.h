@@ -35,6 +35,9 @@ private:
 // /proc/<pid>/mem by anyone but root) and sets the core-file limit to 0, which the engines it
 // starts inherit. False when the system refused a part of it.
 bool forbidCoreDumps();
+// The first part alone: marks the process non-dumpable, whatever its core-file limit. False when
+// the system refused.
+bool markNotDumpable();
 
 // The application writes no log: in a release build every message of Qt, of our code and of the
 // GLib-based libraries (the keyring client) is dropped (messages can name files and records).

@@ -16,6 +16,7 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,48 +200,71 @@ private Q_SLOTS:
         QCOMPARE(QDir(workingFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
-    // The non-dumpable mark alone already keeps a crash from being dumped, whatever the limit.
-    void aGuardedProcessIsNotDumpedEvenWithACoreLimit_data()
-    {
-        QTest::addColumn<bool>("guarded");
-        QTest::newRow("unguarded (the system dumps here)") << false;
-        QTest::newRow("guarded") << true;
-    }
-
+    // The non-dumpable mark alone keeps a crash from being dumped, whatever the core-file limit:
+    // a child that raised its limit as far as the user may crashes once without the mark (which
+    // shows that this system dumps a crash here at all) and once with it. The guard itself leaves
+    // the process marked and its limit at 0 (which the engines it starts inherit).
     void aGuardedProcessIsNotDumpedEvenWithACoreLimit()
     {
-        QFETCH(bool, guarded);
-        QTemporaryDir workingFolder;
-        const QByteArray folder = QFile::encodeName(workingFolder.path());
         rlimit hard = {};
         QCOMPARE(::getrlimit(RLIMIT_CORE, &hard), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            // Only system calls here: this process has other threads.
-            if (::chdir(folder.constData()) != 0)
-                ::_exit(2);
-            if (guarded && !forbidCoreDumps())
-                ::_exit(3);
-            rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
-            if (::setrlimit(RLIMIT_CORE, &unlimited) != 0) {
-                // Only a privileged process may raise its hard limit again.
-                rlimit back = {hard.rlim_max, hard.rlim_max};
-                ::setrlimit(RLIMIT_CORE, &back);
+        if (hard.rlim_max == 0)
+            QSKIP("the hard core-file limit is 0 here: no process can be dumped");
+
+        enum Exit { cannotEnter = 2, refused = 3, stillDumpable = 4, limitLeft = 5, cannotRaise = 6 };
+        enum class Child { unmarked, marked, guarded };
+        struct Ending
+        {
+            int status = -1;
+            QStringList files;
+        };
+        const auto run = [&hard](Child what) {
+            QTemporaryDir workingFolder;
+            const QByteArray folder = QFile::encodeName(workingFolder.path());
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // Only system calls here: this process has other threads.
+                if (::chdir(folder.constData()) != 0)
+                    ::_exit(cannotEnter);
+                if (what == Child::guarded) {
+                    if (!forbidCoreDumps())
+                        ::_exit(refused);
+                    if (::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0)
+                        ::_exit(stillDumpable);
+                    rlimit now = {};
+                    if (::getrlimit(RLIMIT_CORE, &now) != 0 || now.rlim_cur != 0 || now.rlim_max != 0)
+                        ::_exit(limitLeft);
+                    ::_exit(0);
+                }
+                const rlimit allowed = {hard.rlim_max, hard.rlim_max};
+                if (::setrlimit(RLIMIT_CORE, &allowed) != 0)
+                    ::_exit(cannotRaise);
+                if (what == Child::marked && !markNotDumpable())
+                    ::_exit(refused);
+                ::abort();
             }
-            ::abort();
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(WTERMSIG(status), SIGABRT);
-        if (!guarded) {
-            if (!WCOREDUMP(status))
-                QSKIP("this system dumps no core of a crashing process here (core pattern or limit)");
-            return;
-        }
-        QVERIFY(!WCOREDUMP(status));
-        QCOMPARE(QDir(workingFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            Ending ending;
+            if (child > 0 && ::waitpid(child, &ending.status, 0) != child)
+                ending.status = -1;
+            ending.files = QDir(workingFolder.path()).entryList(QDir::Files | QDir::Hidden);
+            return ending;
+        };
+
+        const Ending guarded = run(Child::guarded);
+        QVERIFY(WIFEXITED(guarded.status));
+        QCOMPARE(WEXITSTATUS(guarded.status), 0);
+
+        const Ending unmarked = run(Child::unmarked);
+        QVERIFY2(WIFSIGNALED(unmarked.status), qPrintable(QString::number(unmarked.status)));
+        QCOMPARE(WTERMSIG(unmarked.status), SIGABRT);
+        if (!WCOREDUMP(unmarked.status))
+            QSKIP("this system dumps no core of a crashing process here (core pattern or crash collector)");
+
+        const Ending marked = run(Child::marked);
+        QVERIFY2(WIFSIGNALED(marked.status), qPrintable(QString::number(marked.status)));
+        QCOMPARE(WTERMSIG(marked.status), SIGABRT);
+        QVERIFY(!WCOREDUMP(marked.status));
+        QCOMPARE(marked.files, QStringList());
     }
 };
 
