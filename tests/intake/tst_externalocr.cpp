@@ -20,6 +20,20 @@ using namespace orvu;
 using Engine = ExternalOCRProcessor;
 using EngineKind = ExternalOCRProcessor::Error::Kind;
 
+namespace {
+// How a run that threw ended, named as the rows name it.
+QString kindName(EngineKind kind)
+{
+    switch (kind) {
+    case EngineKind::unavailable: return QStringLiteral("unavailable");
+    case EngineKind::failed: return QStringLiteral("failed");
+    case EngineKind::timedOut: return QStringLiteral("timedOut");
+    case EngineKind::outputTooLarge: return QStringLiteral("outputTooLarge");
+    }
+    return QStringLiteral("unknown");
+}
+} // namespace
+
 Q_DECLARE_METATYPE(orvu::OCRProcessingMode)
 Q_DECLARE_METATYPE(orvu::ExternalOCRProcessor::Error::Kind)
 
@@ -391,7 +405,7 @@ private Q_SLOTS:
             result = Engine::recognizeImage(smallPng(), mode, token, configuration);
             result = QStringLiteral("text");
         } catch (const ExternalOCRProcessor::Error &error) {
-            result = error.kind() == EngineKind::failed ? QStringLiteral("failed") : QStringLiteral("timedOut");
+            result = kindName(error.kind());
         } catch (const CancellationError &) {
             result = QStringLiteral("cancelled");
         }
