@@ -2,6 +2,7 @@
 
 #include "vault/KeychainStore.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <libsecret/secret.h>
 #include <signal.h>
 
 #include <memory>
@@ -100,6 +102,39 @@ QByteArray randomKey()
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), 8);
     return bytes;
+}
+
+// Stores two vault-key items, told apart by one further attribute, right after a second of the
+// keyring's clock begins, through one open connection (no process to start between them), so
+// the keyring gives both the same creation time. False when the keyring refused one.
+bool storeTwoInOneSecond(const QByteArray &first, const QByteArray &second)
+{
+    GError *error = nullptr;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (!service) {
+        g_clear_error(&error);
+        return false;
+    }
+    // The keyring runs on this machine's clock: start a few milliseconds into a new second.
+    const qint64 intoSecond = QDateTime::currentMSecsSinceEpoch() % 1000;
+    QThread::msleep(quint64(1000 - intoSecond + 5));
+    bool stored = true;
+    const QByteArray service8 = vaultService.toUtf8(), account8 = vaultAccount.toUtf8();
+    for (const auto &[copy, key] : {std::pair{"1", first}, std::pair{"2", second}}) {
+        GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
+        g_hash_table_insert(attributes, const_cast<char *>("service"), const_cast<char *>(service8.constData()));
+        g_hash_table_insert(attributes, const_cast<char *>("account"), const_cast<char *>(account8.constData()));
+        g_hash_table_insert(attributes, const_cast<char *>("copy"), const_cast<char *>(copy));
+        SecretValue *value = secret_value_new(key.constData(), key.size(), "text/plain");
+        stored = secret_service_store_sync(service, nullptr, attributes, SECRET_COLLECTION_DEFAULT, "outside tool",
+                                           value, nullptr, &error)
+                 && stored;
+        g_clear_error(&error);
+        secret_value_unref(value);
+        g_hash_table_unref(attributes);
+    }
+    g_object_unref(service);
+    return stored;
 }
 
 } // namespace
@@ -229,8 +264,7 @@ private Q_SLOTS:
         bool tied = false;
         for (int attempt = 0; attempt < 5 && !tied; ++attempt) {
             secrettool::clear(vaultService, vaultAccount);
-            QVERIFY(secrettool::store(vaultService, vaultAccount, randomKey(), {QStringLiteral("copy"), QStringLiteral("1")}));
-            QVERIFY(secrettool::store(vaultService, vaultAccount, randomKey(), {QStringLiteral("copy"), QStringLiteral("2")}));
+            QVERIFY(storeTwoInOneSecond(randomKey(), randomKey()));
             const QStringList created = secrettool::createdTimes(vaultService, vaultAccount);
             QCOMPARE(created.size(), 2);
             tied = created.first() == created.last();
