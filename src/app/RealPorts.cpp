@@ -441,7 +441,17 @@ public:
             ++m_changeCount;
         });
     }
-    qint64 changeCount() override { return m_changeCount; }
+    qint64 changeCount() override
+    {
+        // The platform tells of another program's copy by an event that may still wait in the
+        // queue (a busy or quitting program has not read it yet). The clipboard's owner is asked
+        // now instead: data of ours that it no longer serves was replaced.
+        if (m_ownData && QGuiApplication::instance() && QGuiApplication::clipboard()->mimeData() != m_ownData) {
+            m_ownData = nullptr;
+            ++m_changeCount;
+        }
+        return m_changeCount;
+    }
     std::optional<QString> text() override
     {
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
