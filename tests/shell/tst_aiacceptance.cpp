@@ -229,6 +229,45 @@ private Q_SLOTS:
         QCOMPARE(probe.requestCount(), 0);
     }
 
+    // In the smallest window the connection sheet keeps its title, "Close" and its action row
+    // ("Test & connect") in view while the fields between them scroll: on opening, and after
+    // the last field was scrolled to.
+    void connectionSheetKeepsItsHeaderAndActions_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("cloud, with presets") << "openai" << "Connect OpenAI";
+        QTest::newRow("local runtime") << "ollama" << "Connect Ollama";
+    }
+    void connectionSheetKeepsItsHeaderAndActions()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, title);
+        run({"--wait-workspace", "--resize", "1080x726", "--section", "modelSettings", "--click",
+             "models." + provider + ".connect", "--settle-ms", "600", "--dump-visible-text", dumpPath("opened"),
+             "--dump-geometry", dumpPath("openedGeometry"), "--click", "connection.key", "--settle-ms", "300",
+             "--dump-geometry", dumpPath("scrolledGeometry"), "--quit-after", "0"});
+        const Dump opened = dump("opened");
+        QVERIFY2(opened.has("sheetHeader.title", title), qPrintable(all(opened)));
+        QVERIFY(opened.hasText("Test & connect"));
+        for (const QString &name : {QStringLiteral("openedGeometry"), QStringLiteral("scrolledGeometry")}) {
+            const Geometry geometry = readGeometry(dumpPath(name));
+            for (const char *item : {"sheetHeader.title", "sheet.close", "connection.test", "connection.key"}) {
+                if (name == QLatin1String("openedGeometry") && QLatin1String(item) == QLatin1String("connection.key"))
+                    continue; // the key field may lie below the fold until scrolled to
+                const QList<Geometry::Item> items = geometry.named(QString::fromLatin1(item));
+                QVERIFY2(items.size() == 1 && items.constFirst().whole(), qPrintable(name + ": " + item));
+                QVERIFY2(QRect(QPoint(0, 0), geometry.windowSize).contains(items.constFirst().box),
+                         qPrintable(name + ": " + item));
+            }
+            const QRect fields = geometry.named("connection.scroll").value(0).shown;
+            const QRect header = geometry.named("sheetHeader.title").value(0).box;
+            const QRect action = geometry.named("connection.test").value(0).box;
+            QVERIFY2(header.bottom() < fields.top() && fields.bottom() < action.top(),
+                     qPrintable(name + ": the fields are not between the header and the action row"));
+        }
+    }
+
     // In the smallest window a transcript longer than its room scrolls above the composer, which
     // stays in view whole, with the message field and "Ask".
     void coachComposerStaysBelowALongTranscript()

@@ -6,6 +6,7 @@
 #include "SampleLibraries.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <algorithm>
 #include <QStandardPaths>
@@ -147,6 +148,53 @@ private Q_SLOTS:
         QVERIFY(dump.named("biomarkers.preparing").isEmpty());
         QVERIFY2(dump.named("biomarkers.count").value(0).endsWith(QStringLiteral(" SOURCE VALUES")),
                  qPrintable(dump.named("biomarkers.count").join(", ")));
+    }
+
+    // The review of the largest accepted sheet shows at least eight whole rows of its table at
+    // the default and at the minimum size, a scroll handle that can be seen and taken, and its
+    // counts grouped in the user's locale.
+    void largeSheetReviewFits_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("default") << "1320x860";
+        QTest::newRow("minimum") << "1080x726";
+    }
+    void largeSheetReviewFits()
+    {
+        QFETCH(QString, size);
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(QStringLiteral("sheet20k"), m_rig.path("data"));
+        const OrvuState stored = LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state;
+        QCOMPARE(stored.dataSheets.size(), 1);
+        const qsizetype rows = stored.dataSheets.constFirst().biomarkers.size();
+        QVERIFY(rows >= 1000);
+        m_rig.extraEnvironment.insert("LC_ALL", "en_US.UTF-8");
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--resize", size, "--section", "Biomarkers",
+                                            "--click", "dataSheetCard.lab-history.review", "--settle-ms", "800",
+                                            "--dump-geometry", m_rig.path("geometry.txt")});
+
+        const QString grouped = QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(rows));
+        QVERIFY(grouped.contains(QLatin1Char(',')));
+        QVERIFY2(dump.has("review.detected.value", grouped), qPrintable(dump.named("review.detected.value").join(", ")));
+        QVERIFY2(dump.has("review.shownCount", grouped + " shown"), qPrintable(dump.named("review.shownCount").join(", ")));
+
+        const Geometry geometry = readGeometry(m_rig.path("geometry.txt"));
+        const QList<Geometry::Item> tables = geometry.named("review.table");
+        QCOMPARE(tables.size(), 1);
+        const QRect table = tables.constFirst().shown;
+        qsizetype whole = 0;
+        for (const Geometry::Item &cell : geometry.named("review.cell.name"))
+            whole += cell.whole() && table.contains(cell.box) ? 1 : 0;
+        QVERIFY2(whole >= 8, qPrintable(QStringLiteral("%1 whole rows in a table %2 high").arg(whole).arg(table.height())));
+        const QList<Geometry::Item> handles = geometry.named("review.tableHandle");
+        QCOMPARE(handles.size(), 1);
+        QVERIFY2(handles.constFirst().box.height() >= 24,
+                 qPrintable(QStringLiteral("handle %1 high").arg(handles.constFirst().box.height())));
+        QVERIFY(handles.constFirst().box.width() >= 6);
+        for (const char *name : {"sheetHeader.title", "sheet.close", "review.markReviewed", "review.cancel"}) {
+            const QList<Geometry::Item> items = geometry.named(QString::fromLatin1(name));
+            QVERIFY2(items.size() == 1 && items.constFirst().whole(), name);
+        }
     }
 
     // A row correction with a date in the future is refused as typed: the date is not replaced

@@ -84,9 +84,14 @@ QString dateCell(const SheetBiomarker &row)
     return row.observedAt ? Fmt::abbreviatedDate(*row.observedAt) : QStringLiteral("Missing");
 }
 
+QString countText(qint64 count)
+{
+    return Fmt::number(double(count), 0);
+}
+
 QString shownCountText(qint64 count)
 {
-    return QString::number(count) + QStringLiteral(" shown");
+    return countText(count) + QStringLiteral(" shown");
 }
 
 QString reviewButtonTitle(bool reviewed)

@@ -51,8 +51,11 @@ QString reviewedText(bool reviewed);
 QString resultCell(const SheetBiomarker &row);
 // The DATE cell: "Missing" without a date, else the abbreviated date of the user's locale.
 QString dateCell(const SheetBiomarker &row);
-// "<count> shown".
+// "<count> shown", the count grouped as countText() writes it.
 QString shownCountText(qint64 count);
+// A count of rows as the tiles and the count line show it: grouped in the user's locale
+// ("19,999" in US English, "19.999" in German).
+QString countText(qint64 count);
 // "Confirm review again" for a reviewed sheet, else "Mark rows reviewed".
 QString reviewButtonTitle(bool reviewed);
 

@@ -119,9 +119,9 @@ public:
     void setSheetId(const QString &id);
     QString title() const;
     bool isReviewed() const { return m_sheet.isReviewed; }
-    QString detectedRows() const { return QString::number(m_metrics.detectedRows); }
-    QString missingDate() const { return QString::number(m_metrics.missingDate); }
-    QString missingUnit() const { return QString::number(m_metrics.missingUnit); }
+    QString detectedRows() const { return rules::countText(m_metrics.detectedRows); }
+    QString missingDate() const { return rules::countText(m_metrics.missingDate); }
+    QString missingUnit() const { return rules::countText(m_metrics.missingUnit); }
     QString reviewed() const { return rules::reviewedText(m_metrics.reviewed); }
     QString reviewButtonTitle() const { return rules::reviewButtonTitle(m_sheet.isReviewed); }
     QAbstractItemModel *rows() const { return m_filtered; }

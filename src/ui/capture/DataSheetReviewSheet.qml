@@ -16,6 +16,9 @@ Sheet {
 
     required property string sheetId
     property var _correction: null
+    // A window too low for the sheet's 700: its parts closer together, so the table keeps room
+    // for at least eight whole rows.
+    readonly property bool compact: roomHeight < 700
 
     function edit(filteredRow: int) {
         if (_correction !== null)
@@ -53,7 +56,7 @@ Sheet {
         ColumnLayout {
             id: reviewColumn
             anchors.fill: parent
-            spacing: 18
+            spacing: root.compact ? 12 : 18
 
             SheetHeader {
                 Layout.fillWidth: true
@@ -65,10 +68,10 @@ Sheet {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                ReviewMetric { objectName: "review.detected"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.detectedRows; label: "Detected rows" }
-                ReviewMetric { objectName: "review.missingDate"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.missingDate; label: "Missing date" }
-                ReviewMetric { objectName: "review.missingUnit"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.missingUnit; label: "Missing unit" }
-                ReviewMetric { objectName: "review.reviewed"; Layout.fillWidth: true; Layout.preferredWidth: 1; value: review.reviewed; label: "Reviewed" }
+                ReviewMetric { objectName: "review.detected"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 9 : 12; value: review.detectedRows; label: "Detected rows" }
+                ReviewMetric { objectName: "review.missingDate"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 9 : 12; value: review.missingDate; label: "Missing date" }
+                ReviewMetric { objectName: "review.missingUnit"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 9 : 12; value: review.missingUnit; label: "Missing unit" }
+                ReviewMetric { objectName: "review.reviewed"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 9 : 12; value: review.reviewed; label: "Reviewed" }
             }
 
             KitText {
@@ -180,7 +183,9 @@ Sheet {
                             required property string source
 
                             width: table.width
-                            implicitHeight: cells.implicitHeight + 20
+                            // 10 above and below the texts; the Edit button's box may reach into
+                            // that padding.
+                            implicitHeight: Math.max(nameCell.implicitHeight, resultCell.implicitHeight) + 20
 
                             RowLayout {
                                 id: cells
@@ -192,6 +197,7 @@ Sheet {
                                 spacing: 8
 
                                 KitText {
+                                    id: nameCell
                                     objectName: "review.cell.name"
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 100
@@ -202,6 +208,7 @@ Sheet {
                                     elide: Text.ElideRight
                                 }
                                 KitText {
+                                    id: resultCell
                                     objectName: "review.cell.result"
                                     Layout.preferredWidth: 150
                                     text: line.resultCell
@@ -258,13 +265,18 @@ Sheet {
 
                         T.ScrollBar.vertical: T.ScrollBar {
                             id: tableBar
+                            objectName: "review.tableBar"
                             policy: table.contentHeight > table.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
                             // The template draws its handle whatever the policy.
                             visible: policy === T.ScrollBar.AlwaysOn
-                            width: 6
+                            width: 8
+                            // A handle that can be seen and taken however many rows there are.
+                            minimumSize: height > 0 ? Math.min(1, 24 / height) : 0
                             contentItem: Rectangle {
-                                implicitWidth: 6
-                                radius: 3
+                                objectName: "review.tableHandle"
+                                implicitWidth: 8
+                                implicitHeight: 24
+                                radius: 4
                                 color: ViewRules.withAlpha(Theme.primaryText, tableBar.pressed ? 0.35 : 0.2)
                             }
                         }

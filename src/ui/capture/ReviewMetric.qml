@@ -8,15 +8,17 @@ Rectangle {
 
     property string value
     property string label
+    // The room around the value and the label (less in a low window).
+    property real inset: 12
 
-    implicitHeight: column.implicitHeight + 24
+    implicitHeight: column.implicitHeight + 2 * inset
     radius: 11
     color: ViewRules.withAlpha(Theme.primaryText, 0.035)
 
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 12
+        anchors.margins: root.inset
         spacing: 3
 
         KitText {

@@ -144,6 +144,32 @@ private Q_SLOTS:
         QCOMPARE(rules::shownCountText(0), QStringLiteral("0 shown"));
     }
 
+    // Counts read grouped in the user's locale, on the tiles and in the count line alike.
+    void countsAreGrouped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << "en_US" << qint64(0) << "0";
+        QTest::newRow("below a thousand") << "en_US" << qint64(999) << "999";
+        QTest::newRow("largest sheet, US English") << "en_US" << qint64(19999) << "19,999";
+        QTest::newRow("largest sheet, German") << "de_DE" << qint64(19999) << "19.999";
+        QTest::newRow("millions") << "en_US" << qint64(1234567) << "1,234,567";
+    }
+    void countsAreGrouped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString shown = rules::countText(count);
+        const QString line = rules::shownCountText(count);
+        QLocale::setDefault(before);
+        QCOMPARE(shown, text);
+        QCOMPARE(line, text + QStringLiteral(" shown"));
+    }
+
     // A corrected row changes in its place, with one dataChanged and no reset; the filter takes
     // it out at once when it no longer passes.
     void correctionChangesTheRowInPlace()
