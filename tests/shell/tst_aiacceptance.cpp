@@ -191,6 +191,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::newRow("default") << "1320x860";
         QTest::newRow("minimum") << "1080x726";
+        QTest::newRow("700 high in all") << "1080x700";
     }
     void coachFitsTheWindow()
     {
@@ -234,16 +235,19 @@ private Q_SLOTS:
     // the last field was scrolled to.
     void connectionSheetKeepsItsHeaderAndActions_data()
     {
+        QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("title");
-        QTest::newRow("cloud, with presets") << "openai" << "Connect OpenAI";
-        QTest::newRow("local runtime") << "ollama" << "Connect Ollama";
+        QTest::newRow("cloud, with presets") << "1080x726" << "openai" << "Connect OpenAI";
+        QTest::newRow("local runtime") << "1080x726" << "ollama" << "Connect Ollama";
+        QTest::newRow("cloud, 700 high in all") << "1080x700" << "openai" << "Connect OpenAI";
     }
     void connectionSheetKeepsItsHeaderAndActions()
     {
+        QFETCH(QString, size);
         QFETCH(QString, provider);
         QFETCH(QString, title);
-        run({"--wait-workspace", "--resize", "1080x726", "--section", "modelSettings", "--click",
+        run({"--wait-workspace", "--resize", size, "--section", "modelSettings", "--click",
              "models." + provider + ".connect", "--settle-ms", "600", "--dump-visible-text", dumpPath("opened"),
              "--dump-geometry", dumpPath("openedGeometry"), "--click", "connection.key", "--settle-ms", "300",
              "--dump-geometry", dumpPath("scrolledGeometry"), "--quit-after", "0"});

@@ -158,6 +158,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::newRow("default") << "1320x860";
         QTest::newRow("minimum") << "1080x726";
+        QTest::newRow("700 high in all") << "1080x700";
     }
     void largeSheetReviewFits()
     {

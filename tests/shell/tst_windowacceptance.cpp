@@ -27,6 +27,8 @@ private Q_SLOTS:
         QTest::newRow("minimum") << "1080x726" << "today";
         QTest::newRow("minimum, last entry selected") << "1080x726" << "privacy";
         QTest::newRow("minimum, middle entry selected") << "1080x726" << "progress";
+        // 700 high with the menu bar included.
+        QTest::newRow("700 high in all") << "1080x700" << "privacy";
     }
     void everyEntryFits()
     {

@@ -56,7 +56,7 @@ Sheet {
         ColumnLayout {
             id: reviewColumn
             anchors.fill: parent
-            spacing: root.compact ? 12 : 18
+            spacing: root.compact ? 8 : 18
 
             SheetHeader {
                 Layout.fillWidth: true
@@ -68,10 +68,10 @@ Sheet {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                ReviewMetric { objectName: "review.detected"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 9 : 12; value: review.detectedRows; label: "Detected rows" }
-                ReviewMetric { objectName: "review.missingDate"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 9 : 12; value: review.missingDate; label: "Missing date" }
-                ReviewMetric { objectName: "review.missingUnit"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 9 : 12; value: review.missingUnit; label: "Missing unit" }
-                ReviewMetric { objectName: "review.reviewed"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 9 : 12; value: review.reviewed; label: "Reviewed" }
+                ReviewMetric { objectName: "review.detected"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 8 : 12; value: review.detectedRows; label: "Detected rows" }
+                ReviewMetric { objectName: "review.missingDate"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 8 : 12; value: review.missingDate; label: "Missing date" }
+                ReviewMetric { objectName: "review.missingUnit"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 8 : 12; value: review.missingUnit; label: "Missing unit" }
+                ReviewMetric { objectName: "review.reviewed"; Layout.fillWidth: true; Layout.preferredWidth: 1; inset: root.compact ? 8 : 12; value: review.reviewed; label: "Reviewed" }
             }
 
             KitText {
@@ -138,8 +138,8 @@ Sheet {
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
-                        Layout.topMargin: 10
-                        Layout.bottomMargin: 10
+                        Layout.topMargin: root.compact ? 7 : 10
+                        Layout.bottomMargin: root.compact ? 7 : 10
                         spacing: 8
                         Repeater {
                             model: [{ t: "MARKER", w: -1 }, { t: "RESULT", w: 150 }, { t: "DATE", w: 120 },

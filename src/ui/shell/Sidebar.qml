@@ -38,9 +38,9 @@ Item {
     readonly property bool compact: height > 0 && height < fullHeight
     // Whether the compact column shows every entry (it does from the window's minimum size up).
     readonly property bool compactFits: height >= 16 + 12 + brand.implicitHeight + 12 + profileCard.implicitHeight + 10
-                                        + navigationHeight(29, 9) + statusRow.implicitHeight + 24
+                                        + navigationHeight(28, 9) + statusRow.implicitHeight + 24
                                         + Units.mediumSpacing + version.implicitHeight
-    readonly property int entryHeight: compact ? 29 : 31
+    readonly property int entryHeight: compact ? 28 : 31
     readonly property int dividerHeight: compact ? 9 : 13
 
     // The navigation list's height with entries and dividers of these heights: the entries and
