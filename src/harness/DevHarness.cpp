@@ -44,6 +44,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--secrets-file"), 1},     {QStringLiteral("--keyring-delay-ms"), 1},
         {QStringLiteral("--settle-ms"), 1},        {QStringLiteral("--section"), 1},
         {QStringLiteral("--click"), 1},            {QStringLiteral("--type"), 2},
+        {QStringLiteral("--drag"), 3},
         {QStringLiteral("--keys"), 1},             {QStringLiteral("--resize"), 1},
         {QStringLiteral("--screenshot"), 1},       {QStringLiteral("--dump-visible-text"), 1},
         {QStringLiteral("--dump-legibility"), 1}, {QStringLiteral("--dump-geometry"), 1},
@@ -462,7 +463,7 @@ bool DevHarness::workspaceShows() const
 
 bool DevHarness::targetShows(const Step &step)
 {
-    if (step.option == QLatin1String("--wait-visible"))
+    if (step.option == QLatin1String("--wait-visible") || step.option == QLatin1String("--drag"))
         return findVisible(m_window, step.values[0]) != nullptr;
     if (step.option != QLatin1String("--click") && step.option != QLatin1String("--type")
         && step.option != QLatin1String("--time-typing"))
@@ -567,6 +568,23 @@ bool DevHarness::run(const Step &step)
                 QCoreApplication::sendEvent(m_window, &release);
             }
         }
+        return true;
+    }
+    if (option == QLatin1String("--drag")) {
+        QQuickItem *item = findVisible(m_window, step.values[0]);
+        bool okX = false, okY = false;
+        const QPointF by(step.values[1].toDouble(&okX), step.values[2].toDouble(&okY));
+        if (!item || !okX || !okY) {
+            complain(item ? QStringLiteral("--drag takes NAME DX DY") : QStringLiteral("nothing visible is named ") + step.values[0]);
+            return false;
+        }
+        // Pressed at the centre, moved there in even steps, let go: a person's drag.
+        const QPointF from = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        constexpr int steps = 12;
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(m_window, (from + by * i / steps).toPoint(), 8);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, (from + by).toPoint());
         return true;
     }
     if (option == QLatin1String("--keys")) {

@@ -24,6 +24,9 @@
 //                           it does not
 //   --wait-visible NAME     wait (up to 15 s, as --click does) until the item named NAME shows
 //                           where the window is scrolled now; fails if it does not
+//   --drag NAME DX DY       press the centre of the item named NAME where the window is scrolled
+//                           now (waiting for it as --wait-visible does), move the pointer DX, DY
+//                           points in steps and let go
 //   --type NAME TEXT        click NAME, then type TEXT
 //   --keys SEQ              press a key sequence ("Ctrl+Shift+N") on the window, so shortcuts apply
 //   --time-typing NAME TEXT like --type, one character at a time, each after the frame of the one

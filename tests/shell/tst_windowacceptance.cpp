@@ -130,6 +130,36 @@ private Q_SLOTS:
         QVERIFY(readDump(path("none.txt")).named("sheetHeader.title").isEmpty());
     }
 
+    // The window quits while a sheet, a question or a prompt is open: it goes with the window,
+    // without a QML error on the way out.
+    void quitWithASheetOpen_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("add record") << QStringList{"--keys", "Ctrl+N"} << "sheetHeader.title";
+        QTest::newRow("add data sheet") << QStringList{"--keys", "Ctrl+Shift+N"} << "sheetHeader.title";
+        QTest::newRow("add measurement") << QStringList{"--keys", "Ctrl+Shift+M"} << "sheetHeader.title";
+        QTest::newRow("ask AI") << QStringList{"--keys", "Ctrl+/"} << "sheetHeader.title";
+        QTest::newRow("search") << QStringList{"--keys", "Ctrl+K"} << "palette.quickActionsHeader";
+        QTest::newRow("delete question") << QStringList{"--section", "Records", "--click", "reportCard.older.delete"}
+                                         << "alert.title";
+        QTest::newRow("marker correction") << QStringList{"--section", "Trends", "--click", "markerTable.row1.edit"}
+                                           << "sheetHeader.title";
+        QTest::newRow("delete all data") << QStringList{"--section", "privacy", "--click", "profile.deleteAll"}
+                                         << "alert.title";
+        QTest::newRow("privacy lock password")
+            << QStringList{"--section", "privacy", "--click", "lockCard.switch"} << "lock.promptKicker";
+    }
+
+    void quitWithASheetOpen()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        const Run run = runProgram(QStringList{"--wait-workspace"} + steps
+                                   + QStringList{"--wait-visible", shown, "--settle-ms", "300", "--quit-after", "0"});
+        expectClean(run);
+    }
+
     // With no Secret Service on the session bus and a vault on disk, the window says what the
     // coordinator says (the sentence --vault-status prints), adds the keyring hint, and retrying
     // opens the vault again (still blocked here).

@@ -332,8 +332,13 @@ public:
             window->rendererInterface()->getResource(window, QSGRendererInterface::PainterResource));
         if (!painter)
             return;
+        // The region of the window this frame repaints of the card, its clipping ancestors' clips
+        // applied. Empty when the card is clipped away (scrolled out of its area): then nothing
+        // may be drawn, not the whole card unclipped.
         const QRegion *clip = state->clipRegion();
-        if (clip && !clip->isEmpty())
+        if (clip && clip->isEmpty())
+            return;
+        if (clip)
             painter->setClipRegion(*clip, Qt::ReplaceClip);
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());

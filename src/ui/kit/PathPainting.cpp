@@ -1,5 +1,6 @@
 #include "PathPainting.h"
 
+#include "Symbols.h"
 #include "ViewRules.h"
 
 #include <QLinearGradient>
@@ -136,6 +137,34 @@ QList<PathPainting::Part> SpinnerPainting::parts() const
     head.path.arcTo(ring, 90, -100);
     head.stroke = QPen(color(), 2, Qt::SolidLine, Qt::RoundCap);
     return {track, head};
+}
+
+// --- drawn symbols ------------------------------------------------------------------------------
+
+void SymbolPainting::setName(const QString &name)
+{
+    setInput(m_name, name);
+}
+
+QList<PathPainting::Part> SymbolPainting::parts() const
+{
+    const qreal side = squareSide(shapeSize());
+    if (side <= 0 || !Symbols::drawn(m_name))
+        return {};
+    // The icon font's grid: 24 units a side, shapes kept about 2 units off its edges, lines 2 wide.
+    const qreal u = side / 24;
+    const QPen line(color(), 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // A point at the top leading corner, a point at the bottom trailing corner, and a curve
+    // leaving the first downwards and arriving at the second from above.
+    Part points;
+    points.path.addEllipse(QPointF(5.5 * u, 5.5 * u), 2.5 * u, 2.5 * u);
+    points.path.addEllipse(QPointF(18.5 * u, 18.5 * u), 2.5 * u, 2.5 * u);
+    points.fill = color();
+    Part curve;
+    curve.path.moveTo(5.5 * u, 8 * u);
+    curve.path.cubicTo(5.5 * u, 17 * u, 18.5 * u, 7 * u, 18.5 * u, 16 * u);
+    curve.stroke = line;
+    return {curve, points};
 }
 
 } // namespace orvu::ui

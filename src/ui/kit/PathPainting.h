@@ -148,4 +148,26 @@ public:
     QList<Part> parts() const override;
 };
 
+// A symbol of the symbol table that the icon font has no fitting glyph for, drawn in `color` on
+// the icon font's 24-unit grid scaled to the shapes' square box (kit/Symbol.qml places it where
+// the glyph would be). `name` is a name for which Symbols::drawn() holds; any other draws nothing.
+class SymbolPainting : public orvu::ui::ColouredPathPainting
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY inputsChanged)
+
+public:
+    using ColouredPathPainting::ColouredPathPainting;
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+
+    QList<Part> parts() const override;
+
+private:
+    QString m_name;
+};
+
 } // namespace orvu::ui

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Templates as T
 import Orvu
 
-// A modal sheet: a SheetSurface centred over the window above a faint dim, never closer than
-// `edgeMargin` to the window's top edge, closed by Escape while `dismissable`.
+// A modal sheet: a SheetSurface centred over the window's content below its menu bar, above a
+// faint dim, never closer than `edgeMargin` to the menu bar or the window's top edge, closed by
+// Escape while `dismissable`.
 // Create a fresh instance for every presentation (the sheet host does), so no state survives.
 T.Popup {
     id: root
@@ -16,16 +17,22 @@ T.Popup {
 
     // The least room kept free between the sheet and the window's edges.
     readonly property real edgeMargin: 16
-    // The height a sheet may take without touching the window's top or bottom edge; a sheet
-    // whose content could be taller fits it into this.
-    readonly property real roomHeight: parent ? Math.max(0, parent.height - 2 * edgeMargin) : 0
+    // The window's menu bar, while it shows, is not the sheet's: the sheet opens below it.
+    readonly property real menuBarRoom: {
+        const bar = T.ApplicationWindow.menuBar
+        return bar && bar.visible ? bar.height : 0
+    }
+    // The height a sheet may take without touching the menu bar or the window's bottom edge; a
+    // sheet whose content could be taller fits it into this.
+    readonly property real roomHeight: parent ? Math.max(0, parent.height - menuBarRoom - 2 * edgeMargin) : 0
     // When above 0, the sheet is placed as if it were this tall, so its top stays put while its
     // content grows and shrinks (the command palette while the person types).
     property real placementHeight: 0
 
     parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.max(edgeMargin, Math.round((parent.height - (placementHeight > 0 ? placementHeight : height)) / 2))
+    y: parent ? Math.max(menuBarRoom + edgeMargin,
+                         menuBarRoom + Math.round((parent.height - menuBarRoom - (placementHeight > 0 ? placementHeight : height)) / 2))
               : 0
     modal: true
     dim: true

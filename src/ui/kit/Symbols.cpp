@@ -51,7 +51,6 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("person.text.rectangle"), 0xea67},   // badge
         {QStringLiteral("pills"), 0xf033},                   // medication
         {QStringLiteral("plus"), 0xe145},                    // add
-        {QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"), 0xe922}, // timeline
         {QStringLiteral("ruler"), 0xe41c},                   // straighten
         {QStringLiteral("scalemass"), 0xf039},               // monitor_weight
         {QStringLiteral("shield"), 0xe9e0},                  // shield
@@ -63,6 +62,16 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("waveform.path.ecg"), 0xeaa2},       // monitor_heart
     };
     return entries;
+}
+
+// Names the icon font has no glyph of their own for, drawn as paths instead (SymbolPainting).
+const QStringList &drawnNames()
+{
+    static const QStringList names{
+        // Two points joined by a curve; the font's nearest glyphs are the line chart's.
+        QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"),
+    };
+    return names;
 }
 
 } // namespace
@@ -79,18 +88,25 @@ char32_t Symbols::codePoint(const QString &name)
 
 QString Symbols::glyph(const QString &name)
 {
+    if (drawn(name))
+        return {};
     const char32_t code = table().value(name, unknownCodePoint());
     return QString::fromUcs4(&code, 1);
 }
 
 bool Symbols::has(const QString &name)
 {
-    return table().contains(name);
+    return table().contains(name) || drawn(name);
+}
+
+bool Symbols::drawn(const QString &name)
+{
+    return drawnNames().contains(name);
 }
 
 QStringList Symbols::names()
 {
-    QStringList result = table().keys();
+    QStringList result = table().keys() + drawnNames();
     std::sort(result.begin(), result.end());
     return result;
 }

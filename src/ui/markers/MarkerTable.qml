@@ -28,6 +28,45 @@ GlassCard {
         AppModel.markerCorrection = { reportID: detail.id, provider: detail.analysisProvider, markerKey: markerKey }
     }
 
+    // Whether the rows are wider than the card, so the table scrolls sideways.
+    readonly property bool overflows: markerCount > 0 && scroller.contentWidth > scroller.width + 0.5
+
+    // The page's vertical scroll area (the nearest ancestor that scrolls vertically), and the
+    // stretch of the table area it shows, in the area's coordinates. Every `y` up the chain (the
+    // scroll area's content item's too) is read, so these follow the page's scrolling. Without a
+    // scroll area the window is the view.
+    readonly property Flickable scrollArea: {
+        for (let at = root.parent; at; at = at.parent) {
+            if (at instanceof Flickable && at.flickableDirection !== Flickable.HorizontalFlick)
+                return at
+        }
+        return null
+    }
+    readonly property real viewTop: {
+        const stop = scrollArea
+        let offset = 0
+        for (let at = tableArea; at && at !== stop; at = at.parent)
+            offset += at.y
+        return -offset
+    }
+    readonly property real viewBottom: viewTop + (scrollArea ? scrollArea.height : (root.Window.window ? root.Window.height : 0))
+
+    // What the card looks like behind the rows, for the edge fades and the scroll bar's ground: the
+    // card's fill over the panel's over the window's.
+    readonly property color cardGround: Qt.tint(Qt.tint(ViewRules.ambientColours(Theme.skin, Theme.schemeDark)[1],
+                                                        Theme.ultraThinMaterial), Theme.cardFill)
+
+    // Moves the table sideways by a wheel event's turn: its sideways part, or with Shift its
+    // vertical one.
+    function scrollSideways(event: WheelEvent) {
+        const pixels = event.pixelDelta.x !== 0 ? event.pixelDelta.x
+                     : event.pixelDelta.y !== 0 && (event.modifiers & Qt.ShiftModifier) ? event.pixelDelta.y : 0
+        const angle = event.angleDelta.x !== 0 ? event.angleDelta.x
+                    : (event.modifiers & Qt.ShiftModifier) ? event.angleDelta.y : 0
+        const step = pixels !== 0 ? pixels : angle / 120 * 60
+        scroller.contentX = Math.max(0, Math.min(scroller.contentWidth - scroller.width, scroller.contentX - step))
+    }
+
     objectName: "markerTable"
     padding: 0
 
@@ -44,70 +83,143 @@ GlassCard {
             detail: "SOURCE-LINKED TABLE"
         }
 
-        Flickable {
-            id: scroller
-            objectName: "markerTable.scroller"
+        // The table and its sideways scroll bar. The bar stays in sight while any row of the
+        // table does: below the last row when that shows, else along the bottom of the page's
+        // view, over the rows.
+        Item {
+            id: tableArea
+            objectName: "markerTable.area"
             Layout.fillWidth: true
-            implicitHeight: table.height + (horizontalBar.visible ? horizontalBar.height : 0)
+            implicitHeight: scroller.height + (root.overflows ? horizontalBar.height : 0)
             visible: root.markerCount > 0
-            clip: true
-            contentWidth: table.width
-            contentHeight: height
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            // The page scrolls vertically; only sideways movement belongs to the table.
-            interactive: contentWidth > width
 
-            T.ScrollBar.horizontal: T.ScrollBar {
-                id: horizontalBar
-                objectName: "markerTable.scrollBar"
-                policy: scroller.contentWidth > scroller.width ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
-                visible: policy === T.ScrollBar.AlwaysOn
-                padding: 2
-                implicitHeight: 10
-                contentItem: Rectangle {
-                    implicitHeight: 6
-                    radius: 3
-                    color: ViewRules.withAlpha(Theme.primaryText, horizontalBar.pressed ? 0.4 : 0.25)
+            Flickable {
+                id: scroller
+                objectName: "markerTable.scroller"
+                width: parent.width
+                height: table.height
+                clip: true
+                contentWidth: table.width
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                // The page scrolls vertically; only sideways movement belongs to the table.
+                interactive: root.overflows
+
+                Column {
+                    id: table
+                    width: Math.max(scroller.width, root.rowWidth)
+
+                    MarkerTableHeader {
+                        id: header
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        columnWidths: root.columnWidths
+                    }
+
+                    // Rows are made as they come into the page's view and reused as it scrolls.
+                    ViewportList {
+                        objectName: "markerTable.rows"
+                        width: parent.width
+                        height: implicitHeight
+                        model: root.detail ? root.detail.markers : null
+
+                        delegate: MarkerTableRow {
+                            id: row
+                            required property int index
+                            required property var model
+                            x: Math.round((ListView.view.width - row.width) / 2)
+                            columnWidths: root.columnWidths
+                            name: row.visible && row.index >= 0 ? "markerTable.row" + (row.index + 1) : ""
+                            markerName: model.name
+                            interpretedFlag: model.interpretedFlag
+                            resultWithUnit: model.resultWithUnit
+                            referenceText: model.referenceText
+                            laboratoryFlag: model.laboratoryFlag
+                            explanation: model.explanation
+                            sourcePage: model.sourcePage
+                            confidence: model.confidence
+                            onEdit: root.edit(model.key)
+                            // Hidden and nameless once its row is gone or while it waits in the list's pool.
+                            ListView.onPooled: row.visible = false
+                            ListView.onReused: row.visible = true
+                        }
+                    }
+                }
+
+                // Sideways wheel turns (a touchpad's, a tilted wheel's) and Shift with the wheel
+                // move the table; a plain turn goes on to the page.
+                WheelHandler {
+                    objectName: "markerTable.sidewaysWheel"
+                    target: null
+                    enabled: root.overflows
+                    acceptedModifiers: Qt.ShiftModifier
+                    onWheel: event => root.scrollSideways(event)
+                }
+                WheelHandler {
+                    target: null
+                    enabled: root.overflows
+                    orientation: Qt.Horizontal
+                    acceptedModifiers: Qt.NoModifier
+                    onWheel: event => root.scrollSideways(event)
                 }
             }
 
-            Column {
-                id: table
-                width: Math.max(scroller.width, root.rowWidth)
-
-                MarkerTableHeader {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    columnWidths: root.columnWidths
+            // The edges with more columns beyond them fade into the card.
+            Rectangle {
+                objectName: "markerTable.fadeLeading"
+                x: 0
+                y: header.height
+                width: 36
+                height: scroller.height - header.height
+                visible: root.overflows && scroller.contentX > 1
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: root.cardGround }
+                    GradientStop { position: 1; color: ViewRules.withAlpha(root.cardGround, 0) }
                 }
+            }
+            Rectangle {
+                objectName: "markerTable.fadeTrailing"
+                x: parent.width - width
+                y: header.height
+                width: 36
+                height: scroller.height - header.height
+                visible: root.overflows && scroller.contentX < scroller.contentWidth - scroller.width - 1
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: ViewRules.withAlpha(root.cardGround, 0) }
+                    GradientStop { position: 1; color: root.cardGround }
+                }
+            }
 
-                // Rows are made as they come into the page's view and reused as it scrolls.
-                ViewportList {
-                    objectName: "markerTable.rows"
-                    width: parent.width
-                    height: implicitHeight
-                    model: root.detail ? root.detail.markers : null
-
-                    delegate: MarkerTableRow {
-                        id: row
-                        required property int index
-                        required property var model
-                        x: Math.round((ListView.view.width - row.width) / 2)
-                        columnWidths: root.columnWidths
-                        name: row.visible && row.index >= 0 ? "markerTable.row" + (row.index + 1) : ""
-                        markerName: model.name
-                        interpretedFlag: model.interpretedFlag
-                        resultWithUnit: model.resultWithUnit
-                        referenceText: model.referenceText
-                        laboratoryFlag: model.laboratoryFlag
-                        explanation: model.explanation
-                        sourcePage: model.sourcePage
-                        confidence: model.confidence
-                        onEdit: root.edit(model.key)
-                        // Hidden and nameless once its row is gone or while it waits in the list's pool.
-                        ListView.onPooled: row.visible = false
-                        ListView.onReused: row.visible = true
-                    }
+            T.ScrollBar {
+                id: horizontalBar
+                objectName: "markerTable.scrollBar"
+                orientation: Qt.Horizontal
+                x: 0
+                width: parent.width
+                // Below the rows, or along the bottom of the page's view when that cuts the table.
+                y: Math.max(header.height, Math.min(scroller.height, root.viewBottom - height))
+                z: 1
+                visible: root.overflows && root.viewBottom - height >= header.height && root.viewTop < scroller.height
+                policy: T.ScrollBar.AlwaysOn
+                size: scroller.visibleArea.widthRatio
+                position: scroller.visibleArea.xPosition
+                onPositionChanged: if (pressed) scroller.contentX = position * scroller.contentWidth
+                padding: 3
+                leftPadding: 20
+                rightPadding: 20
+                implicitHeight: 14
+                background: Rectangle {
+                    // Over the rows it needs a ground of its own.
+                    color: root.cardGround
+                    opacity: horizontalBar.y < scroller.height ? 0.92 : 0
+                }
+                contentItem: Rectangle {
+                    implicitHeight: 8
+                    radius: 4
+                    color: ViewRules.withAlpha(Theme.primaryText, horizontalBar.pressed ? 0.5
+                                                                  : horizontalBar.hovered ? 0.4 : 0.3)
                 }
             }
         }

@@ -28,6 +28,10 @@ ColumnLayout {
         const alert = deleteQuestionComponent.createObject(root, { reportID: id })
         deleteQuestion = alert
         alert.closed.connect(() => {
+            // The page going away (the window quitting with the question open) takes the
+            // question with it, unanswered.
+            if (!root)
+                return
             const confirmed = alert.confirmedDeletion
             if (root.deleteQuestion === alert)
                 root.deleteQuestion = null

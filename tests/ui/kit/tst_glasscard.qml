@@ -104,6 +104,57 @@ TestCase {
         verify(expected.equals(shown), "the part differs from the whole card")
     }
 
+    // A window with a clipping scroll area 100 below its top holding one card 80 high at its top.
+    Component {
+        id: scrolledWindow
+        Window {
+            property alias area: scrollArea
+            width: 300
+            height: 300
+            color: "black"
+            visible: true
+
+            Flickable {
+                id: scrollArea
+                y: 100
+                width: 300
+                height: 150
+                clip: true
+                contentHeight: 2000
+                GlassCard {
+                    x: 20
+                    padding: 0
+                    Item { implicitWidth: 260; implicitHeight: 80 }
+                }
+            }
+        }
+    }
+
+    // A card scrolled out of its clipping area draws nothing outside it, however far it went: not
+    // in the frame that moves it out, and not in any later one.
+    function test_cardScrolledOutOfItsAreaDrawsNothingOutside_data() {
+        return [
+            { tag: "just out", contentY: 81 },
+            { tag: "further out", contentY: 160 },
+        ]
+    }
+    function test_cardScrolledOutOfItsAreaDrawsNothingOutside(data) {
+        const window = createTemporaryObject(scrolledWindow, testCase)
+        verify(window)
+        waitForRendering(window.contentItem)
+        // The card in view: its chrome lights the area's top.
+        verify(!Qt.colorEqual(grabImage(window.contentItem).pixel(150, 140), "black"))
+        for (let frame = 0; frame < 2; ++frame) {
+            window.area.contentY = data.contentY + frame
+            const image = grabImage(window.contentItem)
+            for (let y = 0; y < 100; y += 3) {
+                for (let x = 0; x < 300; x += 7)
+                    verify(Qt.colorEqual(image.pixel(x, y), "black"),
+                           "frame " + frame + " drew at " + x + "," + y + ": " + image.pixel(x, y))
+            }
+        }
+    }
+
     // With padding 0 the fill, border and shadow still frame the content's own bounds.
     function test_paddingZeroKeepsChrome() {
         const card = createTemporaryObject(bareCard, testCase, { x: 40, y: 40 })

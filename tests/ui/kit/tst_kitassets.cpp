@@ -54,6 +54,12 @@ private Q_SLOTS:
         QVERIFY(!names.isEmpty());
         for (const QString &name : names) {
             QVERIFY2(Symbols::has(name), qPrintable(name));
+            if (Symbols::drawn(name)) {
+                // Painted instead (SymbolPainting): no glyph of the font stands for it.
+                QCOMPARE(Symbols::codePoint(name), char32_t(0));
+                QVERIFY(Symbols::glyph(name).isEmpty());
+                continue;
+            }
             QVERIFY2(font.supportsCharacter(Symbols::codePoint(name)), qPrintable(name));
             QCOMPARE(Symbols::glyph(name), QString::fromUcs4(std::array{Symbols::codePoint(name)}.data(), 1));
         }

@@ -34,6 +34,10 @@ TestCase {
         id: spinner
         Spinner { color: "black" }
     }
+    Component {
+        id: symbol
+        Symbol { color: "black"; size: 30 }
+    }
 
     function init() {
         Theme.reduceMotion = true
@@ -134,5 +138,59 @@ TestCase {
         image = grabImage(card)
         verify(blend(image.pixel(197, 70), OrvuPalette.ink, OrvuPalette.blue).t > 0.9,
                "the gradient did not follow the width")
+    }
+
+    // Share of dark pixels in the square (x, y, side) of the image.
+    function ink(image, x, y, side) {
+        let dark = 0
+        for (let j = 0; j < side; ++j)
+            for (let i = 0; i < side; ++i)
+                if (blend(image.pixel(x + i, y + j), Qt.color("white"), Qt.color("black")).t > 0.5)
+                    ++dark
+        return dark / (side * side)
+    }
+
+    // The timeline's symbol is drawn, not a glyph: a point at the top leading corner, one at the
+    // bottom trailing corner and a curve between them, in the symbol's colour, in the room a
+    // glyph takes, and unlike the trends symbol beside it.
+    function test_timelineSymbolIsDrawn() {
+        const drawn = createTemporaryObject(symbol, testCase, { x: 20, y: 20,
+            name: "point.topleft.down.to.point.bottomright.curvepath" })
+        const glyph = createTemporaryObject(symbol, testCase, { x: 100, y: 20, name: "chart.xyaxis.line" })
+        verify(drawn && glyph)
+        verify(Symbols.drawn(drawn.name))
+        verify(!Symbols.drawn(glyph.name))
+        compare(drawn.implicitWidth, glyph.implicitWidth)
+        compare(drawn.implicitHeight, glyph.implicitHeight)
+        waitForRendering(drawn)
+        const image = grabImage(drawn)
+        // The glyph grid scaled to the symbol: 24 units to its side.
+        const side = drawn.font.pixelSize
+        const top = Math.round((drawn.height - side) / 2), left = Math.round((drawn.width - side) / 2)
+        const unit = side / 24
+        const cell = Math.round(3 * unit)
+        const at = (ux, uy) => ink(image, Math.round(left + ux * unit - cell / 2), Math.round(top + uy * unit - cell / 2), cell)
+        verify(at(5.5, 5.5) > 0.6, "no point at the top leading corner")
+        verify(at(18.5, 18.5) > 0.6, "no point at the bottom trailing corner")
+        verify(at(18.5, 5.5) < 0.1, "ink at the top trailing corner")
+        verify(at(5.5, 18.5) < 0.1, "ink at the bottom leading corner")
+        // The curve crosses the middle.
+        verify(ink(image, Math.round(left + 10 * unit), Math.round(top + 10 * unit), Math.round(4 * unit)) > 0.1,
+               "no curve through the middle")
+
+        waitForRendering(glyph)
+        const other = grabImage(glyph)
+        let differing = 0
+        for (let y = 0; y < Math.min(image.height, other.height); ++y)
+            for (let x = 0; x < Math.min(image.width, other.width); ++x)
+                if (Math.abs(blend(image.pixel(x, y), Qt.color("white"), Qt.color("black")).t
+                             - blend(other.pixel(x, y), Qt.color("white"), Qt.color("black")).t) > 0.5)
+                    ++differing
+        verify(differing > side * side / 20, "the timeline and trends symbols look alike: " + differing)
+
+        // A new colour repaints it.
+        drawn.color = "white"
+        waitForRendering(drawn)
+        verify(ink(grabImage(drawn), Math.round(left + 4 * unit), Math.round(top + 4 * unit), Math.round(3 * unit)) < 0.1)
     }
 }

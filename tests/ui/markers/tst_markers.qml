@@ -186,6 +186,88 @@ TestCase {
         compare(scroller.contentX, 0)
     }
 
+    // Sideways wheel turns move the table and leave the page where it is: a touchpad's or a tilted
+    // wheel's sideways turn, and a plain turn with Shift held.
+    function test_sidewaysWheelScrollsTheTable_data() {
+        return [
+            { tag: "sideways turn", x: -120, y: 0, modifiers: Qt.NoModifier },
+            { tag: "shift and wheel", x: 0, y: -120, modifiers: Qt.ShiftModifier }
+        ]
+    }
+    function test_sidewaysWheelScrollsTheTable(data) {
+        const page = createPage()
+        const flick = page.page
+        const scroller = named(page, "markerTable.scroller")
+        flick.contentY = Math.max(0, scroller.mapToItem(flick.contentItem, 0, 0).y - 100)
+        waitForRendering(page)
+        const before = flick.contentY
+        const point = scroller.mapToItem(flick, 200, 60)
+        mouseWheel(flick, point.x, point.y, data.x, data.y, Qt.NoButton, data.modifiers)
+        tryVerify(() => scroller.contentX > 0)
+        compare(flick.contentY, before)
+        // Turning back returns to the first column, and no further.
+        for (let i = 0; i < 6; ++i)
+            mouseWheel(flick, point.x, point.y, -data.x, -data.y, Qt.NoButton, data.modifiers)
+        tryCompare(scroller, "contentX", 0)
+    }
+
+    // The sideways scroll bar shows while any row of the table does: along the bottom of the
+    // page's view while that cuts through the rows, below the last row once it shows, and not at
+    // all while the view shows only what is above the rows. Dragging it reaches the last columns.
+    function test_scrollBarStaysInSightWithTheRows() {
+        const page = createPage()
+        const flick = page.page
+        const table = named(page, "test.table")
+        const bar = named(table, "markerTable.scrollBar")
+        const area = named(table, "markerTable.area")
+        const header = named(table, "markerTable.header")
+        const scroller = named(table, "markerTable.scroller")
+        const areaTop = () => area.mapToItem(flick.contentItem, 0, 0).y
+        const barInView = () => bar.mapToItem(flick, 0, 0).y
+
+        // The view ends a hundred points into the rows: the bar sits on the view's bottom edge.
+        flick.contentY = areaTop() + header.height + 100 - flick.height
+        waitForRendering(page)
+        verify(bar.visible)
+        fuzzyCompare(barInView() + bar.height, flick.height, 1)
+
+        // The view shows the end of the table: the bar is below the last row.
+        flick.contentY = Math.min(flick.contentHeight - flick.height, areaTop() + area.height - flick.height + 40)
+        waitForRendering(page)
+        verify(bar.visible)
+        fuzzyCompare(bar.y, scroller.height, 1)
+        verify(barInView() + bar.height <= flick.height)
+
+        // The view ends above the rows: no bar over the cards above the table.
+        flick.contentY = Math.max(0, areaTop() + header.height - flick.height - 20)
+        waitForRendering(page)
+        if (areaTop() + header.height > flick.contentY + flick.height)
+            verify(!bar.visible)
+
+        // Dragging the bar to its end shows the last column.
+        flick.contentY = areaTop() + header.height + 100 - flick.height
+        waitForRendering(page)
+        const from = bar.mapToItem(flick, bar.leftPadding + 10, bar.height / 2)
+        mouseDrag(flick, from.x, from.y, bar.width, 0)
+        tryCompare(scroller, "contentX", scroller.contentWidth - scroller.width)
+        const edit = named(table, "markerTable.row1.edit")
+        const right = edit.mapToItem(scroller, edit.width, 0).x
+        verify(right <= scroller.width, "Edit ends at " + right + " of " + scroller.width)
+    }
+
+    // The edge with more columns beyond it fades: the trailing one at the start, the leading one
+    // at the end.
+    function test_edgesWithMoreColumnsFade() {
+        const page = createPage()
+        const table = named(page, "test.table")
+        const scroller = named(table, "markerTable.scroller")
+        verify(named(table, "markerTable.fadeTrailing").visible)
+        verify(!named(table, "markerTable.fadeLeading").visible)
+        scroller.contentX = scroller.contentWidth - scroller.width
+        verify(named(table, "markerTable.fadeLeading").visible)
+        verify(!named(table, "markerTable.fadeTrailing").visible)
+    }
+
     // Scrolls the page and the table so the item is in view, as a person would.
     function reveal(page, item) {
         const flick = page.page
