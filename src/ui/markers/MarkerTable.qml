@@ -56,6 +56,36 @@ GlassCard {
     readonly property color cardGround: Qt.tint(Qt.tint(ViewRules.ambientColours(Theme.skin, Theme.schemeDark)[1],
                                                         Theme.ultraThinMaterial), Theme.cardFill)
 
+    // How far the edge fades reach into the table.
+    readonly property int fadeWidth: 36
+
+    // Brings `item`, a control inside the rows, clear of the card's edges and their fades.
+    function revealSideways(item: Item) {
+        const left = item.mapToItem(scroller.contentItem, 0, 0).x
+        const right = left + item.width
+        const maxX = Math.max(0, scroller.contentWidth - scroller.width)
+        if (left < scroller.contentX + fadeWidth)
+            scroller.contentX = Math.max(0, left - fadeWidth)
+        else if (right > scroller.contentX + scroller.width - fadeWidth)
+            scroller.contentX = Math.min(maxX, right - scroller.width + fadeWidth)
+    }
+
+    // A control of the rows that takes the keyboard focus (Tab) comes into view sideways; the
+    // rows' list brings it into view vertically.
+    Connections {
+        target: root.Window.window
+        enabled: root.overflows
+        function onActiveFocusItemChanged() {
+            const focused = root.Window.activeFocusItem
+            for (let at = focused; at; at = at.parent) {
+                if (at === scroller.contentItem) {
+                    root.revealSideways(focused)
+                    return
+                }
+            }
+        }
+    }
+
     // Moves the table sideways by a wheel event's turn: its sideways part, or with Shift its
     // vertical one.
     function scrollSideways(event: WheelEvent) {
@@ -168,9 +198,8 @@ GlassCard {
             Rectangle {
                 objectName: "markerTable.fadeLeading"
                 x: 0
-                y: header.height
-                width: 36
-                height: scroller.height - header.height
+                width: root.fadeWidth
+                height: scroller.height
                 visible: root.overflows && scroller.contentX > 1
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
@@ -181,9 +210,8 @@ GlassCard {
             Rectangle {
                 objectName: "markerTable.fadeTrailing"
                 x: parent.width - width
-                y: header.height
-                width: 36
-                height: scroller.height - header.height
+                width: root.fadeWidth
+                height: scroller.height
                 visible: root.overflows && scroller.contentX < scroller.contentWidth - scroller.width - 1
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
@@ -213,7 +241,7 @@ GlassCard {
                 background: Rectangle {
                     // Over the rows it needs a ground of its own.
                     color: root.cardGround
-                    opacity: horizontalBar.y < scroller.height ? 0.92 : 0
+                    visible: horizontalBar.y < scroller.height
                 }
                 contentItem: Rectangle {
                     implicitHeight: 8

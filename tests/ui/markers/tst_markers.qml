@@ -268,6 +268,32 @@ TestCase {
         verify(!named(table, "markerTable.fadeTrailing").visible)
     }
 
+    // A row's Edit button that takes the keyboard focus comes into view sideways, clear of the
+    // faded edges; so does the next row's when the table was scrolled back meanwhile.
+    function test_focusedEditButtonComesIntoViewSideways() {
+        const page = createPage()
+        const flick = page.page
+        const table = named(page, "test.table")
+        const scroller = named(table, "markerTable.scroller")
+        flick.contentY = Math.max(0, scroller.mapToItem(flick.contentItem, 0, 0).y - 100)
+        waitForRendering(page)
+        const edit = named(table, "markerTable.row1.edit")
+        compare(scroller.contentX, 0)
+        edit.forceActiveFocus(Qt.TabFocusReason)
+        verify(edit.activeFocus)
+        const right = () => edit.mapToItem(scroller, edit.width, 0).x
+        tryVerify(() => right() <= scroller.width, 2000, "Edit ends at " + right())
+        // Not under a fade: the trailing one is gone, or the button ends before it.
+        verify(!named(table, "markerTable.fadeTrailing").visible || right() <= scroller.width - table.fadeWidth)
+        verify(edit.mapToItem(scroller, 0, 0).x >= table.fadeWidth)
+
+        // Scrolled back to the first column, then Tab to the next row's button.
+        const nextEdit = named(table, "markerTable.row2.edit")
+        scroller.contentX = 0
+        nextEdit.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => nextEdit.mapToItem(scroller, nextEdit.width, 0).x <= scroller.width)
+    }
+
     // Scrolls the page and the table so the item is in view, as a person would.
     function reveal(page, item) {
         const flick = page.page
