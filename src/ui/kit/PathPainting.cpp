@@ -157,12 +157,12 @@ QList<PathPainting::Part> SymbolPainting::parts() const
     // A point at the top leading corner, a point at the bottom trailing corner, and a curve
     // leaving the first downwards and arriving at the second from above.
     Part points;
-    points.path.addEllipse(QPointF(5.5 * u, 5.5 * u), 2.5 * u, 2.5 * u);
-    points.path.addEllipse(QPointF(18.5 * u, 18.5 * u), 2.5 * u, 2.5 * u);
+    points.path.addEllipse(QPointF(6 * u, 6 * u), 3 * u, 3 * u);
+    points.path.addEllipse(QPointF(18 * u, 18 * u), 3 * u, 3 * u);
     points.fill = color();
     Part curve;
-    curve.path.moveTo(5.5 * u, 8 * u);
-    curve.path.cubicTo(5.5 * u, 17 * u, 18.5 * u, 7 * u, 18.5 * u, 16 * u);
+    curve.path.moveTo(6 * u, 8 * u);
+    curve.path.cubicTo(6 * u, 17 * u, 18 * u, 7 * u, 18 * u, 16 * u);
     curve.stroke = line;
     return {curve, points};
 }
