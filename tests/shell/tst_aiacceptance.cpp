@@ -272,6 +272,29 @@ private Q_SLOTS:
         }
     }
 
+    // In the smallest window Tab walks the connection sheet's controls, and each one that takes
+    // the focus shows whole, the fields scrolling to it.
+    void connectionSheetFollowsTheKeyboard()
+    {
+        QStringList steps{"--wait-workspace", "--resize", "1080x726", "--section", "modelSettings", "--click",
+                          "models.openai.connect", "--settle-ms", "600"};
+        constexpr int presses = 10;
+        for (int i = 0; i < presses; ++i)
+            steps << "--keys" << "Tab" << "--settle-ms" << "100" << "--dump-visible-text" << dumpPath(QStringLiteral("tab%1").arg(i))
+                  << "--dump-geometry" << dumpPath(QStringLiteral("tabGeometry%1").arg(i));
+        run(steps + QStringList{"--quit-after", "0"});
+        QStringList reached;
+        for (int i = 0; i < presses; ++i) {
+            const QString focus = dump(QStringLiteral("tab%1").arg(i)).focus;
+            if (focus.isEmpty())
+                continue;
+            reached.append(focus);
+            const QList<Geometry::Item> items = readGeometry(dumpPath(QStringLiteral("tabGeometry%1").arg(i))).named(focus);
+            QVERIFY2(items.size() == 1 && items.constFirst().whole(), qPrintable(focus + " has the focus but is cut"));
+        }
+        QVERIFY2(reached.contains("connection.key") && reached.contains("handoff.open"), qPrintable(reached.join(", ")));
+    }
+
     // In the smallest window a transcript longer than its room scrolls above the composer, which
     // stays in view whole, with the message field and "Ask".
     void coachComposerStaysBelowALongTranscript()

@@ -80,12 +80,29 @@ Sheet {
         if (!_revealPending || target === null || _closing || target.height <= 0)
             return
         _revealPending = false
+        scrollIntoView(target)
+    }
+
+    // Scrolls the fields so that `target` (one of them, or inside one) shows whole, or its top
+    // where it is taller than the fields' view.
+    function scrollIntoView(target: Item) {
         const top = target.mapToItem(scroller.contentItem, 0, 0).y
         if (top < scroller.contentY)
             scroller.contentY = Math.max(0, top)
         else if (top + target.height > scroller.contentY + scroller.height)
-            scroller.contentY = Math.max(0, Math.min(top + target.height - scroller.height,
+            scroller.contentY = Math.max(0, Math.min(top, top + target.height - scroller.height,
                                                      scroller.contentHeight - scroller.height))
+    }
+
+    // The item with the keyboard focus: one among the fields that Tab moved to comes into view.
+    readonly property Item _focused: scroller.Window.activeFocusItem
+    on_FocusedChanged: {
+        for (let at = _focused; at !== null; at = at.parent) {
+            if (at === scroller.contentItem) {
+                scrollIntoView(_focused)
+                return
+            }
+        }
     }
 
     function startReveal(shown: bool) {
