@@ -189,9 +189,89 @@ CommaReading readCommas(QStringView run)
 
 } // namespace
 
+namespace {
+
+// Whether a run of digits and points groups thousands with points: a first group of one to three
+// digits not opening with zero, then one or more groups of a point and exactly three digits.
+bool isPointGrouped(QStringView run)
+{
+    qsizetype first = 0;
+    while (first < run.size() && isAsciiDigit(run[first]))
+        ++first;
+    if (first == 0 || first > 3 || run[0] == QLatin1Char('0') || first == run.size())
+        return false;
+    qsizetype i = first;
+    while (i < run.size()) {
+        if (run[i] != QLatin1Char('.') || i + 4 > run.size())
+            return false;
+        for (qsizetype d = i + 1; d <= i + 3; ++d) {
+            if (!isAsciiDigit(run[d]))
+                return false;
+        }
+        i += 4;
+    }
+    return true;
+}
+
+bool isAllDigits(QStringView run)
+{
+    if (run.isEmpty())
+        return false;
+    for (QChar c : run) {
+        if (!isAsciiDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// A decimal comma after a whole part that is plain digits or grouped with points: "1,025",
+// "0,125", "1.234,5". Gives the position of the comma, or -1.
+qsizetype pointGroupedDecimalComma(QStringView run)
+{
+    const qsizetype comma = run.indexOf(QLatin1Char(','));
+    if (comma <= 0 || run.indexOf(QLatin1Char(','), comma + 1) >= 0)
+        return -1;
+    const QStringView whole = run.first(comma);
+    if (!isAllDigits(run.sliced(comma + 1)))
+        return -1;
+    if (!isAllDigits(whole) && !isPointGrouped(whole))
+        return -1;
+    return comma;
+}
+
+// Appends `run` read in the comma-decimal style; false when it reads no way.
+bool appendCommaDecimals(QStringView run, QString &result)
+{
+    if (!run.contains(QLatin1Char(','))) {
+        const bool grouped = isPointGrouped(run);
+        for (QChar c : run) {
+            if (!grouped || c != QLatin1Char('.'))
+                result.append(c);
+        }
+        return true;
+    }
+    const qsizetype comma = pointGroupedDecimalComma(run);
+    if (comma < 0)
+        return false;
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        if (i == comma)
+            result.append(QLatin1Char('.'));
+        else if (run[i] != QLatin1Char('.'))
+            result.append(run[i]);
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<QString> withDecimalPoints(QStringView text)
 {
-    if (!text.contains(QLatin1Char(',')))
+    return withDecimalPoints(text, NumberStyle::pointDecimals);
+}
+
+std::optional<QString> withDecimalPoints(QStringView text, NumberStyle style)
+{
+    if (style == NumberStyle::pointDecimals && !text.contains(QLatin1Char(',')))
         return text.toString();
     QString result;
     result.reserve(text.size());
@@ -206,6 +286,11 @@ std::optional<QString> withDecimalPoints(QStringView text)
             ++end;
         const QStringView run = text.sliced(i, end - i);
         i = end;
+        if (style == NumberStyle::commaDecimals) {
+            if (!appendCommaDecimals(run, result))
+                return std::nullopt;
+            continue;
+        }
         if (!run.contains(QLatin1Char(','))) {
             result.append(run);
             continue;
@@ -226,6 +311,44 @@ std::optional<QString> withDecimalPoints(QStringView text)
         }
     }
     return result;
+}
+
+void NumberStyleVote::add(QStringView text)
+{
+    if (!text.contains(QLatin1Char(',')))
+        return; // only a comma tells the styles apart
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isNumberCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isNumberCharacter(text[end]))
+            ++end;
+        QStringView run = text.sliced(i, end - i);
+        i = end;
+        // A comma or point that no digit follows ends the number ("92, fasting").
+        while (!run.isEmpty() && !isAsciiDigit(run.back()))
+            run.chop(1);
+        if (!run.contains(QLatin1Char(',')))
+            continue;
+        const qsizetype commas = run.count(QLatin1Char(','));
+        const bool point = run.contains(QLatin1Char('.'));
+        switch (readCommas(run)) {
+        case CommaReading::decimal:
+            m_decimalComma = true;
+            break;
+        case CommaReading::grouping:
+            if (commas > 1 || point)
+                m_groupingComma = true; // "1,234" alone fits both
+            break;
+        case CommaReading::unreadable:
+            if (point && pointGroupedDecimalComma(run) > 0)
+                m_decimalComma = true; // "1.234,5"
+            break;
+        }
+    }
 }
 
 std::optional<double> readTyped(QStringView text)

@@ -25,6 +25,36 @@ std::optional<double> read(QStringView text);
 // digits, points and commas); gives the text with its numbers so written, or nothing.
 std::optional<QString> withDecimalPoints(QStringView text);
 
+// How one document writes its numbers. `pointDecimals` is the rule above. In a `commaDecimals`
+// document a single comma between digits is the decimal mark whatever number of digits follows
+// ("1,025" is 1.025, "0,125" is 0.125), points group thousands where they stand before groups of
+// exactly three digits after a first group of one to three digits not opening with zero
+// ("250.000" is 250000, "1.234,5" is 1234.5), and any other point is a decimal point ("5.25",
+// "0.125").
+enum class NumberStyle { pointDecimals, commaDecimals };
+
+// `withDecimalPoints` in the given style.
+std::optional<QString> withDecimalPoints(QStringView text, NumberStyle style);
+
+// Decides a document's number style from its values, fed one by one: `commaDecimals` when some
+// value writes a decimal with a comma ("16,8", "4,50", "1.234,5") and none groups thousands with
+// a comma ("1,234.5", "4,500,000"); else `pointDecimals`. A value that fits both ("1,025",
+// "250.000") says nothing.
+class NumberStyleVote
+{
+public:
+    // Every number of `text` counts (a number is a run of digits, points and commas).
+    void add(QStringView text);
+    NumberStyle style() const
+    {
+        return m_decimalComma && !m_groupingComma ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
+    }
+
+private:
+    bool m_decimalComma = false;
+    bool m_groupingComma = false;
+};
+
 // A typed number as a whole: `withDecimalPoints`, then `read`. A value that does not fit a
 // double (an infinity) is unreadable too, so the result is always finite.
 std::optional<double> readTyped(QStringView text);

@@ -518,7 +518,7 @@ QString cellString(const QList<QStringView> &, qsizetype, QStringView trimmed)
     return trimmed.toString();
 }
 
-std::optional<double> numberIn(QStringView text);
+std::optional<double> numberIn(QStringView text, decimal::NumberStyle style = decimal::NumberStyle::pointDecimals);
 
 // Finds the values of one sheet row by row, as its rows come: the layout is decided once the
 // header search rows are known (or the sheet ends before), and later rows are scanned as they
@@ -733,7 +733,7 @@ private:
     QList<SheetBiomarker> m_values;
 };
 
-std::optional<double> numberIn(QStringView input)
+std::optional<double> numberIn(QStringView input, decimal::NumberStyle style)
 {
     static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248");
     const auto isAsciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
@@ -773,8 +773,8 @@ std::optional<double> numberIn(QStringView input)
     }
     QStringView number = text.first(end);
     std::optional<QString> plain;
-    if (number.sliced(digitsFrom).contains(u',')) {
-        plain = decimal::withDecimalPoints(number);
+    if (style == decimal::NumberStyle::commaDecimals || number.sliced(digitsFrom).contains(u',')) {
+        plain = decimal::withDecimalPoints(number, style);
         if (!plain)
             return std::nullopt;
         number = *plain;
@@ -783,6 +783,27 @@ std::optional<double> numberIn(QStringView input)
     if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
+}
+
+// A sheet whose values write decimals with a comma, and none groups thousands with one, reads
+// "1,025" as 1.025 and "250.000" as 250000: its values are read again in that style.
+void readInDocumentStyle(QList<SheetBiomarker> &values)
+{
+    decimal::NumberStyleVote vote;
+    for (const SheetBiomarker &value : std::as_const(values))
+        vote.add(value.resultText);
+    if (vote.style() != decimal::NumberStyle::commaDecimals)
+        return;
+    QList<SheetBiomarker> read;
+    read.reserve(values.size());
+    for (SheetBiomarker &value : values) {
+        const auto number = numberIn(value.resultText, decimal::NumberStyle::commaDecimals);
+        if (!number)
+            continue;
+        value.numericValue = *number;
+        read.append(std::move(value));
+    }
+    values = std::move(read);
 }
 
 QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet, SheetScanner::Layouts layouts)
@@ -1054,6 +1075,9 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
     const auto checked = [](ParsedHealthDataSheet &parsed, const ValueCollector &collector) {
         if (!collector.anyRows())
             fail(Kind::empty);
+        // Text sheets only: a workbook's or a JSON export's numbers may be typed numbers.
+        if (parsed.kind == DataSheetKind::csv || parsed.kind == DataSheetKind::tsv)
+            readInDocumentStyle(parsed.biomarkers);
         if (parsed.biomarkers.isEmpty())
             fail(Kind::noBiomarkerRows);
         return std::move(parsed);

@@ -127,6 +127,70 @@ private Q_SLOTS:
         if (plain)
             QCOMPARE(*plain, expected);
     }
+
+    // In a document that writes decimals with a comma, any single comma between digits is the
+    // decimal mark and points before groups of three digits group thousands.
+    void commaDecimalStyle_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // null: unreadable
+        QTest::newRow("comma before three digits") << QStringLiteral("1,025") << QStringLiteral("1.025");
+        QTest::newRow("comma after a zero") << QStringLiteral("0,125") << QStringLiteral("0.125");
+        QTest::newRow("comma before four digits") << QStringLiteral("1,2345") << QStringLiteral("1.2345");
+        QTest::newRow("decimal comma") << QStringLiteral("16,8") << QStringLiteral("16.8");
+        QTest::newRow("point groups thousands") << QStringLiteral("250.000") << QStringLiteral("250000");
+        QTest::newRow("two point groups") << QStringLiteral("4.500.000") << QStringLiteral("4500000");
+        QTest::newRow("point groups and a decimal comma") << QStringLiteral("1.234,5") << QStringLiteral("1234.5");
+        QTest::newRow("point before two digits") << QStringLiteral("5.25") << QStringLiteral("5.25");
+        QTest::newRow("point after a zero") << QStringLiteral("0.125") << QStringLiteral("0.125");
+        QTest::newRow("point before four digits") << QStringLiteral("1.2345") << QStringLiteral("1.2345");
+        QTest::newRow("in a range") << QStringLiteral("150.000 - 450.000 /mm3") << QStringLiteral("150000 - 450000 /mm3");
+        QTest::newRow("comparison") << QStringLiteral("< 1,025") << QStringLiteral("< 1.025");
+        QTest::newRow("two commas") << QStringLiteral("4,500,000") << QString();
+        QTest::newRow("comma before a point") << QStringLiteral("1,234.5") << QString();
+        QTest::newRow("badly grouped points before a comma") << QStringLiteral("12.34,5") << QString();
+        QTest::newRow("trailing comma") << QStringLiteral("250,") << QString();
+        QTest::newRow("leading comma") << QStringLiteral(",25") << QString();
+    }
+
+    void commaDecimalStyle()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const std::optional<QString> plain = decimal::withDecimalPoints(text, decimal::NumberStyle::commaDecimals);
+        QCOMPARE(plain.has_value(), !expected.isNull());
+        if (plain)
+            QCOMPARE(*plain, expected);
+        // The usual style is the one-argument rule.
+        QCOMPARE(decimal::withDecimalPoints(text, decimal::NumberStyle::pointDecimals), decimal::withDecimalPoints(text));
+    }
+
+    // A document's values decide its style: a decimal comma and no thousands comma.
+    void numberStyleVote_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("commaDecimals");
+        QTest::newRow("decimal commas") << QStringList{"16,8", "1,025", "250.000"} << true;
+        QTest::newRow("two decimals after a comma") << QStringList{"4,50", "7"} << true;
+        QTest::newRow("points grouping and a decimal comma") << QStringList{"1.234,5"} << true;
+        QTest::newRow("comparison and unit") << QStringList{"< 5,2 mmol/L"} << true;
+        QTest::newRow("comma ending a number says nothing") << QStringList{"92, fasting", "1,025"} << false;
+        QTest::newRow("grouping comma with a fraction") << QStringList{"16,8", "1,234.5"} << false;
+        QTest::newRow("two grouping commas") << QStringList{"4,500,000", "16,8"} << false;
+        QTest::newRow("values that fit both") << QStringList{"1,025", "250.000", "1,250"} << false;
+        QTest::newRow("points only") << QStringList{"5.4", "140"} << false;
+        QTest::newRow("nothing") << QStringList{} << false;
+    }
+
+    void numberStyleVote()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(bool, commaDecimals);
+        decimal::NumberStyleVote vote;
+        for (const QString &value : values)
+            vote.add(value);
+        QCOMPARE(vote.style() == decimal::NumberStyle::commaDecimals, commaDecimals);
+    }
 };
 
 ORVU_TEST_MAIN_WITH_FOREIGN_LOCALE(DecimalTextTest)

@@ -487,6 +487,49 @@ private Q_SLOTS:
         QCOMPARE(*number, expected);
     }
 
+    // A text sheet's values decide how its commas and points read: "1,025" is a decimal and
+    // "250.000" groups thousands when the sheet writes decimals with a comma and never groups
+    // with one; elsewhere the usual rule holds.
+    void documentNumberStyle_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("decimal-comma TSV")
+            << QByteArray("Marker\tValue\tUnit\nEmoglobina\t14,1\tg/dL\nPeso specifico\t1,025\t\n"
+                          "Piastrine\t250.000\t/mm3\nCreatinina\t0.9\tmg/dL\n")
+            << QStringLiteral("esami.tsv") << QList<double>{14.1, 1.025, 250000, 0.9};
+        QTest::newRow("decimal commas in quoted CSV cells")
+            << QByteArray("Marker,Value\nHemoglobin,\"14,1\"\nSpecific gravity,\"1,025\"\nPlatelets,< 1.250\n")
+            << QStringLiteral("labs.csv") << QList<double>{14.1, 1.025, 1250};
+        QTest::newRow("wide layout")
+            << QByteArray("Date\tEmoglobina (g/dL)\tPiastrine (/mm3)\n2024-01-05\t14,1\t250.000\n"
+                          "2024-02-05\t13,8\t180.000\n")
+            << QStringLiteral("wide.tsv") << QList<double>{14.1, 250000, 13.8, 180000};
+        QTest::newRow("a comma grouping thousands keeps the usual rule")
+            << QByteArray("Marker\tValue\nHemoglobin\t14,1\nWBC\t4,500,000\nSpecific gravity\t1,025\n"
+                          "Platelets\t250.000\n")
+            << QStringLiteral("labs.tsv") << QList<double>{14.1, 4500000, 1025, 250};
+        QTest::newRow("no decimal comma keeps the usual rule")
+            << QByteArray("Marker\tValue\nSpecific gravity\t1,025\nPlatelets\t250.000\n")
+            << QStringLiteral("labs.tsv") << QList<double>{1025, 250};
+        QTest::newRow("typed JSON numbers keep their value")
+            << QByteArray("[{\"marker\":\"Hemoglobin\",\"value\":\"14,1\"},"
+                          "{\"marker\":\"Specific gravity\",\"value\":1.025}]")
+            << QStringLiteral("labs.json") << QList<double>{14.1, 1.025};
+    }
+
+    void documentNumberStyle()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(QList<double>, values);
+        QList<double> actual;
+        for (const SheetBiomarker &biomarker : HealthDataSheetImporter::parse(data, fileName).biomarkers)
+            actual.append(biomarker.numericValue);
+        QCOMPARE(actual, values);
+    }
+
     void splitHeaderAndUnit_data()
     {
         QTest::addColumn<QString>("header");
@@ -575,11 +618,12 @@ private Q_SLOTS:
         QTest::newRow("wide layout, a second date column is no value")
             << QByteArray("Date,Collection Date,Glucose\n2024-01-05,2024-01-05,95\n") << QStringLiteral("a.csv")
             << Values{value("Glucose", "95", 95, "", day(2024, 1, 5), "CSV", 2, 3)};
+        // The sheet writes decimals with a comma and never groups with one: "1,250" is 1.25.
         QTest::newRow("wide layout, decimal commas")
-            << QByteArray("Date\tEmoglobina (g/dL)\tColesterolo (mg/dL)\n15-Jan-2024\t16,8\t1,250\n")
+            << QByteArray("Date\tEmoglobina (g/dL)\tCreatinina (mg/dL)\n15-Jan-2024\t16,8\t1,250\n")
             << QStringLiteral("a.tsv")
             << Values{value("Emoglobina", "16,8", 16.8, "g/dL", day(2024, 1, 15), "TSV", 2, 2),
-                      value("Colesterolo", "1,250", 1250, "mg/dL", day(2024, 1, 15), "TSV", 2, 3)};
+                      value("Creatinina", "1,250", 1.25, "mg/dL", day(2024, 1, 15), "TSV", 2, 3)};
         const std::optional<QDateTime> observed = QDateTime(QDate(2019, 2, 17), QTime(5, 7, 38), Qt::UTC);
         QTest::newRow("observations export, one a row under a description column")
             << QByteArray("DATE,PATIENT,ENCOUNTER,CATEGORY,CODE,DESCRIPTION,VALUE,UNITS,TYPE\n"
