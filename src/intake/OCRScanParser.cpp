@@ -203,7 +203,11 @@ struct TokenNumber
 // number rule; a token of that shape whose commas fit it nowhere is unreadable.
 TokenNumber numberForm(const QString &token)
 {
-    const QString form = trimCharacters(token, numberTrimCharacters);
+    QString form = trimCharacters(token, numberTrimCharacters);
+    // A comma that no digit follows ends the number ("92, fasting"), as does a sentence's point
+    // after a closing bracket ("(12).").
+    while (form.endsWith(QLatin1Char(',')))
+        form.chop(1);
     if (form.isEmpty())
         return {};
     if (!form.contains(QLatin1Char(','))) {
@@ -232,6 +236,10 @@ TokenNumber numberForm(const QString &token)
 bool isPartOfName(const QStringList &tokens, qsizetype index)
 {
     const QString &token = tokens.at(index);
+    // The number of a kind: "Type 1 diabetes", "Procollagen type 1 N-terminal propeptide".
+    if (index > 0 && tokens.at(index - 1).compare(QLatin1StringView("type"), Qt::CaseInsensitive) == 0
+        && token.size() <= 2 && isAsciiDigits(token))
+        return true;
     if (token.endsWith(QLatin1Char(')')) && !token.contains(QLatin1Char('('))) {
         qsizetype open = 0;
         for (qsizetype i = 0; i < index; ++i)
@@ -286,6 +294,310 @@ bool looksLikeIdentifier(const QString &resultText, const QString &unit)
     if (digits.size() >= 2 && digits.front() == QLatin1Char('0'))
         return true;
     return digits.size() >= identifierDigits && unit.isEmpty();
+}
+
+// --- Lines that hold a number but no result -----------------------------------------------------
+//
+// Reports carry advice, schedules, prescriptions, addresses, references and guideline tables
+// between their results. Each rule below names one such shape; a line of any of them gives no
+// candidate.
+
+// `token` lower-cased, without brackets and closing punctuation.
+QString bareWord(QStringView token)
+{
+    qsizetype first = 0;
+    qsizetype last = token.size();
+    static const QString trim = QStringLiteral(",;:.()[]|");
+    while (first < last && trim.contains(token[first]))
+        ++first;
+    while (last > first && trim.contains(token[last - 1]))
+        --last;
+    QString word = token.sliced(first, last - first).toString().toLower();
+    // Typeset text writes "fi", "ffi" and "fl" as one ligature character ("Insu\uFB03cient").
+    for (QChar c : std::as_const(word)) {
+        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
+            return word.normalized(QString::NormalizationForm_KC);
+    }
+    return word;
+}
+
+template<std::size_t N>
+bool isOneOf(const QString &word, const std::array<const char *, N> &words)
+{
+    for (const char *candidate : words) {
+        if (word == QLatin1StringView(candidate))
+            return true;
+    }
+    return false;
+}
+
+// Units laboratories write as words or short symbols.
+constexpr std::array<const char *, 44> unitWords{
+    "mcg", "gm", "gms", "units", "unit", "cells", "copies", "ratio", "index", "sec", "secs", "seconds",
+    "s", "min", "mins", "bpm", "mmhg", "cm", "mm", "kcal", "lb", "lbs", "titer", "titre", "au", "eu",
+    "gpl", "mpl", "cfu", "pct", "percent", "ppm", "mm3", "cmm", "hpf", "lpf", "\u00b0c", "\u00b0f", "c",
+    "f", "x", "mosm", "iu", "meq"};
+
+// Whether a bare word (see bareWord) after a number is a unit of measure: a known laboratory
+// unit, a prefix and a base unit ("mg", "\u00b5mol", "miu", "fl", "ku"), or a unit's form (a "/",
+// "%", "^", a power of ten).
+bool isUnitOfMeasure(const QString &word)
+{
+    if (word.isEmpty())
+        return false;
+    for (QChar c : word) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('%') || c == QLatin1Char('^') || c == QChar(0x00D7))
+            return true;
+    }
+    if (word.contains(QLatin1StringView("10*")) || word.startsWith(QLatin1StringView("x10")))
+        return true;
+    if (isOneOf(word, unitWords))
+        return true;
+    if (word.size() > 5)
+        return false;
+    static const QRegularExpression prefixAndBase(
+        QStringLiteral("\\A(?:mc|m|\u00b5|\u03bc|u|n|p|f|k|d|c)?(?:g|l|mol|eq|iu|u|osm|kat)\\z"));
+    return prefixAndBase.match(word).hasMatch();
+}
+
+// What follows the number: the next token as a bare word, and whether it is a unit.
+struct AfterValue
+{
+    QString word; // empty when the number ends the line
+    bool unit = false;
+};
+
+// A time span after the number: "in 8 weeks", "for at least 6 months", "2 weeks apart".
+constexpr std::array<const char *, 22> periodWords{
+    "day", "days", "week", "weeks", "wk", "wks", "month", "months", "mo", "mos", "mth", "mths",
+    "year", "years", "yr", "yrs", "hour", "hours", "hr", "hrs", "decade", "decades"};
+
+// Time over time: "200 minutes/week", "3 times/week", "2 hours/day".
+bool isSchedule(const QString &word)
+{
+    if (!word.contains(QLatin1Char('/')))
+        return false;
+    static const QRegularExpression schedule(
+        QStringLiteral("\\A(?:min|mins|minute|minutes|hour|hours|hr|hrs|day|days|times|sessions)/"
+                       "(?:day|week|wk|month|year)\\z"));
+    return schedule.match(word).hasMatch();
+}
+
+bool isDurationOrSchedule(const AfterValue &after)
+{
+    return isOneOf(after.word, periodWords) || isSchedule(after.word);
+}
+
+// How often a dose is taken, after its unit: "400 mcg daily", "1000 IU at night".
+constexpr std::array<const char *, 17> frequencyWords{
+    "daily", "weekly", "monthly", "nightly", "twice", "once", "thrice", "bid", "tid", "qid", "qd",
+    "od", "bd", "qhs", "every", "each", "fortnightly"};
+constexpr std::array<const char *, 6> frequencyPhrases{"per day", "per week", "a day", "a week", "at night",
+                                                       "at bedtime"};
+
+bool isDose(const QStringList &tokens, qsizetype resultIndex, const AfterValue &after)
+{
+    if (!after.unit || resultIndex + 2 >= tokens.size() || !tokens.at(resultIndex + 2).front().isLetter())
+        return false;
+    const QString next = bareWord(tokens.at(resultIndex + 2));
+    if (isOneOf(next, frequencyWords))
+        return true;
+    if (resultIndex + 3 >= tokens.size())
+        return false;
+    const QString phrase = next + QLatin1Char(' ') + bareWord(tokens.at(resultIndex + 3));
+    return isOneOf(phrase, frequencyPhrases);
+}
+
+// A number inside an aside that the line's text goes on with ("detected (12 ng/mL).", "(<12
+// years)"), or a telephone area code ("(555) 201-7788").
+bool isInParentheses(const QStringList &tokens, qsizetype resultIndex)
+{
+    const QString &token = tokens.at(resultIndex);
+    if (!token.startsWith(QLatin1Char('(')))
+        return false;
+    if (!token.contains(QLatin1Char(')')))
+        return true;
+    return resultIndex + 1 < tokens.size() && tokens.at(resultIndex + 1).front().isDigit();
+}
+
+// A house number before its street: "88 Elm Street", "12 Harbour Rd".
+constexpr std::array<const char *, 31> streetWords{
+    "street", "st", "avenue", "ave", "road", "rd", "lane", "ln", "drive", "dr", "boulevard", "blvd",
+    "way", "suite", "ste", "floor", "court", "ct", "place", "plaza", "highway", "hwy", "parkway",
+    "pkwy", "square", "sq", "terrace", "crescent", "building", "bldg", "close"};
+
+bool isAddress(const QStringList &tokens, qsizetype resultIndex, const QString &resultText, const AfterValue &after)
+{
+    if (after.word.isEmpty() || after.unit || !isAsciiDigits(resultText))
+        return false;
+    for (qsizetype i = resultIndex + 1; i < tokens.size() && i <= resultIndex + 3; ++i) {
+        if (isOneOf(bareWord(tokens.at(i)), streetWords))
+            return true;
+    }
+    return false;
+}
+
+// A year in a sentence or a heading: four digits from 1900 to 2100 with no unit after them.
+bool isYear(const QString &resultText, const AfterValue &after)
+{
+    if (resultText.size() != 4 || !isAsciiDigits(resultText))
+        return false;
+    const int year = resultText.toInt();
+    return year >= 1900 && year <= 2100 && !after.unit;
+}
+
+// Words that close a phrase, never a marker's name: "Recheck ferritin in", "staged per the".
+constexpr std::array<const char *, 31> functionWords{
+    "in", "of", "the", "than", "between", "using", "with", "for", "to", "at", "on", "by", "from",
+    "per", "and", "or", "as", "after", "before", "within", "least", "about", "every", "into",
+    "during", "until", "since", "is", "are", "was", "were"};
+
+// Verbs of advice and report prose.
+constexpr std::array<const char *, 37> proseVerbs{
+    "is", "are", "was", "were", "be", "been", "may", "might", "can", "should", "will", "would",
+    "has", "have", "had", "advised", "recommended", "detected", "indicates", "indicate", "suggests",
+    "suggest", "reflect", "reflects", "consider", "repeat", "recheck", "noted", "seen", "shows",
+    "show", "take", "continue", "start", "increase", "reduce", "avoid"};
+
+// A name that is a sentence: it ends in a function word, or runs past six words with a verb.
+constexpr qsizetype sentenceWords = 6;
+
+bool isSentence(const QString &name)
+{
+    const qsizetype blank = name.lastIndexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return false; // one word
+    if (name.size() - blank - 1 <= 7 && isOneOf(bareWord(QStringView(name).sliced(blank + 1)), functionWords))
+        return true;
+    if (name.count(QLatin1Char(' ')) < sentenceWords)
+        return false;
+    for (const QString &word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (isOneOf(bareWord(word), proseVerbs))
+            return true;
+    }
+    return false;
+}
+
+// A numbered note: "2. Results <0.01 may reflect assay limits". A numbered line is still a
+// result when a unit follows its value and its name is short ("1. Glucose 92 mg/dL").
+constexpr qsizetype numberedResultWords = 3;
+
+bool isNumberedNote(const QString &name, const AfterValue &after)
+{
+    if (name.isEmpty() || !name.front().isDigit())
+        return false;
+    static const QRegularExpression listNumber(QStringLiteral("\\A\\d{1,2}[.)] "));
+    if (!listNumber.match(name).hasMatch())
+        return false;
+    return !after.unit || name.count(QLatin1Char(' ')) > numberedResultWords;
+}
+
+// The rows of guideline and category tables: "| Very high | <55 | <70 |", "Borderline high 130".
+constexpr std::array<const char *, 39> categoryWords{
+    "extreme", "extremely", "very", "high", "moderate", "moderately", "low", "optimal", "optimum",
+    "deficient", "deficiency", "insufficient", "insufficiency", "sufficient", "sufficiency",
+    "potential", "potentially", "borderline", "desirable", "normal", "abnormal", "near", "above",
+    "below", "ideal", "acceptable", "elevated", "increased", "decreased", "intermediate", "risk",
+    "toxic", "toxicity", "average", "diabetes", "prediabetes", "and", "or", "to"};
+
+// A name made of category words only.
+bool isCategoryName(const QString &name)
+{
+    static const QRegularExpression separators(QStringLiteral("[ /|]"));
+    bool any = false;
+    for (const QString &part : name.split(separators, Qt::SkipEmptyParts)) {
+        const QString word = bareWord(part);
+        if (word.isEmpty() || word == QLatin1StringView("-"))
+            continue;
+        if (!isOneOf(word, categoryWords))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// Whether a token is a range ("70-99", "100\u2013125") or a limit (">=", "<55", "\u2265126").
+bool isRangeOrLimit(QStringView token)
+{
+    if (token.isEmpty())
+        return false;
+    const QChar first = token.front();
+    if (first == QLatin1Char('<') || first == QLatin1Char('>') || first == QChar(0x2264) || first == QChar(0x2265)) {
+        for (QChar c : token.sliced(1)) {
+            if (!c.isDigit() && c != QLatin1Char('=') && c != QLatin1Char('.'))
+                return false;
+        }
+        return true;
+    }
+    for (qsizetype i = 1; i + 1 < token.size(); ++i) {
+        if ((token[i] == QLatin1Char('-') || token[i] == QChar(0x2013)) && token[i - 1].isDigit() && token[i + 1].isDigit())
+            return true;
+    }
+    return false;
+}
+
+// A name that holds ranges or limits itself, as the first column of a guideline table does:
+// "Fasting glucose mg/dL | 70-99 | 100-125 | >=". One such token may be a marker's own name
+// ("CA 19-9").
+bool holdsRanges(const QStringList &tokens, qsizetype resultIndex)
+{
+    qsizetype ranges = 0;
+    for (qsizetype i = 0; i < resultIndex; ++i) {
+        if (isRangeOrLimit(tokens.at(i)))
+            ++ranges;
+    }
+    return ranges >= 2;
+}
+
+// A product named with a number: "WellCheck Plus 4".
+constexpr std::array<const char *, 11> editionWords{"plus", "pro", "max", "premium", "package", "deluxe",
+                                                    "ultra", "gold", "silver", "platinum", "elite"};
+
+bool isProductName(const QString &name, const QString &resultText, const AfterValue &after)
+{
+    if (resultText.size() > 2 || !isAsciiDigits(resultText) || after.unit)
+        return false;
+    const qsizetype blank = name.lastIndexOf(QLatin1Char(' '));
+    return blank > 0 && isOneOf(bareWord(QStringView(name).sliced(blank + 1)), editionWords);
+}
+
+// Whether the line around a number reads as one of the shapes above rather than a result.
+bool isNotAResult(const QStringList &tokens, qsizetype resultIndex, const QString &name, const QString &resultText)
+{
+    AfterValue after;
+    if (resultIndex + 1 < tokens.size()) {
+        after.word = bareWord(tokens.at(resultIndex + 1));
+        after.unit = isUnitOfMeasure(after.word);
+    }
+    return isDurationOrSchedule(after) || isDose(tokens, resultIndex, after) || isInParentheses(tokens, resultIndex)
+           || isAddress(tokens, resultIndex, resultText, after) || isYear(resultText, after) || isSentence(name)
+           || isNumberedNote(name, after) || isCategoryName(name) || holdsRanges(tokens, resultIndex)
+           || isProductName(name, resultText, after);
+}
+
+// A report whose values write decimals with a comma, and none groups thousands with one, reads
+// "1,025" as 1.025 and "250.000" as 250000: its values are read again in that style. A value
+// that does not read in it is left out.
+void readInDocumentStyle(QList<OCRMarkerCandidate> &candidates)
+{
+    decimal::NumberStyleVote vote;
+    for (const OCRMarkerCandidate &candidate : std::as_const(candidates))
+        vote.add(candidate.resultText);
+    if (vote.style() != decimal::NumberStyle::commaDecimals)
+        return;
+    static const QString comparison = QStringLiteral("<>~=");
+    QList<OCRMarkerCandidate> read;
+    read.reserve(candidates.size());
+    for (OCRMarkerCandidate &candidate : candidates) {
+        const auto plain = decimal::withDecimalPoints(trimCharacters(candidate.resultText, comparison),
+                                                      decimal::NumberStyle::commaDecimals);
+        const auto value = plain ? decimal::read(*plain) : std::nullopt;
+        if (!value)
+            continue;
+        candidate.numericValue = *value;
+        read.append(std::move(candidate));
+    }
+    candidates = std::move(read);
 }
 
 } // namespace
@@ -431,9 +743,11 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
         if (!isPlausibleMarkerName(name))
             continue;
 
-        const QString resultText = trimCharacters(tokens.at(resultIndex), resultTrimCharacters);
+        QString resultText = trimCharacters(tokens.at(resultIndex), resultTrimCharacters);
+        while (resultText.endsWith(QLatin1Char(',')))
+            resultText.chop(1);
         const QString unit = unitAfterResult(tokens, resultIndex);
-        if (looksLikeIdentifier(resultText, unit))
+        if (looksLikeIdentifier(resultText, unit) || isNotAResult(tokens, resultIndex, name, resultText))
             continue;
         const QString normalizedName = collapseWhitespace(name);
 
@@ -454,6 +768,7 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
                                                                      : textLayerConfidence;
         candidates.append(candidate);
     }
+    readInDocumentStyle(candidates);
     return candidates;
 }
 
@@ -519,6 +834,9 @@ bool isPlausibleMarkerName(const QString &name)
 QString unitAfterResult(const QStringList &tokens, qsizetype resultIndex)
 {
     if (resultIndex < 0 || resultIndex + 1 >= tokens.size())
+        return QString();
+    // A comma after the value ends it: "Glucose 92, fasting".
+    if (tokens.at(resultIndex).endsWith(QLatin1Char(',')))
         return QString();
     const QString unit = trimCharacters(tokens.at(resultIndex + 1), unitTrimCharacters);
     if (text::exceeds(unit, maximumUnitLength))

@@ -159,6 +159,7 @@ private Q_SLOTS:
                  {"Glucose 5.4 - High", "Glucose", "5.4", 5.4, ""},
                  {"Urine volume 15000 mL", "Urine volume", "15000", 15000.0, "mL"},
                  {"Platelet count 150,000", "Platelet count", "150,000", 150000.0, ""},
+                 {"Glucose 5.4, fasting", "Glucose", "5.4", 5.4, ""},
              }) {
             const QString text = QString::fromUtf8(line);
             QTest::newRow(line) << text << QList<qint64>{}
@@ -167,7 +168,7 @@ private Q_SLOTS:
         }
         // Identifiers, demographics and addresses, numbers of a name, unreadable commas.
         for (const char *line : {"Ferritina 1.234,5 ng/mL", "Sodio 1,2345 mmol/L", "Potassio 0,125 mmol/L",
-                                 "Glucose 5.4, fasting", "Patient Name: Jonathan Miller MRN 4829746",
+                                 "Patient Name: Jonathan Miller MRN 4829746",
                                  "Age / Gender 35 Y / Male", "Sex/Age 35 Y", "Gender / Age : 35", "DELHI 110085",
                                  "Passport No 12345678", "Phone: +91 98765 43210", "Contact 020 7946 0958",
                                  "Mobile 9876543210", "UHID 4471", "Visit ID 4821", "Lab No. 4821", "Ref. No: 77",
@@ -241,6 +242,138 @@ private Q_SLOTS:
         const Candidates actual = OCRScanParser::extractMarkers(extracted);
         QVERIFY2(actual == expected, qPrintable(QStringLiteral("actual:\n%1\nexpected:\n%2")
                                                     .arg(describe(actual), describe(expected))));
+    }
+
+    // Lines of advice, schedules, prescriptions, addresses, references, notes and guideline
+    // tables hold numbers but no result.
+    void linesThatAreNotResults_data()
+    {
+        QTest::addColumn<QString>("line");
+        for (const char *line : {
+                 // durations and schedules
+                 "Recheck ferritin in 8 weeks", "Repeat HbA1c in 4 months",
+                 "Advise fasting samples 2 weeks apart", "Continue statin for at least 6 months",
+                 "Physical activity: 200 minutes/week of walking", "Not for children (<12 years)",
+                 "Exercise 3 times/week",
+                 // doses and prescriptions
+                 "Vitamin D3: 50,000 IU weekly for 6 weeks", "Folic acid 400 mcg daily",
+                 "Cholecalciferol 1000 IU Daily", "Magnesium glycinate 200 mg at night",
+                 "Omega-3 1 g twice a day",
+                 // phone numbers and addresses
+                 "Northfield Clinic (555) 201-7788", "LABORATORY SERVICES 88 Elm Street",
+                 "Riverside Lab, 14 Harbour Rd, Suite 3",
+                 // a year in a sentence or a heading
+                 "guidelines of the Lipid Society 2019", "staged per the 2012 KDIGO classification",
+                 "ESC/EAS Guidelines 2019",
+                 // disease and product names
+                 "history of Type 1 diabetes", "Type 2 DM on metformin", "WellCheck Plus 4",
+                 // prose and numbered notes
+                 "2. Iron deficiency detected (12 ng/mL). Supplementation advised",
+                 "3. Cortisol is highest between 6 - 8 a.m.", "2. Results <0.01 may reflect assay limits",
+                 "Values in this report were measured with 2 different analysers and may vary",
+                 // guideline and category tables
+                 "| Very high | <55 | <70 |", "| Insufficient | 30 - 50 | |",
+                 "| Fasting glucose mg/dL | 70-99 | 100-125 | >= 126 |", "Borderline high 130 - 159",
+                 "Desirable <200 mg/dL", "Near optimal/above optimal 100 - 129", "Potential toxicity >150",
+                 "Extreme 190", "Deficient <20 ng/mL", "Normal 70 - 99"}) {
+            QTest::newRow(line) << QString::fromUtf8(line);
+        }
+    }
+
+    void linesThatAreNotResults()
+    {
+        QFETCH(QString, line);
+        ExtractedPDFText extracted;
+        extracted.text = line;
+        const Candidates actual = OCRScanParser::extractMarkers(extracted);
+        QVERIFY2(actual.isEmpty(), qPrintable(describe(actual)));
+    }
+
+    // Results of every table shape keep their value beside those rules.
+    void resultsKeepTheirValue_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("unit");
+        for (const auto &[line, name, value, unit] :
+             std::initializer_list<std::tuple<const char *, const char *, double, const char *>>{
+                 {"Hemoglobin 14.1 g/dL 13.0 - 17.0", "Hemoglobin", 14.1, "g/dL"},
+                 {"Pulse: 64", "Pulse", 64.0, ""},
+                 {"Albumin/Globulin Ratio 1.4", "Albumin/Globulin Ratio", 1.4, ""},
+                 {"eGFR 96 mL/min/1.73m2 >60", "eGFR", 96.0, "mL/min/1.73m2"},
+                 {"Eosinophils 0.00 % <6.00", "Eosinophils", 0.0, "%"},
+                 {"Vitamin B12 (cobalamin) 410 pg/mL", "Vitamin B12 (cobalamin)", 410.0, "pg/mL"},
+                 {"Cholesterol/HDL Ratio 4.2 < 5.0 HIGH", "Cholesterol/HDL Ratio", 4.2, ""},
+                 {"Glucose 92, fasting", "Glucose", 92.0, ""},
+                 {"Sodium 140, Potassium 4.1", "Sodium", 140.0, ""},
+                 {"Protein, 24-hour urine 150 mg/day", "Protein, 24-hour urine", 150.0, "mg/day"},
+                 {"Prothrombin time 12.5 sec 11.0 - 13.5", "Prothrombin time", 12.5, "sec"},
+                 {"CA 19-9 12 U/mL <35", "CA 19-9", 12.0, "U/mL"},
+                 {"Vitamin A 45 ug/dL", "Vitamin A", 45.0, "ug/dL"},
+                 {"Procollagen type 1 N-terminal propeptide 45 ug/L", "Procollagen type 1 N-terminal propeptide",
+                  45.0, "ug/L"},
+                 {"HDL Cholesterol 48 mg/dL Low <40", "HDL Cholesterol", 48.0, "mg/dL"},
+                 {"1. Glucose 92 mg/dL", "1. Glucose", 92.0, "mg/dL"},
+                 {"Vitamin B12 2000 pg/mL", "Vitamin B12", 2000.0, "pg/mL"},
+                 {"Platelets 250 x10^3/uL", "Platelets", 250.0, "x10^3/uL"},
+                 {"MCV 88 fL", "MCV", 88.0, "fL"},
+                 {"CRP (3.1) (mg/L)", "CRP", 3.1, "mg/L"},
+             }) {
+            QTest::newRow(line) << QString::fromUtf8(line) << QString::fromUtf8(name) << value << QString::fromUtf8(unit);
+        }
+    }
+
+    void resultsKeepTheirValue()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, name);
+        QFETCH(double, value);
+        QFETCH(QString, unit);
+        ExtractedPDFText extracted;
+        extracted.text = line;
+        const Candidates actual = OCRScanParser::extractMarkers(extracted);
+        QCOMPARE(actual.size(), 1);
+        QCOMPARE(actual.first().name, name);
+        QCOMPARE(actual.first().numericValue, value);
+        QCOMPARE(actual.first().unit, unit);
+    }
+
+    // A report's values decide how its commas and points read: "1,025" is a decimal and
+    // "250.000" groups thousands when the report writes decimals with a comma and never groups
+    // with one; elsewhere the usual rule holds.
+    void documentNumberStyle_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("decimal-comma report")
+            << QStringLiteral("Emoglobina 14,1 g/dL 13,0 - 17,0\nPeso specifico 1,025 1,005 - 1,030\n"
+                              "Piastrine 250.000 /mm3 150.000 - 450.000\nCreatinina 0.9 mg/dL")
+            << QList<double>{14.1, 1.025, 250000, 0.9};
+        QTest::newRow("comparison and grouping points")
+            << QStringLiteral("Leucociti 7,5 10^3/uL\nTrigliceridi <1.250 mg/dL")
+            << QList<double>{7.5, 1250};
+        QTest::newRow("a comma grouping thousands keeps the usual rule")
+            << QStringLiteral("Hemoglobin 14,1 g/dL\nSpecific gravity 1,025\nWBC 4,500,000 /uL\nPlatelets 250.000 /mm3")
+            << QList<double>{14.1, 1025, 4500000, 250};
+        QTest::newRow("grouping with a point fraction keeps the usual rule")
+            << QStringLiteral("Hemoglobin 14,1 g/dL\nPlatelets 1,250 /uL\nFerritin 1,234.5 ng/mL")
+            << QList<double>{14.1, 1250, 1234.5};
+        QTest::newRow("no decimal comma keeps the usual rule")
+            << QStringLiteral("Specific gravity 1,025\nPlatelets 250.000 /mm3\nGlucose 92, fasting")
+            << QList<double>{1025, 250, 92};
+    }
+
+    void documentNumberStyle()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<double>, values);
+        ExtractedPDFText extracted;
+        extracted.text = text;
+        QList<double> actual;
+        for (const OCRMarkerCandidate &candidate : OCRScanParser::extractMarkers(extracted))
+            actual.append(candidate.numericValue);
+        QCOMPARE(actual, values);
     }
 
     void candidatesAreCappedInLineOrder()

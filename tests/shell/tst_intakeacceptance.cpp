@@ -106,6 +106,28 @@ private Q_SLOTS:
         QVERIFY(dump.named("history.empty").isEmpty());
     }
 
+    // A printed report whose results stand among an address, a telephone line, a guideline table,
+    // a year reference, numbered notes, advice and prescriptions: after the import's local
+    // extraction, History offers the seven results and nothing else.
+    void notedReportShowsOnlyResults()
+    {
+        const QString report = source("lakeside.pdf", fixture("intake/noted-report.pdf"));
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
+                                            "--click", "firstRun.continue", "--import", report, "--settle-ms", "1500",
+                                            "--section", "History", "--settle-ms", "500", "--click", "history.marker",
+                                            "--settle-ms", "500"});
+        QCOMPARE(dump.named("history.sourceCard.summary"),
+                 QStringList{QStringLiteral("1 report extracted \u00B7 7 numeric candidates")});
+        // Seven candidates, and the open marker menu names the seven results: no line of the notes
+        // became a marker.
+        QStringList shown;
+        for (const auto &[name, text] : dump.lines)
+            shown.append(text);
+        for (const char *marker : {"Hemoglobin", "Glucose", "Ferritin", "Egfr", "Vitamin B12 (Cobalamin)",
+                                   "Ldl Cholesterol", "Cholesterol/Hdl Ratio"})
+            QVERIFY2(shown.contains(QString::fromUtf8(marker)), marker);
+    }
+
     // The first-run sheet stays until a name is saved: Escape does not close it.
     void firstRunSheetIgnoresEscape()
     {
