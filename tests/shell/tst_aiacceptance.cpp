@@ -189,20 +189,27 @@ private Q_SLOTS:
     void coachFitsTheWindow_data()
     {
         QTest::addColumn<QString>("size");
-        QTest::newRow("default") << "1320x860";
-        QTest::newRow("minimum") << "1080x726";
-        QTest::newRow("700 high in all") << "1080x700";
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("default") << "1320x860" << "openai" << "OpenAI";
+        QTest::newRow("minimum") << "1080x726" << "openai" << "OpenAI";
+        // A local runtime adds its model row above the transcript.
+        QTest::newRow("minimum, local runtime") << "1080x726" << "ollama" << "Ollama";
+        QTest::newRow("700 high in all") << "1080x700" << "openai" << "OpenAI";
     }
     void coachFitsTheWindow()
     {
         QFETCH(QString, size);
-        run({"--wait-workspace", "--resize", size, "--section", "coach", "--dump-visible-text", dumpPath("coach"),
-             "--dump-geometry", dumpPath("geometry"), "--quit-after", "0"});
+        QFETCH(QString, provider);
+        QFETCH(QString, name);
+        run({"--wait-workspace", "--resize", size, "--section", "coach", "--click", "chatProvider." + provider,
+             "--settle-ms", "400", "--dump-visible-text", dumpPath("coach"), "--dump-geometry", dumpPath("geometry"),
+             "--quit-after", "0"});
         const Dump coach = dump("coach");
-        QVERIFY2(coach.has("chat.emptyTitle", "Ask OpenAI"), qPrintable(all(coach)));
+        QVERIFY2(coach.has("chat.emptyTitle", "Ask " + name), qPrintable(all(coach)));
         QCOMPARE(coach.named("chat.contextNote").size(), 1);
         QVERIFY2(!coach.named("chat.disclosure").isEmpty(), qPrintable(all(coach)));
-        QVERIFY(coach.hasText("Connect OpenAI"));
+        QVERIFY(coach.hasText("Connect " + name));
         const Geometry geometry = readGeometry(dumpPath("geometry"));
         for (const char *name : {"chat.emptyTitle", "chat.draft", "chat.action", "chat.disclosure"})
             expectWholeOnScreen(geometry, QString::fromLatin1(name), QStringLiteral("root.screenArea"));
