@@ -70,6 +70,20 @@ GlassCard {
             scroller.contentX = Math.min(maxX, right - scroller.width + fadeWidth)
     }
 
+    // Scrolls the page so that `item`, a control inside the rows, is not under the scroll bar
+    // where the bar lies over the rows along the bottom of the page's view.
+    function revealAboveBar(item: Item) {
+        if (!scrollArea || !item || !horizontalBar.visible || horizontalBar.y >= scroller.height)
+            return
+        const barTop = horizontalBar.mapToItem(scrollArea, 0, 0).y
+        const top = item.mapToItem(scrollArea, 0, 0).y
+        const bottom = top + item.height
+        if (bottom <= barTop - 4 || top >= scrollArea.height)
+            return
+        const maxY = Math.max(scrollArea.originY, scrollArea.originY + scrollArea.contentHeight - scrollArea.height)
+        scrollArea.contentY = Math.min(maxY, scrollArea.contentY + bottom - barTop + 12)
+    }
+
     // A control of the rows that takes the keyboard focus (Tab) comes into view sideways; the
     // rows' list brings it into view vertically.
     Connections {
@@ -80,6 +94,8 @@ GlassCard {
             for (let at = focused; at; at = at.parent) {
                 if (at === scroller.contentItem) {
                     root.revealSideways(focused)
+                    // Once the rows' list has brought it into the page's view.
+                    Qt.callLater(root.revealAboveBar, focused)
                     return
                 }
             }

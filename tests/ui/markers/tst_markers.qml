@@ -269,7 +269,8 @@ TestCase {
     }
 
     // A row's Edit button that takes the keyboard focus comes into view sideways, clear of the
-    // faded edges; so does the next row's when the table was scrolled back meanwhile.
+    // faded edges and out from under the scroll bar; so does the next row's when the table was
+    // scrolled back meanwhile.
     function test_focusedEditButtonComesIntoViewSideways() {
         const page = createPage()
         const flick = page.page
@@ -287,11 +288,19 @@ TestCase {
         verify(!named(table, "markerTable.fadeTrailing").visible || right() <= scroller.width - table.fadeWidth)
         verify(edit.mapToItem(scroller, 0, 0).x >= table.fadeWidth)
 
-        // Scrolled back to the first column, then Tab to the next row's button.
+        // Scrolled back to the first column, and the page so that the next row's button is under
+        // the scroll bar along the view's bottom; then Tab to that button: it comes out from under.
         const nextEdit = named(table, "markerTable.row2.edit")
+        const bar = named(table, "markerTable.scrollBar")
         scroller.contentX = 0
+        flick.contentY += nextEdit.mapToItem(flick, 0, nextEdit.height).y - flick.height + 2
+        waitForRendering(page)
+        verify(bar.visible)
+        verify(nextEdit.mapToItem(flick, 0, nextEdit.height).y > bar.mapToItem(flick, 0, 0).y)
         nextEdit.forceActiveFocus(Qt.TabFocusReason)
         tryVerify(() => nextEdit.mapToItem(scroller, nextEdit.width, 0).x <= scroller.width)
+        tryVerify(() => nextEdit.mapToItem(flick, 0, nextEdit.height).y <= bar.mapToItem(flick, 0, 0).y, 2000,
+                  "the button stays under the scroll bar")
     }
 
     // Scrolls the page and the table so the item is in view, as a person would.
