@@ -82,10 +82,22 @@ AppModel::~AppModel()
     m_clipboardClearOperation.cancel();
     clearSensitiveClipboardNow();
     // The last change reaches the disk before the process ends (a write that fails now has no
-    // one left to tell).
+    // one left to tell). This also waits for a write still running on the executor.
     if (m_writer)
         (void)m_writer->writeWaiting();
     const auto waiters = std::exchange(m_saveWaiters, {});
+    // A deletion whose save has landed loses its original now: its waiting caller will not run
+    // again (it is resumed as unsaved below, and ends without touching the coordinator).
+    const quint64 landed = m_writer ? m_writer->lastSavedSequence() : 0;
+    for (const auto &waiter : waiters) {
+        if (waiter->originalToRemove.isEmpty() || waiter->sequence > landed || namesOriginal(waiter->originalToRemove))
+            continue;
+        try {
+            m_ports.vault->deleteReport(waiter->originalToRemove);
+        } catch (const std::exception &) {
+            // Left for the next start, which removes originals the library does not name.
+        }
+    }
     for (const auto &waiter : waiters)
         waiter->done->resume();
 }
@@ -198,7 +210,14 @@ quint64 AppModel::handOverSave(bool removesRecords)
     return m_lastSaveSequence;
 }
 
-QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords)
+bool AppModel::namesOriginal(const QString &path) const
+{
+    const auto named = [&path](const auto &record) { return record.encryptedPath == path; };
+    return std::any_of(m_reports.cbegin(), m_reports.cend(), named)
+           || std::any_of(m_dataSheets.cbegin(), m_dataSheets.cend(), named);
+}
+
+QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords, QString originalToRemove)
 {
     if (!m_workspaceLoaded)
         co_return false;
@@ -211,6 +230,7 @@ QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords)
     auto waiter = std::make_shared<SaveWaiter>();
     waiter->sequence = sequence;
     waiter->done = Suspension::make();
+    waiter->originalToRemove = std::move(originalToRemove);
     m_saveWaiters.append(waiter);
     co_await *waiter->done;
     co_return waiter->saved;

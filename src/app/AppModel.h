@@ -687,8 +687,10 @@ private:
     // when this save has already failed; true while it is written or on its way.
     bool persist(bool removesRecords = false);
     // persist(), ending when the save has been written (true) or has failed and rolled back
-    // (false). The write runs on the executor, also for a removal.
-    QCoro::Task<bool> persistAndWait(bool removesRecords = false);
+    // (false). The write runs on the executor, also for a removal. `originalToRemove`, for a
+    // deletion: the sealed original to remove once this save is written, which the coordinator's
+    // end does itself when the process quits before the waiting caller could.
+    QCoro::Task<bool> persistAndWait(bool removesRecords = false, QString originalToRemove = {});
     // A report or data sheet already taken out of the published library, still to be deleted: the
     // path of its sealed original, how it goes back into the library, and the toasts of the two
     // endings.
@@ -703,6 +705,8 @@ private:
     // removes its original; when the original cannot be removed, the record goes back into the
     // library, which is saved again. A failed save has rolled the record back and said so.
     QCoro::Task<void> finishRecordDeletion(RecordDeletion deletion);
+    // Whether a published report or data sheet has `path` as its stored original.
+    bool namesOriginal(const QString &path) const;
     // Hands the current state to the writer; its sequence number.
     quint64 handOverSave(bool removesRecords);
     // Starts a write on the executor unless one is on its way.
@@ -758,16 +762,21 @@ private:
         QString blockedText;
         OrvuState state;
         bool recovered = false;
-        // The unreadable library the copy replaced was kept aside (library.damaged.orvu).
-        bool keptDamaged = false;
+        // The name under which the unreadable library the copy replaced was kept aside; empty
+        // when none was.
+        QString keptDamaged;
         // A report left analysing was settled (the library is saved after publishing).
         bool resetReports = false;
         std::optional<QByteArray> photo;
         bool photoFailed = false;
     };
     // The stored-data check, the key check, the library with recovery, its settled reports and
-    // chosen profile name, and the photo. Blocking; runs on the executor.
-    static OpenedLibrary readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName);
+    // chosen profile name, and the photo. With `tidyBefore`, a library read cleanly (not
+    // recovered) has the files that killed runs left removed: originals it does not name, sealed
+    // before that time (ms since the epoch), and a previous copy naming records it does not hold
+    // (LocalEncryptedStore::removeUnnamedFiles). Blocking; runs on the executor.
+    static OpenedLibrary readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName,
+                                     std::optional<qint64> tidyBefore = std::nullopt);
     // Reads the library on the executor and publishes it in one step. False when nothing was
     // published because the coordinator is gone or `operation` is no longer live (the loading
     // flag is then cleared when the coordinator is still there).
@@ -1070,6 +1079,12 @@ private:
     WorkspaceGeneration m_generation;
     OrvuState m_persistedState;
     bool m_workspaceLoaded = false;
+    // Set once a load has published a library (or the empty start): only the first load of a
+    // process, before any import of this process can have sealed a file, tidies the vault.
+    bool m_publishedALibrary = false;
+    // When the coordinator was made (ms since the epoch): the vault's tidying takes only files
+    // sealed before.
+    const qint64 m_constructedAtMs = QDateTime::currentMSecsSinceEpoch();
     std::optional<AnalysisRequest> m_pendingAnalysisRequest;
     QList<ScanRequest> m_queuedScans;
     // Resumed when the newest import ends (the next one waits on it).
@@ -1090,6 +1105,7 @@ private:
         quint64 sequence = 0;
         std::shared_ptr<Suspension> done;
         bool saved = false;
+        QString originalToRemove; // see persistAndWait
     };
     QList<std::shared_ptr<SaveWaiter>> m_saveWaiters;
 

@@ -284,7 +284,7 @@ QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)
 {
     const qint64 generation = m_generation.value();
     // A failed save has rolled the record back and said so.
-    if (!co_await persistAndWait(/*removesRecords=*/true))
+    if (!co_await persistAndWait(/*removesRecords=*/true, deletion.encryptedPath))
         co_return;
     const bool current = generation == m_generation.value();
     try {

@@ -51,10 +51,9 @@ QString loadFailureText(const QString &description)
 const QString recoveredText =
     QStringLiteral("Orvu recovered the encrypted library from its last known-good local state.");
 // Names the file as it stands in the vault folder, so that it can be found and handed on.
-QString keptDamagedText()
+QString keptDamagedText(const QString &fileName)
 {
-    return QStringLiteral(" The library that could not be opened was kept as ")
-           + LocalEncryptedStore::damagedLibraryFileName + QLatin1Char('.');
+    return QStringLiteral(" The library that could not be opened was kept as ") + fileName + QLatin1Char('.');
 }
 const QString photoErrorText =
     QStringLiteral("The encrypted profile photo could not be opened. Your health library is still available.");
@@ -241,7 +240,8 @@ void AppModel::blockVault(const QString &message)
 }
 
 // Reads what the load publishes: runs on the executor, touches nothing of the coordinator.
-AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName)
+AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName,
+                                               std::optional<qint64> tidyBefore)
 {
     OpenedLibrary opened;
     bool hasData = false;
@@ -271,6 +271,11 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
         return opened;
     }
 
+    // Only a library read from its own file proves what is no longer named: after a recovery
+    // the copy may lack records saved since, whose originals must stay.
+    if (tidyBefore && !loaded.recoveredFromBackup)
+        (void)vault.removeUnnamedFiles(loaded.state, *tidyBefore);
+
     opened.outcome = OpenedLibrary::Outcome::stored;
     opened.recovered = loaded.recoveredFromBackup;
     opened.keptDamaged = loaded.keptDamagedLibrary;
@@ -297,11 +302,16 @@ QCoro::Task<bool> AppModel::loadWorkspace(Operation operation)
     const std::weak_ptr<const bool> alive = m_alive;
     std::shared_ptr<VaultPort> vault = m_ports.vault;
     std::shared_ptr<KeyringPort> keyring = m_ports.keyring;
+    // No import of this process can have sealed a file before its first library was published.
+    const std::optional<qint64> tidyBefore =
+        m_publishedALibrary ? std::nullopt : std::optional<qint64>(m_constructedAtMs);
     // Decrypting and decoding the library (and the photo) is the long part of the load: it runs
     // on the executor while the opening cover shows, and only its result is published here.
     std::optional<OpenedLibrary> opened;
     try {
-        auto work = [vault, keyring, legacyName] { return readLibrary(*vault, *keyring, legacyName); };
+        auto work = [vault, keyring, legacyName, tidyBefore] {
+            return readLibrary(*vault, *keyring, legacyName, tidyBefore);
+        };
         QCoro::Task<OpenedLibrary> reading = runDetached(*m_ports.executor, work);
         Q_EMIT libraryReadStarted();
         opened = co_await reading;
@@ -330,6 +340,7 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
         blockVault(opened.blockedText);
         return;
     case OpenedLibrary::Outcome::fresh:
+        m_publishedALibrary = true;
         setWorkspaceLoaded(true);
         applyState(opened.state);
         m_persistedState = opened.state;
@@ -347,6 +358,7 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
     }
 
     const OrvuState &state = opened.state;
+    m_publishedALibrary = true;
     setWorkspaceLoaded(true);
     applyState(state);
     m_persistedState = state;
@@ -356,7 +368,9 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
 
     setIsLocalVaultReady(true);
     setVaultStatusText(opened.recovered
-                           ? std::optional<QString>(opened.keptDamaged ? recoveredText + keptDamagedText() : recoveredText)
+                           ? std::optional<QString>(opened.keptDamaged.isEmpty()
+                                                        ? recoveredText
+                                                        : recoveredText + keptDamagedText(opened.keptDamaged))
                            : std::nullopt);
     setShowingProfileSetup(text::isBlank(m_clientName));
 

@@ -57,6 +57,8 @@ std::optional<LibraryWriter::Outcome> LibraryWriter::writeWaiting()
         else
             m_vault->saveState(waiting->state);
         outcome.saved = true;
+        // Writes take turns (m_writing) and take the newest state: the numbers only grow.
+        m_lastSavedSequence = waiting->sequence;
     } catch (const FileSystemError &error) {
         outcome.failure = error.message();
         outcome.outOfSpace = error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;

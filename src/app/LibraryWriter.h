@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,8 @@ public:
     // ended.
     void discardWaiting();
     bool hasWaiting() const;
+    // The sequence number of the newest state written successfully (0 before any); any thread.
+    quint64 lastSavedSequence() const { return m_lastSavedSequence.load(); }
 
 private:
     struct Waiting
@@ -66,6 +69,7 @@ private:
     mutable std::mutex m_handover;
     std::optional<Waiting> m_waiting;
     quint64 m_lastSequence = 0;
+    std::atomic<quint64> m_lastSavedSequence = 0;
 };
 
 } // namespace orvu::app

@@ -64,6 +64,9 @@ public:
     virtual void deleteProfilePhoto() = 0;
     virtual void deleteAllLocalData() = 0;
     virtual QString rootDirectory() = 0;
+    // After a clean load: removes the originals the library does not name and a previous copy
+    // holding records it does not (LocalEncryptedStore::removeUnnamedFiles). Never throws.
+    virtual LocalEncryptedStore::Tidying removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) = 0;
 };
 
 // The user's keyring (KeychainStore). Blocking, may wait for an unlock prompt; throws

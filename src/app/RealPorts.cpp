@@ -80,6 +80,10 @@ public:
     void deleteProfilePhoto() override { m_store.deleteProfilePhoto(); }
     void deleteAllLocalData() override { m_store.deleteAllLocalData(); }
     QString rootDirectory() override { return m_store.rootDirectory(); }
+    LocalEncryptedStore::Tidying removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) override
+    {
+        return m_store.removeUnnamedFiles(library, sealedBefore);
+    }
 
 private:
     const LocalEncryptedStore m_store;

@@ -7,10 +7,12 @@
 #include "vault/SecureStoreError.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -24,7 +26,26 @@ QString child(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
 }
+
+// "<UUID>.orvu", the UUID as storeReport writes it.
+bool isDocumentName(const QString &name)
+{
+    const QString suffix = QLatin1Char('.') + sealedExtension;
+    if (!name.endsWith(suffix))
+        return false;
+    const QString id = name.chopped(suffix.size());
+    const QUuid uuid = QUuid::fromString(id);
+    return !uuid.isNull() && json::uuidText(uuid) == id;
+}
 } // namespace
+
+QString LocalEncryptedStore::damagedLibraryName(const QDateTime &keptAt, int attempt)
+{
+    QString name = QStringLiteral("library.damaged.") + keptAt.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (attempt > 1)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return name + QLatin1Char('.') + sealedExtension;
+}
 
 LocalEncryptedStore::LocalEncryptedStore() = default;
 
@@ -210,7 +231,7 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
     const bool libraryExists = privatefiles::isPresent(library);
     const bool previousExists = privatefiles::isPresent(previous);
     if (!libraryExists && !previousExists)
-        return {OrvuState::empty(), false};
+        return {OrvuState::empty(), false, {}};
 
     const auto openLibrary = [this](const QString &path) {
         const QByteArray plaintext = decrypt(readLibraryFile(path));
@@ -225,7 +246,7 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
     std::exception_ptr firstError;
     if (libraryExists) {
         try {
-            return {openLibrary(library), false};
+            return {openLibrary(library), false, {}};
         } catch (const OrvuError &error) {
             if (!isDamage(error))
                 throw; // an intact library that could not be read is never replaced
@@ -243,13 +264,19 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
     // Put the good copy back as the library. The damaged library goes aside first, so that the
     // recovery destroys nothing that was there; if either step fails, the next load recovers
     // again.
-    bool keptDamaged = false;
+    QString keptDamaged;
     try {
         if (libraryExists) {
-            const QString damaged = child(root, damagedLibraryFileName);
-            privatefiles::moveFile(library, damaged);
-            keptDamaged = true;
-            privatefiles::setPermissions(damaged, ownerReadWrite);
+            // Under a name of its own: a library damaged by an earlier recovery stays kept too.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (int attempt = 1; keptDamaged.isEmpty(); ++attempt) {
+                if (attempt > damagedLibraryAttempts)
+                    throw FileSystemError(FileSystemError::Operation::write, root, EEXIST);
+                const QString name = damagedLibraryName(now, attempt);
+                if (privatefiles::moveFileIfAbsent(library, child(root, name)))
+                    keptDamaged = name;
+            }
+            privatefiles::setPermissions(child(root, keptDamaged), ownerReadWrite);
         }
         const QByteArray copy = readLibraryFile(previous);
         writeSealedFile(library, copy);
@@ -302,17 +329,88 @@ int LocalEncryptedStore::removeStaleTemporaryFiles() const
     const auto rootFile = [](const QString &target) {
         return target == libraryFileName || target == previousLibraryFileName || target == profilePhotoFileName;
     };
-    // "<UUID>.orvu", the UUID as storeReport writes it.
-    const auto document = [](const QString &target) {
-        const QString suffix = QLatin1Char('.') + sealedExtension;
-        if (!target.endsWith(suffix))
-            return false;
-        const QString id = target.chopped(suffix.size());
-        const QUuid uuid = QUuid::fromString(id);
-        return !uuid.isNull() && json::uuidText(uuid) == id;
-    };
     return privatefiles::removeStaleTemporaryFiles(root, rootFile)
-        + privatefiles::removeStaleTemporaryFiles(child(root, vaultFolderName), document);
+        + privatefiles::removeStaleTemporaryFiles(child(root, vaultFolderName), isDocumentName);
+}
+
+LocalEncryptedStore::Tidying LocalEncryptedStore::removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) const
+{
+    Tidying done;
+    QString root;
+    try {
+        root = rootDirectory();
+    } catch (const OrvuError &) {
+        return done;
+    }
+
+    // Named by a record: its UUID's file name, and the file name its stored path ends in.
+    QSet<QString> named;
+    QSet<QUuid> ids;
+    const auto nameRecord = [&](const QUuid &id, const QString &path) {
+        ids.insert(id);
+        named.insert(json::uuidText(id) + QLatin1Char('.') + sealedExtension);
+        named.insert(path.section(QLatin1Char('/'), -1));
+    };
+    for (const HealthReport &report : library.reports)
+        nameRecord(report.id, report.encryptedPath);
+    for (const HealthDataSheet &sheet : library.dataSheets)
+        nameRecord(sheet.id, sheet.encryptedPath);
+    for (const ManualMeasurement &measurement : library.measurements)
+        ids.insert(measurement.id);
+
+    const QString current = child(root, libraryFileName);
+    const QString previous = child(root, previousLibraryFileName);
+    const QString vault = child(root, vaultFolderName);
+    try {
+        // Without a library file nothing was read that could prove a document unnamed. A damaged
+        // library kept aside may name what the present one lacks: while one is kept, nothing
+        // goes.
+        if (!privatefiles::isPresent(current))
+            return done;
+        for (const QString &name : privatefiles::entryNames(root))
+            if (name.startsWith(QLatin1String("library.damaged.")) && name.endsWith(QLatin1String(".orvu")))
+                return done;
+    } catch (const OrvuError &) {
+        return done;
+    }
+    try {
+        if (privatefiles::isFolderPresent(vault)) { // a link in its place is refused
+            QStringList unnamed;
+            for (const QString &name : privatefiles::entryNames(vault))
+                if (isDocumentName(name) && !named.contains(name))
+                    unnamed.append(name);
+            done.removedDocuments = privatefiles::removeOldFiles(vault, unnamed, sealedBefore);
+        }
+    } catch (const OrvuError &) {
+        // A folder that cannot be looked into keeps what it holds.
+    }
+
+    try {
+        if (!privatefiles::isPresent(previous))
+            return done;
+        const QByteArray currentBytes = readLibraryFile(current);
+        const QByteArray copyBytes = readLibraryFile(previous);
+        if (copyBytes == currentBytes)
+            return done;
+        const OrvuState copy = OrvuState::decode(decrypt(copyBytes));
+        const auto heldByLibrary = [&ids](const auto &record) { return ids.contains(record.id); };
+        const bool namesOthers = !std::all_of(copy.reports.cbegin(), copy.reports.cend(), heldByLibrary)
+                                 || !std::all_of(copy.dataSheets.cbegin(), copy.dataSheets.cend(), heldByLibrary)
+                                 || !std::all_of(copy.measurements.cbegin(), copy.measurements.cend(), heldByLibrary);
+        if (!namesOthers)
+            return done;
+        try {
+            privatefiles::writeAtomically(previous, currentBytes, m_writeFault);
+            privatefiles::setPermissions(previous, ownerReadWrite);
+        } catch (const FileSystemError &) {
+            // No copy is better than one holding what was removed.
+            privatefiles::removeFile(previous);
+        }
+        done.replacedPreviousCopy = true;
+    } catch (const std::exception &) {
+        // A copy that cannot be read or opened says nothing provable: it stays.
+    }
+    return done;
 }
 
 void LocalEncryptedStore::deleteAllLocalData() const

@@ -5,6 +5,8 @@
 #include "vault/SymmetricKey.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 
@@ -19,8 +21,9 @@ namespace orvu {
 //   Orvu/                      0700
 //     library.orvu             0600  the sealed library
 //     library.previous.orvu    0600  the library file as it was before the last save
-//     library.damaged.orvu     0600  the last library that could not be opened, kept aside
-//                                    when its copy replaced it (only after such a recovery)
+//     library.damaged.<UTC date and time>.orvu
+//                              0600  a library that could not be opened, kept aside when its
+//                                    copy replaced it (one for each such recovery)
 //     profile-photo.orvu       0600  the sealed profile photo
 //     Vault/                   0700
 //       <UUID>.orvu            0600  one sealed imported document
@@ -37,8 +40,16 @@ public:
     {
         OrvuState state;
         bool recoveredFromBackup = false;
-        // The unreadable library was kept as library.damaged.orvu before the copy replaced it.
-        bool keptDamagedLibrary = false;
+        // The name in the vault folder under which the unreadable library was kept before the
+        // copy replaced it (see damagedLibraryName); empty when nothing was kept.
+        QString keptDamagedLibrary;
+    };
+
+    // What removeUnnamedFiles removed.
+    struct Tidying
+    {
+        QStringList removedDocuments; // file names in the Vault folder
+        bool replacedPreviousCopy = false;
     };
 
     // What a save leaves in library.previous.orvu: the library as it was before (the normal
@@ -59,7 +70,12 @@ public:
     static inline const QString vaultFolderName = QStringLiteral("Vault");
     static inline const QString libraryFileName = QStringLiteral("library.orvu");
     static inline const QString previousLibraryFileName = QStringLiteral("library.previous.orvu");
-    static inline const QString damagedLibraryFileName = QStringLiteral("library.damaged.orvu");
+    // A damaged library is kept as "library.damaged." + its UTC date and time
+    // ("20261216T054427Z") + ".orvu"; a second one in the same second gets "-2" after the time,
+    // and so on. A kept file is never replaced.
+    static QString damagedLibraryName(const QDateTime &keptAt, int attempt = 1);
+    // How many names of one second a recovery tries before it gives up keeping the library aside.
+    static constexpr int damagedLibraryAttempts = 100;
     static inline const QString profilePhotoFileName = QStringLiteral("profile-photo.orvu");
     // Beside the Orvu folder, not in it, so that removing the vault never removes a lock that a
     // process holds.
@@ -94,9 +110,10 @@ public:
     // The library; when its bytes are damaged (over the read limit, failing to open as a sealed
     // box, or not a library), the previous copy, which is then written back as the library (best
     // effort) and reported with recoveredFromBackup. Before that, the damaged library is renamed
-    // to library.damaged.orvu (owner-only, replacing one kept earlier) and keptDamagedLibrary is
-    // set; when it cannot be kept aside, it is not overwritten either, and the next load
-    // recovers again. A library that cannot be read at all (no
+    // to a name of its own with the date and time (damagedLibraryName; owner-only, never
+    // replacing one kept by an earlier recovery), given in keptDamagedLibrary; when it cannot be
+    // kept aside, it is not overwritten either, and the next load recovers again. A library that
+    // cannot be read at all (no
     // permission, a link, not a regular file) or opened for want of its key is an error, and
     // nothing is written. First removes the temporary files that writes of killed processes left
     // in the vault (see removeStaleTemporaryFiles).
@@ -106,6 +123,20 @@ public:
     // cannot be searched or listed, or that is a link or not a folder, throws FileSystemError
     // (search), since taking it for an empty vault would replace what it holds.
     bool hasStoredData() const;
+    // For `library`, just loaded from library.orvu itself (not recovered from the copy, and not
+    // the empty library of a vault without a library file: then nothing is removed), before
+    // anything else is saved or stored: removes the sealed documents in the Vault folder that it
+    // does not name, and replaces a previous copy that names records it does not hold with a copy
+    // of the library file (as a save after a removal does). Those are what a process killed in the
+    // middle of a deletion or an import leaves: an original whose record was never saved or has
+    // been deleted, a copy that still holds the deleted record. A document is removed only when
+    // its name is exactly "<UUID>.orvu" as storeReport writes it, it is a regular file of this
+    // user (never a link, and nothing is followed), no record of the library has that UUID or that
+    // file name in its stored path, and it was last written before `sealedBefore` (ms since the
+    // epoch; the caller's start, so that nothing a running import writes can be taken). A copy
+    // that cannot be read or opened is left as it is. While a damaged library is kept in the
+    // root (it may name what the present library lacks), nothing is removed. Never throws.
+    Tidying removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) const;
     // Removes the Orvu folder with everything in it (nothing to do when it is not there). The
     // keyring items are not touched.
     void deleteAllLocalData() const;

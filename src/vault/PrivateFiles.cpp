@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvu::privatefiles {
@@ -342,6 +343,53 @@ void moveFile(const QString &from, const QString &to)
     if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
         fail(Operation::write, to, errno);
     syncFolder(QFileInfo(to).absolutePath());
+}
+
+bool moveFileIfAbsent(const QString &from, const QString &to)
+{
+    const QByteArray source = encoded(from);
+    const QByteArray target = encoded(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            return false;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            fail(Operation::write, to, errno);
+        // A file system without the no-replace rename: a second name, then the first goes.
+        if (::link(source.constData(), target.constData()) != 0) {
+            if (errno == EEXIST)
+                return false;
+            fail(Operation::write, to, errno);
+        }
+        if (::unlink(source.constData()) != 0)
+            fail(Operation::write, from, errno);
+    }
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+QStringList removeOldFiles(const QString &folder, const QStringList &names, qint64 modifiedBefore)
+{
+    QStringList removed;
+    const int folderFd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return removed;
+    for (const QString &name : names) {
+        const QByteArray entry = encoded(name);
+        if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        struct stat named{};
+        if (::fstatat(folderFd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const qint64 modified = qint64(named.st_mtim.tv_sec) * 1000 + named.st_mtim.tv_nsec / 1'000'000;
+        if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid() || modified >= modifiedBefore)
+            continue;
+        if (::unlinkat(folderFd, entry.constData(), 0) == 0)
+            removed.append(name);
+    }
+    if (!removed.isEmpty())
+        (void)::fsync(folderFd);
+    ::close(folderFd);
+    return removed;
 }
 
 namespace {

@@ -76,6 +76,13 @@ void removeFile(const QString &path);
 // Renames the file `from` to `to` in one step, replacing a file already at `to`; then flushes the
 // folder. Both must be in the same file system (the same folder, here).
 void moveFile(const QString &from, const QString &to);
+// Renames `from` to `to` in one step unless something is at `to` already: false then, and
+// nothing changes. Flushes the folder after a rename. Same file system only.
+bool moveFileIfAbsent(const QString &from, const QString &to);
+// Of `names` in `folder`, removes each that is a regular file of this user last modified before
+// `modifiedBefore` (ms since the epoch). A link, a folder or any other kind of file stays, and
+// nothing is followed. Best effort: nothing is thrown. Returns the names removed.
+QStringList removeOldFiles(const QString &folder, const QStringList &names, qint64 modifiedBefore);
 // Removes the folder with everything in it, without following links.
 void removeTree(const QString &path);
 // The names in a folder (not recursive).

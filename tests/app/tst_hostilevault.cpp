@@ -131,10 +131,15 @@ private Q_SLOTS:
         KeychainStore::deleteVaultKey();
         m_ports = std::make_unique<TestPorts>();
         QVERIFY(m_ports->folder.isValid());
-        // A library of 3 reports, 2 sheets and 5 measurements, beside an older copy (2, 2, 2).
+        // A library of 3 reports, 2 sheets and 5 measurements, beside an older copy (2, 2, 2) from
+        // before the newest report and measurements were added.
         const LocalEncryptedStore store(m_ports->dataFolder());
-        store.saveState(libraryOf(2, 2, 2));
-        store.saveState(libraryOf(3, 2, 5));
+        const OrvuState newer = libraryOf(3, 2, 5);
+        OrvuState older = newer;
+        older.reports = newer.reports.mid(1);
+        older.measurements = newer.measurements.mid(0, 2);
+        store.saveState(older);
+        store.saveState(newer);
         store.storeProfilePhoto(fileBytes(QStringLiteral(ORVU_FIXTURES_DIR "/intake/lab-small.png")));
         forgetCachedKey();
     }
@@ -389,9 +394,9 @@ private Q_SLOTS:
         m_model = std::make_unique<AppModel>(m_ports->ports());
         settle();
         QVERIFY(m_model->isLocalVaultReady());
-        QCOMPARE(m_model->vaultStatusText().value_or(QString()),
-                 QStringLiteral("Orvu recovered the encrypted library from its last known-good local state. The "
-                                "library that could not be opened was kept as library.damaged.orvu."));
+        QVERIFY(m_model->vaultStatusText().value_or(QString()).startsWith(
+            QStringLiteral("Orvu recovered the encrypted library from its last known-good local state. The "
+                           "library that could not be opened was kept as library.damaged.")));
         const OrvuState recovered = AppModelTestAccess::currentState(*m_model);
         QStringList ids;
         for (const HealthReport &entry : recovered.reports)

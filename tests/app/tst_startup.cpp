@@ -313,12 +313,66 @@ private Q_SLOTS:
 
         QVERIFY(model().isLocalVaultReady());
         QCOMPARE(model().clientName(), first.profileName);
+        // What the recovery replaced is kept beside the library, under a name of its own, which
+        // the status names.
+        const QDir root = QFileInfo(m_ports->libraryPath()).absoluteDir();
+        const QStringList kept = root.entryList({QStringLiteral("library.damaged.*.orvu")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
         QCOMPARE(model().vaultStatusText(),
                  QStringLiteral("Orvu recovered the encrypted library from its last known-good local state. The "
-                                "library that could not be opened was kept as library.damaged.orvu."));
-        // What the recovery replaced is kept beside the library.
-        QCOMPARE(fileBytes(QFileInfo(m_ports->libraryPath()).absolutePath() + QStringLiteral("/library.damaged.orvu")),
-                 damaged);
+                                "library that could not be opened was kept as %1.")
+                     .arg(kept.constFirst()));
+        QCOMPARE(fileBytes(root.filePath(kept.constFirst())), damaged);
+    }
+
+    // An original that a killed import or deletion left, named by no record, goes at a start that
+    // reads the library cleanly, and so does a previous copy's record that the library lacks;
+    // after a recovery from the copy nothing is removed.
+    void aCleanStartRemovesWhatNoRecordNames_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("library read cleanly") << false;
+        QTest::newRow("library recovered from its copy") << true;
+    }
+
+    void aCleanStartRemovesWhatNoRecordNames()
+    {
+        QFETCH(bool, damaged);
+        const LocalEncryptedStore store(m_ports->dataFolder());
+        OrvuState library = sampleLibrary();
+        for (HealthReport &report : library.reports)
+            report.encryptedPath = store.storeReport("original of " + report.fileName.toUtf8(), report.id);
+        const QString orphan = store.storeReport("left by a killed import", QUuid::createUuid());
+        OrvuState withDeleted = library;
+        HealthReport deleted = orvu::test::report(QStringLiteral("deleted.pdf"));
+        deleted.encryptedPath = store.storeReport("original of the deleted report", deleted.id);
+        withDeleted.reports.append(deleted);
+        store.saveState(withDeleted);
+        // A deletion's save killed before the copy was replaced: the copy still names the report.
+        store.saveState(library);
+        const QByteArray previous = fileBytes(vaultFolder() + QStringLiteral("/library.previous.orvu"));
+        if (damaged) {
+            QByteArray bytes = fileBytes(m_ports->libraryPath());
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+            writeBytes(m_ports->libraryPath(), bytes);
+        }
+        forgetCachedKey();
+
+        start();
+
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().vaultStatusText().has_value(), damaged);
+        for (const HealthReport &kept : library.reports)
+            QVERIFY(QFile::exists(kept.encryptedPath));
+        QCOMPARE(QFile::exists(orphan), damaged);
+        QCOMPARE(QFile::exists(deleted.encryptedPath), damaged);
+        if (damaged) {
+            QCOMPARE(fileBytes(vaultFolder() + QStringLiteral("/library.previous.orvu")), previous);
+            QCOMPARE(model().reportList().size(), withDeleted.reports.size());
+        } else {
+            QCOMPARE(fileBytes(vaultFolder() + QStringLiteral("/library.previous.orvu")), fileBytes(m_ports->libraryPath()));
+            QCOMPARE(model().reportList().size(), library.reports.size());
+        }
     }
 
     // A library that is missing beside its copy: nothing was there to keep aside.

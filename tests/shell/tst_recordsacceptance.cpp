@@ -1,5 +1,6 @@
 // The records library in the real window, on the sample library "records": the ready banner, the
-// report and data-sheet cards, the name filter, and deleting a report through its question.
+// report and data-sheet cards, the name filter, and deleting a report through its question (also
+// when the program is closed right after).
 
 #include "Acceptance.h"
 #include "SampleLibraries.h"
@@ -67,6 +68,31 @@ private Q_SLOTS:
         QVERIFY(dump.hasText("Report and all provider analyses deleted from this computer."));
         QVERIFY(dump.named("reportCard.panel.title").isEmpty());
         QCOMPARE(sealedDocuments(m_rig.path("data")), before - 1);
+    }
+
+    // Closing the program 100 ms after pressing "Delete" (less than the question takes to close)
+    // leaves neither the report nor its sealed original.
+    void quittingRightAfterDeletingLeavesNothing()
+    {
+        const LocalEncryptedStore store(m_rig.path("data"));
+        const OrvuState before = store.loadStateWithRecovery().state;
+        const auto panel = std::find_if(before.reports.cbegin(), before.reports.cend(), [](const HealthReport &report) {
+            return report.fileName.startsWith(QLatin1String("panel."));
+        });
+        QVERIFY(panel != before.reports.cend());
+        QVERIFY(QFile::exists(panel->encryptedPath));
+        const qsizetype documents = sealedDocuments(m_rig.path("data"));
+
+        const Run run = m_rig.runProgram({"--wait-workspace", "--section", "Records", "--click", "reportCard.panel.delete",
+                                          "--click", "alert.delete", "--quit-after", "100"});
+        m_rig.expectClean(run);
+
+        const OrvuState after = store.loadStateWithRecovery().state;
+        QCOMPARE(after.reports.size(), before.reports.size() - 1);
+        QVERIFY(std::none_of(after.reports.cbegin(), after.reports.cend(),
+                             [&](const HealthReport &report) { return report.id == panel->id; }));
+        QVERIFY(!QFile::exists(panel->encryptedPath));
+        QCOMPARE(sealedDocuments(m_rig.path("data")), documents - 1);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,7 +118,6 @@ private:
     QString m_vault;
     QString m_library;
     QString m_previous;
-    QString m_damaged;
 
     LocalEncryptedStore store() const { return LocalEncryptedStore(m_data); }
 
@@ -139,6 +139,14 @@ private:
         }
         writeFile(path, bytes);
     }
+
+    // The damaged libraries kept in the root, by name.
+    QStringList keptDamaged() const
+    {
+        return QDir(m_root).entryList({QStringLiteral("library.damaged.*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                                      QDir::Name);
+    }
+    QString inRoot(const QString &name) const { return m_root + QLatin1Char('/') + name; }
 
     QStringList temporaryLeftovers() const
     {
@@ -170,7 +178,6 @@ private Q_SLOTS:
         m_vault = m_root + QStringLiteral("/Vault");
         m_library = m_root + QStringLiteral("/library.orvu");
         m_previous = m_root + QStringLiteral("/library.previous.orvu");
-        m_damaged = m_root + QStringLiteral("/library.damaged.orvu");
     }
 
     void cleanupTestCase() { KeychainStore::deleteVaultKey(); }
@@ -395,54 +402,78 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(m_library), copy); // restored byte for byte
         QCOMPARE(fileBytes(m_previous), copy);
         QCOMPARE(modeOf(m_library), 0600u);
-        QCOMPARE(loaded.keptDamagedLibrary, present);
-        QCOMPARE(QFileInfo::exists(m_damaged), present);
+        QCOMPARE(!loaded.keptDamagedLibrary.isEmpty(), present);
+        QCOMPARE(keptDamaged(), present ? QStringList{loaded.keptDamagedLibrary} : QStringList());
         if (present) {
-            QCOMPARE(fileBytes(m_damaged), damagedBytes);
-            QCOMPARE(modeOf(m_damaged), 0600u);
+            QCOMPARE(fileBytes(inRoot(loaded.keptDamagedLibrary)), damagedBytes);
+            QCOMPARE(modeOf(inRoot(loaded.keptDamagedLibrary)), 0600u);
         }
         QVERIFY(temporaryLeftovers().isEmpty());
         const auto again = store().loadStateWithRecovery();
         QVERIFY(!again.recoveredFromBackup);
-        QVERIFY(!again.keptDamagedLibrary);
+        QVERIFY(again.keptDamagedLibrary.isEmpty());
         QCOMPARE(again.state.profileName, QStringLiteral("good"));
     }
 
-    // One damaged library is kept: a later one replaces it.
-    void aLaterDamagedLibraryReplacesTheKeptOne()
+    // Every damaged library is kept under its own name with the date and time of its recovery:
+    // a later one, even in the same second, replaces none kept before (nor anything else that
+    // already has its name).
+    void aLaterDamagedLibraryKeepsTheEarlierOnes()
     {
+        const QDateTime start = QDateTime::currentDateTimeUtc();
         store().saveState(libraryNamed(QStringLiteral("first")));
         store().saveState(libraryNamed(QStringLiteral("second")));
         damage(m_library, Damage::flippedByte);
-        QVERIFY(store().loadStateWithRecovery().keptDamagedLibrary);
+        const QByteArray earlier = fileBytes(m_library);
+        const QString earlierName = store().loadStateWithRecovery().keptDamagedLibrary;
+        // Something of another origin under the name the next recovery in this second would take.
+        const QString taken = LocalEncryptedStore::damagedLibraryName(QDateTime::currentDateTimeUtc(), 2);
+        writeFile(inRoot(taken), "kept by someone else");
         store().saveState(libraryNamed(QStringLiteral("third")));
         damage(m_library, Damage::notJson);
         const QByteArray later = fileBytes(m_library);
 
         const auto loaded = store().loadStateWithRecovery();
+        const QDateTime end = QDateTime::currentDateTimeUtc();
         QVERIFY(loaded.recoveredFromBackup);
-        QVERIFY(loaded.keptDamagedLibrary);
         QCOMPARE(loaded.state.profileName, QStringLiteral("first"));
-        QCOMPARE(fileBytes(m_damaged), later);
-        QCOMPARE(QDir(m_root).entryList({"library*"}, QDir::Files).size(), 3);
+        QVERIFY(loaded.keptDamagedLibrary != earlierName && loaded.keptDamagedLibrary != taken);
+        QCOMPARE(fileBytes(inRoot(earlierName)), earlier);
+        QCOMPARE(fileBytes(inRoot(loaded.keptDamagedLibrary)), later);
+        QCOMPARE(fileBytes(inRoot(taken)), QByteArray("kept by someone else"));
+        QCOMPARE(keptDamaged().size(), 3);
+        // The date and time of the recovery, in UTC, in each kept name.
+        static const QRegularExpression form(QStringLiteral("^library\\.damaged\\.(\\d{8}T\\d{6}Z)(-\\d+)?\\.orvu$"));
+        for (const QString &name : {earlierName, loaded.keptDamagedLibrary}) {
+            const QRegularExpressionMatch match = form.match(name);
+            QVERIFY2(match.hasMatch(), qPrintable(name));
+            QDateTime when = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+            when.setTimeSpec(Qt::UTC);
+            QVERIFY2(when.isValid() && when >= start.addSecs(-1) && when <= end, qPrintable(name));
+        }
     }
 
-    // Where the damaged library cannot be kept aside, it is not overwritten either: the copy is
-    // used, and the next load recovers again.
+    // Where the damaged library cannot be kept aside (every name it could take for the next
+    // seconds is taken), it is not overwritten either: the copy is used, and the next load
+    // recovers again.
     void aLibraryThatCannotBeKeptAsideStays()
     {
         store().saveState(libraryNamed(QStringLiteral("good")));
         store().saveState(libraryNamed(QStringLiteral("newer")));
         damage(m_library, Damage::flippedByte);
         const QByteArray damagedBytes = fileBytes(m_library);
-        QVERIFY(QDir().mkpath(m_damaged + QStringLiteral("/taken")));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int second = 0; second < 5; ++second)
+            for (int attempt = 1; attempt <= LocalEncryptedStore::damagedLibraryAttempts; ++attempt)
+                QVERIFY(QDir().mkpath(inRoot(LocalEncryptedStore::damagedLibraryName(now.addSecs(second), attempt))));
+        const QStringList taken = keptDamaged();
 
         const auto loaded = store().loadStateWithRecovery();
         QVERIFY(loaded.recoveredFromBackup);
-        QVERIFY(!loaded.keptDamagedLibrary);
+        QVERIFY(loaded.keptDamagedLibrary.isEmpty());
         QCOMPARE(loaded.state.profileName, QStringLiteral("good"));
         QCOMPARE(fileBytes(m_library), damagedBytes);
-        QVERIFY(QFileInfo(m_damaged).isDir());
+        QCOMPARE(keptDamaged(), taken);
         QVERIFY(store().loadStateWithRecovery().recoveredFromBackup);
     }
 
@@ -513,15 +544,16 @@ private Q_SLOTS:
         });
         const auto loaded = failing.loadStateWithRecovery();
         QVERIFY(loaded.recoveredFromBackup);
-        QVERIFY(loaded.keptDamagedLibrary);
+        QVERIFY(!loaded.keptDamagedLibrary.isEmpty());
         QCOMPARE(loaded.state.profileName, QStringLiteral("good"));
         QVERIFY(!QFileInfo::exists(m_library));
-        QCOMPARE(fileBytes(m_damaged), damaged);
+        QCOMPARE(fileBytes(inRoot(loaded.keptDamagedLibrary)), damaged);
         QVERIFY(temporaryLeftovers().isEmpty());
         const auto again = store().loadStateWithRecovery();
         QVERIFY(again.recoveredFromBackup);
-        QVERIFY(!again.keptDamagedLibrary);
-        QCOMPARE(fileBytes(m_damaged), damaged);
+        QVERIFY(again.keptDamagedLibrary.isEmpty());
+        QCOMPARE(keptDamaged(), QStringList{loaded.keptDamagedLibrary});
+        QCOMPARE(fileBytes(inRoot(loaded.keptDamagedLibrary)), damaged);
         QCOMPARE(fileBytes(m_library), fileBytes(m_previous));
     }
 
@@ -785,9 +817,10 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(elsewhere), elsewhereBytes);
         if (expected == QLatin1String("recovered")) {
             QCOMPARE(fileBytes(m_library), fileBytes(m_previous)); // the copy, put back
-            QCOMPARE(QFileInfo(m_damaged).size(), LocalEncryptedStore::libraryReadLimit + 1); // kept aside
+            QCOMPARE(keptDamaged().size(), 1);
+            QCOMPARE(QFileInfo(inRoot(keptDamaged().constFirst())).size(), LocalEncryptedStore::libraryReadLimit + 1); // kept aside
         } else {
-            QVERIFY(!QFileInfo::exists(m_damaged));
+            QVERIFY(keptDamaged().isEmpty());
         }
         QVERIFY(temporaryLeftovers().isEmpty());
     }
@@ -926,6 +959,156 @@ private Q_SLOTS:
         failing.saveState(libraryNamed(QStringLiteral("removed")), LocalEncryptedStore::PreviousCopy::sameAsNew);
         QVERIFY(!QFileInfo::exists(m_previous));
         QCOMPARE(store().loadStateWithRecovery().state.profileName, QStringLiteral("removed"));
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    // What a killed deletion or import leaves: a sealed original that no record names goes once
+    // the library has loaded cleanly. Whatever a record names (by its UUID or by its stored path),
+    // whatever was not written as an original, whatever was sealed after the given start, and
+    // everything while no library file was read or a damaged library is kept, stays.
+    void unnamedOriginalsAreRemoved_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("unnamed original") << "unnamed" << true;
+        QTest::newRow("original named only by a stored path") << "named by path" << false;
+        QTest::newRow("unnamed original sealed after the start") << "sealed later" << false;
+        QTest::newRow("link under an original's name") << "link" << false;
+        QTest::newRow("folder under an original's name") << "folder" << false;
+        QTest::newRow("lower-case UUID name") << "lower case" << false;
+        QTest::newRow("unnamed original, no library file") << "no library" << false;
+        QTest::newRow("unnamed original, a damaged library kept") << "damaged kept" << false;
+    }
+
+    void unnamedOriginalsAreRemoved()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, removed);
+        OrvuState library = libraryNamed(QStringLiteral("tidy"));
+        HealthReport report;
+        report.id = QUuid::createUuid();
+        report.fileName = QStringLiteral("panel.pdf");
+        report.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+        report.encryptedPath = store().storeReport("report original", report.id);
+        HealthDataSheet sheet;
+        sheet.id = QUuid::createUuid();
+        sheet.fileName = QStringLiteral("labs.csv");
+        sheet.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+        sheet.encryptedPath = store().storeReport("sheet original", sheet.id);
+        library.reports = {report};
+        library.dataSheets = {sheet};
+
+        const QString name = json::uuidText(QUuid::createUuid()) + QStringLiteral(".orvu");
+        const QString path = m_vault + QLatin1Char('/') + name;
+        qint64 sealedBefore = QDateTime::currentMSecsSinceEpoch() + 60000;
+        if (entry == QLatin1String("named by path")) {
+            HealthReport other;
+            other.id = QUuid::createUuid();
+            other.fileName = QStringLiteral("other.pdf");
+            other.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+            other.encryptedPath = store().storeReport("other original", json::parseUuid(name.chopped(5)));
+            library.reports.append(other);
+        } else if (entry == QLatin1String("link")) {
+            QVERIFY(QFile::link(report.encryptedPath, path));
+        } else if (entry == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (entry == QLatin1String("lower case")) {
+            writeFile(m_vault + QLatin1Char('/') + name.toLower(), sealed("lower"));
+        } else {
+            store().storeReport("unnamed original", json::parseUuid(name.chopped(5)));
+            if (entry == QLatin1String("sealed later"))
+                sealedBefore = QDateTime::currentMSecsSinceEpoch() - 60000;
+        }
+        if (entry != QLatin1String("no library"))
+            store().saveState(library);
+        if (entry == QLatin1String("damaged kept"))
+            writeFile(inRoot(LocalEncryptedStore::damagedLibraryName(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC))),
+                      "a damaged library");
+        const QStringList before = QDir(m_vault).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const QByteArray reportBox = fileBytes(report.encryptedPath);
+
+        const LocalEncryptedStore::Tidying done = store().removeUnnamedFiles(library, sealedBefore);
+
+        QStringList expected = before;
+        if (removed)
+            expected.removeOne(name);
+        QCOMPARE(QDir(m_vault).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), expected);
+        QCOMPARE(done.removedDocuments, removed ? QStringList{name} : QStringList());
+        QCOMPARE(fileBytes(report.encryptedPath), reportBox);
+        QCOMPARE(store().loadReport(sheet.encryptedPath), QByteArray("sheet original"));
+        QVERIFY(!done.replacedPreviousCopy);
+    }
+
+    // A removal's save killed between writing the library and replacing its copy leaves a copy
+    // that still holds the removed record: after a clean load it becomes a copy of the library.
+    // A copy holding nothing the library lacks, or one that cannot be opened, stays; one that
+    // cannot be replaced goes.
+    void previousCopyHoldingRemovedRecords_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("a report") << "report" << "replaced";
+        QTest::newRow("a data sheet") << "sheet" << "replaced";
+        QTest::newRow("a measurement") << "measurement" << "replaced";
+        QTest::newRow("nothing, the name changed") << "none" << "kept";
+        QTest::newRow("a report, the copy damaged") << "report, damaged copy" << "kept";
+        QTest::newRow("a report, the copy cannot be written") << "report, unwritable copy" << "removed";
+    }
+
+    void previousCopyHoldingRemovedRecords()
+    {
+        QFETCH(QString, removal);
+        QFETCH(QString, copy);
+        OrvuState before = libraryNamed(QStringLiteral("before"));
+        HealthReport report;
+        report.id = QUuid::createUuid();
+        report.fileName = QStringLiteral("panel.pdf");
+        report.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+        report.encryptedPath = m_vault + QLatin1Char('/') + json::uuidText(report.id) + QStringLiteral(".orvu");
+        HealthDataSheet sheet;
+        sheet.id = QUuid::createUuid();
+        sheet.fileName = QStringLiteral("labs.csv");
+        sheet.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+        sheet.encryptedPath = m_vault + QLatin1Char('/') + json::uuidText(sheet.id) + QStringLiteral(".orvu");
+        ManualMeasurement measurement;
+        measurement.id = QUuid::createUuid();
+        measurement.value = 72.5;
+        measurement.unit = QStringLiteral("kg");
+        measurement.observedAt = measurement.createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+        before.reports = {report};
+        before.dataSheets = {sheet};
+        before.measurements = {measurement};
+        OrvuState after = before;
+        after.profileName = QStringLiteral("after");
+        if (removal.startsWith(QLatin1String("report")))
+            after.reports.clear();
+        else if (removal == QLatin1String("sheet"))
+            after.dataSheets.clear();
+        else if (removal == QLatin1String("measurement"))
+            after.measurements.clear();
+        store().saveState(before);
+        store().saveState(after); // the copy is `before`, as a kill before its replacement leaves it
+        if (removal.endsWith(QLatin1String("damaged copy")))
+            damage(m_previous, Damage::flippedByte);
+        const QByteArray copyBefore = fileBytes(m_previous);
+
+        LocalEncryptedStore tidying(m_data);
+        if (removal.endsWith(QLatin1String("unwritable copy")))
+            tidying.setWriteFaultForTesting([&](const QString &path) -> std::optional<qint64> {
+                return path == m_previous ? std::optional<qint64>(0) : std::nullopt;
+            });
+        const LocalEncryptedStore::Tidying done = tidying.removeUnnamedFiles(after, QDateTime::currentMSecsSinceEpoch());
+
+        QCOMPARE(done.replacedPreviousCopy, copy != QLatin1String("kept"));
+        if (copy == QLatin1String("replaced")) {
+            QCOMPARE(fileBytes(m_previous), fileBytes(m_library));
+            QCOMPARE(modeOf(m_previous), 0600u);
+        } else if (copy == QLatin1String("kept")) {
+            QCOMPARE(fileBytes(m_previous), copyBefore);
+        } else {
+            QVERIFY(!QFileInfo::exists(m_previous));
+        }
+        QVERIFY(store().loadStateWithRecovery().state == after);
         QVERIFY(temporaryLeftovers().isEmpty());
     }
 

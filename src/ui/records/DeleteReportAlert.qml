@@ -55,7 +55,9 @@ Sheet {
                 buttonStyle: "danger"
                 text: "Delete"
                 onClicked: {
-                    root.confirmed()
+                    // A second press while the question closes asks nothing more.
+                    if (!root.confirmedDeletion)
+                        root.confirmed()
                     root.close()
                 }
             }

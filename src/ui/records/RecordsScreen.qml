@@ -23,22 +23,21 @@ ColumnLayout {
     // cards come and go as the page scrolls, the question stays until it is answered.
     property DeleteReportAlert deleteQuestion: null
 
-    // Asks whether to delete the report `id`; deletes it once the question closes with "Delete".
+    // Asks whether to delete the report `id`; deletes it the moment "Delete" is pressed, not once
+    // the question has finished closing, so that a window closed meanwhile still deletes it. The
+    // question belongs to this screen, not to the card, so the card may go while it closes.
     function askToDeleteReport(id: string) {
         const alert = deleteQuestionComponent.createObject(root, { reportID: id })
         deleteQuestion = alert
+        alert.confirmed.connect(() => AppModel.deleteReport(id))
         alert.closed.connect(() => {
             // The page going away (the window quitting with the question open) takes the
-            // question with it, unanswered.
+            // question with it.
             if (!root)
                 return
-            const confirmed = alert.confirmedDeletion
             if (root.deleteQuestion === alert)
                 root.deleteQuestion = null
             alert.destroy()
-            // The card goes with its report: delete only once the question has closed.
-            if (confirmed)
-                Qt.callLater(() => AppModel.deleteReport(id))
         })
         alert.open()
     }

@@ -86,6 +86,10 @@ public:
     void deleteProfilePhoto() override;
     void deleteAllLocalData() override;
     QString rootDirectory() override { return m_inner->rootDirectory(); }
+    LocalEncryptedStore::Tidying removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) override
+    {
+        return m_inner->removeUnnamedFiles(library, sealedBefore);
+    }
 
 private:
     void count(Operation operation);

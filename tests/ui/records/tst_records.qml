@@ -8,7 +8,7 @@ import Orvu.Test
 // ready, older.pdf analysed): a card's open delete question survives a change of another report,
 // and "Cancel" keeps the report. Over 200 reports in a scrolling page: cards are made as they
 // come into view (the first view's over the frames after the page's first), the delete question
-// outlives its card, and Tab walks the cards in order.
+// outlives its card and deletes at the press of "Delete", and Tab walks the cards in order.
 TestCase {
     id: testCase
     name: "Records"
@@ -167,8 +167,12 @@ TestCase {
         waitForRendering(page)
         tryVerify(() => findChild(page.screen, name) !== null && findChild(page.screen, name).confirmingDelete)
         mouseClick(findChild(alert.contentItem, "alert.delete"))
-        tryCompare(AppModel.reports, "count", 199)
+        // Gone at the press, while the question is still closing: a window closed now deletes it.
+        verify(alert.visible)
+        compare(AppModel.reports.count, 199)
         compare(AppModel.reports.indexOf(id), -1)
+        tryVerify(() => page.screen.deleteQuestion === null)
+        compare(AppModel.reports.count, 199)
     }
 
     // Tab walks the cards' controls in row order past the cards first made, and the page keeps
