@@ -43,7 +43,7 @@ void BM_TextLayerExtraction(benchmark::State &state)
 {
     static const QByteArray pdf = hundredPagePdf();
     for (auto _ : state) {
-        const orvu::ExtractedPDFText result = orvu::PDFTextExtractor::extract(pdf, orvu::OCRProcessingMode::appleVision);
+        const orvu::ExtractedPDFText result = orvu::PDFTextExtractor::extract(pdf, orvu::OCRProcessingMode::onDevice);
         if (!result.usedOCRPages.isEmpty() || result.truncated)
             state.SkipWithError("a page went through recognition, or the budget cut the text");
         benchmark::DoNotOptimize(result);

@@ -15,8 +15,6 @@
 #include <QImageWriter>
 
 #include <benchmark/benchmark.h>
-#include <poppler-qt6.h>
-
 namespace {
 
 const QImage &renderedPage()
@@ -28,8 +26,8 @@ const QImage &renderedPage()
         const auto first = document->page(0);
         const QSizeF points = first->pageSizeF();
         const QSize size = orvu::PDFTextExtractor::recognitionRenderSize(points);
-        return first->renderToImage(72.0 * size.width() / points.width(), 72.0 * size.height() / points.height(), 0, 0,
-                                    size.width(), size.height());
+        return first->render(72.0 * size.width() / points.width(), 72.0 * size.height() / points.height(), QPoint(0, 0),
+                             size);
     }();
     return page;
 }
@@ -50,7 +48,7 @@ void BM_ScreenImageRecord(benchmark::State &state)
     file.open(QIODevice::ReadOnly);
     const QByteArray png = file.readAll();
     for (auto _ : state) {
-        const QString text = orvu::ReportDocumentProcessor::recognizeImage(png, orvu::OCRProcessingMode::appleVision);
+        const QString text = orvu::ReportDocumentProcessor::recognizeImage(png, orvu::OCRProcessingMode::onDevice);
         benchmark::DoNotOptimize(text);
     }
     const QImage image = QImage::fromData(png);

@@ -56,7 +56,7 @@ void BM_Recognition(benchmark::State &state, const char *name, orvu::HealthRepor
     const QByteArray data = fixture(name);
     orvu::ExtractedPDFText text;
     for (auto _ : state)
-        text = orvu::ReportDocumentProcessor::extract(data, kind, orvu::OCRProcessingMode::appleVision);
+        text = orvu::ReportDocumentProcessor::extract(data, kind, orvu::OCRProcessingMode::onDevice);
     orvu::ExtractedPDFText unmarked = text;
     unmarked.text.remove(QChar(QChar::ReplacementCharacter));
     QStringList notes;

@@ -14,8 +14,6 @@
 
 #include <QGuiApplication>
 
-#include <poppler-qt6.h>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -118,14 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(pageCount == 0);
         return 0;
     }
-    bool everyLayerUsable = document->numPages() >= 1 && document->numPages() <= pagesLooked;
-    for (int index = 0; index < qMin(document->numPages(), pagesLooked); ++index) {
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
+    bool everyLayerUsable = document->pageCount() >= 1 && document->pageCount() <= pagesLooked;
+    for (int index = 0; index < qMin(document->pageCount(), pagesLooked); ++index) {
+        const std::unique_ptr<pdf::Page> page = document->page(index);
         if (!page) {
             everyLayerUsable = false;
             continue;
         }
-        const QString text = page->text(QRectF());
+        const QString text = page->text();
         everyLayerUsable = everyLayerUsable
                            && text::letterOrDigitCount(text::trimmed(text)) >= PDFTextExtractor::usableTextLayer;
         const QSizeF points = page->pageSizeF();
@@ -136,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const double longer = qMax(points.width(), points.height());
         if (longer > 0 && longer < 1e6) {
             const double dpi = qBound(0.01, 72.0 * renderedSide / longer, 72.0);
-            const QImage image = page->renderToImage(dpi, dpi);
+            const QImage image = page->render(dpi, dpi, {}, {});
             require(image.isNull() || (image.width() <= renderedSide + 2 && image.height() <= renderedSide + 2));
         }
     }

@@ -13,8 +13,6 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include <poppler-qt6.h>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -34,7 +32,7 @@ int pagesOf(const QByteArray &pdf)
 {
     const auto document = pdf::open(pdf);
     require(document != nullptr);
-    return document->numPages();
+    return document->pageCount();
 }
 
 } // namespace

@@ -155,7 +155,7 @@ QCoro::Task<void> AppModel::analyze(Operation operation, QUuid reportID, AIProvi
                 input.extracted = std::move(extracted);
             } else {
                 // On-device recognition whatever the OCR setting; the result is not kept.
-                input.extracted = intake->extract(original, report.sourceKind, OCRProcessingMode::appleVision,
+                input.extracted = intake->extract(original, report.sourceKind, OCRProcessingMode::onDevice,
                                                   cancellation);
             }
             return input;

@@ -16,8 +16,6 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
-#include <poppler-qt6.h>
-
 #include <memory>
 #include <vector>
 

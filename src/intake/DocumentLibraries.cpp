@@ -1,90 +1,96 @@
 #include "DocumentLibraries.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QThreadPool>
 
-#include <array>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
-
-#include <dlfcn.h>
 
 namespace orvu {
 
 namespace {
 
-constexpr std::array<const char *, 3> libraryFiles{ORVU_POPPLER_LIBRARY, ORVU_TESSERACT_LIBRARY, ORVU_HEIF_LIBRARY};
-
-struct OpenLibrary {
+struct OpenModule
+{
     std::once_flag once;
-    void *handle = nullptr;
+    std::atomic<bool> tried = false;
+    const documents::Engines *engines = nullptr;
 };
 
-std::array<OpenLibrary, 3> &openLibraries()
+OpenModule &openModule()
 {
-    static std::array<OpenLibrary, 3> libraries;
-    return libraries;
+    static OpenModule module;
+    return module;
 }
 
-[[noreturn]] void cannotContinue(const char *what, const char *name, const char *error)
+// Written straight to standard error, past the message handler (which keeps the application
+// quiet): a missing library is a fault of the installation that whoever runs the program needs
+// to see, and the message names no record.
+void report(const QString &text)
 {
-    std::fprintf(stderr, "Orvu: %s %s: %s\n", what, name, error ? error : "unknown error");
-    std::abort();
+    std::fprintf(stderr, "Orvu: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+const documents::Engines *open()
+{
+    const QString path = documentModulePath();
+    QLibrary library(path);
+    // Every symbol is bound now: a library that lacks one fails here, not at a later call.
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!library.load()) {
+        report(QStringLiteral("PDF documents, HEIF images and on-device text recognition are unavailable: %1")
+                   .arg(library.errorString()));
+        return nullptr;
+    }
+    // The module stays loaded for the life of the process (QLibrary's destructor does not unload).
+    const auto entry = reinterpret_cast<OrvuDocumentEnginesEntry>(library.resolve(ORVU_DOCUMENT_ENGINES_ENTRY));
+    const documents::Engines *engines = entry ? entry(documents::interfaceVersion) : nullptr;
+    if (!engines)
+        report(QStringLiteral("PDF documents, HEIF images and on-device text recognition are unavailable: %1 is "
+                              "not the document module of this version of Orvu")
+                   .arg(path));
+    return engines;
 }
 
 } // namespace
 
-const char *documentLibraryFile(DocumentLibrary library)
+QString documentModulePath()
 {
-    return libraryFiles.at(std::size_t(library));
+    // The executable's own file: this code is linked into it.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString buildFolder = QFileInfo(QStringLiteral(ORVU_BUILD_FOLDER)).canonicalFilePath();
+    if (!program.isEmpty() && !buildFolder.isEmpty() && program.startsWith(buildFolder + QLatin1Char('/')))
+        return QStringLiteral(ORVU_DOCUMENTS_BUILD_PATH);
+    return QDir::cleanPath(QFileInfo(program).absolutePath() + QStringLiteral("/" ORVU_DOCUMENTS_INSTALLED_RELATIVE "/")
+                           + QStringLiteral(ORVU_DOCUMENTS_FILE));
 }
 
-void *documentLibrary(DocumentLibrary library)
+const documents::Engines *documentEngines()
 {
-    const auto index = std::size_t(library);
-    OpenLibrary &open = openLibraries().at(index);
-    std::call_once(open.once, [&open, index] {
-        // Local: the libraries' symbols are reached through their handles only, so none of them
-        // can stand in for a symbol of the program or of another library.
-        open.handle = dlopen(libraryFiles[index], RTLD_NOW | RTLD_LOCAL);
-        if (!open.handle)
-            cannotContinue("cannot open the library", libraryFiles[index], dlerror());
+    OpenModule &module = openModule();
+    std::call_once(module.once, [&module] {
+        module.engines = open();
+        module.tried.store(true, std::memory_order_release);
     });
-    return open.handle;
+    return module.engines;
 }
 
-void *documentLibrarySymbol(DocumentLibrary library, const char *name)
+bool documentEnginesOpened()
 {
-    return dlsym(documentLibrary(library), name);
+    OpenModule &module = openModule();
+    return module.tried.load(std::memory_order_acquire) && module.engines;
 }
 
 void openDocumentLibrariesInBackground()
 {
-    QThreadPool::globalInstance()->start([] {
-        for (DocumentLibrary library : {DocumentLibrary::poppler, DocumentLibrary::tesseract, DocumentLibrary::heif})
-            documentLibrary(library);
-    });
+    if (openModule().tried.load(std::memory_order_acquire))
+        return;
+    QThreadPool::globalInstance()->start([] { documentEngines(); });
 }
 
 } // namespace orvu
-
-// One stub's record (DocumentLibraryCalls.S): where the stub jumps, the function's symbol name and
-// its library. `target` starts at the stub's first-call path.
-struct OrvuDocumentLibraryCall {
-    void *target;
-    const char *name;
-    long library;
-};
-
-// Called by a stub's first call with every argument register kept aside: opens the library, looks
-// the function up and sets the stub to jump straight to it from now on. Returns the function.
-extern "C" __attribute__((visibility("hidden"))) void *orvu_document_library_bind(OrvuDocumentLibraryCall *call)
-{
-    void *function = orvu::documentLibrarySymbol(orvu::DocumentLibrary(call->library), call->name);
-    if (!function)
-        orvu::cannotContinue("cannot find", call->name, dlerror());
-    // An aligned pointer store: a stub on another thread reads either path, and both end here.
-    std::atomic_ref(call->target).store(function, std::memory_order_release);
-    return function;
-}

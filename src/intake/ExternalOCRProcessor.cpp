@@ -497,7 +497,7 @@ QString ExternalOCRProcessor::executableName(OCRProcessingMode mode)
 {
     switch (mode) {
     case OCRProcessingMode::automatic:
-    case OCRProcessingMode::appleVision:
+    case OCRProcessingMode::onDevice:
         return QString();
     case OCRProcessingMode::tesseract:
         return QStringLiteral("tesseract");
@@ -522,7 +522,7 @@ QStringList ExternalOCRProcessor::childEnvironment(const QString &runFolder)
     // tesseract is built with OpenMP here; its threads spin while they wait, which makes a
     // recognition many times slower (and on a busy machine run past the deadline), so the
     // engine runs with one thread.
-    QStringList environment = {QStringLiteral("PATH=/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"),
+    QStringList environment = {QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"),
                                QStringLiteral("LANG=C.UTF-8"), QStringLiteral("LC_ALL=C.UTF-8"),
                                QStringLiteral("OMP_THREAD_LIMIT=1")};
     if (qEnvironmentVariableIsSet("HOME"))
@@ -642,7 +642,7 @@ QString ExternalOCRProcessor::recognizeImage(const QByteArray &data, OCRProcessi
                          folder.path(), cancellation, configuration);
     }
     case OCRProcessingMode::automatic:
-    case OCRProcessingMode::appleVision:
+    case OCRProcessingMode::onDevice:
         break;
     }
     throw Error(Error::Kind::unavailable);

@@ -17,8 +17,7 @@ namespace orvu {
 // is made. The defaults are the product's; tests substitute their own.
 struct ExternalOCRConfiguration
 {
-    QStringList searchFolders = {QStringLiteral("/opt/homebrew/bin/"), QStringLiteral("/usr/local/bin/"),
-                                 QStringLiteral("/usr/bin/"), QStringLiteral("/bin/")};
+    QStringList searchFolders = {QStringLiteral("/usr/local/bin/"), QStringLiteral("/usr/bin/"), QStringLiteral("/bin/")};
     std::chrono::milliseconds deadline{90'000};
     // Where the run folders are made; empty: ExternalOCRProcessor::defaultTemporaryFolder().
     QString temporaryFolder;

@@ -1,11 +1,10 @@
 #include "ImageSource.h"
 
+#include "DocumentLibraries.h"
 #include "ReportDocumentError.h"
 
 #include <QBuffer>
 #include <QImageReader>
-
-#include <libheif/heif.h>
 
 #include <memory>
 #include <optional>
@@ -34,9 +33,10 @@ std::optional<ImageSource::Container> sniff(const QByteArray &data)
     if (data.startsWith(QByteArrayView("II*\0", 4)) || data.startsWith(QByteArrayView("MM\0*", 4)))
         return ImageSource::Container::tiff;
     if (data.size() >= 12 && data.mid(4, 4) == "ftyp") {
-        const auto verdict = heif_check_filetype(reinterpret_cast<const uint8_t *>(data.constData()),
-                                                 int(qMin<qsizetype>(data.size(), 1 << 20)));
-        if (verdict == heif_filetype_yes_supported)
+        const documents::Engines *engines = documentEngines();
+        if (!engines)
+            fail(Kind::heifReaderUnavailable);
+        if (engines->isSupportedHeif(data))
             return ImageSource::Container::heif;
     }
     return std::nullopt;
@@ -76,57 +76,7 @@ const char *qtFormat(ImageSource::Container container)
     return "";
 }
 
-struct HeifContextDeleter
-{
-    void operator()(heif_context *context) const { heif_context_free(context); }
-};
-struct HeifHandleDeleter
-{
-    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
-};
-struct HeifImageDeleter
-{
-    void operator()(heif_image *image) const { heif_image_release(image); }
-};
-using HeifContext = std::unique_ptr<heif_context, HeifContextDeleter>;
-using HeifHandle = std::unique_ptr<heif_image_handle, HeifHandleDeleter>;
-using HeifImage = std::unique_ptr<heif_image, HeifImageDeleter>;
-
-// Reads the container of a HEIF file (no image data is decoded) and returns its primary image.
-// `data` must outlive the returned handle.
-std::pair<HeifContext, HeifHandle> openHeif(const QByteArray &data)
-{
-    HeifContext context(heif_context_alloc());
-    if (!context)
-        fail(Kind::unreadableImage);
-    const heif_error readError = heif_context_read_from_memory_without_copy(
-        context.get(), data.constData(), size_t(data.size()), nullptr);
-    if (readError.code != heif_error_Ok)
-        fail(Kind::unreadableImage);
-    if (heif_context_get_number_of_top_level_images(context.get()) < 1)
-        fail(Kind::unreadableImage);
-    heif_image_handle *handle = nullptr;
-    const heif_error handleError = heif_context_get_primary_image_handle(context.get(), &handle);
-    if (handleError.code != heif_error_Ok || !handle)
-        fail(Kind::unreadableImage);
-    return {std::move(context), HeifHandle(handle)};
-}
-
 } // namespace
-
-bool ImageSource::isWithinPixelLimit(quint64 width, quint64 height)
-{
-    return maximumPixelCount / qMax<quint64>(height, 1) >= width;
-}
-
-QSize ImageSource::boundedSize(QSize size, int maximumPixel)
-{
-    const int longer = qMax(size.width(), size.height());
-    if (maximumPixel < 1 || longer <= maximumPixel)
-        return size;
-    const double scale = double(maximumPixel) / double(longer);
-    return QSize(qMax(1, qRound(size.width() * scale)), qMax(1, qRound(size.height() * scale)));
-}
 
 ImageSource ImageSource::open(const QByteArray &data)
 {
@@ -137,9 +87,10 @@ ImageSource ImageSource::open(const QByteArray &data)
     qint64 width = 0;
     qint64 height = 0;
     if (*container == Container::heif) {
-        auto [context, handle] = openHeif(data);
-        width = heif_image_handle_get_width(handle.get());
-        height = heif_image_handle_get_height(handle.get());
+        // Reached only through sniff(), which has opened the module.
+        const QSize size = documentEngines()->heifSize(data);
+        width = size.width();
+        height = size.height();
     } else {
         if (*container == Container::png) {
             const auto size = pngHeaderSize(data);
@@ -199,27 +150,8 @@ QImage ImageSource::decodeWithQt(int maximumPixel) const
 
 QImage ImageSource::decodeHeif(int maximumPixel) const
 {
-    auto [context, handle] = openHeif(m_data);
-    heif_image *decoded = nullptr;
-    // The default decoding options apply the image's rotation and mirroring.
-    const heif_error error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                                               heif_chroma_interleaved_RGBA, nullptr);
-    HeifImage image(decoded);
-    if (error.code != heif_error_Ok || !image)
-        return QImage();
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    int stride = 0;
-    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!pixels || width < 1 || height < 1 || stride < width * 4
-        || !isWithinPixelLimit(quint64(width), quint64(height)))
-        return QImage();
-    // Wrap the plane, then copy it before the heif image is released.
-    QImage view(pixels, width, height, stride, QImage::Format_RGBA8888);
-    const QSize target = boundedSize(view.size(), maximumPixel);
-    if (target != view.size())
-        return view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return view.copy();
+    // An ImageSource of a HEIF file exists only once the module was opened.
+    return documentEngines()->decodeHeif(m_data, maximumPixel);
 }
 
 } // namespace orvu

@@ -23,7 +23,10 @@ public:
 
     // True when width × height stays within maximumPixelCount (unsigned division, so no
     // product can overflow).
-    static bool isWithinPixelLimit(quint64 width, quint64 height);
+    static constexpr bool isWithinPixelLimit(quint64 width, quint64 height)
+    {
+        return maximumPixelCount / (height > 0 ? height : 1) >= width;
+    }
 
     Container container() const { return m_container; }
     // The stored pixel size of the first image, before any orientation is applied.
@@ -35,7 +38,14 @@ public:
     QImage decode(int maximumPixel) const;
 
     // The size a longer side of at most `maximumPixel` gives `size` (aspect kept, rounded).
-    static QSize boundedSize(QSize size, int maximumPixel);
+    static QSize boundedSize(QSize size, int maximumPixel)
+    {
+        const int longer = qMax(size.width(), size.height());
+        if (maximumPixel < 1 || longer <= maximumPixel)
+            return size;
+        const double scale = double(maximumPixel) / double(longer);
+        return QSize(qMax(1, qRound(size.width() * scale)), qMax(1, qRound(size.height() * scale)));
+    }
 
 private:
     ImageSource(QByteArray data, Container container, QSize size)

@@ -7,15 +7,9 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include <tesseract/baseapi.h>
-#include <tesseract/capi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 namespace orvu {
 
@@ -23,7 +17,7 @@ QString TextRecognitionError::message() const
 {
     switch (m_kind) {
     case Kind::engineUnavailable:
-        return QStringLiteral("On-device text recognition is not available: its English language data could not be loaded.");
+        return QStringLiteral("On-device text recognition is not available: its engine or its English language data could not be loaded.");
     case Kind::recognitionFailed:
         return QStringLiteral("On-device text recognition failed on this page.");
     }
@@ -32,24 +26,7 @@ QString TextRecognitionError::message() const
 
 namespace {
 
-// Tesseract runs parts of recognition in OpenMP teams whose threads spin while they wait. On a
-// machine with other work that makes one page many times slower (seconds become minutes), and
-// one thread is faster even on an idle machine. With no active parallel level allowed, every
-// team has one thread. The setting is process-wide; Tesseract is the only OpenMP user here.
-void useOneRecognitionThread()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // From the OpenMP runtime that Debian's Tesseract is linked with; absent when it is built
-        // without OpenMP.
-        using SetMaxActiveLevels = void (*)(int);
-        if (auto set = reinterpret_cast<SetMaxActiveLevels>(
-                documentLibrarySymbol(DocumentLibrary::tesseract, "omp_set_max_active_levels")))
-            set(0);
-    });
-}
-
-bool cancelRequested(void *token, int /*words*/)
+bool cancelRequested(void *token)
 {
     return static_cast<const CancellationToken *>(token)->isCancelled();
 }
@@ -93,25 +70,9 @@ int recordResolution(QSize size)
 
 // --- numbers the engine read without confidence ---------------------------------------------------
 
-struct Symbol
-{
-    QString text;
-    QRect box;
-};
-
-struct Word
-{
-    QString text;
-    QRect box;
-    float confidence = 0;
-    QList<Symbol> symbols;
-};
-
-struct Line
-{
-    QString text;
-    QList<Word> words;
-};
+using Symbol = documents::RecognizedSymbol;
+using Word = documents::RecognizedWord;
+using Line = documents::RecognizedLine;
 
 // A word whose confidence is below this (of 100) is not trusted to hold the right number.
 constexpr float kLeastNumberConfidence = 50;
@@ -232,48 +193,6 @@ void markDoubtfulNumbers(QList<Line> &lines)
     }
 }
 
-struct IteratorDeleter {
-    void operator()(tesseract::ResultIterator *iterator) const { TessResultIteratorDelete(iterator); }
-};
-using Iterator = std::unique_ptr<tesseract::ResultIterator, IteratorDeleter>;
-
-// A copy made by the library itself, to walk on while `at` stays where it is.
-Iterator copyOf(const tesseract::ResultIterator &at)
-{
-    return Iterator(TessResultIteratorCopy(&at));
-}
-
-// The words and symbols of the line the iterator stands on.
-Line readLine(const tesseract::ResultIterator &at, const QString &text)
-{
-    Line line{text, {}};
-    const Iterator wordAt = copyOf(at);
-    tesseract::ResultIterator &word = *wordAt;
-    do {
-        std::unique_ptr<char[]> wordText(word.GetUTF8Text(tesseract::RIL_WORD));
-        Word w;
-        w.text = QString::fromUtf8(wordText.get());
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (word.BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
-            w.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-        w.confidence = word.Confidence(tesseract::RIL_WORD);
-        const Iterator symbolAt = copyOf(word);
-        tesseract::ResultIterator &symbol = *symbolAt;
-        do {
-            std::unique_ptr<char[]> symbolText(symbol.GetUTF8Text(tesseract::RIL_SYMBOL));
-            Symbol s;
-            s.text = QString::fromUtf8(symbolText.get());
-            if (symbol.BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
-                s.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-            if (!s.text.isEmpty())
-                w.symbols.append(s);
-        } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && symbol.Next(tesseract::RIL_SYMBOL));
-        if (!w.text.isEmpty())
-            line.words.append(w);
-    } while (!word.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && word.Next(tesseract::RIL_WORD));
-    return line;
-}
-
 } // namespace
 
 QString OnDeviceTextRecognizer::recognizeRecord(const QImage &image, double minimumTextHeight,
@@ -297,48 +216,34 @@ QString OnDeviceTextRecognizer::recognize(const QImage &image, double minimumTex
         return QString();
     const QImage grey = opaqueGrey(image);
 
-    useOneRecognitionThread();
-    tesseract::TessBaseAPI engine;
-    // Keep the engine's diagnostics off standard error.
-    engine.SetVariable("debug_file", "/dev/null");
-    if (engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
+    const documents::Engines *engines = documentEngines();
+    if (!engines)
         throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
-    engine.SetVariable("debug_file", "/dev/null");
-    engine.SetPageSegMode(segmentation == Segmentation::singleBlock ? tesseract::PSM_SINGLE_BLOCK
-                                                                    : tesseract::PSM_AUTO);
-    engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    if (resolution > 0)
-        engine.SetSourceResolution(resolution);
-
-    tesseract::ETEXT_DESC monitor;
-    monitor.cancel = &cancelRequested;
-    monitor.cancel_this = const_cast<CancellationToken *>(&cancellation);
-    const int result = engine.Recognize(&monitor);
+    documents::RecognitionRequest request;
+    request.grey = grey;
+    request.resolution = resolution;
+    request.singleBlock = segmentation == Segmentation::singleBlock;
+    request.minimumLineHeight = minimumTextHeight * grey.height();
+    request.cancelled = &cancelRequested;
+    request.cancelledContext = const_cast<CancellationToken *>(&cancellation);
+    documents::Recognition recognition = engines->recognize(request);
     cancellation.check();
-    if (result != 0)
+    switch (recognition.outcome) {
+    case documents::Recognition::Outcome::done:
+    case documents::Recognition::Outcome::cancelled:
+        break;
+    case documents::Recognition::Outcome::engineUnavailable:
+        throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
+    case documents::Recognition::Outcome::failed:
         throw TextRecognitionError(TextRecognitionError::Kind::recognitionFailed);
-
-    const double minimumHeight = minimumTextHeight * grey.height();
-    QList<Line> lines;
-    const Iterator line(engine.GetIterator());
-    if (line) {
-        do {
-            if (line->Empty(tesseract::RIL_TEXTLINE))
-                continue;
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (!line->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-                continue;
-            if (bottom - top < minimumHeight)
-                continue;
-            std::unique_ptr<char[]> text(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            if (!text)
-                continue;
-            const QString candidate = text::trimmed(QString::fromUtf8(text.get()));
-            if (!candidate.isEmpty())
-                lines.append(readLine(*line, candidate));
-        } while (line->Next(tesseract::RIL_TEXTLINE));
     }
-    engine.End();
+
+    QList<Line> lines;
+    for (Line &line : recognition.lines) {
+        line.text = text::trimmed(line.text);
+        if (!line.text.isEmpty())
+            lines.append(std::move(line));
+    }
     markDoubtfulNumbers(lines);
     QStringList texts;
     for (const Line &read : std::as_const(lines))

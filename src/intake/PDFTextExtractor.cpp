@@ -5,8 +5,6 @@
 #include "ReportDocumentProcessor.h"
 #include "model/TextRules.h"
 
-#include <poppler-qt6.h>
-
 namespace orvu {
 
 QString PDFTextExtractionError::message() const
@@ -26,7 +24,7 @@ ExtractedPDFText PDFTextExtractor::extract(const QByteArray &data, OCRProcessing
     const auto document = pdf::open(data);
     if (!document)
         throw PDFTextExtractionError(PDFTextExtractionError::Kind::unreadable);
-    const int pageCount = document->numPages();
+    const int pageCount = document->pageCount();
     if (pageCount < 1)
         throw PDFTextExtractionError(PDFTextExtractionError::Kind::unreadable);
     if (pageCount > ReportDocumentProcessor::maximumPageCount)
@@ -39,10 +37,10 @@ ExtractedPDFText PDFTextExtractor::extract(const QByteArray &data, OCRProcessing
     for (int index = 0; index < pageCount; ++index) {
         options.cancellation.check();
         const qint64 number = index + 1;
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
+        const std::unique_ptr<pdf::Page> page = document->page(index);
         if (!page)
             continue;
-        QString text = text::trimmed(page->text(QRectF()));
+        QString text = text::trimmed(page->text());
         if (text::letterOrDigitCount(text) < usableTextLayer) {
             // The short text layer is dropped whatever recognition returns.
             text = recognize(*page, mode, options);

@@ -10,8 +10,8 @@
 #include <QSizeF>
 #include <QString>
 
-namespace Poppler {
-class Page;
+namespace orvu::documents {
+class PdfPage;
 }
 
 namespace orvu {
@@ -56,7 +56,7 @@ public:
     // (lines under 0.006 of the height left out) runs when the engine fails or returns nothing.
     // An unrenderable page gives the empty string. Throws CancellationError (at entry and after
     // recognition) and TextRecognitionError.
-    static QString recognize(const Poppler::Page &page, OCRProcessingMode mode, const RecognitionOptions &options = {});
+    static QString recognize(const documents::PdfPage &page, OCRProcessingMode mode, const RecognitionOptions &options = {});
 };
 
 } // namespace orvu

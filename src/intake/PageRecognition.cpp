@@ -2,11 +2,10 @@
 #include "OnDeviceTextRecognizer.h"
 #include "PDFTextExtractor.h"
 #include "ReportDocumentProcessor.h"
+#include "intake/DocumentLibraries.h"
 
 #include <QBuffer>
 #include <QImageWriter>
-
-#include <poppler-qt6.h>
 
 #include <cmath>
 
@@ -18,7 +17,7 @@ bool usesCommandLineEngine(OCRProcessingMode mode)
 {
     switch (mode) {
     case OCRProcessingMode::automatic:
-    case OCRProcessingMode::appleVision:
+    case OCRProcessingMode::onDevice:
         return false;
     case OCRProcessingMode::tesseract:
     case OCRProcessingMode::pythonTesseract:
@@ -66,7 +65,7 @@ QSize PDFTextExtractor::recognitionRenderSize(QSizeF points)
     return QSize(int(std::lround(clampedWidth)), int(std::lround(clampedHeight)));
 }
 
-QString PDFTextExtractor::recognize(const Poppler::Page &page, OCRProcessingMode mode, const RecognitionOptions &options)
+QString PDFTextExtractor::recognize(const documents::PdfPage &page, OCRProcessingMode mode, const RecognitionOptions &options)
 {
     options.cancellation.check();
     const QSizeF points = page.pageSizeF();
@@ -75,7 +74,7 @@ QString PDFTextExtractor::recognize(const Poppler::Page &page, OCRProcessingMode
     const QSize size = recognitionRenderSize(points);
     const double xResolution = 72.0 * size.width() / points.width();
     const double yResolution = 72.0 * size.height() / points.height();
-    const QImage rendered = page.renderToImage(xResolution, yResolution, 0, 0, size.width(), size.height());
+    const QImage rendered = page.render(xResolution, yResolution, QPoint(0, 0), size);
     if (rendered.isNull())
         return QString();
 

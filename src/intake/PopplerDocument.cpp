@@ -1,23 +1,17 @@
 #include "PopplerDocument.h"
 
-#include <poppler-qt6.h>
-
-#include <mutex>
+#include "ReportDocumentError.h"
 
 namespace orvu::pdf {
 
-std::unique_ptr<Poppler::Document> open(const QByteArray &data)
+std::unique_ptr<Document> open(const QByteArray &data)
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] {
-        Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-    });
+    const documents::Engines *engines = documentEngines();
+    if (!engines)
+        throw ReportDocumentError(ReportDocumentError::Kind::pdfReaderUnavailable);
     if (data.isEmpty())
         return nullptr;
-    auto document = Poppler::Document::loadFromData(data);
-    if (!document || document->isLocked())
-        return nullptr;
-    return document;
+    return engines->openPdf(data);
 }
 
 } // namespace orvu::pdf

@@ -21,6 +21,10 @@ QString ReportDocumentError::description(Kind kind)
         return QStringLiteral("No reliable report text could be extracted. Try a clearer image or a report with readable text.");
     case Kind::conversionFailed:
         return QStringLiteral("Orvu could not prepare this record for AI document analysis.");
+    case Kind::pdfReaderUnavailable:
+        return QStringLiteral("PDF documents cannot be read on this computer: Orvu's document libraries could not be loaded.");
+    case Kind::heifReaderUnavailable:
+        return QStringLiteral("HEIC images cannot be read on this computer: Orvu's document libraries could not be loaded.");
     }
     return QString();
 }

@@ -18,6 +18,9 @@ public:
         unreadableText,
         noReadableText,
         conversionFailed,
+        // The document module (or the PDF or HEIF library it needs) cannot be opened here.
+        pdfReaderUnavailable,
+        heifReaderUnavailable,
     };
 
     explicit ReportDocumentError(Kind kind) : m_kind(kind) {}

@@ -3,8 +3,6 @@
 #include "PopplerDocument.h"
 #include "model/TextRules.h"
 
-#include <poppler-qt6.h>
-
 namespace orvu {
 
 using Kind = ReportDocumentError::Kind;
@@ -21,7 +19,7 @@ int ReportDocumentProcessor::validate(const QByteArray &data, HealthReportSource
         const auto document = pdf::open(data);
         if (!document)
             throw ReportDocumentError(Kind::unreadablePDF);
-        const int pages = document->numPages();
+        const int pages = document->pageCount();
         if (pages < 1)
             throw ReportDocumentError(Kind::unreadablePDF);
         if (pages > maximumPageCount)

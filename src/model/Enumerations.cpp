@@ -82,7 +82,7 @@ QString title(OCRProcessingMode mode)
 {
     switch (mode) {
     case OCRProcessingMode::automatic: return QStringLiteral("Auto");
-    case OCRProcessingMode::appleVision: return wording::onDeviceEngineTitle();
+    case OCRProcessingMode::onDevice: return wording::onDeviceEngineTitle();
     case OCRProcessingMode::tesseract: return QStringLiteral("Tesseract");
     case OCRProcessingMode::pythonTesseract: return QStringLiteral("Python + Tesseract");
     case OCRProcessingMode::paddleOCR: return QStringLiteral("PaddleOCR");

@@ -22,8 +22,11 @@ enum class MarkerFlag { inRange, low, high, critical, unknown };
 // The urgency of a whole analysis, in increasing order.
 enum class UrgencyLevel { generalWellness, monitor, professionalReview, promptAssessment, emergency };
 
-// The engine local extraction uses for pages without usable text.
-enum class OCRProcessingMode { automatic, appleVision, tesseract, pythonTesseract, paddleOCR };
+// The engine local extraction uses for pages without usable text. `onDevice` is recognition in
+// this process (the Tesseract library); its stored raw value is "appleVision", the name settings
+// files have always held. `tesseract`, `pythonTesseract` and `paddleOCR` run an installed
+// command-line engine.
+enum class OCRProcessingMode { automatic, onDevice, tesseract, pythonTesseract, paddleOCR };
 
 // The window's colour scheme.
 enum class AppearancePreference { system, light, dark };
@@ -66,7 +69,7 @@ ORVU_RAW_VALUES(UrgencyLevel, 5,
                 {UrgencyLevel::promptAssessment, "prompt_assessment"},
                 {UrgencyLevel::emergency, "emergency"})
 ORVU_RAW_VALUES(OCRProcessingMode, 5,
-                {OCRProcessingMode::automatic, "automatic"}, {OCRProcessingMode::appleVision, "appleVision"},
+                {OCRProcessingMode::automatic, "automatic"}, {OCRProcessingMode::onDevice, "appleVision"},
                 {OCRProcessingMode::tesseract, "tesseract"},
                 {OCRProcessingMode::pythonTesseract, "pythonTesseract"},
                 {OCRProcessingMode::paddleOCR, "paddleOCR"})

@@ -1,6 +1,11 @@
-// The PDF, OCR and HEIF libraries are not loaded when the program starts; the first call into one
-// opens it, from whichever thread makes it, with its arguments (integers, pointers, floating-point
-// numbers, a returned structure) arriving as they were passed.
+// The PDF, OCR and HEIF libraries are reached through the document module, which is opened on
+// first use: a program that reads no PDF, HEIF image or scan never loads them, the first uses
+// from several threads at once share one opening, and when the module or one of its libraries
+// cannot be opened the PDF, HEIF and recognition paths say they are unavailable while the rest
+// keeps working and the process lives.
+//
+// What a process has loaded is only meaningful in a process of its own: those checks start this
+// program again (a child mode, see main()) and read its answer.
 
 #include "DocumentFixtures.h"
 #include "intake/DocumentLibraries.h"
@@ -8,33 +13,164 @@
 #include "intake/OnDeviceTextRecognizer.h"
 #include "intake/PDFTextExtractor.h"
 #include "intake/PopplerDocument.h"
+#include "intake/ReportDocumentError.h"
 #include "intake/ReportDocumentProcessor.h"
 #include "model/Cancellation.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
-#include <poppler-qt6.h>
-
+#include <cstdio>
 #include <latch>
 #include <thread>
 #include <vector>
 
-#include <dlfcn.h>
+#include <link.h>
 
 using namespace orvu;
 
 namespace {
 
-constexpr DocumentLibrary allLibraries[] = {DocumentLibrary::poppler, DocumentLibrary::tesseract, DocumentLibrary::heif};
+constexpr char childOption[] = "--child";
 
-bool isLoaded(DocumentLibrary library)
+// The document libraries (and the module) mapped into this process, by the start of their file
+// names, as the dynamic loader lists them.
+QStringList loadedDocumentLibraries()
 {
-    void *handle = dlopen(documentLibraryFile(library), RTLD_LAZY | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(maps unreadable)")};
+    const QByteArray text = maps.readAll();
+    QStringList found;
+    for (const char *name : {"libpoppler-qt6.so", "libtesseract.so", "libheif.so", "orvu_documents.so"}) {
+        if (text.contains(QByteArray("/") + name))
+            found.append(QString::fromLatin1(name));
+    }
+    return found;
+}
+
+// The name the dynamic loader opened a loaded library by (its SONAME, "libtesseract.so.5"), for
+// the first library whose name starts with `prefix`.
+QString loadedFileName(const QString &prefix)
+{
+    struct Search
+    {
+        QByteArray prefix;
+        QString found;
+    } search{prefix.toLocal8Bit(), {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *search = static_cast<Search *>(data);
+            const QString name = QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName();
+            if (!name.startsWith(QString::fromLocal8Bit(search->prefix)))
+                return 0;
+            search->found = name;
+            return 1;
+        },
+        &search);
+    return search.found;
+}
+
+// The child's steps. Each prints one line per result.
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QString outcomeOf(const std::function<void()> &step)
+{
+    try {
+        step();
+        return QStringLiteral("ok");
+    } catch (const OrvuError &error) {
+        return error.message();
+    }
+}
+
+int runChild(const QString &step)
+{
+    if (step == QLatin1String("nothing")) {
+        // A text record and a PNG are read without the module.
+        ReportDocumentProcessor::validate("Glucose 5.4 mmol/L fasting", HealthReportSourceKind::text);
+        ReportDocumentProcessor::validate(fixtures::read("lab-small.png"), HealthReportSourceKind::image);
+    } else if (step == QLatin1String("background")) {
+        openDocumentLibrariesInBackground();
+        QThreadPool::globalInstance()->waitForDone();
+    } else if (step == QLatin1String("pdf")) {
+        ReportDocumentProcessor::validate(fixtures::read("text-report.pdf"), HealthReportSourceKind::pdf);
+    } else if (step == QLatin1String("unavailable")) {
+        say(QStringLiteral("recognition: ") + outcomeOf([] {
+                const QImage page = ImageSource::open(fixtures::read("lab-small.png")).decode(4096);
+                OnDeviceTextRecognizer::recognize(page, 0, 0, CancellationToken());
+            }));
+        say(QStringLiteral("pdf: ") + outcomeOf([] {
+                ReportDocumentProcessor::validate(fixtures::read("text-report.pdf"), HealthReportSourceKind::pdf);
+            }));
+        say(QStringLiteral("pdf text: ") + outcomeOf([] {
+                PDFTextExtractor::extract(fixtures::read("text-report.pdf"), OCRProcessingMode::automatic);
+            }));
+        say(QStringLiteral("heif: ") + outcomeOf([] {
+                ReportDocumentProcessor::validate(fixtures::read("lab-small.heic"), HealthReportSourceKind::image);
+            }));
+        say(QStringLiteral("png: ") + outcomeOf([] {
+                ReportDocumentProcessor::thumbnail(fixtures::read("lab-small.png"), 400);
+            }));
+        say(QStringLiteral("text: ") + outcomeOf([] {
+                ReportDocumentProcessor::validate("Glucose 5.4 mmol/L fasting", HealthReportSourceKind::text);
+            }));
+        // A second use neither opens anything again nor says anything more.
+        say(QStringLiteral("again: ") + outcomeOf([] {
+                ReportDocumentProcessor::validate(fixtures::read("text-report.pdf"), HealthReportSourceKind::pdf);
+            }));
+    } else {
+        return 2;
+    }
+    say(QStringLiteral("loaded: ") + loadedDocumentLibraries().join(QLatin1Char(' ')));
+    return 0;
+}
+
+struct ChildRun
+{
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QStringList lines;
+    QString errors;
+
+    // The text after "`label`: " on its line.
+    QString answer(const QString &label) const
+    {
+        for (const QString &line : lines) {
+            if (line.startsWith(label + QStringLiteral(": ")))
+                return line.mid(label.size() + 2);
+        }
+        return QStringLiteral("(no line %1)").arg(label);
+    }
+};
+
+ChildRun runInChild(const QString &program, const QString &step, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {QString::fromLatin1(childOption), step});
+    ChildRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.exitStatus = process.exitStatus();
+    run.lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
 }
 
 struct FirstCalls
@@ -52,18 +188,36 @@ class DocumentLibrariesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Runs first: nothing in this process has called into the libraries yet.
-    void noLibraryIsLoadedBeforeItsFirstCall()
+    // In a fresh process: what each first use loads.
+    void loadedAfterFirstUse_data()
     {
-#ifdef ORVU_DOCUMENT_LIBRARIES_LINKED
-        QSKIP("This build links the document libraries at start.");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("loaded");
+        const QStringList all{QStringLiteral("libpoppler-qt6.so"), QStringLiteral("libtesseract.so"),
+                              QStringLiteral("libheif.so"), QStringLiteral("orvu_documents.so")};
+        QTest::newRow("a text record and a PNG load nothing") << "nothing" << QStringList();
+        QTest::newRow("the first PDF opens the module") << "pdf" << all;
+        QTest::newRow("background opening opens the module") << "background" << all;
+    }
+    void loadedAfterFirstUse()
+    {
+        QFETCH(QString, step);
+        QFETCH(QStringList, loaded);
+#ifdef ORVU_DOCUMENT_MODULE_LINKED
+        if (loaded.isEmpty())
+            QSKIP("This build links the document module at start; the optimised build runs this row.");
 #endif
-        for (DocumentLibrary library : allLibraries)
-            QVERIFY2(!isLoaded(library), documentLibraryFile(library));
+        const ChildRun run = runInChild(QCoreApplication::applicationFilePath(), step,
+                                        QProcessEnvironment::systemEnvironment());
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.answer(QStringLiteral("loaded")).split(QLatin1Char(' '), Qt::SkipEmptyParts), loaded);
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
     }
 
-    // Eight threads make their first calls at once; every stub is bound while others wait on it or
-    // race it, and every thread gets the same, right results.
+    // Eight threads make their first calls at once (in this process, where nothing opened the
+    // module before): one opens it while the others wait, and every thread gets the same, right
+    // results.
     void firstCallsFromSeveralThreadsAtOnce()
     {
         const QByteArray pdf = fixtures::read("text-report.pdf");
@@ -77,13 +231,12 @@ private Q_SLOTS:
                 threads.emplace_back([&, i] {
                     start.arrive_and_wait();
                     FirstCalls &mine = results[std::size_t(i)];
-                    // Rendered at resolutions passed in floating-point registers, unlike each other.
-                    const std::unique_ptr<Poppler::Document> document = pdf::open(pdf);
-                    const std::unique_ptr<Poppler::Page> first = document->page(0);
-                    mine.pdfPage = first->renderToImage(36, 54);
+                    const std::unique_ptr<pdf::Document> document = pdf::open(pdf);
+                    const std::unique_ptr<pdf::Page> first = document->page(0);
+                    mine.pdfPage = first->render(36, 54, {}, {});
                     mine.heifSize = ImageSource::open(heif).pixelSize();
                     mine.heifThumbnail = ReportDocumentProcessor::thumbnail(heif, 400);
-                    mine.pdfText = PDFTextExtractor::extract(pdf, OCRProcessingMode::appleVision);
+                    mine.pdfText = PDFTextExtractor::extract(pdf, OCRProcessingMode::automatic);
                 });
             }
         }
@@ -104,31 +257,86 @@ private Q_SLOTS:
         const QString extracted = results.front().pdfText.text;
         for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             QVERIFY2(extracted.contains(word), qPrintable(word));
-
-        QVERIFY(isLoaded(DocumentLibrary::poppler));
-        QVERIFY(isLoaded(DocumentLibrary::heif));
-#ifndef ORVU_DOCUMENT_LIBRARIES_LINKED
-        QVERIFY(!isLoaded(DocumentLibrary::tesseract));
-#endif
+        QVERIFY(documentEnginesOpened());
     }
 
-    // Recognition opens the OCR library and reads the words of a rendered lab page.
-    void recognitionOpensTheOcrLibrary()
+    // Recognition through the module reads the words of a rendered lab page.
+    void recognitionReadsThroughTheModule()
     {
         const QImage page = ImageSource::open(fixtures::read("lab-small.png")).decode(4096);
         const QString text = OnDeviceTextRecognizer::recognize(page, 0, 0, CancellationToken());
-        QVERIFY(isLoaded(DocumentLibrary::tesseract));
         QVERIFY2(text.contains(QStringLiteral("Glucose"), Qt::CaseInsensitive), qPrintable(text));
     }
 
-    void backgroundOpeningLoadsEveryLibrary()
+    // The module, or one library it needs, cannot be opened: a fresh process finds PDFs, HEIF
+    // images and recognition unavailable, says which file failed once on standard error, reads
+    // PNGs and text records as before and ends normally. A library is damaged by putting an
+    // empty file of its name first on the loader's path; the module is missing for a copy of this
+    // program outside the build folder (as for an installation without it).
+    void unavailable_data()
     {
-        openDocumentLibrariesInBackground();
-        QThreadPool::globalInstance()->waitForDone();
-        for (DocumentLibrary library : allLibraries)
-            QVERIFY2(isLoaded(library), documentLibraryFile(library));
+        QTest::addColumn<QString>("damagedLibrary");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("OCR library damaged") << "libtesseract.so" << "libtesseract.so";
+        QTest::newRow("PDF library damaged") << "libpoppler-qt6.so" << "libpoppler-qt6.so";
+        QTest::newRow("HEIF library damaged") << "libheif.so" << "libheif.so";
+        QTest::newRow("module missing") << QString() << "orvu_documents.so";
+    }
+    void unavailable()
+    {
+        QFETCH(QString, damagedLibrary);
+        QFETCH(QString, named);
+#ifdef ORVU_DOCUMENT_MODULE_LINKED
+        QSKIP("This build links the document module at start; the optimised build runs this test.");
+#endif
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString program = QCoreApplication::applicationFilePath();
+        if (!damagedLibrary.isEmpty()) {
+            // The name the loader asks for, as this process loaded it.
+            QVERIFY(documentEngines());
+            const QString file = loadedFileName(damagedLibrary);
+            QVERIFY2(!file.isEmpty(), qPrintable(damagedLibrary));
+            QFile empty(folder.filePath(file));
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+            empty.close();
+            environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
+            named = file;
+        } else {
+            QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("bin"))));
+            program = folder.filePath(QStringLiteral("bin/tst_documentlibraries"));
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        }
+
+        const ChildRun run = runInChild(program, QStringLiteral("unavailable"), environment);
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        const QString pdfUnavailable = ReportDocumentError::description(ReportDocumentError::Kind::pdfReaderUnavailable);
+        QCOMPARE(run.answer(QStringLiteral("recognition")),
+                 TextRecognitionError(TextRecognitionError::Kind::engineUnavailable).message());
+        QCOMPARE(run.answer(QStringLiteral("pdf")), pdfUnavailable);
+        QCOMPARE(run.answer(QStringLiteral("pdf text")), pdfUnavailable);
+        QCOMPARE(run.answer(QStringLiteral("heif")),
+                 ReportDocumentError::description(ReportDocumentError::Kind::heifReaderUnavailable));
+        QCOMPARE(run.answer(QStringLiteral("png")), QStringLiteral("ok"));
+        QCOMPARE(run.answer(QStringLiteral("text")), QStringLiteral("ok"));
+        QCOMPARE(run.answer(QStringLiteral("again")), pdfUnavailable);
+        QCOMPARE(run.answer(QStringLiteral("loaded")), QString());
+        // Said once, naming the file that could not be opened.
+        QCOMPARE(run.errors.count(QStringLiteral("are unavailable")), 1);
+        QVERIFY2(run.errors.contains(named), qPrintable(run.errors));
     }
 };
 
-QTEST_GUILESS_MAIN(DocumentLibrariesTest)
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], childOption) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    DocumentLibrariesTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_documentlibraries.moc"

@@ -132,7 +132,7 @@ private Q_SLOTS:
         FakeEngines engines;
         const auto configuration = engines.configuration();
         QVERIFY(Engine::isAvailable(OCRProcessingMode::automatic, configuration));
-        QVERIFY(Engine::isAvailable(OCRProcessingMode::appleVision, configuration));
+        QVERIFY(Engine::isAvailable(OCRProcessingMode::onDevice, configuration));
         QVERIFY(!Engine::isAvailable(OCRProcessingMode::tesseract, configuration));
 
         // Found on the user's PATH only: not available.
@@ -166,7 +166,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<OCRProcessingMode>("mode");
         QTest::newRow("automatic") << OCRProcessingMode::automatic;
-        QTest::newRow("appleVision") << OCRProcessingMode::appleVision;
+        QTest::newRow("appleVision") << OCRProcessingMode::onDevice;
     }
 
     void onDeviceModesHaveNoEngine()
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY2(runFolder.contains(QStringLiteral("/orvu-ocr-")), qPrintable(runFolder));
         QVERIFY(!QFileInfo::exists(runFolder));
         QStringList expected = {QStringLiteral("LANG=C.UTF-8"), QStringLiteral("LC_ALL=C.UTF-8"),
-                                QStringLiteral("PATH=/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"),
+                                QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"),
                                 QStringLiteral("OMP_THREAD_LIMIT=1")};
         if (qEnvironmentVariableIsSet("HOME"))
             expected.append(QStringLiteral("HOME=") + qEnvironmentVariable("HOME"));

@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QTest>
 
-#include <poppler-qt6.h>
-
 #include <thread>
 
 using namespace orvu;
@@ -19,7 +17,7 @@ Q_DECLARE_METATYPE(orvu::OCRProcessingMode)
 
 namespace {
 
-std::unique_ptr<Poppler::Page> scannedPage(std::unique_ptr<Poppler::Document> &document)
+std::unique_ptr<pdf::Page> scannedPage(std::unique_ptr<pdf::Document> &document)
 {
     document = pdf::open(fixtures::read("scanned-report.pdf"));
     return document ? document->page(0) : nullptr;
@@ -78,7 +76,7 @@ QString engineSpelling(QString unit)
 QList<OCRMarkerCandidate> candidatesOf(const QByteArray &image)
 {
     return OCRScanParser::extractMarkers(
-        ReportDocumentProcessor::extract(image, HealthReportSourceKind::image, OCRProcessingMode::appleVision));
+        ReportDocumentProcessor::extract(image, HealthReportSourceKind::image, OCRProcessingMode::onDevice));
 }
 
 } // namespace
@@ -109,10 +107,10 @@ private Q_SLOTS:
     // The on-device engine reads a rendered page and the image records of each container.
     void onDeviceRecognition()
     {
-        std::unique_ptr<Poppler::Document> document;
+        std::unique_ptr<pdf::Document> document;
         const auto page = scannedPage(document);
         QVERIFY(page);
-        const QString pageText = PDFTextExtractor::recognize(*page, OCRProcessingMode::appleVision);
+        const QString pageText = PDFTextExtractor::recognize(*page, OCRProcessingMode::onDevice);
         verifyLabText(pageText);
         // Observations are lines in reading order.
         QVERIFY(pageText.indexOf(QStringLiteral("Hemoglobin")) < pageText.indexOf(QStringLiteral("Vitamin")));
@@ -179,7 +177,7 @@ private Q_SLOTS:
             {"WBC", "6.1"},  {"RBC", "4.7"},  {"Hemoglobin", "14.2"}, {"Hematocrit", "42.1"}, {"MCV", "89.5"},
             {"MCH", "30.2"}, {"RDW", "13.1"}, {"Platelets", "250"},   {"Glucose", "5.4"},     {"Creatinine", "0.98"}};
         const ExtractedPDFText text = ReportDocumentProcessor::extract(fixtures::read(fixture), HealthReportSourceKind::image,
-                                                                       OCRProcessingMode::appleVision);
+                                                                       OCRProcessingMode::onDevice);
         const QList<OCRMarkerCandidate> candidates = OCRScanParser::extractMarkers(text);
         int right = 0;
         for (const OCRMarkerCandidate &candidate : candidates) {
@@ -198,10 +196,10 @@ private Q_SLOTS:
     void transparentImageReadsLikeOpaque()
     {
         const QString opaque = ReportDocumentProcessor::recognizeImage(fixtures::read("lab-screen.png"),
-                                                                       OCRProcessingMode::appleVision);
+                                                                       OCRProcessingMode::onDevice);
         verifyTableText(opaque);
         QCOMPARE(ReportDocumentProcessor::recognizeImage(fixtures::read("lab-screen-transparent.png"),
-                                                         OCRProcessingMode::appleVision),
+                                                         OCRProcessingMode::onDevice),
                  opaque);
     }
 
@@ -209,7 +207,7 @@ private Q_SLOTS:
     {
         QImage blank(800, 1000, QImage::Format_RGB32);
         blank.fill(Qt::white);
-        QCOMPARE(ReportDocumentProcessor::recognizeImage(fixtures::encode(blank, "png"), OCRProcessingMode::appleVision),
+        QCOMPARE(ReportDocumentProcessor::recognizeImage(fixtures::encode(blank, "png"), OCRProcessingMode::onDevice),
                  QString());
     }
 
@@ -257,7 +255,7 @@ private Q_SLOTS:
         RecognitionOptions options = withEngines(engines);
         options.engines.deadline = std::chrono::milliseconds(500);
 
-        std::unique_ptr<Poppler::Document> document;
+        std::unique_ptr<pdf::Document> document;
         const auto page = scannedPage(document);
         const QString pageText = PDFTextExtractor::recognize(*page, OCRProcessingMode::tesseract, options);
         const QString imageText = ReportDocumentProcessor::recognizeImage(fixtures::read("lab-small.png"),
@@ -266,7 +264,7 @@ private Q_SLOTS:
             QCOMPARE(pageText, QStringLiteral("ENGINE PAGE TEXT 42"));
             QCOMPARE(imageText, QStringLiteral("ENGINE PAGE TEXT 42"));
         } else {
-            QCOMPARE(pageText, PDFTextExtractor::recognize(*page, OCRProcessingMode::appleVision));
+            QCOMPARE(pageText, PDFTextExtractor::recognize(*page, OCRProcessingMode::onDevice));
             verifyLabText(pageText);
             verifyLabText(imageText);
         }
@@ -277,7 +275,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<OCRProcessingMode>("mode");
         QTest::newRow("automatic") << OCRProcessingMode::automatic;
-        QTest::newRow("appleVision") << OCRProcessingMode::appleVision;
+        QTest::newRow("appleVision") << OCRProcessingMode::onDevice;
     }
 
     void onDeviceModesStartNoEngine()
@@ -312,11 +310,11 @@ private Q_SLOTS:
         options.cancellation.cancel();
         QVERIFY_THROWS_EXCEPTION(CancellationError,
                                  ReportDocumentProcessor::recognizeImage(fixtures::read("lab-small.png"),
-                                                                         OCRProcessingMode::appleVision, options));
-        std::unique_ptr<Poppler::Document> document;
+                                                                         OCRProcessingMode::onDevice, options));
+        std::unique_ptr<pdf::Document> document;
         const auto page = scannedPage(document);
         QVERIFY_THROWS_EXCEPTION(CancellationError,
-                                 PDFTextExtractor::recognize(*page, OCRProcessingMode::appleVision, options));
+                                 PDFTextExtractor::recognize(*page, OCRProcessingMode::onDevice, options));
     }
 
     // Cancelled while the command-line engine runs: the engine's cancellation is dropped with its

@@ -7,8 +7,6 @@
 
 #include <QTest>
 
-#include <poppler-qt6.h>
-
 #include <thread>
 
 using namespace orvu;
@@ -26,7 +24,7 @@ QString header(qint64 page)
 QString textLayer(const QByteArray &pdf, int index)
 {
     const auto document = pdf::open(pdf);
-    return text::trimmed(document->page(index)->text(QRectF()));
+    return text::trimmed(document->page(index)->text());
 }
 
 void verifyLabText(const QString &text)
@@ -64,13 +62,13 @@ private Q_SLOTS:
     void textLayerPdf()
     {
         const QByteArray pdf = fixtures::read("text-report.pdf");
-        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::appleVision);
+        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice);
         QCOMPARE(result.text, header(1) + textLayer(pdf, 0) + header(2) + textLayer(pdf, 1));
         QVERIFY(result.usedOCRPages.isEmpty());
         QVERIFY(!result.truncated);
         QVERIFY(result.text.contains(QStringLiteral("Page 2 of the metabolic panel")));
         // A PDF record is extracted the same way through the record entry point.
-        QCOMPARE(ReportDocumentProcessor::extract(pdf, HealthReportSourceKind::pdf, OCRProcessingMode::appleVision),
+        QCOMPARE(ReportDocumentProcessor::extract(pdf, HealthReportSourceKind::pdf, OCRProcessingMode::onDevice),
                  result);
     }
 
@@ -89,7 +87,7 @@ private Q_SLOTS:
     void mixedPdf()
     {
         const QByteArray pdf = fixtures::read("mixed-report.pdf");
-        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::appleVision);
+        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice);
         QVERIFY(result.text.startsWith(header(1) + textLayer(pdf, 0) + header(2)));
         QVERIFY(!result.text.contains(header(3)));
         verifyLabText(result.text.mid(result.text.indexOf(header(2))));
@@ -130,7 +128,7 @@ private Q_SLOTS:
                      && beforeSeven + header(7).size() + text::graphemeCount(seventh) > ExtractedPDFText::textBudget,
                  "the generated pages do not put the end of the budget inside page 7");
 
-        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::appleVision);
+        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice);
         QCOMPARE(text::graphemeCount(result.text), ExtractedPDFText::textBudget);
         QVERIFY(result.truncated);
         QVERIFY(result.usedOCRPages.isEmpty());
@@ -175,14 +173,14 @@ private Q_SLOTS:
     void pdfFailures()
     {
         QCOMPARE(failure<PDFTextExtractionError>(
-                     [] { PDFTextExtractor::extract("not a pdf", OCRProcessingMode::appleVision); }),
+                     [] { PDFTextExtractor::extract("not a pdf", OCRProcessingMode::onDevice); }),
                  std::optional(PDFTextExtractionError::Kind::unreadable));
         QCOMPARE(failure<ReportDocumentError>(
-                     [] { PDFTextExtractor::extract(fixtures::blankPdf(501), OCRProcessingMode::appleVision); }),
+                     [] { PDFTextExtractor::extract(fixtures::blankPdf(501), OCRProcessingMode::onDevice); }),
                  std::optional(ReportDocumentError::Kind::tooManyPages));
         // Empty pages only: nothing readable.
         QCOMPARE(failure<PDFTextExtractionError>(
-                     [] { PDFTextExtractor::extract(fixtures::blankPdf(2), OCRProcessingMode::appleVision); }),
+                     [] { PDFTextExtractor::extract(fixtures::blankPdf(2), OCRProcessingMode::onDevice); }),
                  std::optional(PDFTextExtractionError::Kind::noReadableText));
         QCOMPARE(PDFTextExtractionError(PDFTextExtractionError::Kind::noReadableText).message(),
                  QStringLiteral("No readable text could be extracted. Try a clearer scan or a cloud model with PDF vision support."));
@@ -207,7 +205,7 @@ private Q_SLOTS:
         for (auto kind : allCases<HealthReportSourceKind>())
             QVERIFY_THROWS_EXCEPTION(CancellationError,
                                      ReportDocumentProcessor::extract(fixtures::read("text-report.pdf"), kind,
-                                                                      OCRProcessingMode::appleVision, cancelled));
+                                                                      OCRProcessingMode::onDevice, cancelled));
 
         // Cancelled while a scanned page is being recognised.
         RecognitionOptions options;
@@ -217,7 +215,7 @@ private Q_SLOTS:
         });
         bool stopped = false;
         try {
-            PDFTextExtractor::extract(fixtures::read("mixed-report.pdf"), OCRProcessingMode::appleVision, options);
+            PDFTextExtractor::extract(fixtures::read("mixed-report.pdf"), OCRProcessingMode::onDevice, options);
         } catch (const CancellationError &) {
             stopped = true;
         }
@@ -251,7 +249,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         QFETCH(HealthReportSourceKind, kind);
         QFETCH(QString, body);
-        const ExtractedPDFText result = ReportDocumentProcessor::extract(data, kind, OCRProcessingMode::appleVision);
+        const ExtractedPDFText result = ReportDocumentProcessor::extract(data, kind, OCRProcessingMode::onDevice);
         QCOMPARE(result.text, QStringLiteral("\n--- SOURCE PAGE 1 ---\n") + body);
         QVERIFY(result.usedOCRPages.isEmpty());
         QVERIFY(!result.truncated);
@@ -274,7 +272,7 @@ private Q_SLOTS:
                              + QStringLiteral("ab").repeated(length / 4);
         QCOMPARE(text::graphemeCount(text), qsizetype(length / 2 + length / 2));
         const ExtractedPDFText result = ReportDocumentProcessor::extract(text.toUtf8(), HealthReportSourceKind::text,
-                                                                         OCRProcessingMode::appleVision);
+                                                                         OCRProcessingMode::onDevice);
         QCOMPARE(result.truncated, truncated);
         QCOMPARE(text::graphemeCount(result.text), qsizetype(23 + qMin(length, 120000)));
         QVERIFY(text.startsWith(result.text.mid(23)));
@@ -295,7 +293,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         QFETCH(ReportDocumentError::Kind, error);
         QCOMPARE(failure<ReportDocumentError>([&] {
-                     ReportDocumentProcessor::extract(data, HealthReportSourceKind::markdown, OCRProcessingMode::appleVision);
+                     ReportDocumentProcessor::extract(data, HealthReportSourceKind::markdown, OCRProcessingMode::onDevice);
                  }),
                  std::optional(error));
     }
@@ -304,7 +302,7 @@ private Q_SLOTS:
     {
         const ExtractedPDFText result = ReportDocumentProcessor::extract(fixtures::read("lab-small-oriented.jpg"),
                                                                          HealthReportSourceKind::image,
-                                                                         OCRProcessingMode::appleVision);
+                                                                         OCRProcessingMode::onDevice);
         QVERIFY(result.text.startsWith(header(1)));
         verifyLabText(result.text);
         QCOMPARE(result.usedOCRPages, QList<qint64>{1});
@@ -360,7 +358,7 @@ private Q_SLOTS:
     {
         QCOMPARE(failure<ReportDocumentError>([] {
                      ReportDocumentProcessor::extract("garbage", HealthReportSourceKind::image,
-                                                      OCRProcessingMode::appleVision);
+                                                      OCRProcessingMode::onDevice);
                  }),
                  std::optional(ReportDocumentError::Kind::unreadableImage));
     }

@@ -173,8 +173,8 @@ private Q_SLOTS:
                  QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"));
         QCOMPARE(rawValue(OrvuSection::modelSettings), QStringLiteral("AI Models"));
         QCOMPARE(ocrmode::title(OCRProcessingMode::automatic), QStringLiteral("Auto"));
-        QCOMPARE(ocrmode::title(OCRProcessingMode::appleVision), QStringLiteral("On-device"));
-        QCOMPARE(rawValue(OCRProcessingMode::appleVision), QStringLiteral("appleVision"));
+        QCOMPARE(ocrmode::title(OCRProcessingMode::onDevice), QStringLiteral("On-device"));
+        QCOMPARE(rawValue(OCRProcessingMode::onDevice), QStringLiteral("appleVision"));
         QCOMPARE(ocrmode::title(OCRProcessingMode::pythonTesseract), QStringLiteral("Python + Tesseract"));
         for (OrvuSection s : allCases<OrvuSection>())
             QVERIFY(!section::symbol(s).isEmpty());

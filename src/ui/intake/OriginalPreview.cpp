@@ -2,6 +2,7 @@
 
 #include "intake/ImageSource.h"
 #include "intake/PopplerDocument.h"
+#include "intake/ReportDocumentError.h"
 #include "intake/ReportDocumentProcessor.h"
 #include "model/Enumerations.h"
 #include "model/RawEnum.h"
@@ -14,8 +15,6 @@
 #include <QThreadPool>
 #include <QUuid>
 
-#include <poppler-qt6.h>
-
 #include <cmath>
 
 namespace orvu::ui {
@@ -26,7 +25,7 @@ namespace {
 constexpr int largestDrawing = 4096;
 } // namespace
 
-// One preview's original on its worker thread: the bytes, and the Poppler document opened from
+// One preview's original on its worker thread: the bytes, and the PDF document opened from
 // them there. Every use after construction runs on the worker (one thread), so the document is
 // never shared between threads.
 class PreviewDocument
@@ -43,19 +42,24 @@ public:
     // The image's upright size in pixels; set before its first drawing is asked for.
     void setUprightSize(QSize size) { m_uprightSize = size; }
 
-    // On the worker: the page sizes in points, or none when the bytes do not open as a PDF.
-    std::optional<QVariantList> openPDF()
+    // On the worker: the page sizes in points, or none when the bytes do not open as a PDF (with
+    // `unavailable` set to the error's sentence when PDFs cannot be read here at all).
+    std::optional<QVariantList> openPDF(QString &unavailable)
     {
-        m_pdf = pdf::open(m_bytes);
-        if (!m_pdf || m_pdf->numPages() < 1)
+        try {
+            m_pdf = pdf::open(m_bytes);
+        } catch (const ReportDocumentError &error) {
+            unavailable = error.message();
+            return std::nullopt;
+        }
+        if (!m_pdf || m_pdf->pageCount() < 1)
             return std::nullopt;
         QVariantList sizes;
-        for (int index = 0; index < m_pdf->numPages(); ++index) {
-            const std::unique_ptr<Poppler::Page> page = m_pdf->page(index);
+        for (int index = 0; index < m_pdf->pageCount(); ++index) {
+            const std::unique_ptr<pdf::Page> page = m_pdf->page(index);
             sizes.append(page ? page->pageSizeF() : QSizeF(612, 792));
         }
-        m_pdf->setRenderHint(Poppler::Document::Antialiasing);
-        m_pdf->setRenderHint(Poppler::Document::TextAntialiasing);
+        m_pdf->setAntialiased();
         return sizes;
     }
 
@@ -78,16 +82,16 @@ public:
                 return {};
             }
         }
-        if (!m_pdf || index < 0 || index >= m_pdf->numPages())
+        if (!m_pdf || index < 0 || index >= m_pdf->pageCount())
             return {};
-        const std::unique_ptr<Poppler::Page> page = m_pdf->page(index);
+        const std::unique_ptr<pdf::Page> page = m_pdf->page(index);
         if (!page)
             return {};
         const QSizeF points = page->pageSizeF();
         if (points.width() <= 0)
             return {};
         const double resolution = 72.0 * width / points.width();
-        QImage image = page->renderToImage(resolution, resolution);
+        QImage image = page->render(resolution, resolution, {}, {});
         return image;
     }
 
@@ -95,7 +99,7 @@ private:
     QByteArray m_bytes;
     HealthReportSourceKind m_kind;
     QSize m_uprightSize;
-    std::unique_ptr<Poppler::Document> m_pdf;
+    std::unique_ptr<pdf::Document> m_pdf;
     QThreadPool m_worker;
 };
 
@@ -280,14 +284,17 @@ void OriginalPreview::rebuild()
     const std::shared_ptr<PreviewDocument> document = m_document;
     QPointer<OriginalPreview> self(this);
     document->worker().start([document, generation, self]() mutable {
-        std::optional<QVariantList> sizes = document->openPDF();
+        QString unavailable;
+        std::optional<QVariantList> sizes = document->openPDF(unavailable);
         releaseOnMainThread(std::move(document));
         QMetaObject::invokeMethod(
-            qApp, [self, generation, sizes = std::move(sizes)] {
+            qApp, [self, generation, sizes = std::move(sizes), unavailable] {
                 if (!self || self->m_generation != generation)
                     return;
                 if (!sizes) {
-                    self->show(QStringLiteral("message"), QStringLiteral("The encrypted PDF could not be displayed."));
+                    self->show(QStringLiteral("message"), unavailable.isEmpty()
+                                                              ? QStringLiteral("The encrypted PDF could not be displayed.")
+                                                              : unavailable);
                     return;
                 }
                 self->m_pageSizes = *sizes;

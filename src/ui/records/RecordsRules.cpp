@@ -303,7 +303,7 @@ QString ocrCompactCode(OCRProcessingMode mode)
 {
     switch (mode) {
     case OCRProcessingMode::automatic: return QStringLiteral("AUTO");
-    case OCRProcessingMode::appleVision: return QStringLiteral("ON-DEVICE");
+    case OCRProcessingMode::onDevice: return QStringLiteral("ON-DEVICE");
     case OCRProcessingMode::tesseract: return QStringLiteral("TESSERACT");
     case OCRProcessingMode::pythonTesseract: return QStringLiteral("PY-TESS");
     case OCRProcessingMode::paddleOCR: return QStringLiteral("PADDLE");
@@ -316,7 +316,7 @@ QString ocrHelp(OCRProcessingMode mode)
     switch (mode) {
     case OCRProcessingMode::automatic:
         return QStringLiteral("Use on-device recognition first for the safest zero-install local scan.");
-    case OCRProcessingMode::appleVision:
+    case OCRProcessingMode::onDevice:
         return QStringLiteral("Native on-device OCR. No extra install required.");
     case OCRProcessingMode::tesseract:
         return QStringLiteral("Use a local Tesseract command-line install for report images.");

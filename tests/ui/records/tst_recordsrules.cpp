@@ -364,7 +364,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("compact");
         using M = OCRProcessingMode;
         QTest::newRow("automatic") << M::automatic << "OCR: Auto" << "AUTO";
-        QTest::newRow("on-device") << M::appleVision << "OCR: On-device" << "ON-DEVICE";
+        QTest::newRow("on-device") << M::onDevice << "OCR: On-device" << "ON-DEVICE";
         QTest::newRow("tesseract") << M::tesseract << "OCR: Tesseract" << "TESSERACT";
         QTest::newRow("python") << M::pythonTesseract << "OCR: Python + Tesseract" << "PY-TESS";
         QTest::newRow("paddle") << M::paddleOCR << "OCR: PaddleOCR" << "PADDLE";
