@@ -102,6 +102,8 @@ int main(int argc, char *argv[])
     // Without a window there is no need for a display.
     if (statusOnly && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before the application object, which starts threads: this may set the environment.
+    const bool softwareSceneGraph = !statusOnly && ui::chooseSceneGraph(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvu"));
     QApplication::setApplicationVersion(QStringLiteral(ORVU_VERSION));
@@ -138,7 +140,7 @@ int main(int argc, char *argv[])
     // The window's first screen formats dates: ICU's locale data is read meanwhile, off this thread.
     QThreadPool::globalInstance()->start(&Fmt::loadLocaleData);
     AppModel model(std::move(ports));
-    ui::chooseSceneGraph();
+    ui::applySceneGraphChoice(softwareSceneGraph);
     // The workspace load's first look into the vault folder runs while the fonts load; its answer
     // sends the keyring question off, which is answered while the engine is prepared.
     ui::prepareApplication();

@@ -5,6 +5,8 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <cstring>
+
 #include <unistd.h>
 
 namespace orvu::ui {
@@ -16,7 +18,8 @@ bool softwareSceneGraphWanted(const QString &platform, const QProcessEnvironment
         if (!environment.value(QLatin1String(chosen)).isEmpty())
             return false;
     }
-    const bool desktop = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+    const bool desktop = platform.isEmpty() || platform == QLatin1String("xcb")
+                         || platform.startsWith(QLatin1String("wayland"));
     return desktop && renderNodes.isEmpty();
 }
 
@@ -32,16 +35,34 @@ QStringList usableRenderNodes()
     return usable;
 }
 
-bool chooseSceneGraph()
+QString requestedPlatform(int argc, char **argv, const QProcessEnvironment &environment)
 {
-    if (!softwareSceneGraphWanted(QGuiApplication::platformName(), QProcessEnvironment::systemEnvironment(),
-                                  usableRenderNodes()))
+    QString platform;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            platform = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    if (platform.isEmpty())
+        platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    // "wayland;xcb": the first that loads; the plugin's arguments follow a colon.
+    return platform.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed();
+}
+
+bool chooseSceneGraph(int argc, char **argv)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!softwareSceneGraphWanted(requestedPlatform(argc, argv, environment), environment, usableRenderNodes()))
         return false;
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The software renderer draws on the GUI thread unless asked for a thread of its own.
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "threaded");
     return true;
+}
+
+void applySceneGraphChoice(bool software)
+{
+    if (software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 } // namespace orvu::ui

@@ -11,16 +11,27 @@ namespace orvu::ui {
 // Quick's own software renderer draws the same window without either, in less than half the
 // time to the first frame. Wanted on a desktop display (X11 or Wayland) with no render node
 // that this user may open (`renderNodes`: the paths of /dev/dri/renderD*), unless the
-// environment names a scene-graph backend or graphics API itself.
+// environment names a scene-graph backend or graphics API itself. `platform` is the platform
+// plugin asked for (the -platform argument, else QT_QPA_PLATFORM), empty when none is: Qt then
+// takes its default, X11 or Wayland.
 bool softwareSceneGraphWanted(const QString &platform, const QProcessEnvironment &environment,
                               const QStringList &renderNodes);
+
+// The platform plugin the command line (-platform NAME) or else QT_QPA_PLATFORM asks for (its
+// first choice), or empty.
+QString requestedPlatform(int argc, char **argv, const QProcessEnvironment &environment);
 
 // The render nodes (/dev/dri/renderD*) this process may open for reading and writing.
 QStringList usableRenderNodes();
 
-// Once per process, after the application object exists and before the first window: draws
-// with the software renderer, on a render thread of its own, when softwareSceneGraphWanted.
-// Returns whether it did.
-bool chooseSceneGraph();
+// Once per process, first thing in main(): before the application object and before any thread
+// starts, as it may set an environment variable (the render loop is chosen only through one, and
+// setting one while another thread may read the environment is undefined behaviour). Returns
+// whether the software renderer is wanted; pass that to applySceneGraphChoice.
+bool chooseSceneGraph(int argc, char **argv);
+
+// After the application object exists and before the first window: draws with the software
+// renderer, on the render thread chooseSceneGraph asked for, when `software`.
+void applySceneGraphChoice(bool software);
 
 } // namespace orvu::ui

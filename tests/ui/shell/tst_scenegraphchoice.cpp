@@ -25,6 +25,8 @@ private Q_SLOTS:
         QTest::newRow("X11 with a render node") << "xcb" << QStringList() << node << false;
         QTest::newRow("Wayland without a render node") << "wayland" << QStringList() << QStringList() << true;
         QTest::newRow("Wayland on EGL with a render node") << "wayland-egl" << QStringList() << node << false;
+        QTest::newRow("the default platform without a render node") << "" << QStringList() << QStringList() << true;
+        QTest::newRow("the default platform with a render node") << "" << QStringList() << node << false;
         QTest::newRow("offscreen chooses for itself") << "offscreen" << QStringList() << QStringList() << false;
         QTest::newRow("a backend named") << "xcb" << QStringList{QStringLiteral("QT_QUICK_BACKEND=rhi")}
                                          << QStringList() << false;
@@ -44,6 +46,40 @@ private Q_SLOTS:
         for (const QString &each : environment)
             variables.insert(each.section(QLatin1Char('='), 0, 0), each.section(QLatin1Char('='), 1));
         QCOMPARE(softwareSceneGraphWanted(platform, variables, renderNodes), software);
+    }
+
+    // The platform is known before the application object exists: from the command line, else
+    // the environment.
+    void requestedPlatform_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("nothing asked") << QStringList() << QString() << QString();
+        QTest::newRow("the variable") << QStringList() << "offscreen" << "offscreen";
+        QTest::newRow("the variable's first choice") << QStringList() << "wayland;xcb" << "wayland";
+        QTest::newRow("plugin arguments") << QStringList() << "offscreen:size=800x600" << "offscreen";
+        QTest::newRow("the argument over the variable")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << "offscreen" << "xcb";
+        QTest::newRow("the double-dash argument")
+            << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")} << QString() << "offscreen";
+        QTest::newRow("an argument without a name") << QStringList{QStringLiteral("-platform")} << QString() << QString();
+    }
+    void requestedPlatform()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, variable);
+        QFETCH(QString, platform);
+        std::vector<QByteArray> storage{QByteArray("orvu")};
+        for (const QString &argument : arguments)
+            storage.push_back(argument.toLocal8Bit());
+        std::vector<char *> argv;
+        for (QByteArray &each : storage)
+            argv.push_back(each.data());
+        QProcessEnvironment environment;
+        if (!variable.isNull())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), variable);
+        QCOMPARE(orvu::ui::requestedPlatform(int(argv.size()), argv.data(), environment), platform);
     }
 };
 
