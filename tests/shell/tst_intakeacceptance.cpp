@@ -2,7 +2,10 @@
 // duplicates, the preview of originals, and imports while the vault is still opening.
 
 #include "Acceptance.h"
+#include "intake/DocumentLibraries.h"
+#include "intake/OnDeviceTextRecognizer.h"
 
+#include <link.h>
 
 using namespace orvu;
 using namespace orvu::acceptance;
@@ -19,6 +22,28 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The name the dynamic loader opened the first loaded library starting with `prefix` by (its
+// SONAME, "libtesseract.so.5").
+QString loadedLibraryName(const QByteArray &prefix)
+{
+    struct Search
+    {
+        QByteArray prefix;
+        QString found;
+    } search{prefix, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *search = static_cast<Search *>(data);
+            const QString name = QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName();
+            if (!name.startsWith(QString::fromLatin1(search->prefix)))
+                return 0;
+            search->found = name;
+            return 1;
+        },
+        &search);
+    return search.found;
 }
 
 qsizetype sealedDocuments(const QString &dataFolder)
@@ -148,6 +173,35 @@ private Q_SLOTS:
         const Dump dump = m_rig.runAndDump({"--wait-workspace", "--section", "Records", "--click", "reportCard.damaged.original",
                                       "--settle-ms", "800"});
         QVERIFY(dump.hasText("The encrypted PDF could not be displayed."));
+    }
+
+    // Where the OCR library cannot be opened (an empty file of its name first on the loader's
+    // path), the window opens the workspace, imports a scanned page, says on its card that
+    // recognition is unavailable, and keeps running past the window's background opening of the
+    // document libraries; standard error names the library once.
+    void scanWithoutTheOcrLibrary()
+    {
+#ifdef ORVU_DOCUMENT_MODULE_LINKED
+        QSKIP("This build links the document module at start.");
+#endif
+        m_rig.seedVault();
+        QVERIFY(documentEngines());
+        const QString ocrLibrary = loadedLibraryName("libtesseract.so");
+        QVERIFY(!ocrLibrary.isEmpty());
+        QVERIFY(QDir().mkpath(m_rig.path("damaged")));
+        QVERIFY(writeFile(m_rig.path("damaged/") + ocrLibrary, QByteArray()));
+        m_rig.extraEnvironment.insert("LD_LIBRARY_PATH", m_rig.path("damaged"));
+        const QString scan = source("scan.png", fixture("intake/lab-page.png"));
+
+        const Run run = m_rig.runProgram({"--wait-workspace", "--import", scan, "--settle-ms", "4000",
+                                          "--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Dump dump = readDump(m_rig.path("dump.txt"));
+        const QString unavailable = TextRecognitionError(TextRecognitionError::Kind::engineUnavailable).message();
+        QVERIFY2(dump.has("reportCard.scan.localScanError", QStringLiteral("Local extraction: ") + unavailable),
+                 qPrintable(dump.named("reportCard.scan.localScanError").join(", ")));
+        QCOMPARE(run.err.count(QStringLiteral("are unavailable")), 1);
+        QVERIFY2(run.err.contains(ocrLibrary), qPrintable(run.err));
     }
 
     // Files handed over while the vault is still opening change nothing.
