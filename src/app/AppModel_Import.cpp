@@ -14,6 +14,7 @@
 #include "app/ViewValues.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/ReportDocumentError.h"
+#include "model/Fmt.h"
 #include "model/RawEnum.h"
 #include "model/TextForms.h"
 #include "vault/SecureStoreError.h"
@@ -310,6 +311,7 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
 
     HealthDataSheet sheet;
     std::optional<QString> sealedPath;
+    qint64 undatedRows = 0;
     std::exception_ptr failure;
     try {
         sheet.id = QUuid::createUuid();
@@ -329,6 +331,11 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
         sheet.biomarkers = std::move(sealed.first.biomarkers);
         if (sealed.first.foundValueCount > sheet.biomarkers.size())
             sheet.foundValueCount = sealed.first.foundValueCount;
+        if (sealed.first.readRowCount() < sealed.first.tableRowCount) {
+            sheet.tableRowCount = sealed.first.tableRowCount;
+            sheet.readRowCount = sealed.first.readRowCount();
+        }
+        undatedRows = sealed.first.undatedRowCount;
         sealedPath = std::move(sealed.second);
     } catch (...) {
         failure = std::current_exception();
@@ -362,13 +369,26 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
     if (!operation.isLive())
         co_return true;
     setSelection(toView(OrvuSection::biomarkers));
+    // Whatever was left out is said: rows past the row cap or without a readable date, values
+    // past the value cap.
+    QString toast = QStringLiteral("Data sheet encrypted");
     if (sheet.foundValueCount)
-        showToast(QStringLiteral("Data sheet encrypted with the first %1 of %2 values found, the most Orvu keeps "
-                                 "from one sheet. Review the detected rows before using them in trends.")
-                      .arg(sheet.biomarkers.size())
-                      .arg(*sheet.foundValueCount));
-    else
-        showToast(QStringLiteral("Data sheet encrypted. Review the detected rows before using them in trends."));
+        toast += QStringLiteral(" with the first %1 of %2 values found, the most Orvu keeps from one sheet")
+                     .arg(Fmt::number(double(sheet.biomarkers.size()), 0), Fmt::number(double(*sheet.foundValueCount), 0));
+    if (const QString rows = sheet.rowsReadText(); !rows.isEmpty()) {
+        toast += (sheet.foundValueCount ? QStringLiteral("; ") : QStringLiteral(": ")) + rows;
+        const qint64 pastCap = *sheet.tableRowCount - *sheet.readRowCount - undatedRows;
+        QStringList reasons;
+        if (pastCap > 0)
+            reasons << QStringLiteral("Orvu reads the first %1 rows of a sheet")
+                           .arg(Fmt::number(double(HealthDataSheetImporter::maximumRows), 0));
+        if (undatedRows > 0)
+            reasons << (undatedRows == 1 ? QStringLiteral("1 row had a date Orvu could not read")
+                                         : QStringLiteral("%1 rows had a date Orvu could not read")
+                                               .arg(Fmt::number(double(undatedRows), 0)));
+        toast += QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + QLatin1Char(')');
+    }
+    showToast(toast + QStringLiteral(". Review the detected rows before using them in trends."));
     co_return true;
 }
 

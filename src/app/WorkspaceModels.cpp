@@ -123,6 +123,7 @@ QVariant DataSheetRoles::value(const HealthDataSheet &sheet, int role)
     case ReviewedAtRole: return sheet.reviewedAt ? QVariant(*sheet.reviewedAt) : view::null();
     case BiomarkerCountRole: return int(sheet.biomarkers.size());
     case FoundValueCountRole: return double(sheet.foundValueCount.value_or(0));
+    case RowsReadRole: return sheet.rowsReadText();
     }
     return QVariant();
 }
@@ -133,6 +134,7 @@ QHash<int, QByteArray> DataSheetRoles::roleNames()
         {IdRole, "id"}, {FileNameRole, "fileName"}, {ImportedAtRole, "importedAt"}, {ByteCountRole, "byteCount"},
         {KindRole, "kind"}, {IsReviewedRole, "isReviewed"}, {ReviewedAtRole, "reviewedAt"},
         {BiomarkerCountRole, "biomarkerCount"}, {FoundValueCountRole, "foundValueCount"},
+        {RowsReadRole, "rowsRead"},
     };
 }
 

@@ -81,7 +81,7 @@ struct DataSheetRoles
 {
     enum Role {
         IdRole = Qt::UserRole + 1, FileNameRole, ImportedAtRole, ByteCountRole, KindRole, IsReviewedRole,
-        ReviewedAtRole, BiomarkerCountRole, FoundValueCountRole,
+        ReviewedAtRole, BiomarkerCountRole, FoundValueCountRole, RowsReadRole,
     };
     static QUuid key(const HealthDataSheet &sheet) { return sheet.id; }
     static QString keyText(const HealthDataSheet &sheet);
@@ -92,7 +92,8 @@ struct DataSheetRoles
 // Imported data sheets, newest first. Roles:
 //   id, fileName, importedAt, byteCount, kind ("csv", "tsv", "json", "xlsx"), isReviewed,
 //   reviewedAt (or null), biomarkerCount (the detected rows), foundValueCount (the values the
-//   sheet held when only the first were kept, else 0).
+//   sheet held when only the first were kept, else 0), rowsRead ("20,000 of 21,700 rows read" when
+//   some rows were not read, else empty).
 class DataSheetListModel : public ORVU_KEYED_RECORD_MODEL(HealthDataSheet, DataSheetRoles)
 {
     Q_OBJECT

@@ -357,6 +357,16 @@ QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QS
     return result;
 }
 
+qsizetype otherUnitCount(const QList<HistoryPoint> &points, const QString &markerName)
+{
+    qsizetype marker = 0;
+    for (const HistoryPoint &point : points) {
+        if (text::canonicallyEqual(point.markerName, markerName))
+            ++marker;
+    }
+    return marker - comparableSeries(points, markerName).size();
+}
+
 QStringList markerNames(const QList<HistoryPoint> &points)
 {
     QStringList names;

@@ -34,6 +34,9 @@ QList<HistoryPoint> points(const QList<HealthReport> &reports, AIProvider provid
 // equals, ignoring case, the unit of the first such point; in the order given.
 QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QString &markerName);
 
+// How many points of `markerName` comparableSeries() leaves out for their unit.
+qsizetype otherUnitCount(const QList<HistoryPoint> &points, const QString &markerName);
+
 // comparableSeries() of every distinct marker name of `points` (canonically equal names are one),
 // in the order the names first appear, made in one pass.
 QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points);

@@ -6,9 +6,11 @@
 #include "MemoryZipArchive.h"
 #include "XlsxWorkbookReader.h"
 
+#include "model/Fmt.h"
 #include "model/HealthDateParser.h"
 #include "model/TextRules.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace orvu {
 
@@ -43,6 +46,10 @@ QString HealthDataSheetImportError::message() const
     case Kind::workbookLimit:
         return QStringLiteral("The workbook is too large to review safely in Orvu. Limit it to 50 sheets, 20,000 "
                               "rows per sheet, and 200 columns.");
+    case Kind::manyPeople:
+        return QStringLiteral("This sheet holds values of %1 people (column %2). Orvu keeps one person's record: "
+                              "import a sheet with one person's rows.")
+            .arg(Fmt::number(double(m_people), 0), m_column);
     }
     return QString();
 }
@@ -67,6 +74,7 @@ struct DelimitedResult
 {
     RowTable rows;
     bool tooWide = false; // a kept row has more than the cell limit
+    qint64 rowsPastCap = 0; // rows with text after the first 20000
 };
 
 DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype maxCells)
@@ -93,7 +101,9 @@ DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype m
     };
     auto finishRow = [&] {
         finishField();
-        if (rowHasText) {
+        if (rowHasText && result.rows.size() >= maximumRows) {
+            ++result.rowsPastCap;
+        } else if (rowHasText) {
             if (maxCells >= 0 && rowCells > maxCells)
                 result.tooWide = true;
             result.rows.append(row);
@@ -105,7 +115,8 @@ DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype m
 
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && !result.tooWide && result.rows.size() < maximumRows) {
+    // Past the row cap the rows are only counted.
+    while (i < n && !result.tooWide) {
         const qsizetype end = cursor.endOf(i);
         const bool single = end == i + 1;
         const QChar c = text.at(i);
@@ -130,7 +141,7 @@ DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype m
         }
         i = end;
     }
-    // Stopping early changes nothing: no later row can be kept, and a row too wide fails.
+    // Stopping early changes nothing: a row too wide fails.
     if (i >= n && (!field.isEmpty() || !row.isEmpty()))
         finishRow();
     if (result.rows.size() > maximumRows)
@@ -162,17 +173,22 @@ public:
     {
     }
 
-    // Reads on to the next row with text.
+    // Reads on to the next row with text. Past the first 20000 such rows, the rest are only
+    // counted.
     Step next()
     {
         for (;;) {
-            if (m_pos >= m_size || m_keptRows >= maximumRows)
+            if (m_pos >= m_size)
                 return Step::end;
             const Step step = readRow();
             if (step != Step::row)
                 return step;
             if (!m_rowHasText)
                 continue;
+            if (m_keptRows >= maximumRows) {
+                ++m_rowsPastCap;
+                continue;
+            }
             ++m_keptRows;
             if (m_maxCells >= 0 && m_rowCells > m_maxCells)
                 return Step::tooWide;
@@ -187,6 +203,8 @@ public:
 
     // The cells of the row just read (at most maxCells + 1 of them when there is a limit).
     const QList<QStringView> &cells() const { return m_cells; }
+    // The rows with text read after the first 20000, once the reader has ended.
+    qint64 rowsPastCap() const { return m_rowsPastCap; }
 
 private:
     struct CellRef
@@ -319,6 +337,7 @@ private:
     text::GraphemeCursor m_cursor;
     qsizetype m_pos = 0;
     qsizetype m_keptRows = 0;
+    qint64 m_rowsPastCap = 0;
     // The row being read.
     QList<CellRef> m_refs;
     QString m_buffer;
@@ -480,6 +499,28 @@ const QSet<QString> &dateHeaders()
     return set;
 }
 
+// Headers of a column that names the person each row belongs to.
+const QSet<QString> &personHeaders()
+{
+    static const QSet<QString> set =
+        headerSet({"patient", "patient id", "patientid", "patient name", "patient number", "participant",
+                   "participant id", "participantid", "subject", "subject id", "subjectid", "person", "person id",
+                   "personid", "member", "member id", "memberid", "user id", "userid", "ptid", "pt id", "mrn"});
+    return set;
+}
+
+// Whether a header names an identifier rather than a measurement: "id", a last word "id" ("Log
+// ID", "record_id") or a camel-case ending ("LogId", "RecordID"; not "Lipid").
+bool isIdentifierHeader(const QString &header, const QString &normalised)
+{
+    if (normalised == QLatin1StringView("id") || normalised.endsWith(QLatin1StringView(" id")))
+        return true;
+    const QString trimmed = text::trimmed(header);
+    return trimmed.size() > 2
+        && (trimmed.endsWith(QLatin1StringView("Id")) || trimmed.endsWith(QLatin1StringView("ID")))
+        && trimmed.at(trimmed.size() - 3).isLower();
+}
+
 // Index of the first cell of `row` whose normalised form is in `set`, or -1.
 qsizetype firstHeader(const QStringList &normalised, const QSet<QString> &set)
 {
@@ -519,6 +560,17 @@ QString cellString(const QList<QStringView> &, qsizetype, QStringView trimmed)
 }
 
 std::optional<double> numberIn(QStringView text, decimal::NumberStyle style = decimal::NumberStyle::pointDecimals);
+
+// A result cell without a no-unit word after its number: "5.1 NULL" gives "5.1".
+QStringView withoutNoUnitWord(QStringView result)
+{
+    qsizetype space = result.size();
+    while (space > 0 && !result[space - 1].isSpace())
+        --space;
+    if (space == 0 || !isNoUnit(result.sliced(space)))
+        return result;
+    return text::trimmedView(result.first(space));
+}
 
 // Finds the values of one sheet row by row, as its rows come: the layout is decided once the
 // header search rows are known (or the sheet ends before), and later rows are scanned as they
@@ -571,12 +623,19 @@ public:
     // Counts a row whose texts were not read.
     void skipRow() { ++m_rows; }
 
+    // The values of the sheet, once all its rows are in. Throws manyPeople for a sheet of several
+    // people's rows.
     QList<SheetBiomarker> finish()
     {
         if (m_layout == Layout::undecided)
             decide();
+        checkOnePerson();
+        resolveAmbiguousDates();
         return std::move(m_values);
     }
+
+    // Rows of a dated (wide) sheet left out for a date that could not be read.
+    qint64 undatedRowCount() const { return m_undatedRows; }
 
 private:
     enum class Layout { undecided, none, longLayout, wideLayout };
@@ -592,8 +651,120 @@ private:
         m_pending.clear();
         if (m_layout == Layout::none)
             return;
+        findPersonColumns(pending.at(m_headerRow));
         for (qsizetype r = m_headerRow + 1; r < pending.size(); ++r)
             scan(pending.at(r), r);
+    }
+
+    // The column naming the person each row belongs to, and an "id" column, which names one when
+    // its values repeat over rows that differ.
+    void findPersonColumns(const QStringList &header)
+    {
+        const QStringList normalised = normalisedRow(header);
+        for (qsizetype c = 0; c < normalised.size(); ++c) {
+            if (c == m_markerColumn || c == m_valueColumn || c == m_unitColumn || c == m_dateColumn)
+                continue;
+            if (m_personColumn < 0 && personHeaders().contains(normalised.at(c))) {
+                m_personColumn = c;
+                m_personHeader = text::trimmed(header.at(c));
+            } else if (m_idColumn < 0 && normalised.at(c) == QLatin1StringView("id")) {
+                m_idColumn = c;
+                m_idHeader = text::trimmed(header.at(c));
+            }
+        }
+    }
+
+    template<typename Row>
+    void notePerson(const Row &row)
+    {
+        if (m_personColumn >= 0 && m_personColumn < row.size()) {
+            const QStringView person = text::trimmedView(row.at(m_personColumn));
+            if (!person.isEmpty() && person != m_lastPerson) {
+                m_lastPerson = person.toString();
+                m_people.insert(m_lastPerson);
+            }
+        }
+        if (m_idColumn < 0 || m_idColumn >= row.size())
+            return;
+        const QStringView id = text::trimmedView(row.at(m_idColumn));
+        if (id.isEmpty())
+            return;
+        if (m_idRepeats) {
+            m_ids.insert(id.toString(), 0);
+            return;
+        }
+        size_t others = 0;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (c != m_idColumn)
+                others = qHash(text::trimmedView(row.at(c)), others);
+        }
+        const QString key = id.toString();
+        const auto found = m_ids.constFind(key);
+        if (found == m_ids.constEnd())
+            m_ids.insert(key, others);
+        else if (found.value() != others)
+            m_idRepeats = true;
+    }
+
+    // Refuses a sheet of several people's rows.
+    void checkOnePerson() const
+    {
+        if (m_personColumn >= 0 && m_people.size() > 1)
+            throw HealthDataSheetImportError::manyPeople(m_personHeader, m_people.size());
+        if (m_idColumn >= 0 && m_idRepeats && m_ids.size() > 1)
+            throw HealthDataSheetImportError::manyPeople(m_idHeader, m_ids.size());
+    }
+
+    // What a date cell shows of the order its column writes day and month in.
+    void noteDateOrder(QStringView date)
+    {
+        if (const auto order = HealthDateParser::numericDateOrder(date)) {
+            if (*order == HealthDateParser::NumericDateOrder::dayFirst)
+                ++m_dayFirstDates;
+            else
+                ++m_monthFirstDates;
+        }
+    }
+
+    // Dates whose day and month could be swapped are read in the order the column's other dates
+    // show, when they all show the same one. Otherwise they stay unread: a long-layout value keeps
+    // no date, and a wide-layout row is left out and counted.
+    void resolveAmbiguousDates()
+    {
+        if (m_ambiguousDates.isEmpty())
+            return;
+        std::optional<HealthDateParser::NumericDateOrder> order;
+        if (m_dayFirstDates > 0 && m_monthFirstDates == 0)
+            order = HealthDateParser::NumericDateOrder::dayFirst;
+        else if (m_monthFirstDates > 0 && m_dayFirstDates == 0)
+            order = HealthDateParser::NumericDateOrder::monthFirst;
+        QList<bool> dropped;
+        for (const AmbiguousDate &pending : std::as_const(m_ambiguousDates)) {
+            const auto date = order ? HealthDateParser::parseNumericDate(pending.date, *order) : std::nullopt;
+            if (date) {
+                for (qsizetype i = pending.firstValue; i < pending.firstValue + pending.storedValues; ++i)
+                    m_values[i].observedAt = date;
+                continue;
+            }
+            if (m_layout != Layout::wideLayout)
+                continue;
+            if (dropped.isEmpty())
+                dropped.resize(m_values.size(), false);
+            for (qsizetype i = pending.firstValue; i < pending.firstValue + pending.storedValues; ++i)
+                dropped[i] = true;
+            m_found -= pending.foundValues;
+            ++m_undatedRows;
+        }
+        m_ambiguousDates.clear();
+        if (dropped.isEmpty())
+            return;
+        QList<SheetBiomarker> kept;
+        kept.reserve(m_values.size());
+        for (qsizetype i = 0; i < m_values.size(); ++i) {
+            if (!dropped.at(i))
+                kept.append(std::move(m_values[i]));
+        }
+        m_values = std::move(kept);
     }
 
     void findLongHeader()
@@ -634,11 +805,15 @@ private:
         m_columns.reserve(m_header.size());
         for (const QString &cell : std::as_const(m_header)) {
             const QString trimmed = text::trimmed(cell);
-            if (trimmed.isEmpty()) {
+            const QString normalised = normalizedHeader(trimmed);
+            // A column of identifiers or of the person's name holds no measurement.
+            if (trimmed.isEmpty() || personHeaders().contains(normalised) || isIdentifierHeader(trimmed, normalised)) {
                 m_columns.append(std::nullopt);
                 continue;
             }
             auto [name, unit] = splitHeaderAndUnit(trimmed);
+            if (isNoUnit(unit))
+                unit.clear();
             m_columns.append(std::pair<QString, QString>{collapseWhitespace(name), unit});
         }
     }
@@ -646,6 +821,9 @@ private:
     template<typename Row>
     void scan(const Row &row, qsizetype index)
     {
+        notePerson(row);
+        if (m_dateColumn >= 0 && m_dateColumn < row.size())
+            noteDateOrder(row.at(m_dateColumn));
         if (m_layout == Layout::longLayout)
             scanLong(row, index);
         else
@@ -669,13 +847,20 @@ private:
             return;
         SheetBiomarker biomarker;
         biomarker.name = collapseWhitespace(cellString(row, m_markerColumn, name));
-        biomarker.resultText = cellString(row, m_valueColumn, result);
+        biomarker.resultText = cellString(row, m_valueColumn, withoutNoUnitWord(result));
         biomarker.numericValue = *number;
         biomarker.hasNumericValue = true;
-        if (m_unitColumn >= 0 && m_unitColumn < row.size())
-            biomarker.unit = cellString(row, m_unitColumn, text::trimmedView(row.at(m_unitColumn)));
-        if (m_dateColumn >= 0 && m_dateColumn < row.size())
-            biomarker.observedAt = HealthDateParser::parse(QStringView(row.at(m_dateColumn)));
+        if (m_unitColumn >= 0 && m_unitColumn < row.size()) {
+            const QStringView unit = text::trimmedView(row.at(m_unitColumn));
+            if (!isNoUnit(unit))
+                biomarker.unit = cellString(row, m_unitColumn, unit);
+        }
+        if (m_dateColumn >= 0 && m_dateColumn < row.size()) {
+            const QStringView date(row.at(m_dateColumn));
+            biomarker.observedAt = HealthDateParser::parse(date);
+            if (!biomarker.observedAt && HealthDateParser::isAmbiguousNumericDate(date))
+                m_ambiguousDates.append(AmbiguousDate{m_values.size(), 1, 1, date.toString()});
+        }
         biomarker.sourceSheet = m_sheet;
         biomarker.sourceRow = index + 1;
         biomarker.sourceColumn = m_valueColumn + 1;
@@ -687,9 +872,17 @@ private:
     {
         if (row.size() <= m_dateColumn)
             return;
-        const auto observedAt = HealthDateParser::parse(QStringView(row.at(m_dateColumn)));
-        if (!observedAt)
+        const QStringView date(row.at(m_dateColumn));
+        const auto observedAt = HealthDateParser::parse(date);
+        // A date whose day and month could be swapped is read once the column's order is known.
+        const bool ambiguous = !observedAt && HealthDateParser::isAmbiguousNumericDate(date);
+        if (!observedAt && !ambiguous) {
+            if (holdsWideValue(row))
+                ++m_undatedRows;
             return;
+        }
+        const qsizetype firstValue = m_values.size();
+        const qint64 foundBefore = m_found;
         for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
             if (c == m_dateColumn || !m_columns.at(c))
                 continue;
@@ -704,7 +897,7 @@ private:
                 continue;
             SheetBiomarker biomarker;
             biomarker.name = m_columns.at(c)->first;
-            biomarker.resultText = cellString(row, c, result);
+            biomarker.resultText = cellString(row, c, withoutNoUnitWord(result));
             biomarker.numericValue = *number;
             biomarker.hasNumericValue = true;
             biomarker.unit = m_columns.at(c)->second;
@@ -714,7 +907,33 @@ private:
             biomarker.sourceColumn = c + 1;
             m_values.append(std::move(biomarker));
         }
+        if (ambiguous && m_found > foundBefore)
+            m_ambiguousDates.append(
+                AmbiguousDate{firstValue, m_values.size() - firstValue, m_found - foundBefore, date.toString()});
     }
+
+    // Whether a wide-layout row holds a value in some column.
+    template<typename Row>
+    bool holdsWideValue(const Row &row) const
+    {
+        for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
+            if (c == m_dateColumn || !m_columns.at(c))
+                continue;
+            const QStringView result = text::trimmedView(row.at(c));
+            if (!result.isEmpty() && numberIn(result))
+                return true;
+        }
+        return false;
+    }
+
+    // A value's, or a wide row's, date whose day and month could be swapped.
+    struct AmbiguousDate
+    {
+        qsizetype firstValue;   // in m_values
+        qsizetype storedValues; // kept from its row
+        qint64 foundValues;     // found in its row, kept or only counted
+        QString date;
+    };
 
     QString m_sheet;
     Layouts m_layouts;
@@ -731,6 +950,20 @@ private:
     QStringList m_header;                                       // wide layout
     QList<std::optional<std::pair<QString, QString>>> m_columns; // wide layout: name and unit
     QList<SheetBiomarker> m_values;
+    // The person column, and an "id" column (Algorithms in findPersonColumns).
+    qsizetype m_personColumn = -1;
+    QString m_personHeader;
+    QSet<QString> m_people;
+    QString m_lastPerson;
+    qsizetype m_idColumn = -1;
+    QString m_idHeader;
+    QHash<QString, size_t> m_ids; // each id and a hash of the other cells of its first row
+    bool m_idRepeats = false;
+    // The date column's order.
+    qint64 m_dayFirstDates = 0;
+    qint64 m_monthFirstDates = 0;
+    QList<AmbiguousDate> m_ambiguousDates;
+    qint64 m_undatedRows = 0;
 };
 
 std::optional<double> numberIn(QStringView input, decimal::NumberStyle style)
@@ -826,8 +1059,8 @@ public:
 
     bool anyRows() const { return m_anyRows; }
 
-    // A sheet read whole (delimited text, JSON).
-    void scanSheet(const Sheet &sheet)
+    // A sheet read whole (delimited text, JSON), of which the reader dropped `rowsPastCap` rows.
+    void scanSheet(const Sheet &sheet, qint64 rowsPastCap = 0)
     {
         beginSheet(sheet.name);
         if (m_scanner) {
@@ -844,6 +1077,7 @@ public:
             else
                 skippedRow();
         }
+        setRowsPastCap(rowsPastCap);
         endSheet();
     }
 
@@ -860,6 +1094,7 @@ public:
             case DelimitedReader::Step::tooWide:
                 fail(Kind::workbookLimit);
             case DelimitedReader::Step::end:
+                setRowsPastCap(reader.rowsPastCap());
                 endSheet();
                 return true;
             case DelimitedReader::Step::row:
@@ -899,12 +1134,18 @@ public:
             m_scanner->skipRow();
     }
 
+    // Rows with text that the reader of the sheet being scanned counted past its row cap.
+    void setRowsPastCap(qint64 rows) { m_rowsPastCap = rows; }
+
     void endSheet() override
     {
+        const qint64 pastCap = std::exchange(m_rowsPastCap, 0);
         if (!m_scanner)
             return;
         m_parsed.rowCount += m_scanner->rowCount();
+        m_parsed.tableRowCount += m_scanner->rowCount() + pastCap;
         QList<SheetBiomarker> values = m_scanner->finish();
+        m_parsed.undatedRowCount += m_scanner->undatedRowCount();
         m_parsed.foundValueCount += m_scanner->foundCount();
         if (m_parsed.biomarkers.isEmpty())
             m_parsed.biomarkers = std::move(values);
@@ -918,6 +1159,7 @@ private:
     std::optional<SheetScanner> m_scanner; // the sheet being scanned, if it is
     bool m_anyRows = false;
     qsizetype m_scannedSheets = 0;
+    qint64 m_rowsPastCap = 0;
 };
 
 } // namespace
@@ -1040,6 +1282,16 @@ std::optional<double> numericValue(const QString &input)
     return numberIn(input);
 }
 
+bool isNoUnit(QStringView input)
+{
+    const QStringView text = text::trimmedView(input);
+    if (text.size() == 1)
+        return text[0] == u'-' || text[0] == u'\u2013' || text[0] == u'\u2014';
+    return text.compare(QLatin1StringView("null"), Qt::CaseInsensitive) == 0
+        || text.compare(QLatin1StringView("n/a"), Qt::CaseInsensitive) == 0
+        || text.compare(QLatin1StringView("na"), Qt::CaseInsensitive) == 0;
+}
+
 std::pair<QString, QString> splitHeaderAndUnit(const QString &header)
 {
     static const QRegularExpression bracketedEnd(QStringLiteral("\\s*[\\(\\[]([^\\)\\]]+)[\\)\\]]\\s*$"), unicode);
@@ -1105,10 +1357,14 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
         DelimitedResult table = parseDelimited(text, delimiter, maximumCellsPerRow);
         if (table.tooWide)
             fail(Kind::workbookLimit);
-        collector.scanSheet(Sheet{name, std::move(table.rows)});
+        collector.scanSheet(Sheet{name, std::move(table.rows)}, table.rowsPastCap);
     } else if (extension == QLatin1StringView("json")) {
         parsed.kind = DataSheetKind::json;
-        collector.scanSheet(Sheet{QStringLiteral("JSON"), readJsonRows(data, maximumCellsPerRow)});
+        qint64 records = 0;
+        RowTable rows = readJsonRows(data, maximumCellsPerRow, &records);
+        // The column row and the records it kept.
+        const qint64 pastCap = rows.isEmpty() ? 0 : records + 1 - rows.size();
+        collector.scanSheet(Sheet{QStringLiteral("JSON"), std::move(rows)}, pastCap);
     } else if (extension == QLatin1StringView("xlsx")) {
         parsed.kind = DataSheetKind::xlsx;
         readWorkbook(data, collector);

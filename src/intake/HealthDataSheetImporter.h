@@ -18,7 +18,7 @@ namespace orvu {
 class HealthDataSheetImportError : public OrvuError
 {
 public:
-    enum class Kind { unsupportedFormat, unreadable, empty, tooLarge, noBiomarkerRows, workbookLimit };
+    enum class Kind { unsupportedFormat, unreadable, empty, tooLarge, noBiomarkerRows, workbookLimit, manyPeople };
 
     explicit HealthDataSheetImportError(Kind kind, QString extension = {})
         : m_kind(kind), m_extension(kind == Kind::unsupportedFormat ? std::move(extension) : QString()) {}
@@ -28,21 +28,36 @@ public:
         return HealthDataSheetImportError(Kind::unsupportedFormat, lowercasedExtension);
     }
 
+    // A sheet whose person column (named by its header as written) holds `people` distinct values.
+    static HealthDataSheetImportError manyPeople(const QString &column, qint64 people)
+    {
+        HealthDataSheetImportError error(Kind::manyPeople);
+        error.m_column = column;
+        error.m_people = people;
+        return error;
+    }
+
     Kind kind() const { return m_kind; }
     // The lower-cased file extension of an unsupportedFormat error; empty otherwise.
     const QString &extension() const { return m_extension; }
+    // The person column's header and its number of distinct values, for manyPeople.
+    const QString &column() const { return m_column; }
+    qint64 people() const { return m_people; }
 
     QString message() const override;
     QString errorDescription() const { return message(); }
 
     bool operator==(const HealthDataSheetImportError &other) const
     {
-        return m_kind == other.m_kind && m_extension == other.m_extension;
+        return m_kind == other.m_kind && m_extension == other.m_extension && m_column == other.m_column
+            && m_people == other.m_people;
     }
 
 private:
     Kind m_kind;
     QString m_extension;
+    QString m_column;
+    qint64 m_people = 0;
 };
 
 // What a data sheet gave: its format, the values kept from it and how many table rows were
@@ -52,9 +67,17 @@ struct ParsedHealthDataSheet
     DataSheetKind kind = DataSheetKind::csv;
     QList<SheetBiomarker> biomarkers; // sheet order, then row order, then column order
     qint64 rowCount = 0;
+    // The table rows the scanned sheets hold: more than rowCount when a text reader kept only the
+    // first 20000 rows of its file.
+    qint64 tableRowCount = 0;
+    // Rows of a dated sheet left out because their date could not be read.
+    qint64 undatedRowCount = 0;
     // Every value found in the scanned sheets: more than biomarkers.size() when the value cap cut
     // the sheet.
     qint64 foundValueCount = 0;
+
+    // The table rows whose values were read: all but those past the row cap and the undated ones.
+    qint64 readRowCount() const { return rowCount - undatedRowCount; }
 };
 
 // Reads lab-result sheets (comma- or tab-separated text, JSON exports, XLSX workbooks) into
@@ -121,6 +144,10 @@ void forEachWorkbookSheet(const QByteArray &data, const std::function<void(Sheet
 // 1-based column number of spreadsheet column letters ("A" 1, "AA" 27, "GR" 200), or none when
 // they hold a character below '@' or overflow.
 std::optional<qint64> columnIndex(QStringView letters);
+
+// Whether a unit cell, or the word after a result, says there is no unit: NULL, N/A, NA (in any
+// letter case), "-" or a dash.
+bool isNoUnit(QStringView text);
 
 // --- extraction --------------------------------------------------------------------------------
 

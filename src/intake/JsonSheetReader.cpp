@@ -396,7 +396,7 @@ private:
 
 } // namespace
 
-RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns)
+RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns, qint64 *recordCount)
 {
     RecordsReader reader(maxColumns, maximumRows - 1);
     const char *begin = data.constData();
@@ -405,6 +405,8 @@ RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns)
     const Candidate *records = reader.chosen();
     if (!records)
         throw HealthDataSheetImportError(Kind::noBiomarkerRows);
+    if (recordCount)
+        *recordCount = records->recordCount;
     if (records->recordCount == 0)
         return {};
     if (records->tooWide)

@@ -10,7 +10,8 @@ namespace orvu::HealthDataSheetImporter {
 // whatever the file holds beyond it. `maxColumns` < 0 sets no limit on the column count;
 // otherwise more keys than that in the chosen records throw workbookLimit. Every character of
 // every key and string is kept (a byte-order mark is skipped only where the document starts).
-// See jsonRows for the rest.
-RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns);
+// See jsonRows for the rest. `recordCount`, when given, receives the number of records in the
+// chosen array, those past the kept ones included.
+RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns, qint64 *recordCount = nullptr);
 
 } // namespace orvu::HealthDataSheetImporter

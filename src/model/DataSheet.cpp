@@ -1,5 +1,7 @@
 #include "DataSheet.h"
 
+#include "Fmt.h"
+
 namespace orvu {
 
 using namespace json;
@@ -60,6 +62,14 @@ SheetBiomarker SheetBiomarker::fromJson(const QJsonObject &o)
     return b;
 }
 
+QString HealthDataSheet::rowsReadText() const
+{
+    if (!tableRowCount || !readRowCount || *readRowCount >= *tableRowCount)
+        return QString();
+    return Fmt::number(double(*readRowCount), 0) + QStringLiteral(" of ") + Fmt::number(double(*tableRowCount), 0)
+         + (*tableRowCount == 1 ? QStringLiteral(" row read") : QStringLiteral(" rows read"));
+}
+
 QJsonObject HealthDataSheet::toJson() const
 {
     QJsonObject o;
@@ -75,8 +85,12 @@ QJsonObject HealthDataSheet::toJson() const
     if (foundValueCount)
         o.insert(QStringLiteral("foundValueCount"), number(*foundValueCount));
     o.insert(QStringLiteral("isReviewed"), isReviewed);
+    if (readRowCount)
+        o.insert(QStringLiteral("readRowCount"), number(*readRowCount));
     if (reviewedAt)
         o.insert(QStringLiteral("reviewedAt"), date(*reviewedAt));
+    if (tableRowCount)
+        o.insert(QStringLiteral("tableRowCount"), number(*tableRowCount));
     return o;
 }
 
@@ -94,6 +108,8 @@ HealthDataSheet HealthDataSheet::fromJson(const QJsonObject &o)
     s.foundValueCount = optionalInt64(o, QStringLiteral("foundValueCount"));
     s.isReviewed = requireBool(o, QStringLiteral("isReviewed"));
     s.reviewedAt = optionalDate(o, QStringLiteral("reviewedAt"));
+    s.tableRowCount = optionalInt64(o, QStringLiteral("tableRowCount"));
+    s.readRowCount = optionalInt64(o, QStringLiteral("readRowCount"));
     return s;
 }
 

@@ -59,8 +59,16 @@ struct HealthDataSheet
     // How many values the sheet held when the import kept only the first ones (more than
     // biomarkers.size()); absent when every value found was kept.
     std::optional<qint64> foundValueCount;
+    // How many table rows the sheet held and how many of them were read, when some were not: rows
+    // past the 20000 a text sheet is read to, and dated rows whose date could not be read. Both
+    // absent when every row was read.
+    std::optional<qint64> tableRowCount;
+    std::optional<qint64> readRowCount;
     bool isReviewed = false;
     std::optional<QDateTime> reviewedAt;
+
+    // "20,000 of 21,700 rows read" (numbers in the user's locale); empty when every row was read.
+    QString rowsReadText() const;
 
     QJsonObject toJson() const;
     static HealthDataSheet fromJson(const QJsonObject &object);

@@ -394,4 +394,64 @@ std::optional<QDateTime> parseUnambiguousNumericDate(const QString &text)
     return parse(text, {pattern});
 }
 
+namespace {
+
+struct NumericParts
+{
+    int first = 0;
+    int second = 0;
+    int year = 0;
+};
+
+std::optional<NumericParts> numericParts(QStringView input)
+{
+    // Read by hand: a sheet asks for this in every row.
+    const QStringView text = text::trimmedView(input);
+    if (!ascii::mayBeNumericDate(text))
+        return std::nullopt;
+    qsizetype pos = 0;
+    NumericParts parts;
+    if (!readNumber(text, pos, 1, 2, parts.first) || pos >= text.size())
+        return std::nullopt;
+    const QChar separator = text[pos++];
+    if (separator != QLatin1Char('/') && separator != QLatin1Char('-'))
+        return std::nullopt;
+    // One separator throughout: 03/04-2024 is no date.
+    if (!readNumber(text, pos, 1, 2, parts.second) || pos >= text.size() || text[pos++] != separator)
+        return std::nullopt;
+    if (!readNumber(text, pos, 4, 4, parts.year) || pos != text.size())
+        return std::nullopt;
+    return parts;
+}
+
+} // namespace
+
+std::optional<NumericDateOrder> numericDateOrder(QStringView text)
+{
+    const auto parts = numericParts(text);
+    if (!parts || !parseNumericDate(text, parts->first > 12 ? NumericDateOrder::dayFirst : NumericDateOrder::monthFirst))
+        return std::nullopt;
+    if (parts->first > 12 && parts->second <= 12)
+        return NumericDateOrder::dayFirst;
+    if (parts->first <= 12 && parts->second > 12)
+        return NumericDateOrder::monthFirst;
+    return std::nullopt;
+}
+
+bool isAmbiguousNumericDate(QStringView text)
+{
+    const auto parts = numericParts(text);
+    return parts && parts->first >= 1 && parts->first <= 12 && parts->second >= 1 && parts->second <= 12
+        && parts->first != parts->second;
+}
+
+std::optional<QDateTime> parseNumericDate(QStringView text, NumericDateOrder order)
+{
+    const auto parts = numericParts(text);
+    if (!parts)
+        return std::nullopt;
+    const bool dayFirst = order == NumericDateOrder::dayFirst;
+    return midnightUtc(parts->year, dayFirst ? parts->second : parts->first, dayFirst ? parts->first : parts->second);
+}
+
 } // namespace orvu::HealthDateParser

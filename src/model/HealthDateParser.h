@@ -36,4 +36,19 @@ std::optional<QDateTime> parse(const QString &text, const QStringList &formats);
 // none for 03/04/2024, whose reading depends on the writer's convention.
 std::optional<QDateTime> parseUnambiguousNumericDate(const QString &text);
 
+// Which number of a numeric date such as 13/04/2024 or 4-13-2024 is the day.
+enum class NumericDateOrder { dayFirst, monthFirst };
+
+// What a numeric date (two numbers and a four-digit year, split by slashes or hyphens; white
+// space around it ignored) shows of its writer's order: 13/04/2024 day first, 04/13/2024 month
+// first; none for 03/04/2024 and 04/04/2024, and for any other text.
+std::optional<NumericDateOrder> numericDateOrder(QStringView text);
+
+// Whether `text` is a numeric date whose day and month could be swapped (03/04/2024).
+bool isAmbiguousNumericDate(QStringView text);
+
+// A numeric date read in the given order: 03/04/2024 is 3 April day first and 4 March month
+// first. None for any other text and for a day or month the calendar does not have.
+std::optional<QDateTime> parseNumericDate(QStringView text, NumericDateOrder order);
+
 } // namespace orvu::HealthDateParser

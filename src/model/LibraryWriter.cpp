@@ -335,8 +335,14 @@ void write(Writer &w, const HealthDataSheet &s)
     w.key("importedAt"); w.date(s.importedAt);
     w.key("isReviewed"); w.boolean(s.isReviewed);
     w.key("kind"); w.enumeration(s.kind);
+    if (s.readRowCount) {
+        w.key("readRowCount"); w.integer(*s.readRowCount);
+    }
     if (s.reviewedAt) {
         w.key("reviewedAt"); w.date(*s.reviewedAt);
+    }
+    if (s.tableRowCount) {
+        w.key("tableRowCount"); w.integer(*s.tableRowCount);
     }
     w.endObject();
 }

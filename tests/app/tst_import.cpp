@@ -643,9 +643,68 @@ private Q_SLOTS:
         QCOMPARE(sheet.biomarkers.size(), 20'000);
         QCOMPARE(sheet.foundValueCount, std::optional<qint64>(20'100));
         QCOMPARE(model().toastText().value_or(QString()),
-                 QStringLiteral("Data sheet encrypted with the first 20000 of 20100 values found, the most Orvu keeps "
+                 QStringLiteral("Data sheet encrypted with the first 20,000 of 20,100 values found, the most Orvu keeps "
                                 "from one sheet. Review the detected rows before using them in trends."));
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.dataSheets, model().dataSheetList());
+    }
+
+    // Rows past the 20000 a text sheet is read to, and dated rows without a readable date, are
+    // counted: the toast says how many rows were read of how many, and the stored sheet keeps both
+    // numbers for its cards.
+    void rowsNotReadAreSaid_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<std::optional<qint64>>("tableRows");
+        QTest::addColumn<std::optional<qint64>>("readRows");
+        QTest::addColumn<QString>("toast");
+
+        QByteArray past = "Date,Glucose (mg/dL)\n";
+        for (int r = 0; r < 21'699; ++r)
+            past += "2024-01-05," + QByteArray::number(80 + r % 40) + "\n";
+        QTest::newRow("past the row cap")
+            << past << std::optional<qint64>(21'700) << std::optional<qint64>(20'000)
+            << QStringLiteral("Data sheet encrypted: 20,000 of 21,700 rows read (Orvu reads the first 20,000 rows of "
+                              "a sheet). Review the detected rows before using them in trends.");
+        QTest::newRow("dates that disagree")
+            << QByteArray("Date,Glucose (mg/dL)\n13/4/2016,95\n4/14/2016,96\n5/2/2016,97\n6/3/2016,98\n")
+            << std::optional<qint64>(5) << std::optional<qint64>(3)
+            << QStringLiteral("Data sheet encrypted: 3 of 5 rows read (2 rows had a date Orvu could not read). Review "
+                              "the detected rows before using them in trends.");
+        QTest::newRow("every row read")
+            << QByteArray("Date,Glucose (mg/dL)\n4/13/2016,95\n5/2/2016,97\n")
+            << std::optional<qint64>() << std::optional<qint64>()
+            << QStringLiteral("Data sheet encrypted. Review the detected rows before using them in trends.");
+    }
+
+    void rowsNotReadAreSaid()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(std::optional<qint64>, tableRows);
+        QFETCH(std::optional<qint64>, readRows);
+        QFETCH(QString, toast);
+        start();
+        const QString path = writeChosen(QStringLiteral("export.csv"), csv);
+        QVERIFY(m_ports->executor->runUntilDone(model().importDataSheet(url(path))));
+        const HealthDataSheet sheet = model().dataSheetList().constFirst();
+        QCOMPARE(sheet.tableRowCount, tableRows);
+        QCOMPARE(sheet.readRowCount, readRows);
+        QCOMPARE(model().toastText().value_or(QString()), toast);
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.dataSheets, model().dataSheetList());
+    }
+
+    // A sheet of several people's rows is refused with the importer's sentence; nothing is kept.
+    void aSheetOfSeveralPeopleIsRefused()
+    {
+        start();
+        const QString path = writeChosen(QStringLiteral("clinic.csv"),
+                                         "Patient ID,Test,Result,Unit,Date\nP-1001,Glucose,92,mg/dL,2024-02-06\n"
+                                         "P-1002,Glucose,131,mg/dL,2024-02-06\n");
+        QVERIFY(!m_ports->executor->runUntilDone(model().importDataSheet(url(path))));
+        QVERIFY(model().dataSheetList().isEmpty());
+        QCOMPARE(model().toastText().value_or(QString()),
+                 QStringLiteral("This sheet holds values of 2 people (column Patient ID). Orvu keeps one person's "
+                                "record: import a sheet with one person's rows."));
+        QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), 0);
     }
 
     // With the library not loaded (a blocked vault) nothing is sealed: sealing would make a new

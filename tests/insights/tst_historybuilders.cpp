@@ -202,19 +202,20 @@ private Q_SLOTS:
         QTest::addColumn<QList<HistoryPoint>>("points");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("otherUnits"); // the marker's points the series leaves out
         const QList<HistoryPoint> mixed{
             point("Glucose", 5.1, "mmol/L", day(2024, 1, 1)), point("Glucose", 92, "mg/dL", day(2024, 1, 2)),
             point("Hdl", 1.4, "mmol/L", day(2024, 1, 3)), point("Glucose", 95, "mg/dL", day(2024, 1, 4)),
             point("Glucose", 5.4, "MMOL/L", day(2024, 1, 5)), point("glucose", 5.6, "mmol/L", day(2024, 1, 6))};
-        QTest::newRow("first unit wins over the majority") << mixed << "Glucose" << QList<double>{5.1, 5.4};
-        QTest::newRow("other marker") << mixed << "Hdl" << QList<double>{1.4};
-        QTest::newRow("case-sensitive name") << mixed << "glucose" << QList<double>{5.6};
-        QTest::newRow("no trimming") << mixed << "Glucose " << QList<double>{};
+        QTest::newRow("first unit wins over the majority") << mixed << "Glucose" << QList<double>{5.1, 5.4} << 2;
+        QTest::newRow("other marker") << mixed << "Hdl" << QList<double>{1.4} << 0;
+        QTest::newRow("case-sensitive name") << mixed << "glucose" << QList<double>{5.6} << 0;
+        QTest::newRow("no trimming") << mixed << "Glucose " << QList<double>{} << 0;
         QTest::newRow("canonically equal name")
             << QList<HistoryPoint>{point("Caf\u00E9ine", 1, "mg", day(2024, 1, 1)),
                                    point("Cafe\u0301ine", 2, "MG", day(2024, 1, 2))}
-            << "Caf\u00E9ine" << QList<double>{1, 2};
-        QTest::newRow("empty") << QList<HistoryPoint>{} << "Glucose" << QList<double>{};
+            << "Caf\u00E9ine" << QList<double>{1, 2} << 0;
+        QTest::newRow("empty") << QList<HistoryPoint>{} << "Glucose" << QList<double>{} << 0;
     }
 
     void comparableSeries()
@@ -222,10 +223,12 @@ private Q_SLOTS:
         QFETCH(QList<HistoryPoint>, points);
         QFETCH(QString, name);
         QFETCH(QList<double>, values);
+        QFETCH(int, otherUnits);
         QList<double> got;
         for (const HistoryPoint &p : HealthHistoryBuilder::comparableSeries(points, name))
             got.append(p.value);
         QCOMPARE(got, values);
+        QCOMPARE(HealthHistoryBuilder::otherUnitCount(points, name), otherUnits);
     }
 
     // The one-pass form gives, for each distinct name in order of first appearance, exactly what

@@ -120,6 +120,10 @@ private Q_SLOTS:
         QTest::newRow("workbook limit") << Importer(ErrorKind::workbookLimit)
                                         << QStringLiteral("The workbook is too large to review safely in Orvu. Limit "
                                                           "it to 50 sheets, 20,000 rows per sheet, and 200 columns.");
+        QTest::newRow("many people") << Importer::manyPeople(QStringLiteral("patient_id"), 12)
+                                     << QStringLiteral("This sheet holds values of 12 people (column patient_id). Orvu "
+                                                       "keeps one person's record: import a sheet with one person's "
+                                                       "rows.");
     }
 
     void errorSentences()
@@ -137,6 +141,9 @@ private Q_SLOTS:
         QVERIFY(!(Importer::unsupportedFormat(QStringLiteral("xls")) == Importer::unsupportedFormat(QStringLiteral("pdf"))));
         QVERIFY(Importer(ErrorKind::empty) == Importer(ErrorKind::empty));
         QVERIFY(!(Importer(ErrorKind::empty) == Importer(ErrorKind::tooLarge)));
+        QVERIFY(Importer::manyPeople(QStringLiteral("Id"), 2) == Importer::manyPeople(QStringLiteral("Id"), 2));
+        QVERIFY(!(Importer::manyPeople(QStringLiteral("Id"), 2) == Importer::manyPeople(QStringLiteral("Id"), 3)));
+        QVERIFY(!(Importer::manyPeople(QStringLiteral("Id"), 2) == Importer::manyPeople(QStringLiteral("MRN"), 2)));
     }
 
     void parseFailures_data()
@@ -671,6 +678,244 @@ private Q_SLOTS:
         const QByteArray wide = QByteArray("note\n").repeated(20) + "Date,Glucose\n2024-01-05,95\n";
         QCOMPARE(errorKindOf([&] { HealthDataSheetImporter::parse(wide, QStringLiteral("a.csv")); }),
                  ErrorKind::noBiomarkerRows);
+    }
+
+
+    // --- one person per sheet ----------------------------------------------------------------------
+
+    void personColumns_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("column"); // empty: the sheet imports
+        QTest::addColumn<int>("people");
+        QTest::addColumn<QStringList>("names"); // the names of the values of a sheet that imports
+
+        QTest::newRow("two patients, long layout")
+            << QByteArray("Patient ID,Test,Result,Unit,Date\nP-1001,Glucose,92,mg/dL,2024-02-06\n"
+                          "P-1002,Glucose,131,mg/dL,2024-02-06\n")
+            << QStringLiteral("a.csv") << QStringLiteral("Patient ID") << 2 << QStringList();
+        QByteArray twelve = "patient_id,Date,Glucose (mg/dL)\n";
+        for (int p = 1; p <= 12; ++p) {
+            for (int visit = 1; visit <= 3; ++visit)
+                twelve += "S" + QByteArray::number(100 + p) + ",2024-0" + QByteArray::number(visit) + "-05,"
+                          + QByteArray::number(80 + p + visit) + "\n";
+        }
+        QTest::newRow("twelve people, wide layout") << twelve << QStringLiteral("a.csv") << QStringLiteral("patient_id")
+                                                    << 12 << QStringList();
+        QTest::newRow("numeric Id repeating over days")
+            << QByteArray("Id,Date,WeightKg\n1503960366,2016-04-12,52.6\n1503960366,2016-04-13,52.5\n"
+                          "4319703577,2016-04-12,72.4\n4319703577,2016-04-13,72.3\n")
+            << QStringLiteral("a.csv") << QStringLiteral("Id") << 2 << QStringList();
+        QTest::newRow("MRN") << QByteArray("MRN\tMarker\tValue\n4829746\tHbA1c\t5.6\n5930112\tHbA1c\t6.1\n")
+                             << QStringLiteral("a.tsv") << QStringLiteral("MRN") << 2 << QStringList();
+        QTest::newRow("subject")
+            << QByteArray(R"([{"subject": "a", "test": "TSH", "value": 2.1}, {"subject": "b", "test": "TSH", "value": 1.4}])")
+            << QStringLiteral("a.json") << QStringLiteral("subject") << 2 << QStringList();
+        QTest::newRow("user id, participant and ptid; the first counts")
+            << QByteArray("user_id,Participant,PTID,Date,Steps\nu1,p1,x,2024-01-05,9000\nu2,p1,x,2024-01-05,7000\n")
+            << QStringLiteral("a.csv") << QStringLiteral("user_id") << 2 << QStringList();
+        // Controls: one person, or an id that names rows or tests, is no reason to refuse.
+        QTest::newRow("one patient") << QByteArray("Patient,Test,Result\nA. Sample,Glucose,92\nA. Sample,LDL,118\n")
+                                     << QStringLiteral("a.csv") << QString() << 0
+                                     << QStringList{"Glucose", "LDL"};
+        QTest::newRow("one person's numeric Id is no marker")
+            << QByteArray("Id,Date,WeightKg,LogId\n1503960366,2016-04-12,52.6,1460419200000\n"
+                          "1503960366,2016-04-13,52.5,1460505600000\n")
+            << QStringLiteral("a.csv") << QString() << 0 << QStringList{"WeightKg", "WeightKg"};
+        QTest::newRow("row numbers in an id column")
+            << QByteArray("id,Date,Glucose (mg/dL)\n1,2024-01-05,95\n2,2024-01-06,97\n3,2024-01-07,93\n")
+            << QStringLiteral("a.csv") << QString() << 0 << QStringList{"Glucose", "Glucose", "Glucose"};
+        QTest::newRow("an id repeated on the same row twice")
+            << QByteArray("id,Test,Result\n7,Glucose,95\n7,Glucose,95\n8,Sodium,140\n")
+            << QStringLiteral("a.csv") << QString() << 0 << QStringList{"Glucose", "Glucose", "Sodium"};
+        QTest::newRow("test codes")
+            << QByteArray("Test ID,Test,Result\n2345-7,Glucose,95\n2823-3,Potassium,4.1\n")
+            << QStringLiteral("a.csv") << QString() << 0 << QStringList{"Glucose", "Potassium"};
+    }
+
+    void personColumns()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(QString, column);
+        QFETCH(int, people);
+        QFETCH(QStringList, names);
+        const auto error = importError(data, fileName);
+        if (column.isEmpty()) {
+            QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+            QStringList found;
+            for (const SheetBiomarker &v : HealthDataSheetImporter::parse(data, fileName).biomarkers)
+                found << v.name;
+            QCOMPARE(found, names);
+            return;
+        }
+        QVERIFY(error);
+        QCOMPARE(*error, Importer::manyPeople(column, people));
+    }
+
+    // Real files: a workbook of two patients and a weight log of two people are refused, naming
+    // the column; the same log of one person imports.
+    void manyPeopleFiles()
+    {
+        const auto workbook = importError(fixture(QStringLiteral("two_patients.xlsx")), QStringLiteral("clinic.xlsx"));
+        QVERIFY(workbook);
+        QCOMPARE(workbook->message(),
+                 QStringLiteral("This sheet holds values of 2 people (column Patient ID). Orvu keeps one person's "
+                                "record: import a sheet with one person's rows."));
+        const auto log = importError(fixture(QStringLiteral("weight_log_two_people.csv")), QStringLiteral("weight.csv"));
+        QVERIFY(log);
+        QCOMPARE(*log, Importer::manyPeople(QStringLiteral("Id"), 2));
+    }
+
+    // --- dates in a column ------------------------------------------------------------------------
+
+    void columnDateOrder_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("dates"); // each value's date, "-" for none
+        QTest::addColumn<int>("undatedRows");
+
+        QTest::newRow("month first, slashes")
+            << QByteArray("Date,Weight (kg)\n4/12/2016,52.6\n4/13/2016,52.5\n5/2/2016,52.1\n5/12/2016,51.9\n")
+            << QStringList{"2016-04-12", "2016-04-13", "2016-05-02", "2016-05-12"} << 0;
+        QTest::newRow("month first, hyphens, order shown late")
+            << QByteArray("Date,Weight (kg)\n5-2-2016,52.1\n5-3-2016,52.0\n4-13-2016,52.5\n")
+            << QStringList{"2016-05-02", "2016-05-03", "2016-04-13"} << 0;
+        QTest::newRow("day first, long layout")
+            << QByteArray("Test,Result,Unit,Date\nGlucose,95,mg/dL,13/4/2016\nGlucose,97,mg/dL,5/2/2016\n")
+            << QStringList{"2016-04-13", "2016-02-05"} << 0;
+        QTest::newRow("an order shown on a row without a value still counts")
+            << QByteArray("Test,Result,Date\nGlucose,pending,25/12/2016\nGlucose,97,5/2/2016\n")
+            << QStringList{"2016-02-05"} << 0;
+        QTest::newRow("disagreeing column, wide: the ambiguous row is left out and counted")
+            << QByteArray("Date,Glucose (mg/dL)\n13/4/2016,95\n4/14/2016,96\n5/2/2016,97\n")
+            << QStringList{"2016-04-13", "2016-04-14"} << 1;
+        QTest::newRow("disagreeing column, long: the value keeps no date")
+            << QByteArray("Test,Result,Date\nGlucose,95,13/4/2016\nGlucose,96,4/14/2016\nGlucose,97,5/2/2016\n")
+            << QStringList{"2016-04-13", "2016-04-14", "-"} << 0;
+        QTest::newRow("nothing shows the order: long values keep no date")
+            << QByteArray("Test,Result,Date\nGlucose,95,5/2/2016\nGlucose,96,6/3/2016\nGlucose,94,4/4/2016\n")
+            << QStringList{"-", "-", "2016-04-04"} << 0;
+        QTest::newRow("ISO dates show no order")
+            << QByteArray("Date,Glucose (mg/dL)\n2016-04-13,95\n5/2/2016,97\n")
+            << QStringList{"2016-04-13"} << 1;
+        QTest::newRow("unreadable and missing dates of rows with values are counted")
+            << QByteArray("Date,Glucose (mg/dL)\nnot a date,99\n2024-01-05,95\n,96\nTotal,\n31/02/2024,90\n")
+            << QStringList{"2024-01-05"} << 3;
+    }
+
+    void columnDateOrder()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, dates);
+        QFETCH(int, undatedRows);
+        const auto parsed = HealthDataSheetImporter::parse(data, QStringLiteral("a.csv"));
+        QStringList found;
+        for (const SheetBiomarker &v : parsed.biomarkers)
+            found << (v.observedAt ? v.observedAt->date().toString(Qt::ISODate) : QStringLiteral("-"));
+        QCOMPARE(found, dates);
+        QCOMPARE(parsed.undatedRowCount, undatedRows);
+        QCOMPARE(parsed.readRowCount(), parsed.rowCount - undatedRows);
+        QCOMPARE(parsed.foundValueCount, parsed.biomarkers.size());
+    }
+
+    // A wearable's month-first log keeps all 30 days on their dates, its Id and LogId no markers.
+    void monthFirstWeightLog()
+    {
+        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("weight_log.csv")),
+                                                           QStringLiteral("weightLogInfo.csv"));
+        QList<QDate> days;
+        QSet<QString> names;
+        for (const SheetBiomarker &v : parsed.biomarkers) {
+            names.insert(v.name);
+            if (v.name == QLatin1String("WeightKg")) {
+                QVERIFY(v.observedAt);
+                days << v.observedAt->date();
+            }
+        }
+        QCOMPARE(names, (QSet<QString>{"WeightKg", "WeightPounds", "Fat", "BMI"}));
+        QCOMPARE(days.size(), 30);
+        for (int n = 0; n < 30; ++n)
+            QCOMPARE(days.at(n), QDate(2016, 4, 12).addDays(n));
+        QCOMPARE(parsed.undatedRowCount, 0);
+        QCOMPARE(parsed.readRowCount(), parsed.tableRowCount);
+    }
+
+    // --- rows past the cap ----------------------------------------------------------------------------
+
+    void rowsPastTheCapAreCounted_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<qint64>("tableRows");
+
+        const auto csv = [](int dataRows, const QByteArray &firstNote) {
+            QByteArray text = "Date,Glucose (mg/dL),Note\n";
+            for (int r = 0; r < dataRows; ++r) {
+                text += "2024-01-05," + QByteArray::number(80 + r % 40) + "," + (r == 0 ? firstNote : "") + "\n";
+                if (r % 1000 == 0)
+                    text += "\n,,\n"; // blank lines and empty rows are no rows
+            }
+            return text;
+        };
+        QTest::newRow("20050 rows") << csv(20'049, "fasting") << QStringLiteral("a.csv") << qint64(20'050);
+        QTest::newRow("21700 rows, a cell past the cell limit")
+            << csv(21'699, QByteArray(4'100, 'x')) << QStringLiteral("a.csv") << qint64(21'700);
+        QTest::newRow("exactly 20000 rows") << csv(19'999, "fasting") << QStringLiteral("a.csv") << qint64(20'000);
+        QByteArray json = "{\"results\": [";
+        for (int r = 0; r < 21'699; ++r)
+            json += QByteArray(r ? "," : "") + "{\"test\": \"Glucose\", \"value\": " + QByteArray::number(80 + r % 40)
+                    + ", \"date\": \"2024-01-05\"}";
+        json += "]}";
+        QTest::newRow("JSON of 21699 records") << json << QStringLiteral("a.json") << qint64(21'700);
+    }
+
+    void rowsPastTheCapAreCounted()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(qint64, tableRows);
+        const auto parsed = HealthDataSheetImporter::parse(data, fileName);
+        QCOMPARE(parsed.rowCount, 20'000);
+        QCOMPARE(parsed.readRowCount(), 20'000);
+        QCOMPARE(parsed.tableRowCount, tableRows);
+        QCOMPARE(parsed.biomarkers.size(), 19'999);
+    }
+
+    // --- units --------------------------------------------------------------------------------------
+
+    void noUnitWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("noUnit");
+        for (const char *word : {"NULL", "null", "N/A", "n/a", "NA", "na", " NA ", "-", "\u2014", "\u2013"})
+            QTest::newRow(word) << QString::fromUtf8(word) << true;
+        for (const char *word : {"mg/dL", "U/L", "nmol/L", "%", "--", "NaN", "none", ""})
+            QTest::newRow(word[0] ? word : "empty") << QString::fromUtf8(word) << false;
+    }
+
+    void noUnitWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, noUnit);
+        QCOMPARE(HealthDataSheetImporter::isNoUnit(text), noUnit);
+    }
+
+    void unitPlaceholdersMeanNoUnit()
+    {
+        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("unit_placeholders.csv")),
+                                                           QStringLiteral("thyroid.csv"));
+        QStringList shown;
+        for (const SheetBiomarker &v : parsed.biomarkers)
+            shown << (v.name + QLatin1Char('=') + v.resultText + QLatin1Char('|') + v.unit);
+        QCOMPARE(shown, (QStringList{"TSH=2.1|", "TSH=2.4|mIU/L", "Free T4=1.2|", "Sodium=140|", "Ferritin=5.1|",
+                                     "Glucose=92|", "Urea=31|", "Potassium=4.1|mmol/L"}));
+        // A wide header's bracketed placeholder is no unit either.
+        const auto wide = HealthDataSheetImporter::parse(QByteArray("Date,Glucose (N/A),HbA1c (%)\n2024-01-05,95,5.6\n"),
+                                                         QStringLiteral("a.csv"));
+        COMPARE_VALUES(wide.biomarkers, (Values{value("Glucose", "95", 95, "", day(2024, 1, 5), "CSV", 2, 2),
+                                                value("HbA1c", "5.6", 5.6, "%", day(2024, 1, 5), "CSV", 2, 3)}));
     }
 
     // --- real files ---------------------------------------------------------------------------------

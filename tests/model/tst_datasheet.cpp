@@ -168,9 +168,13 @@ private Q_SLOTS:
         dated.observedAt = json::parseDate(QStringLiteral("2025-12-01T00:00:00Z"));
         sheet.biomarkers.append(dated);
         sheet.foundValueCount = 21696;
+        sheet.tableRowCount = 21700;
+        sheet.readRowCount = 20000;
         const QJsonObject written = sheet.toJson();
-        QCOMPARE(written.keys().size(), 11);
+        QCOMPARE(written.keys().size(), 13);
         QCOMPARE(written.value(QStringLiteral("foundValueCount")).toInteger(), 21696);
+        QCOMPARE(written.value(QStringLiteral("tableRowCount")).toInteger(), 21700);
+        QCOMPARE(written.value(QStringLiteral("readRowCount")).toInteger(), 20000);
         QCOMPARE(written.value(QStringLiteral("reviewedAt")).toString(), QStringLiteral("2026-02-21T07:00:00Z"));
         QCOMPARE(HealthDataSheet::fromJson(written), sheet);
     }
@@ -193,6 +197,8 @@ private Q_SLOTS:
                                                 << remove << "reviewedAt";
         QTest::newRow("found count as text") << "foundValueCount" << QJsonValue(QStringLiteral("many")) << ""
                                              << remove << "foundValueCount";
+        QTest::newRow("row count as text") << "tableRowCount" << QJsonValue(QStringLiteral("21,700")) << ""
+                                           << remove << "tableRowCount";
         QTest::newRow("row without source row") << "" << remove << "sourceRow" << remove << "biomarkers[0].sourceRow";
         QTest::newRow("row column as text") << "" << remove << "sourceColumn" << QJsonValue(QStringLiteral("C"))
                                             << "biomarkers[0].sourceColumn";

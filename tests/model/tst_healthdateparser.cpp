@@ -144,6 +144,44 @@ private Q_SLOTS:
         if (result)
             QCOMPARE(*result, expected);
     }
+
+    // A numeric date's own evidence of its order, and its reading in a given order.
+    void numericDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shows");   // "day", "month", "" for neither
+        QTest::addColumn<bool>("ambiguous");
+        QTest::addColumn<QDateTime>("dayFirst");
+        QTest::addColumn<QDateTime>("monthFirst");
+        QTest::newRow("month first") << "4-13-2016" << "month" << false << QDateTime() << utc(2016, 4, 13);
+        QTest::newRow("day first") << "13/4/2016" << "day" << false << utc(2016, 4, 13) << QDateTime();
+        QTest::newRow("either way") << "5-2-2016" << "" << true << utc(2016, 2, 5) << utc(2016, 5, 2);
+        QTest::newRow("padded, with blanks") << " 05/02/2016 " << "" << true << utc(2016, 2, 5) << utc(2016, 5, 2);
+        QTest::newRow("same day and month") << "4/4/2016" << "" << false << utc(2016, 4, 4) << utc(2016, 4, 4);
+        QTest::newRow("no such day") << "31/2/2016" << "" << false << QDateTime() << QDateTime();
+        QTest::newRow("no such day, either way") << "2/30/2016" << "" << false << QDateTime() << QDateTime();
+        QTest::newRow("mixed separators") << "5/2-2016" << "" << false << QDateTime() << QDateTime();
+        QTest::newRow("ISO") << "2016-05-02" << "" << false << QDateTime() << QDateTime();
+        QTest::newRow("two-digit year") << "5/2/16" << "" << false << QDateTime() << QDateTime();
+        QTest::newRow("with a time") << "5/2/2016 11:59:59 PM" << "" << false << QDateTime() << QDateTime();
+    }
+
+    void numericDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shows);
+        QFETCH(bool, ambiguous);
+        QFETCH(QDateTime, dayFirst);
+        QFETCH(QDateTime, monthFirst);
+        const auto order = HealthDateParser::numericDateOrder(text);
+        QCOMPARE(order == HealthDateParser::NumericDateOrder::dayFirst, shows == QLatin1String("day"));
+        QCOMPARE(order == HealthDateParser::NumericDateOrder::monthFirst, shows == QLatin1String("month"));
+        QCOMPARE(HealthDateParser::isAmbiguousNumericDate(text), ambiguous);
+        QCOMPARE(HealthDateParser::parseNumericDate(text, HealthDateParser::NumericDateOrder::dayFirst).value_or(QDateTime()),
+                 dayFirst);
+        QCOMPARE(HealthDateParser::parseNumericDate(text, HealthDateParser::NumericDateOrder::monthFirst).value_or(QDateTime()),
+                 monthFirst);
+    }
 };
 
 ORVU_TEST_MAIN_WITH_FOREIGN_LOCALE(HealthDateParserTest)

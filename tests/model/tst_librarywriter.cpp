@@ -49,8 +49,11 @@ OrvuState awkwardLibrary()
     analysis.limitations = awkwardTexts;
     report.setAnalysis(analysis, AIProvider::lmStudio);
     report.verifiedProviders.insert(AIProvider::gemini);
-    if (!state.dataSheets.isEmpty())
+    if (!state.dataSheets.isEmpty()) {
         state.dataSheets.first().foundValueCount = 21696;
+        state.dataSheets.first().tableRowCount = 21700;
+        state.dataSheets.first().readRowCount = 20000;
+    }
     state.completedActionIDs.insert(awkwardTexts.at(0));
     state.completedActionDates.insert(awkwardTexts.at(4), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
     return state;

@@ -153,6 +153,66 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(QString::fromUtf8(marker)), marker);
     }
 
+    // Data sheets say what they leave out. A clinic's workbook of two patients is refused with
+    // the reason and nothing is sealed; an export of 20,050 rows says in its toast and on both its
+    // cards that 20,000 were read; a wearable's weight log written month first keeps all 30 days
+    // on their dates (its Id and LogId columns are no markers).
+    void sheetsSayWhatTheyLeaveOut()
+    {
+        const QString clinic = source("clinic.xlsx", fixture("sheets/two_patients.xlsx"));
+        QByteArray rows = "Date,Glucose (mg/dL)\r\n";
+        for (int r = 0; r < 20'049; ++r)
+            rows += QDate(2020, 1, 1).addDays(r / 24).toString(Qt::ISODate).toLatin1() + ","
+                    + QByteArray::number(82 + r % 37) + "\r\n";
+        const QString glucose = source("glucose-export.csv", rows);
+        const QString weight = source("weightLogInfo.csv", fixture("sheets/weight_log.csv"));
+
+        const Dump refused = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
+                                               "--click", "firstRun.continue", "--import", clinic, "--wait-visible",
+                                               "toast.message", "--settle-ms", "300"});
+        QVERIFY2(refused.has("toast.message",
+                             "This sheet holds values of 2 people (column Patient ID). Orvu keeps one person's record: "
+                             "import a sheet with one person's rows."),
+                 qPrintable(refused.named("toast.message").join(", ")));
+        QCOMPARE(sealedDocuments(m_rig.path("data")), 0);
+
+        const Dump capped = m_rig.runAndDump({"--wait-workspace", "--import", glucose, "--wait-visible", "toast.message",
+                                              "--dump-visible-text", m_rig.path("biomarkers.txt"), "--section", "Records",
+                                              "--settle-ms", "300"});
+        const Dump biomarkers = readDump(m_rig.path("biomarkers.txt"));
+        QVERIFY2(biomarkers.has("toast.message",
+                                "Data sheet encrypted: 20,000 of 20,050 rows read (Orvu reads the first 20,000 rows of a "
+                                "sheet). Review the detected rows before using them in trends."),
+                 qPrintable(biomarkers.named("toast.message").join(", ")));
+        QCOMPARE(biomarkers.named("dataSheetCard.glucose-export.detail"),
+                 QStringList{QStringLiteral("19999 numeric biomarker rows detected locally (20,000 of 20,050 rows "
+                                            "read). Blank units and dates remain blank.")});
+        const QStringList recordDetail = capped.named("sheetCard.glucose-export.detail");
+        QCOMPARE(recordDetail.size(), 1);
+        QVERIFY2(recordDetail.first().contains(QStringLiteral(" \u00B7 20,000 of 20,050 rows read \u00B7 ")),
+                 qPrintable(recordDetail.first()));
+
+        const Dump log = m_rig.runAndDump({"--wait-workspace", "--import", weight, "--wait-visible", "toast.message",
+                                           "--settle-ms", "300"});
+        QVERIFY(log.has("toast.message", "Data sheet encrypted. Review the detected rows before using them in trends."));
+        // Weight in kg and in pounds and the BMI of 30 days, and one fat reading.
+        QCOMPARE(log.named("dataSheetCard.weightLogInfo.detail"),
+                 QStringList{QStringLiteral("91 numeric biomarker rows detected locally. Blank units and dates remain "
+                                            "blank.")});
+        // 4/12/2016 could be read either way; the column's 4/13/2016 says month first.
+        QCOMPARE(log.named("dataSheetCard.weightLogInfo.row.0.date"), QStringList{QStringLiteral("Apr 12, 2016")});
+        QCOMPARE(log.named("dataSheetCard.weightLogInfo.row.4.date"), QStringList{QStringLiteral("Apr 13, 2016")});
+        const OrvuState stored = LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state;
+        QCOMPARE(stored.dataSheets.size(), 2);
+        QList<QDate> days;
+        for (const SheetBiomarker &row : stored.dataSheets.constFirst().biomarkers) {
+            if (row.name == QLatin1String("WeightKg") && row.observedAt)
+                days << row.observedAt->date();
+        }
+        QCOMPARE(days.size(), 30);
+        QCOMPARE(days.constLast(), QDate(2016, 5, 11));
+    }
+
     // The first-run sheet stays until a name is saved: Escape does not close it.
     void firstRunSheetIgnoresEscape()
     {

@@ -27,6 +27,17 @@ GlassCard {
             detail: root.history.seriesDetail
         }
 
+        // The marker's values the series leaves out, being in another unit than its first.
+        KitText {
+            objectName: "seriesCard.otherUnits"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: root.history.otherUnitsDetail
+            size: 11
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+        }
+
         KitText {
             objectName: "seriesCard.noValue"
             Layout.fillWidth: true

@@ -90,6 +90,9 @@ void HistorySeries::rebuildSeries()
 {
     QList<HistoryPoint> series = HealthHistoryBuilder::comparableSeries(m_points->records(), m_markerName);
     std::optional<HistoryComparison> comparison = HistoryComparison::latestIn(series);
+    const qsizetype otherUnits = HealthHistoryBuilder::otherUnitCount(m_points->records(), m_markerName);
+    const bool otherUnitsDiffer = otherUnits != m_otherUnits;
+    m_otherUnits = otherUnits;
     const bool seriesDiffers = series != m_series->records();
     if (seriesDiffers) {
         QList<QDateTime> dates;
@@ -108,7 +111,7 @@ void HistorySeries::rebuildSeries()
         m_comparison = std::move(comparison);
         Q_EMIT comparisonChanged();
     }
-    if (seriesDiffers)
+    if (seriesDiffers || otherUnitsDiffer)
         Q_EMIT seriesChanged();
 }
 
@@ -165,6 +168,11 @@ QString HistorySeries::seriesDetail() const
 {
     const QList<HistoryPoint> &series = m_series->records();
     return longitudinal::seriesCardDetail(series.size(), series.isEmpty() ? QString() : series.constFirst().unit);
+}
+
+QString HistorySeries::otherUnitsDetail() const
+{
+    return longitudinal::otherUnitsLine(m_otherUnits);
 }
 
 QString HistorySeries::previousResult() const

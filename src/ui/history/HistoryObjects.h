@@ -43,6 +43,7 @@ class HistorySeries : public orvu::ui::WorkspaceObject
     Q_PROPERTY(QString comparisonDetail READ comparisonDetail NOTIFY comparisonChanged)
     Q_PROPERTY(QString seriesTitle READ seriesTitle NOTIFY markerNameChanged)
     Q_PROPERTY(QString seriesDetail READ seriesDetail NOTIFY seriesChanged)
+    Q_PROPERTY(QString otherUnitsDetail READ otherUnitsDetail NOTIFY seriesChanged)
     Q_PROPERTY(QString previousResult READ previousResult NOTIFY comparisonChanged)
     Q_PROPERTY(QString previousDate READ previousDate NOTIFY comparisonChanged)
     Q_PROPERTY(QString latestResult READ latestResult NOTIFY comparisonChanged)
@@ -66,6 +67,9 @@ public:
     QString comparisonDetail() const;
     QString seriesTitle() const;
     QString seriesDetail() const;
+    // What the series leaves out of the marker's points for their unit ("3 values in other units
+    // not shown"), or empty.
+    QString otherUnitsDetail() const;
     QString previousResult() const;
     QString previousDate() const;
     QString latestResult() const;
@@ -122,6 +126,7 @@ private:
     // Set while a new source is shown from its first marker.
     bool m_takeFirstMarker = false;
     QStringList m_markers;
+    qsizetype m_otherUnits = 0;
     std::optional<HistoryComparison> m_comparison;
     longitudinal::ChartAxis m_dateAxis;
     longitudinal::ChartAxis m_valueAxis;

@@ -61,6 +61,15 @@ QString seriesCardDetail(qsizetype count, const QString &firstUnit)
     return rules::joinParts({rules::countText(count, QStringLiteral("POINT")), firstUnit});
 }
 
+QString otherUnitsLine(qsizetype count)
+{
+    if (count <= 0)
+        return QString();
+    if (count == 1)
+        return QStringLiteral("1 value in another unit not shown");
+    return Fmt::number(double(count), 0) + QStringLiteral(" values in other units not shown");
+}
+
 // --- chart axes ---------------------------------------------------------------------------------
 
 ChartAxis dateAxis(const QList<QDateTime> &dates, const QTimeZone &zone)

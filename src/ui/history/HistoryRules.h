@@ -42,6 +42,8 @@ QString seriesCardTitle(const QString &markerName);
 // "NO COMPARABLE UNIT" for an empty series; else "1 POINT · mg/dL", "7 POINTS · mmol/L" with the
 // first point's unit as stored.
 QString seriesCardDetail(qsizetype count, const QString &firstUnit);
+// "1 value in another unit not shown", "3 values in other units not shown"; empty for none.
+QString otherUnitsLine(qsizetype count);
 
 // --- chart axes ---------------------------------------------------------------------------------
 

@@ -54,7 +54,8 @@ GlassCard {
                 KitText {
                     objectName: root.name + ".detail"
                     Layout.fillWidth: true
-                    text: LongitudinalRules.sheetDetail(root.model?.biomarkerCount ?? 0, root.model?.foundValueCount || 0)
+                    text: LongitudinalRules.sheetDetail(root.model?.biomarkerCount ?? 0, root.model?.foundValueCount || 0,
+                                                        root.model?.rowsRead || "")
                     size: 11
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap

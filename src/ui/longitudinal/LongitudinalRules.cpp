@@ -71,10 +71,12 @@ QString sheetStatusLine(DataSheetKind kind, bool reviewed)
            + (reviewed ? QStringLiteral("REVIEWED") : QStringLiteral("CHECK AGAINST ORIGINAL"));
 }
 
-QString sheetDetail(qint64 rows, qint64 foundValues)
+QString sheetDetail(qint64 rows, qint64 foundValues, const QString &rowsRead)
 {
-    const QString detected = plural(rows, QStringLiteral(" numeric biomarker row"), QStringLiteral("s"))
-                             + QStringLiteral(" detected locally");
+    QString detected = plural(rows, QStringLiteral(" numeric biomarker row"), QStringLiteral("s"))
+                       + QStringLiteral(" detected locally");
+    if (!rowsRead.isEmpty())
+        detected += QStringLiteral(" (") + rowsRead + QLatin1Char(')');
     if (foundValues > rows)
         return detected + QStringLiteral(", the first of ") + QString::number(foundValues)
                + QStringLiteral(" values found: Orvu keeps at most ") + QString::number(rows)

@@ -41,8 +41,9 @@ inline constexpr qsizetype previewRows = 8;
 // "CSV · REVIEWED", "XLSX · CHECK AGAINST ORIGINAL".
 QString sheetStatusLine(DataSheetKind kind, bool reviewed);
 // "1 numeric biomarker row detected locally. Blank units and dates remain blank."; when the
-// import kept only the first values (`foundValues` above `rows`), it also says how many were found.
-QString sheetDetail(qint64 rows, qint64 foundValues = 0);
+// import kept only the first values (`foundValues` above `rows`), it also says how many were found,
+// and `rowsRead` ("20,000 of 21,700 rows read"), when not empty, how many rows were read.
+QString sheetDetail(qint64 rows, qint64 foundValues = 0, const QString &rowsRead = {});
 // "Review again" for a reviewed sheet, else "Review all rows".
 QString sheetReviewButton(bool reviewed);
 // "+ 1 more source row", "+ 12 more source rows"; empty while every row is previewed.
@@ -104,9 +105,9 @@ public:
     Q_INVOKABLE static QString sourceValueCount(int count) { return sourcelinked::sourceValueCount(count); }
 
     Q_INVOKABLE static QString sheetStatusLine(const QString &kind, bool reviewed);
-    Q_INVOKABLE static QString sheetDetail(int rows, double foundValues = 0)
+    Q_INVOKABLE static QString sheetDetail(int rows, double foundValues = 0, const QString &rowsRead = {})
     {
-        return sourcelinked::sheetDetail(rows, qint64(foundValues));
+        return sourcelinked::sheetDetail(rows, qint64(foundValues), rowsRead);
     }
     Q_INVOKABLE static QString sheetReviewButton(bool reviewed) { return sourcelinked::sheetReviewButton(reviewed); }
     Q_INVOKABLE static QString moreRowsLine(int rows) { return sourcelinked::moreRowsLine(rows); }

@@ -51,7 +51,7 @@ GlassCard {
                 objectName: root.name + ".detail"
                 Layout.fillWidth: true
                 text: RecordsRules.sheetDetailLine(root.model.biomarkerCount, root.model.foundValueCount || 0,
-                                                    root.model.byteCount)
+                                                    root.model.byteCount, root.model.rowsRead || "")
                 size: 11
                 color: Theme.secondaryText
                 elide: Text.ElideRight

@@ -286,11 +286,13 @@ QString sheetKindBadge(DataSheetKind kind)
     return rawValue(kind).toUpper();
 }
 
-QString sheetDetailLine(qint64 rows, qint64 foundValues, qint64 bytes)
+QString sheetDetailLine(qint64 rows, qint64 foundValues, qint64 bytes, const QString &rowsRead)
 {
     QString detected = plural(rows, QStringLiteral("detected row"));
     if (foundValues > rows)
         detected += QStringLiteral(" of ") + QString::number(foundValues) + QStringLiteral(" found");
+    if (!rowsRead.isEmpty())
+        detected += middleDot + rowsRead;
     return detected + middleDot + byteCount(bytes) + middleDot + QStringLiteral("encrypted");
 }
 

@@ -101,8 +101,9 @@ QString bannerAIAction(qint64 connectedProviders);
 // "CSV", "TSV", "JSON", "XLSX".
 QString sheetKindBadge(DataSheetKind kind);
 // "12 detected rows · 1.2 MB · encrypted"; "20000 detected rows of 21696 found · …" when the
-// import kept only the first values.
-QString sheetDetailLine(qint64 rows, qint64 foundValues, qint64 bytes);
+// import kept only the first values; `rowsRead` ("20,000 of 21,700 rows read"), when not empty,
+// follows the rows.
+QString sheetDetailLine(qint64 rows, qint64 foundValues, qint64 bytes, const QString &rowsRead = {});
 // "REVIEWED" or "REVIEW NEEDED".
 QString sheetReviewText(bool reviewed);
 
@@ -176,9 +177,10 @@ public:
     }
 
     Q_INVOKABLE static QString sheetKindBadge(const QString &kind);
-    Q_INVOKABLE static QString sheetDetailLine(int rows, double foundValues, qint64 bytes)
+    Q_INVOKABLE static QString sheetDetailLine(int rows, double foundValues, qint64 bytes,
+                                               const QString &rowsRead = {})
     {
-        return records::sheetDetailLine(rows, qint64(foundValues), bytes);
+        return records::sheetDetailLine(rows, qint64(foundValues), bytes, rowsRead);
     }
     Q_INVOKABLE static QString sheetReviewText(bool reviewed) { return records::sheetReviewText(reviewed); }
 

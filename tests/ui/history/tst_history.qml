@@ -154,7 +154,8 @@ TestCase {
     }
 
     // The chart card of a series: one point gives the detail, the chart and the note without a
-    // comparison; a marker without comparable points gives the sentence alone.
+    // comparison, and says what it leaves out for its unit; a marker without comparable points
+    // gives the sentence alone.
     function test_seriesCardParts() {
         verify(TestServices.loadSample("longitudinal"))
         const item = createTemporaryObject(seriesComponent, testCase)
@@ -165,6 +166,10 @@ TestCase {
         compare(history.series.count, 1)
         compare(findChild(card, "sectionLabel.title").text, "Ldl Cholesterol")
         compare(findChild(card, "sectionLabel.detail").text, "1 POINT \u00B7 mg/dL")
+        // The newer LDL in mmol/L is not drawn in the older unit's series.
+        const otherUnits = findChild(card, "seriesCard.otherUnits")
+        verify(otherUnits.visible)
+        compare(otherUnits.text, "1 value in another unit not shown")
         verify(!findChild(card, "comparison").visible)
         verify(findChild(card, "seriesCard.chart").item !== null)
         verify(findChild(card, "seriesCard.note").visible)
@@ -173,6 +178,7 @@ TestCase {
         history.source = "openai"
         history.markerName = "Glucose"
         compare(history.series.count, 2)
+        verify(!otherUnits.visible)
         verify(findChild(card, "comparison").visible)
         compare(findChild(card, "comparison.direction").text, "Lower")
         compare(findChild(card, "comparison.previous.value").text, "5.9 mmol/L")

@@ -113,6 +113,21 @@ private Q_SLOTS:
         QCOMPARE(seriesCardDetail(count, unit), detail);
     }
 
+    void otherUnitsLine_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("one") << 1 << "1 value in another unit not shown";
+        QTest::newRow("nine") << 9 << "9 values in other units not shown";
+    }
+    void otherUnitsLine()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, line);
+        QCOMPARE(ui::longitudinal::otherUnitsLine(count), line);
+    }
+
     void dateAxis_data()
     {
         QTest::addColumn<QList<QDateTime>>("dates");

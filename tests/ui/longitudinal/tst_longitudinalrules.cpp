@@ -117,6 +117,9 @@ private Q_SLOTS:
         QCOMPARE(sheetDetail(20000, 21696),
                  QStringLiteral("20000 numeric biomarker rows detected locally, the first of 21696 values found: Orvu "
                                 "keeps at most 20000 from one sheet. Blank units and dates remain blank."));
+        QCOMPARE(sheetDetail(19999, 19999, QStringLiteral("20,000 of 21,700 rows read")),
+                 QStringLiteral("19999 numeric biomarker rows detected locally (20,000 of 21,700 rows read). Blank "
+                                "units and dates remain blank."));
     }
 
     void moreRows_data()

@@ -95,6 +95,9 @@ private Q_SLOTS:
         QTest::newRow("sheet, rows") << sheetDetailLine(19999, 19999, 1'200'000) << "19999 detected rows \u00b7 1.2 MB \u00b7 encrypted";
         QTest::newRow("sheet cut at the value cap")
             << sheetDetailLine(20000, 21696, 3'800'000) << "20000 detected rows of 21696 found \u00b7 3.8 MB \u00b7 encrypted";
+        QTest::newRow("sheet with rows not read")
+            << sheetDetailLine(19999, 19999, 600'000, QStringLiteral("20,000 of 20,050 rows read"))
+            << "19999 detected rows \u00b7 20,000 of 20,050 rows read \u00b7 600 KB \u00b7 encrypted";
     }
     void countedLines()
     {
