@@ -57,21 +57,22 @@ QStringList loadedDocumentLibraries()
 }
 
 // The name the dynamic loader opened a loaded library by (its SONAME, "libtesseract.so.5"), for
-// the first library whose name starts with `prefix`.
-QString loadedFileName(const QString &prefix)
+// the first library whose name starts with `prefix`; with `wholePath`, the path it opened.
+QString loadedFileName(const QString &prefix, bool wholePath = false)
 {
     struct Search
     {
         QByteArray prefix;
+        bool wholePath;
         QString found;
-    } search{prefix.toLocal8Bit(), {}};
+    } search{prefix.toLocal8Bit(), wholePath, {}};
     dl_iterate_phdr(
         [](dl_phdr_info *info, size_t, void *data) {
             auto *search = static_cast<Search *>(data);
             const QString name = QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName();
             if (!name.startsWith(QString::fromLocal8Bit(search->prefix)))
                 return 0;
-            search->found = name;
+            search->found = search->wholePath ? QString::fromLocal8Bit(info->dlpi_name) : name;
             return 1;
         },
         &search);
@@ -104,6 +105,8 @@ int runChild(const QString &step)
     } else if (step == QLatin1String("background")) {
         openDocumentLibrariesInBackground();
         QThreadPool::globalInstance()->waitForDone();
+    } else if (step == QLatin1String("path")) {
+        say(QStringLiteral("module: ") + documentModulePath());
     } else if (step == QLatin1String("pdf")) {
         ReportDocumentProcessor::validate(fixtures::read("text-report.pdf"), HealthReportSourceKind::pdf);
     } else if (step == QLatin1String("unavailable")) {
@@ -134,6 +137,7 @@ int runChild(const QString &step)
         return 2;
     }
     say(QStringLiteral("loaded: ") + loadedDocumentLibraries().join(QLatin1Char(' ')));
+    say(QStringLiteral("module file: ") + loadedFileName(QStringLiteral("orvu_documents.so"), true));
     return 0;
 }
 
@@ -266,6 +270,31 @@ private Q_SLOTS:
         const QImage page = ImageSource::open(fixtures::read("lab-small.png")).decode(4096);
         const QString text = OnDeviceTextRecognizer::recognize(page, 0, 0, CancellationToken());
         QVERIFY2(text.contains(QStringLiteral("Glucose"), Qt::CaseInsensitive), qPrintable(text));
+    }
+
+    // A program outside the build folder, as `cmake --install` lays it out, opens the module
+    // beside it in the installed tree (the folder its path names from the program's own folder).
+    void installedProgramOpensItsOwnModule()
+    {
+#ifdef ORVU_DOCUMENT_MODULE_LINKED
+        QSKIP("This build links the document module at start.");
+#endif
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+        const QString program = prefix.filePath(QStringLiteral("bin/tst_documentlibraries"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        const ChildRun where = runInChild(program, QStringLiteral("path"), QProcessEnvironment::systemEnvironment());
+        const QString module = where.answer(QStringLiteral("module"));
+        QVERIFY2(module.startsWith(QDir(prefix.path()).canonicalPath() + QLatin1Char('/')), qPrintable(module));
+        QVERIFY(QDir().mkpath(QFileInfo(module).absolutePath()));
+        QVERIFY(documentEngines());
+        QVERIFY(QFile::copy(loadedFileName(QStringLiteral("orvu_documents.so"), true), module));
+
+        const ChildRun run = runInChild(program, QStringLiteral("pdf"), QProcessEnvironment::systemEnvironment());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.answer(QStringLiteral("module file")), module);
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
     }
 
     // The module, or one library it needs, cannot be opened: a fresh process finds PDFs, HEIF
