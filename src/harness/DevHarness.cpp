@@ -20,6 +20,8 @@
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -139,13 +141,27 @@ QString shownText(QQuickItem *item)
     return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+// The box a text's glyphs take, in window coordinates, cut to what shows of the item: the
+// laid-out lines, not the item, which is often wider or taller than what it writes (a label
+// filling a round button, initials centred in a circle) and would reach past the shape the text
+// sits on.
+QRectF glyphBox(QQuickItem *item, const QRectF &visible)
+{
+    QRectF lines = item->boundingRect();
+    if (item->clip())
+        lines &= QRectF(0, 0, item->width(), item->height());
+    return item->mapRectToScene(lines) & visible;
+}
+
 // How well a text stands out from what is drawn behind it, as a person sees the window: the WCAG
 // contrast of the text's colour, at the opacity of the item and its ancestors, laid over the
-// ground around it: the median, channel by channel, of the window's picture along the edge of the
-// text's visible box (where the glyphs seldom reach; a gradient ground gives its middle).
-double legibility(QQuickItem *item, const QImage &picture, const QRectF &rect)
+// ground around it: the median, channel by channel, of the window's picture along a line one
+// pixel outside the box of its glyphs (where the glyphs do not reach; a gradient ground gives its
+// middle), kept inside what shows of the item.
+double legibility(QQuickItem *item, const QImage &picture, const QRectF &glyphs, const QRectF &visible)
 {
-    const QRect box = rect.toAlignedRect() & picture.rect();
+    const QRect bounds = visible.toAlignedRect() & picture.rect();
+    const QRect box = glyphs.toAlignedRect().adjusted(-1, -1, 1, 1) & bounds;
     QList<int> reds;
     QList<int> greens;
     QList<int> blues;
@@ -176,6 +192,81 @@ double legibility(QQuickItem *item, const QImage &picture, const QRectF &rect)
         opacity *= at->opacity();
     colour.setAlphaF(float(colour.alphaF() * opacity));
     return ui::rules::contrastRatio(ui::rules::composite(colour, groundColour), groundColour);
+}
+
+// The pixel size a text is drawn at (a size set in points taken at the screen's resolution).
+qreal textPixelSize(QQuickItem *item)
+{
+    const QFont font = item->property("font").value<QFont>();
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    const qreal dpi = item->window() && item->window()->screen() ? item->window()->screen()->logicalDotsPerInchY() : 96;
+    return font.pointSizeF() * dpi / 72;
+}
+
+// The pop-ups shown over the window (sheets, menus, pickers): the items they draw in the window's
+// overlay, and whether the topmost modal one makes everything below it inert.
+struct PopupLayers
+{
+    // Items of the shown pop-ups; a text inside one of them is on the pop-up.
+    QList<QQuickItem *> shown;
+    // The shown pop-ups above the topmost modal one, that one included: while there is a modal
+    // pop-up, only these can be read and used.
+    QList<QQuickItem *> active;
+    bool modal = false;
+};
+
+PopupLayers popupLayers(QQuickWindow *window)
+{
+    PopupLayers layers;
+    struct Shown
+    {
+        qreal z;
+        QQuickItem *item;
+        bool modal;
+    };
+    QList<Shown> stacked;
+    for (QObject *object : window->findChildren<QObject *>()) {
+        if (!object->inherits("QQuickPopup") || !object->property("visible").toBool())
+            continue;
+        QQuickItem *content = object->property("contentItem").value<QQuickItem *>();
+        QQuickItem *item = content;
+        while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
+            item = item->parentItem();
+        if (!item || !item->isVisible())
+            continue;
+        stacked.append({item->z(), item, object->property("modal").toBool()});
+    }
+    std::stable_sort(stacked.begin(), stacked.end(), [](const Shown &a, const Shown &b) { return a.z < b.z; });
+    for (const Shown &shown : stacked) {
+        layers.shown.append(shown.item);
+        if (shown.modal) {
+            layers.modal = true;
+            layers.active.clear();
+        }
+        layers.active.append(shown.item);
+    }
+    return layers;
+}
+
+// Whether a text is in front: on the topmost modal pop-up or one above it, or, with no modal
+// pop-up, anywhere a shown pop-up does not cover.
+bool inFront(QQuickItem *item, const QRectF &glyphs, const PopupLayers &layers)
+{
+    QQuickItem *popup = nullptr;
+    for (QQuickItem *at = item; at && !popup; at = at->parentItem()) {
+        if (layers.shown.contains(at))
+            popup = at;
+    }
+    if (layers.modal)
+        return popup && layers.active.contains(popup);
+    if (popup)
+        return true;
+    for (QQuickItem *shown : layers.shown) {
+        if (shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).intersects(glyphs))
+            return false;
+    }
+    return true;
 }
 
 // Scrolls every list the item sits in, down and sideways, so the whole item is in view, as a
@@ -665,21 +756,7 @@ bool DevHarness::run(const Step &step)
         return true;
     }
     if (option == QLatin1String("--dump-legibility")) {
-        const QImage picture = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const qreal scale = picture.width() / qMax<qreal>(1, m_window->width());
-        const QRectF windowRect(QPointF(0, 0), m_window->size());
-        QString dump;
-        for (QQuickItem *item : allItems(m_window->contentItem())) {
-            const QString text = shownText(item);
-            const QRectF rect = text.isEmpty() ? QRectF() : visibleRect(item, windowRect);
-            if (rect.isEmpty())
-                continue;
-            const QRectF box(rect.topLeft() * scale, rect.size() * scale);
-            dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\t')
-                + QString::number(legibility(item, picture, box), 'f', 2) + QLatin1Char('\t')
-                + (item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")) + QLatin1Char('\n');
-        }
-        if (!writeDump(step.values[0], dump)) {
+        if (!writeDump(step.values[0], legibilityDump())) {
             complain(QStringLiteral("could not write ") + step.values[0]);
             return false;
         }
@@ -713,6 +790,77 @@ bool DevHarness::run(const Step &step)
     }
     complain(QStringLiteral("unknown step ") + option);
     return false;
+}
+
+QString DevHarness::legibilityDump()
+{
+    const QRectF windowRect(QPointF(0, 0), m_window->size());
+    const PopupLayers layers = popupLayers(m_window);
+    // The page a person would scroll to read the rest: the largest scrolling list in front that
+    // has more to show than fits.
+    QQuickItem *page = nullptr;
+    qreal pageArea = 0;
+    for (QQuickItem *item : allItems(m_window->contentItem())) {
+        if (!item->inherits("QQuickFlickable") || !item->property("interactive").toBool()
+            || item->property("contentHeight").toReal() <= item->height() + 1)
+            continue;
+        const QRectF visible = visibleRect(item, windowRect);
+        if (visible.isEmpty() || !inFront(item, visible, layers))
+            continue;
+        if (visible.width() * visible.height() > pageArea) {
+            page = item;
+            pageArea = visible.width() * visible.height();
+        }
+    }
+    const qreal startY = page ? page->property("contentY").toReal() : 0;
+    const qreal originY = page ? page->property("originY").toReal() : 0;
+    const qreal endY = page ? originY + page->property("contentHeight").toReal() - page->height() : 0;
+    QString dump;
+    QSet<QQuickItem *> measured;
+    for (qreal y = page ? originY : 0;; y += page->height() * 0.8) {
+        if (page) {
+            page->setProperty("contentY", std::min(y, endY));
+            // Rows made for the new position are laid out over the next frames.
+            waitForFrame(m_window);
+            const QQmlIncubationController *incubation = m_engine ? m_engine->incubationController() : nullptr;
+            for (int i = 0; i < 50 && incubation && incubation->incubatingObjectCount() > 0; ++i)
+                waitForFrame(m_window);
+            waitForFrame(m_window);
+        }
+        const QImage picture = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = picture.width() / qMax<qreal>(1, m_window->width());
+        const auto scaled = [scale](const QRectF &rect) { return QRectF(rect.topLeft() * scale, rect.size() * scale); };
+        const QRectF pageRect = page ? visibleRect(page, windowRect) : QRectF();
+        for (QQuickItem *item : allItems(m_window->contentItem())) {
+            if (measured.contains(item))
+                continue;
+            const QString text = shownText(item);
+            const QRectF visible = text.isEmpty() ? QRectF() : visibleRect(item, windowRect);
+            const QRectF glyphs = visible.isEmpty() ? QRectF() : glyphBox(item, visible);
+            if (glyphs.isEmpty() || !inFront(item, glyphs, layers))
+                continue;
+            // On the page, a text is measured once it shows whole (or at the page's end).
+            bool onPage = false;
+            for (QQuickItem *at = item->parentItem(); at && page && !onPage; at = at->parentItem())
+                onPage = at == page;
+            if (onPage && y < endY && !pageRect.contains(item->mapRectToScene(item->boundingRect())))
+                continue;
+            measured.insert(item);
+            const QFont font = item->property("font").value<QFont>();
+            dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\t')
+                + QString::number(legibility(item, picture, scaled(glyphs), scaled(visible)), 'f', 2) + QLatin1Char('\t')
+                + (item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")) + QLatin1Char('\t')
+                + QString::number(textPixelSize(item), 'g', 4) + QLatin1Char('\t') + QString::number(font.weight())
+                + QLatin1Char('\n');
+        }
+        if (!page || y >= endY)
+            break;
+    }
+    if (page) {
+        page->setProperty("contentY", startY);
+        waitForFrame(m_window);
+    }
+    return dump;
 }
 
 void DevHarness::answerOpenPanel()

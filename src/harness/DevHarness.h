@@ -41,10 +41,15 @@
 //                                keyboard focus, then one line "objectName<TAB>text" for every text on
 //                                screen (not hidden, not transparent, not scrolled or cut away);
 //                                a text shown cut short ends in "…[elided]"
-//   --dump-legibility FILE|-    for every text the visible-text dump would write, one line
-//                                "objectName<TAB>text<TAB>ratio<TAB>enabled|disabled": the WCAG
+//   --dump-legibility FILE|-    for every text the visible-text dump would write that is in front
+//                                (on the topmost modal pop-up while one shows, else not under a
+//                                pop-up), the page in front (its largest scrolling list) scrolled
+//                                through from top to bottom and back, one line "objectName<TAB>text
+//                                <TAB>ratio<TAB>enabled|disabled<TAB>pixelSize<TAB>weight": the WCAG
 //                                contrast (1 to 21) of the text, at its opacity, over the window's
-//                                picture along the edge of its box, and whether the item is enabled
+//                                picture along the edge of the box of its lines (inside what shows
+//                                of the item), whether the item is enabled, and the font's pixel size
+//                                and weight (400 regular, 600 semibold, …)
 //   --dump-geometry FILE|-      write "window.size<TAB>WxH", then for every named item on screen
 //                                (as the visible-text dump decides) one line
 //                                "objectName<TAB>x,y,w,h<TAB>x,y,w,h": its box in window
@@ -140,6 +145,8 @@ private:
     bool targetShows(const Step &step);
     // Hands the picked files to the import sheet whose open panel shows, once one does.
     void answerOpenPanel();
+    // The legibility dump's lines (see --dump-legibility).
+    QString legibilityDump();
     // Types the next character of a timed typing and waits for its frame.
     void typeNextTimed();
     bool run(const Step &step);

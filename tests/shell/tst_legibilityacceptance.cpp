@@ -1,7 +1,8 @@
-// Every screen readable in every skin and colour scheme: the texts of the analysis page, the plan
-// and the records stand out from what the window draws behind them, and a disabled button looks
-// disabled. Measured from the window's own picture (the harness's legibility dump) on the sample
-// libraries "analysis" and "sample".
+// Every screen readable in every skin and colour scheme, at the default and the minimum window size:
+// every text of the lock screen, of every section and of the main sheets stands out from what the
+// window draws behind it as WCAG AA asks (4.5:1, or 3:1 for large text), and a disabled button
+// looks disabled. Measured from the window's own picture (the harness's legibility dump) on the
+// sample libraries "longitudinal", "analysis" and "sample".
 
 #include "Acceptance.h"
 #include "SampleLibraries.h"
@@ -19,6 +20,25 @@ struct Legible
     QString text;
     double ratio = 0;
     bool enabled = true;
+    double pixelSize = 0;
+    int weight = 0;
+
+    // WCAG AA: large text (18.66 px, or 14.67 px bold) needs 3:1, all other text 4.5:1. A
+    // disabled control is exempt: it is meant to look faded.
+    double required() const
+    {
+        if (!enabled)
+            return 0;
+        return pixelSize >= 18.66 || (pixelSize >= 14.67 && weight >= 700) ? 3 : 4.5;
+    }
+    QString describe(const QString &screen) const
+    {
+        return QStringLiteral("%1: %2 \"%3\" %4 (%5 px, weight %6)")
+            .arg(screen, name, text)
+            .arg(ratio)
+            .arg(pixelSize)
+            .arg(weight);
+    }
 };
 
 QList<Legible> readLegibility(const QString &path)
@@ -29,8 +49,9 @@ QList<Legible> readLegibility(const QString &path)
         return lines;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() == 4)
-            lines.append({parts[0], parts[1], parts[2].toDouble(), parts[3] == QLatin1String("enabled")});
+        if (parts.size() == 6)
+            lines.append({parts[0], parts[1], parts[2].toDouble(), parts[3] == QLatin1String("enabled"),
+                          parts[4].toDouble(), parts[5].toInt()});
     }
     return lines;
 }
@@ -43,27 +64,109 @@ class LegibilityAcceptance : public QObject
 
     Rig m_rig;
 
-    QList<Legible> runAndMeasure(const QString &sample, const QString &skin, const QString &appearance,
-                                 const QStringList &steps)
+    // Seeds the sample, sets the skin, the scheme and `settings`, runs the program through the
+    // steps (which write legibility dumps into the rig's folder) and checks the run was clean.
+    void run(const QString &sample, const QString &skin, const QString &appearance, const QStringList &steps,
+             const QVariantMap &settings = {})
     {
         m_rig.prepare();
         if (!QDir(m_rig.path("data")).removeRecursively())
             qWarning("the old vault could not be removed");
         test::samples::seed(sample, m_rig.path("data"));
         {
-            QSettings settings(m_rig.path("config/Orvu/Orvu.conf"), QSettings::IniFormat);
-            settings.setValue("orvu.skin", skin);
-            settings.setValue("orvu.appearance", appearance);
+            QSettings file(m_rig.path("config/Orvu/Orvu.conf"), QSettings::IniFormat);
+            file.setValue("orvu.skin", skin);
+            file.setValue("orvu.appearance", appearance);
+            for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+                file.setValue(it.key(), it.value());
         }
-        const Run run = m_rig.runProgram(QStringList{"--wait-workspace"} + steps
-                                         + QStringList{"--dump-legibility", m_rig.path("legibility.txt"), "--quit-after", "0"});
+        const Run run = m_rig.runProgram(QStringList{"--wait-workspace"} + steps + QStringList{"--quit-after", "0"});
         m_rig.expectClean(run);
+    }
+
+    QList<Legible> runAndMeasure(const QString &sample, const QString &skin, const QString &appearance,
+                                 const QStringList &steps)
+    {
+        run(sample, skin, appearance, steps + QStringList{"--dump-legibility", m_rig.path("legibility.txt")});
         return readLegibility(m_rig.path("legibility.txt"));
     }
+
+    // A dump step writing into the rig's folder under `screen`.
+    QStringList dumpAs(const QString &screen) const
+    {
+        return {"--settle-ms", "400", "--dump-legibility", m_rig.path(screen + ".legibility.txt")};
+    }
+    QList<Legible> dumped(const QString &screen) const { return readLegibility(m_rig.path(screen + ".legibility.txt")); }
 
     static QStringList skins() { return {"Liquid Glass", "CLI Terminal", "Mac OS 9", "Windows 95 Zen", "Notion"}; }
 
 private Q_SLOTS:
+    void everyScreenReads_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("size");
+        for (const QString &skin : skins()) {
+            for (const QString &appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
+                // The default window, and the smallest (700 points of content below the menu bar).
+                for (const QString &size : {QStringLiteral("1320x860"), QStringLiteral("1080x726")})
+                    QTest::addRow("%s, %s, %s", qPrintable(skin), qPrintable(appearance), qPrintable(size))
+                        << skin << appearance << size;
+            }
+        }
+    }
+
+    // Every text on the lock screen, on each of the thirteen sections and on the main sheets reads
+    // at WCAG AA against what is behind it, with no exception; the profile's initials are not
+    // smaller than 11 px. One run of the program per setting, on the sample library
+    // "longitudinal" (every section has content), which starts locked.
+    void everyScreenReads()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QString, appearance);
+        QFETCH(QString, size);
+        QStringList steps{"--owner-check", "allow", "--resize", size};
+        QStringList screens{"lock"};
+        steps << dumpAs("lock");
+        steps << QStringList{"--click", "lock.unlock", "--type", "lock.password", "right", "--click", "lock.passwordOk",
+                             "--settle-ms", "600"};
+        for (const auto &[name, section] : sections()) {
+            steps << QStringList{"--section", name} << dumpAs(name);
+            screens << name;
+        }
+        // The main sheets, each opened where a person opens it and closed again.
+        const QList<QPair<QString, QStringList>> sheets{
+            {"addRecord", {"--section", "records", "--click", "records.addRecord"}},
+            {"addDataSheet", {"--section", "records", "--click", "records.addDataSheet"}},
+            {"palette", {"--keys", "Ctrl+K"}},
+            {"quickMeasurement", {"--keys", "Ctrl+Shift+M"}},
+            {"dataSheetReview", {"--section", "biomarkers", "--click", "dataSheetCard.labs.review"}},
+            {"providerConnection", {"--section", "modelSettings", "--click", "models.ollama.connect"}},
+        };
+        for (const auto &[name, open] : sheets) {
+            steps << open << dumpAs(name) << QStringList{"--keys", "Escape", "--settle-ms", "300"};
+            screens << name;
+        }
+        run("longitudinal", skin, appearance, steps, {{"orvu.privacyLockEnabled", true}});
+
+        QStringList faint;
+        QStringList smallInitials;
+        for (const QString &screen : std::as_const(screens)) {
+            const QList<Legible> lines = dumped(screen);
+            QVERIFY2(lines.size() >= (screen == QLatin1String("lock") ? 3 : 8),
+                     qPrintable(QStringLiteral("%1: %2 texts").arg(screen).arg(lines.size())));
+            for (const Legible &line : lines) {
+                if (line.ratio < line.required())
+                    faint.append(line.describe(screen));
+                if (line.name == QLatin1String("avatar.initials") && line.pixelSize < 11)
+                    smallInitials.append(line.describe(screen));
+            }
+        }
+        QVERIFY2(faint.isEmpty(), qPrintable(QStringLiteral("%1 texts read under WCAG AA: ").arg(faint.size())
+                                             + faint.join(QStringLiteral("; "))));
+        QVERIFY2(smallInitials.isEmpty(), qPrintable(smallInitials.join(QStringLiteral("; "))));
+    }
+
     void screensReadInEverySkin_data()
     {
         QTest::addColumn<QString>("skin");
@@ -74,32 +177,32 @@ private Q_SLOTS:
         }
     }
 
-    // The texts of the panels drawn in the accent or the alarm colour stand out at least 3:1 from
-    // their ground: the systems panel's statuses, the marker table's confidences, the range map's
-    // values, the urgency banner, the plan's boundary and evidence toggles, the status pills.
+    // The panels drawn in the accent or the alarm colour, opened up, read at WCAG AA too: the
+    // systems panel's statuses, the marker table's confidences, the range map's values, the
+    // urgency banner, the plan's boundary and evidence toggles, the status pills.
     void screensReadInEverySkin()
     {
         QFETCH(QString, skin);
         QFETCH(QString, appearance);
-        const QList<QPair<QString, QStringList>> screens{
-            {"analysis", {"--section", "Trends", "--click", "systems.row2.summary"}},
-            {"analysis", {"--section", "Trends", "--click", "markerTable.row1.confidence"}},
-            {"analysis", {"--section", "Plan"}},
-            {"sample", {"--section", "Records"}},
-        };
+        run("analysis", skin, appearance,
+            QStringList{"--section", "Trends", "--click", "systems.row2.summary"} + dumpAs("systems")
+                + QStringList{"--click", "markerTable.row1.confidence"} + dumpAs("markers")
+                + QStringList{"--section", "Plan"} + dumpAs("plan"));
+        const QList<Legible> records = runAndMeasure("sample", skin, appearance, {"--section", "Records"});
+        const QList<QPair<QString, QList<Legible>>> screens{
+            {"systems", dumped("systems")}, {"markers", dumped("markers")}, {"plan", dumped("plan")}, {"records", records}};
         QStringList faint;
         QSet<QString> seen;
-        for (const auto &[sample, steps] : screens) {
-            const QList<Legible> lines = runAndMeasure(sample, skin, appearance, steps);
-            QVERIFY2(lines.size() > 20, qPrintable(steps.join(' ')));
+        for (const auto &[screen, lines] : screens) {
+            QVERIFY2(lines.size() > 20, qPrintable(screen));
             static const QRegularExpression panels(
                 QStringLiteral("^(systems|markerTable|rangeMap|urgency|verification|plan|reportCard)\\."));
             for (const Legible &line : lines) {
                 if (!panels.match(line.name).hasMatch())
                     continue;
                 seen.insert(line.text);
-                if (line.enabled && line.ratio < 3)
-                    faint.append(QStringLiteral("%1 \"%2\" %3").arg(line.name, line.text).arg(line.ratio));
+                if (line.ratio < line.required())
+                    faint.append(line.describe(screen));
             }
         }
         for (const char *text : {"REVIEW", "IN RANGE", "PLAN BOUNDARY", "Research & sources", "READY TO ANALYZE"})

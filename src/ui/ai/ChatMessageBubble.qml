@@ -58,7 +58,7 @@ Item {
                 weight: Font.DemiBold
                 mono: true
                 tracking: 0.65
-                color: root.isUser ? ViewRules.withAlpha(OrvuPalette.onAccent, 0.7) : OrvuPalette.accentForeground
+                color: root.isUser ? OrvuPalette.onAccent : OrvuPalette.accentForeground
             }
             TextEdit {
                 id: body

@@ -20,9 +20,10 @@ const Palette::Accents &Palette::accents() const
         const AppSkin skin = theme->skinCase();
         const bool dark = theme->schemeDark();
         const bool increased = theme->increaseContrast();
-        m_accents = Accents{rules::visibleAccent(skin, dark, increased), rules::accentFill(skin, dark, increased),
-                            rules::onAccentLabel(skin, dark, increased), rules::accentText(skin, dark, increased),
-                            rules::urgentForeground(skin, dark, increased)};
+        const QColor text = rules::accentText(skin, dark, increased);
+        m_accents = Accents{text, rules::accentFill(skin, dark, increased), rules::onAccentLabel(skin, dark, increased),
+                            text, rules::urgentForeground(skin, dark, increased),
+                            rules::darkCardButtonFill(skin, dark, increased)};
     }
     return *m_accents;
 }

@@ -27,17 +27,20 @@ class Palette : public QObject
     Q_PROPERTY(QColor deepBlue READ deepBlue NOTIFY changed)
     Q_PROPERTY(QColor ink READ ink NOTIFY changed)
     Q_PROPERTY(QColor urgent READ urgent CONSTANT)
-    // The accent for icons, dots, kickers and strokes on the views' surfaces: `blue` where it
-    // stands out at least 3:1 from them, else the scheme's visible accent. `accentFill` is the
-    // accent behind a label and `onAccent` that label; `accentText` the accent for small text that
-    // must read at 4.5:1 (status pills); `urgentForeground` the alarm colour for marks and text on
-    // the surfaces. `accentOnDark` is for the always dark toast.
+    // The accent for text, icons, dots and strokes on the views' surfaces: the skin's text accent
+    // (`accentText`), which reads at least 4.5:1 on every surface, so a kicker, a status word or a
+    // link in the accent reads as small text must, and the marks beside it match it. `accentFill`
+    // is the accent behind a label and `onAccent` that label; `urgentForeground` the alarm colour
+    // for marks and text on the surfaces, at 4.5:1 too. `accentOnDark` is for the always dark
+    // toast.
     Q_PROPERTY(QColor accentForeground READ accentForeground NOTIFY changed)
     Q_PROPERTY(QColor accentFill READ accentFill NOTIFY changed)
     Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed)
     Q_PROPERTY(QColor urgentForeground READ urgentForeground NOTIFY changed)
     Q_PROPERTY(QColor accentText READ accentText NOTIFY changed)
     Q_PROPERTY(QColor accentOnDark READ accentOnDark NOTIFY changed)
+    // The fill of a secondary button on a dark call-to-action card, behind its white label.
+    Q_PROPERTY(QColor darkCardButtonFill READ darkCardButtonFill NOTIFY changed)
 
 public:
     static Palette *instance();
@@ -61,6 +64,7 @@ public:
     QColor urgentForeground() const { return accents().urgent; }
     QColor accentText() const { return accents().text; }
     QColor accentOnDark() const { return rules::accentOnDark(currentSkin()); }
+    QColor darkCardButtonFill() const { return accents().darkCardButton; }
 
 Q_SIGNALS:
     void changed();
@@ -73,6 +77,7 @@ private:
         QColor onAccent;
         QColor text;
         QColor urgent;
+        QColor darkCardButton;
     };
 
     explicit Palette(QObject *parent = nullptr);

@@ -31,7 +31,7 @@ T.Button {
             return { label: OrvuPalette.ink, side: 16, height: 39, fill: white, gradient: false, radius: Units.primaryButtonRadius,
                      border: none, shadow: Qt.rgba(0, 0, 0, 0.16), blur: 8, offset: 5 }
         case "darkSecondary":
-            return { label: Qt.rgba(1, 1, 1, 0.82), side: 14, height: 35, fill: Qt.rgba(1, 1, 1, 0.10), gradient: false,
+            return { label: white, side: 14, height: 35, fill: OrvuPalette.darkCardButtonFill, gradient: false,
                      radius: Units.buttonRadius, border: Qt.rgba(1, 1, 1, 0.15), shadow: none, blur: 0, offset: 0 }
         case "danger":
             return { label: white, side: 14, height: 35, fill: OrvuPalette.urgent, gradient: false, radius: Units.buttonRadius,

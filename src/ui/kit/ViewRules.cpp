@@ -101,10 +101,29 @@ QColor visibleAccent(AppSkin skin, bool schemeDark, bool increasedContrast)
     return liftedUntil(accentForeground(skin, dark), dark, surfaces, 3);
 }
 
+namespace {
+
+// The grounds text in a colour lies on: the window's surfaces, and each of them under a faint tint
+// of `tint` (a status pill, a badge, a numbered circle or a highlighted row filled with the accent
+// or the alarm colour at up to 0.14).
+QList<QColor> textGrounds(const QList<QColor> &surfaces, const QList<QColor> &tints)
+{
+    QList<QColor> grounds = surfaces;
+    for (const QColor &tint : tints) {
+        for (const QColor &surface : surfaces)
+            grounds.append(composite(withAlpha(tint, 0.14), surface));
+    }
+    return grounds;
+}
+
+} // namespace
+
 QColor accentText(AppSkin skin, bool schemeDark, bool increasedContrast)
 {
-    return liftedUntil(visibleAccent(skin, schemeDark, increasedContrast), drawsDark(skin, schemeDark),
-                       windowSurfaces(skin, schemeDark, increasedContrast), 4.5);
+    const QColor accent = visibleAccent(skin, schemeDark, increasedContrast);
+    return liftedUntil(accent, drawsDark(skin, schemeDark),
+                       textGrounds(windowSurfaces(skin, schemeDark, increasedContrast), {accent, skinColours(skin).blue}),
+                       4.5);
 }
 
 QColor labelOn(const QList<QColor> &fills, const QColor &ink)
@@ -120,7 +139,8 @@ QColor labelOn(const QList<QColor> &fills, const QColor &ink)
 namespace {
 
 // The colours a label on `fill` lies on: the fill itself, and the fill at 0.89 over each surface
-// (the middle of the primary button's fading gradient).
+// (the middle of the primary button's fading gradient, and the end of the selected sidebar
+// entry's, where its count sits).
 QList<QColor> labelGrounds(const QColor &fill, const QList<QColor> &surfaces)
 {
     QList<QColor> grounds{fill};
@@ -154,8 +174,35 @@ QColor onAccentLabel(AppSkin skin, bool schemeDark, bool increasedContrast)
 
 QColor urgentForeground(AppSkin skin, bool schemeDark, bool increasedContrast)
 {
-    return liftedUntil(urgentColour(), drawsDark(skin, schemeDark), windowSurfaces(skin, schemeDark, increasedContrast),
-                       3);
+    return liftedUntil(urgentColour(), drawsDark(skin, schemeDark),
+                       textGrounds(windowSurfaces(skin, schemeDark, increasedContrast), {urgentColour()}), 4.5);
+}
+
+QColor darkCardButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    const SkinColours colours = skinColours(skin);
+    QList<QColor> card{colours.ink, colours.deepBlue};
+    for (const QColor &surface : windowSurfaces(skin, schemeDark, increasedContrast)) {
+        for (double opacity : {0.82, 0.84, 1.0})
+            card.append(composite(withAlpha(colours.blue, opacity), surface));
+    }
+    const QColor white(Qt::white);
+    const auto reads = [&](const QColor &fill) {
+        for (const QColor &ground : card) {
+            if (contrastRatio(white, composite(fill, ground)) < 4.5)
+                return false;
+        }
+        return true;
+    };
+    const QColor standard = withAlpha(white, 0.10);
+    if (reads(standard))
+        return standard;
+    for (int step = 2; step < 20; ++step) {
+        const QColor fill = withAlpha(colours.ink, step * 0.05);
+        if (reads(fill))
+            return fill;
+    }
+    return colours.ink;
 }
 
 qreal disabledOpacity()

@@ -42,8 +42,9 @@ QColor accentForeground(AppSkin skin, bool drawnDark);
 // of the scheme; otherwise the scheme's visible accent (accentForeground()), lightened on dark
 // surfaces or darkened on light ones until it does.
 QColor visibleAccent(AppSkin skin, bool schemeDark, bool increasedContrast);
-// The accent for small text written in it (status pills): visibleAccent() taken further until it
-// reads at least 4.5:1 on every window surface.
+// The accent for small text written in it (kickers, status words, links, pills): visibleAccent()
+// taken further until it reads at least 4.5:1 on every window surface, also under a faint tint of
+// the accent (a pill's or a badge's fill).
 QColor accentText(AppSkin skin, bool schemeDark, bool increasedContrast);
 // The text colour on a filled colour, judged on every colour the text may lie on: white where it
 // reads at least 4.5:1 on all of them, else `ink` where that does, else whichever of the two reads
@@ -51,15 +52,21 @@ QColor accentText(AppSkin skin, bool schemeDark, bool increasedContrast);
 QColor labelOn(const QList<QColor> &fills, const QColor &ink);
 // The accent as a fill behind a label (selected segments and buttons, badges, the user's chat
 // bubble, step digits, the primary button): visibleAccent(), deepened by at most a tenth where
-// that lets a white label read at 4.5:1 on it (also where the primary button fades to 0.89 over a
+// that lets a white label read at 4.5:1 on it (also where a gradient fill fades to 0.89 over a
 // window surface) while the fill still stands out 3:1 from every surface.
 QColor accentFill(AppSkin skin, bool schemeDark, bool increasedContrast);
 // The label on an accentFill(): labelOn() the fill, opaque and at 0.89 over every window surface.
 QColor onAccentLabel(AppSkin skin, bool schemeDark, bool increasedContrast);
-// The alarm colour for marks and text on the views' surfaces: urgentColour(), lifted toward white
-// on dark surfaces until it stands out 3:1 from every one. Fills behind white labels keep
-// urgentColour().
+// The alarm colour for marks and text on the views' surfaces (a destructive command written as
+// text, an error line, an urgent status): urgentColour(), lifted toward white on dark surfaces until
+// it reads 4.5:1 on every one, also under a faint tint of the alarm colour (an error box), as small
+// text must. Fills behind white labels keep urgentColour().
 QColor urgentForeground(AppSkin skin, bool schemeDark, bool increasedContrast);
+// The fill of a secondary button on a dark call-to-action card (ink to deep blue to the skin's
+// accent at 0.82 to 1, over any window surface), behind its white label: white at 0.10 where the
+// label reads 4.5:1 over every colour of the card; otherwise the ink at the least opacity, in steps
+// of 0.05, where it does (a bright accent, as the terminal's green, would drown a white label).
+QColor darkCardButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast);
 // How much of its opacity a disabled control keeps, the same for every control and skin.
 qreal disabledOpacity();
 

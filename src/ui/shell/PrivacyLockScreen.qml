@@ -130,7 +130,7 @@ Item {
             weight: Font.Medium
             mono: true
             tracking: 0.7
-            color: Qt.rgba(1, 1, 1, 0.38)
+            color: Qt.rgba(1, 1, 1, 0.55)
         }
     }
 

@@ -38,7 +38,8 @@ Item {
             objectName: "avatar.initials"
             anchors.fill: parent
             text: AppModel.initials
-            size: root.size * 0.28
+            // Never under 11 px, however small the circle.
+            size: Math.max(11, root.size * 0.28)
             weight: Font.DemiBold
             mono: true
             color: root._accent.label

@@ -99,7 +99,7 @@ T.AbstractButton {
             text: control.count
             size: 11
             mono: true
-            color: control.selected ? ViewRules.withAlpha(control._accent.label, 0.75) : Theme.secondaryText
+            color: control.selected ? control._accent.label : Theme.secondaryText
         }
     }
 
@@ -118,7 +118,7 @@ T.AbstractButton {
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: control._accent.fill }
-                GradientStop { position: 1; color: ViewRules.withAlpha(control._accent.fill, 0.78) }
+                GradientStop { position: 1; color: ViewRules.withAlpha(control._accent.fill, 0.89) }
             }
         }
         // Keyboard focus only (the entry has no hover look): a ring just outside the entry, on the

@@ -82,7 +82,7 @@ Rectangle {
                         size: 11
                         weight: Font.Medium
                         mono: true
-                        color: button.selected ? ViewRules.withAlpha(OrvuPalette.onAccent, 0.72) : Theme.secondaryText
+                        color: button.selected ? OrvuPalette.onAccent : Theme.secondaryText
                     }
                     Item { Layout.fillHeight: true }
                 }

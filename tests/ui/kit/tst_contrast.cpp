@@ -74,6 +74,12 @@ private Q_SLOTS:
         const rules::AccentFill selected = rules::selectionColours(skin, schemeDark, increased);
         const double selectedLabel = rules::contrastRatio(selected.label, selected.fill);
         QVERIFY2(selectedLabel >= textRatio, qPrintable(QStringLiteral("selected entry %1").arg(selectedLabel)));
+        // Its count sits where the entry's gradient has faded to 0.89 over the panel.
+        for (const QColor &surface : surfaces) {
+            const double count =
+                rules::contrastRatio(selected.label, rules::composite(ViewRules::withAlpha(selected.fill, 0.89), surface));
+            QVERIFY2(count >= textRatio, qPrintable(QStringLiteral("selected entry's count %1").arg(count)));
+        }
 
         // The primary button: its label where it lies on the fading fill, over every surface, and
         // its edge (fill or border) against the surface it stands on.
@@ -115,7 +121,11 @@ private Q_SLOTS:
         QVERIFY2(mark >= controlRatio, qPrintable(QStringLiteral("accent %1 (%2)").arg(mark).arg(accent.name())));
         if (worstOver(blue, surfaces) >= controlRatio)
             QCOMPARE(accent, blue);
-        const double text = worstOver(rules::accentText(skin, schemeDark, increased), surfaces);
+        // Accent text reads on the surfaces and on a pill or badge tinted with the accent.
+        QList<QColor> tinted = surfaces;
+        for (const QColor &surface : surfaces)
+            tinted.append(rules::composite(ViewRules::withAlpha(blue, 0.14), surface));
+        const double text = worstOver(rules::accentText(skin, schemeDark, increased), tinted);
         QVERIFY2(text >= textRatio, qPrintable(QStringLiteral("accent text %1").arg(text)));
 
         // An accent fill stands out like a mark, and its label reads on it (opaque, as selected
@@ -130,13 +140,40 @@ private Q_SLOTS:
         // The fill departs from the visible accent by a shade at most.
         QVERIFY(rules::contrastRatio(fill, accent) < 1.35);
 
-        // The alarm colour marks states on the same surfaces, and keeps its red where it can.
+        // The alarm colour writes states and destructive commands on the same surfaces, so it
+        // reads as text; it keeps its red where that does.
         const QColor urgent = rules::urgentForeground(skin, schemeDark, increased);
-        const double urgentMark = worstOver(urgent, surfaces);
-        QVERIFY2(urgentMark >= controlRatio, qPrintable(QStringLiteral("urgent %1").arg(urgentMark)));
-        if (worstOver(rules::urgentColour(), surfaces) >= controlRatio)
+        QList<QColor> alarmed = surfaces;
+        for (const QColor &surface : surfaces)
+            alarmed.append(rules::composite(ViewRules::withAlpha(rules::urgentColour(), 0.14), surface));
+        const double urgentText = worstOver(urgent, alarmed);
+        QVERIFY2(urgentText >= textRatio, qPrintable(QStringLiteral("urgent %1").arg(urgentText)));
+        if (worstOver(rules::urgentColour(), alarmed) >= textRatio)
             QCOMPARE(urgent, rules::urgentColour());
         QVERIFY(urgent.red() > 2 * urgent.green());
+    }
+
+    // A secondary button on a dark call-to-action card: its white label reads at 4.5:1 wherever
+    // the button may sit on the card (ink, deep blue, or the skin's accent laid over the window),
+    // and its fill stays see-through, so the card's colours show in it.
+    void darkCardButtonReads_data() { figures_data(); }
+    void darkCardButtonReads()
+    {
+        QFETCH(AppSkin, skin);
+        QFETCH(bool, schemeDark);
+        QFETCH(bool, increased);
+        const rules::SkinColours colours = rules::skinColours(skin);
+        const QColor fill = rules::darkCardButtonFill(skin, schemeDark, increased);
+        QVERIFY(fill.alphaF() < 1);
+        QList<QColor> card{colours.ink, colours.deepBlue};
+        for (const QColor &surface : rules::windowSurfaces(skin, schemeDark, increased)) {
+            for (double opacity : {0.82, 0.9, 1.0})
+                card.append(rules::composite(ViewRules::withAlpha(colours.blue, opacity), surface));
+        }
+        for (const QColor &ground : card) {
+            const double label = rules::contrastRatio(QColor(Qt::white), rules::composite(fill, ground));
+            QVERIFY2(label >= textRatio, qPrintable(QStringLiteral("label %1 on %2").arg(label).arg(ground.name())));
+        }
     }
 
     // Text on a fill: white where it reads on all the colours it lies on, else the ink where that
