@@ -155,13 +155,13 @@ QRectF glyphBox(QQuickItem *item, const QRectF &visible)
 
 // How well a text stands out from what is drawn behind it, as a person sees the window: the WCAG
 // contrast of the text's colour, at the opacity of the item and its ancestors, laid over the
-// ground around it: the median, channel by channel, of the window's picture along a line one
-// pixel outside the box of its glyphs (where the glyphs do not reach; a gradient ground gives its
-// middle), kept inside what shows of the item.
+// ground around it: the median, channel by channel, of the window's picture along the edge of the
+// box of its lines (above the capitals and below the descenders the glyphs seldom reach it; a
+// gradient ground gives its middle), kept inside what shows of the item.
 double legibility(QQuickItem *item, const QImage &picture, const QRectF &glyphs, const QRectF &visible)
 {
     const QRect bounds = visible.toAlignedRect() & picture.rect();
-    const QRect box = glyphs.toAlignedRect().adjusted(-1, -1, 1, 1) & bounds;
+    const QRect box = glyphs.adjusted(0.5, 0.5, -0.5, -0.5).toAlignedRect() & bounds;
     QList<int> reds;
     QList<int> greens;
     QList<int> blues;
