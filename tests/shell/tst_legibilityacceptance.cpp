@@ -64,12 +64,12 @@ class LegibilityAcceptance : public QObject
 
     Rig m_rig;
 
-    // Seeds the sample, sets the skin, the scheme and `settings`, runs the program through the
-    // steps (which write legibility dumps into the rig's folder) and checks the run was clean.
+    // In the rig prepared last: seeds the sample, sets the skin, the scheme and `settings`, runs
+    // the program through the steps (which write legibility dumps into the rig's folder) and checks
+    // the run was clean.
     void run(const QString &sample, const QString &skin, const QString &appearance, const QStringList &steps,
              const QVariantMap &settings = {})
     {
-        m_rig.prepare();
         if (!QDir(m_rig.path("data")).removeRecursively())
             qWarning("the old vault could not be removed");
         test::samples::seed(sample, m_rig.path("data"));
@@ -87,6 +87,7 @@ class LegibilityAcceptance : public QObject
     QList<Legible> runAndMeasure(const QString &sample, const QString &skin, const QString &appearance,
                                  const QStringList &steps)
     {
+        m_rig.prepare();
         run(sample, skin, appearance, steps + QStringList{"--dump-legibility", m_rig.path("legibility.txt")});
         return readLegibility(m_rig.path("legibility.txt"));
     }
@@ -116,15 +117,16 @@ private Q_SLOTS:
         }
     }
 
-    // Every text on the lock screen, on each of the thirteen sections and on the main sheets reads
-    // at WCAG AA against what is behind it, with no exception; the profile's initials are not
-    // smaller than 11 px. One run of the program per setting, on the sample library
-    // "longitudinal" (every section has content), which starts locked.
+    // Every text on the lock screen, on each of the thirteen sections and on the main sheets and
+    // pop-ups reads at WCAG AA against what is behind it, with no exception; the profile's
+    // initials are not smaller than 11 px. One run of the program per setting, on the sample
+    // library "longitudinal" (every section has content), which starts locked.
     void everyScreenReads()
     {
         QFETCH(QString, skin);
         QFETCH(QString, appearance);
         QFETCH(QString, size);
+        m_rig.prepare();
         QStringList steps{"--owner-check", "allow", "--resize", size};
         QStringList screens{"lock"};
         steps << dumpAs("lock");
@@ -134,7 +136,7 @@ private Q_SLOTS:
             steps << QStringList{"--section", name} << dumpAs(name);
             screens << name;
         }
-        // The main sheets, each opened where a person opens it and closed again.
+        // The main sheets and pop-ups, each opened where a person opens it and closed again.
         const QList<QPair<QString, QStringList>> sheets{
             {"addRecord", {"--section", "records", "--click", "records.addRecord"}},
             {"addDataSheet", {"--section", "records", "--click", "records.addDataSheet"}},
@@ -142,6 +144,10 @@ private Q_SLOTS:
             {"quickMeasurement", {"--keys", "Ctrl+Shift+M"}},
             {"dataSheetReview", {"--section", "biomarkers", "--click", "dataSheetCard.labs.review"}},
             {"providerConnection", {"--section", "modelSettings", "--click", "models.ollama.connect"}},
+            {"markerCorrection", {"--section", "trends", "--click", "markerTable.row1.edit"}},
+            {"reportPicker", {"--section", "trends", "--click", "reportPicker.menu"}},
+            {"deleteQuestion", {"--section", "records", "--click", "reportCard.blood-panel-2026-03.delete"}},
+            {"preview", {"--section", "records", "--click", "reportCard.blood-panel-2026-03.original"}},
         };
         for (const auto &[name, open] : sheets) {
             steps << open << dumpAs(name) << QStringList{"--keys", "Escape", "--settle-ms", "300"};
@@ -151,10 +157,12 @@ private Q_SLOTS:
 
         QStringList faint;
         QStringList smallInitials;
+        QStringList missing;
         for (const QString &screen : std::as_const(screens)) {
             const QList<Legible> lines = dumped(screen);
-            QVERIFY2(lines.size() >= (screen == QLatin1String("lock") ? 3 : 8),
-                     qPrintable(QStringLiteral("%1: %2 texts").arg(screen).arg(lines.size())));
+            // The smallest screen, the preview of a scanned original, writes three texts.
+            if (lines.size() < 3)
+                missing.append(QStringLiteral("%1: %2 texts").arg(screen).arg(lines.size()));
             for (const Legible &line : lines) {
                 if (line.ratio < line.required())
                     faint.append(line.describe(screen));
@@ -165,6 +173,7 @@ private Q_SLOTS:
         QVERIFY2(faint.isEmpty(), qPrintable(QStringLiteral("%1 texts read under WCAG AA: ").arg(faint.size())
                                              + faint.join(QStringLiteral("; "))));
         QVERIFY2(smallInitials.isEmpty(), qPrintable(smallInitials.join(QStringLiteral("; "))));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
     }
 
     void screensReadInEverySkin_data()
@@ -184,13 +193,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, skin);
         QFETCH(QString, appearance);
+        m_rig.prepare();
         run("analysis", skin, appearance,
             QStringList{"--section", "Trends", "--click", "systems.row2.summary"} + dumpAs("systems")
                 + QStringList{"--click", "markerTable.row1.confidence"} + dumpAs("markers")
                 + QStringList{"--section", "Plan"} + dumpAs("plan"));
-        const QList<Legible> records = runAndMeasure("sample", skin, appearance, {"--section", "Records"});
-        const QList<QPair<QString, QList<Legible>>> screens{
-            {"systems", dumped("systems")}, {"markers", dumped("markers")}, {"plan", dumped("plan")}, {"records", records}};
+        QList<QPair<QString, QList<Legible>>> screens{
+            {"systems", dumped("systems")}, {"markers", dumped("markers")}, {"plan", dumped("plan")}};
+        screens.append({"records", runAndMeasure("sample", skin, appearance, {"--section", "Records"})});
         QStringList faint;
         QSet<QString> seen;
         for (const auto &[screen, lines] : screens) {
