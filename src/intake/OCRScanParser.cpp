@@ -58,7 +58,8 @@ constexpr std::array<const char *, 40> markerStopWords{
 constexpr std::array<const char *, 8> flagWords{"h", "l", "high", "low", "normal", "abnormal", "positive",
                                                 "negative"};
 
-constexpr std::array<const char *, 4> nonUnitWords{"h", "l", "high", "low"};
+// Flags, and the placeholders that say a value has no unit.
+constexpr std::array<const char *, 7> nonUnitWords{"h", "l", "high", "low", "null", "n/a", "na"};
 
 const QString numberTrimCharacters = QStringLiteral("<>~=*()[]HLhl");
 const QString resultTrimCharacters = QStringLiteral("*()[]HLhl");

@@ -97,6 +97,12 @@ private Q_SLOTS:
         QTest::newRow("word high is no unit")
             << QStringLiteral("HDL 50 High") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("HDL"), QStringLiteral("50"), 50, QString(), 1, QStringLiteral("HDL 50 High"))};
+        for (const char *placeholder : {"NULL", "N/A", "NA", "-", "\u2014"}) {
+            const QString line = QStringLiteral("Ferritin 5.1 ") + QString::fromUtf8(placeholder);
+            QTest::addRow("placeholder %s is no unit", placeholder)
+                << line << QList<qint64>{}
+                << Candidates{candidate(QStringLiteral("Ferritin"), QStringLiteral("5.1"), 5.1, QString(), 1, line)};
+        }
         QTest::newRow("comparison kept in the result text")
             << QStringLiteral("Sodium <135 mmol/L") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Sodium"), QStringLiteral("<135"), 135, QStringLiteral("mmol/L"), 1,
