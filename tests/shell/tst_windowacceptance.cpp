@@ -206,13 +206,16 @@ private Q_SLOTS:
         file.close();
 
         const Dump dump = runAndDump({"--wait-workspace", "--section", "privacy", "--click", "vaultCard.message"});
+        // The damaged library is kept under a dated name of its own, and the card names that file.
+        const QStringList keptFiles = QDir(path("data/Orvu")).entryList({"library.damaged.*.orvu"}, QDir::Files);
+        QCOMPARE(keptFiles.size(), 1);
         QVERIFY2(dump.has("vaultCard.message",
                           "Orvu recovered the encrypted library from its last known-good local state. The library "
-                          "that could not be opened was kept as library.damaged.orvu."),
+                          "that could not be opened was kept as " + keptFiles.constFirst() + "."),
                  qPrintable(dump.named("vaultCard.message").join(", ")));
         QVERIFY(dump.has("vaultCard.badge", "READY"));
         QVERIFY(dump.has("sidebar.displayName", test::sampleLibrary().profileName));
-        QFile kept(path("data/Orvu/library.damaged.orvu"));
+        QFile kept(path("data/Orvu/" + keptFiles.constFirst()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
         QCOMPARE(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
