@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -54,6 +55,29 @@ private:
     bool m_decimalComma = false;
     bool m_groupingComma = false;
 };
+
+// Reads a document's values (each with `resultText` and `numericValue`) again when they vote for
+// decimal commas: `reread(resultText)` gives a value's number in that style, and a value it gives
+// none for is left out. A document that does not vote so is left as it is.
+template <typename Value, typename Reread>
+void readInDocumentStyle(QList<Value> &values, Reread reread)
+{
+    NumberStyleVote vote;
+    for (const Value &value : std::as_const(values))
+        vote.add(value.resultText);
+    if (vote.style() != NumberStyle::commaDecimals)
+        return;
+    QList<Value> read;
+    read.reserve(values.size());
+    for (Value &value : values) {
+        const std::optional<double> number = reread(value.resultText);
+        if (!number)
+            continue;
+        value.numericValue = *number;
+        read.append(std::move(value));
+    }
+    values = std::move(read);
+}
 
 // A typed number as a whole: `withDecimalPoints`, then `read`. A value that does not fit a
 // double (an infinity) is unreadable too, so the result is always finite.

@@ -1018,27 +1018,6 @@ std::optional<double> numberIn(QStringView input, decimal::NumberStyle style)
     return value;
 }
 
-// A sheet whose values write decimals with a comma, and none groups thousands with one, reads
-// "1,025" as 1.025 and "250.000" as 250000: its values are read again in that style.
-void readInDocumentStyle(QList<SheetBiomarker> &values)
-{
-    decimal::NumberStyleVote vote;
-    for (const SheetBiomarker &value : std::as_const(values))
-        vote.add(value.resultText);
-    if (vote.style() != decimal::NumberStyle::commaDecimals)
-        return;
-    QList<SheetBiomarker> read;
-    read.reserve(values.size());
-    for (SheetBiomarker &value : values) {
-        const auto number = numberIn(value.resultText, decimal::NumberStyle::commaDecimals);
-        if (!number)
-            continue;
-        value.numericValue = *number;
-        read.append(std::move(value));
-    }
-    values = std::move(read);
-}
-
 QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet, SheetScanner::Layouts layouts)
 {
     SheetScanner scanner(sourceSheet, layouts, std::numeric_limits<qsizetype>::max());
@@ -1327,9 +1306,14 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
     const auto checked = [](ParsedHealthDataSheet &parsed, const ValueCollector &collector) {
         if (!collector.anyRows())
             fail(Kind::empty);
-        // Text sheets only: a workbook's or a JSON export's numbers may be typed numbers.
-        if (parsed.kind == DataSheetKind::csv || parsed.kind == DataSheetKind::tsv)
-            readInDocumentStyle(parsed.biomarkers);
+        // A text sheet whose values write decimals with a comma, and none groups thousands with
+        // one, reads "1,025" as 1.025 and "250.000" as 250000. Text sheets only: a workbook's or
+        // a JSON export's numbers may be typed numbers.
+        if (parsed.kind == DataSheetKind::csv || parsed.kind == DataSheetKind::tsv) {
+            decimal::readInDocumentStyle(parsed.biomarkers, [](const QString &text) {
+                return numberIn(text, decimal::NumberStyle::commaDecimals);
+            });
+        }
         if (parsed.biomarkers.isEmpty())
             fail(Kind::noBiomarkerRows);
         return std::move(parsed);

@@ -576,31 +576,6 @@ bool isNotAResult(const QStringList &tokens, qsizetype resultIndex, const QStrin
            || isProductName(name, resultText, after);
 }
 
-// A report whose values write decimals with a comma, and none groups thousands with one, reads
-// "1,025" as 1.025 and "250.000" as 250000: its values are read again in that style. A value
-// that does not read in it is left out.
-void readInDocumentStyle(QList<OCRMarkerCandidate> &candidates)
-{
-    decimal::NumberStyleVote vote;
-    for (const OCRMarkerCandidate &candidate : std::as_const(candidates))
-        vote.add(candidate.resultText);
-    if (vote.style() != decimal::NumberStyle::commaDecimals)
-        return;
-    static const QString comparison = QStringLiteral("<>~=");
-    QList<OCRMarkerCandidate> read;
-    read.reserve(candidates.size());
-    for (OCRMarkerCandidate &candidate : candidates) {
-        const auto plain = decimal::withDecimalPoints(trimCharacters(candidate.resultText, comparison),
-                                                      decimal::NumberStyle::commaDecimals);
-        const auto value = plain ? decimal::read(*plain) : std::nullopt;
-        if (!value)
-            continue;
-        candidate.numericValue = *value;
-        read.append(std::move(candidate));
-    }
-    candidates = std::move(read);
-}
-
 } // namespace
 
 QStringList splitLines(const QString &text)
@@ -769,7 +744,14 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
                                                                      : textLayerConfidence;
         candidates.append(candidate);
     }
-    readInDocumentStyle(candidates);
+    // A report whose values write decimals with a comma, and none groups thousands with one,
+    // reads "1,025" as 1.025 and "250.000" as 250000.
+    decimal::readInDocumentStyle(candidates, [](const QString &text) -> std::optional<double> {
+        static const QString comparison = QStringLiteral("<>~=");
+        const auto plain = decimal::withDecimalPoints(trimCharacters(text, comparison),
+                                                      decimal::NumberStyle::commaDecimals);
+        return plain ? decimal::read(*plain) : std::nullopt;
+    });
     return candidates;
 }
 
