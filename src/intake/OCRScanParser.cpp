@@ -1,6 +1,7 @@
 #include "OCRScanParser.h"
 
 #include "DecimalText.h"
+#include "HealthDataSheetImporter.h"
 
 #include "model/HealthDateParser.h"
 #include "model/TextRules.h"
@@ -58,8 +59,9 @@ constexpr std::array<const char *, 40> markerStopWords{
 constexpr std::array<const char *, 8> flagWords{"h", "l", "high", "low", "normal", "abnormal", "positive",
                                                 "negative"};
 
-// Flags, and the placeholders that say a value has no unit.
-constexpr std::array<const char *, 7> nonUnitWords{"h", "l", "high", "low", "null", "n/a", "na"};
+// Flags that stand where a unit would (the placeholders that say a value has none are the sheets'
+// no-unit words).
+constexpr std::array<const char *, 4> nonUnitWords{"h", "l", "high", "low"};
 
 const QString numberTrimCharacters = QStringLiteral("<>~=*()[]HLhl");
 const QString resultTrimCharacters = QStringLiteral("*()[]HLhl");
@@ -833,6 +835,8 @@ QString unitAfterResult(const QStringList &tokens, qsizetype resultIndex)
         }
     }
     if (!hasUnitCharacter)
+        return QString();
+    if (HealthDataSheetImporter::isNoUnit(unit))
         return QString();
     const QString lower = unit.toLower();
     for (const char *word : nonUnitWords) {
