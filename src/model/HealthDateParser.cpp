@@ -310,6 +310,147 @@ std::optional<QDateTime> parseWithPatterns(QStringView text, const QStringList &
     return std::nullopt;
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+void skipBlanks(QStringView text, qsizetype &pos)
+{
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
+}
+
+// Reads exactly `count` ASCII digits at `pos`.
+bool readFixedNumber(QStringView text, qsizetype &pos, int count, int &value)
+{
+    if (!ascii::digits(text, pos, count))
+        return false;
+    value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + (text[pos + i].unicode() - '0');
+    pos += count;
+    return true;
+}
+
+// A zone after a time of day, to the end of the text: "Z", "UTC" or "GMT" with or without an
+// offset, an offset alone (+02:00, +0200, -05), or an upper-case abbreviation (CET, EDT).
+bool isZone(QStringView zone)
+{
+    if (zone == QLatin1StringView("Z"))
+        return true;
+    qsizetype pos = 0;
+    if (zone.startsWith(QLatin1StringView("UTC")) || zone.startsWith(QLatin1StringView("GMT"))) {
+        pos = 3;
+        if (pos == zone.size())
+            return true;
+    } else if (!zone.isEmpty() && zone[0] != QLatin1Char('+') && zone[0] != QLatin1Char('-')) {
+        if (zone.size() < 2 || zone.size() > 5)
+            return false;
+        for (QChar c : zone) {
+            if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+                return false;
+        }
+        return true;
+    }
+    if (pos >= zone.size() || (zone[pos] != QLatin1Char('+') && zone[pos] != QLatin1Char('-')))
+        return false;
+    ++pos;
+    int hours = 0;
+    int minutes = 0;
+    const bool twoDigitHours = ascii::digits(zone, pos, 2);
+    if (!(twoDigitHours ? readFixedNumber(zone, pos, 2, hours) : readNumber(zone, pos, 1, 1, hours)) || hours > 23)
+        return false;
+    if (pos == zone.size())
+        return true;
+    if (zone[pos] == QLatin1Char(':'))
+        ++pos;
+    return readFixedNumber(zone, pos, 2, minutes) && minutes <= 59 && pos == zone.size();
+}
+
+// Whether `text` from `pos` to its end is a time of day: H:mm, H:mm:ss or H:mm:ss.fff on the
+// 24-hour clock, or with AM or PM (a.m., p.m.; any letter case) on the 12-hour clock, then an
+// optional zone.
+bool isTimeOfDay(QStringView text, qsizetype pos)
+{
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!readNumber(text, pos, 1, 2, hour) || pos >= text.size() || text[pos] != QLatin1Char(':'))
+        return false;
+    ++pos;
+    if (!readFixedNumber(text, pos, 2, minute) || minute > 59)
+        return false;
+    if (pos < text.size() && text[pos] == QLatin1Char(':')) {
+        ++pos;
+        if (!readFixedNumber(text, pos, 2, second) || second > 59)
+            return false;
+        if (pos < text.size() && (text[pos] == QLatin1Char('.') || text[pos] == QLatin1Char(','))) {
+            const qsizetype start = ++pos;
+            while (pos < text.size() && isAsciiDigit(text[pos]))
+                ++pos;
+            if (pos == start)
+                return false;
+        }
+    }
+    skipBlanks(text, pos);
+    bool twelveHour = false;
+    const QStringView rest = text.sliced(pos);
+    for (const char *meridiem : {"a.m.", "p.m.", "am", "pm"}) {
+        const QLatin1StringView word(meridiem);
+        if (rest.startsWith(word, Qt::CaseInsensitive)
+            && (rest.size() == word.size() || !isAsciiLetter(rest[word.size()]))) {
+            twelveHour = true;
+            pos += word.size();
+            break;
+        }
+    }
+    if (twelveHour ? (hour < 1 || hour > 12) : hour > 23)
+        return false;
+    skipBlanks(text, pos);
+    return pos == text.size() || isZone(text.sliced(pos));
+}
+
+// The date written before a time of day: "T" right after a year-first date (2016-04-12T23:59),
+// or blanks, after an optional comma, before the time (4/12/2016 11:59:59 PM, Apr 12, 2016,
+// 11:59 PM). None when the text does not end in a time of day.
+std::optional<QStringView> dateBeforeTimeOfDay(QStringView text)
+{
+    if (text.size() > 11 && text[10] == QLatin1Char('T')
+        && (ascii::dateShape(text.first(10), '-') || ascii::dateShape(text.first(10), '/')))
+        return isTimeOfDay(text, 11) ? std::optional<QStringView>(text.first(10)) : std::nullopt;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 1)
+        return std::nullopt;
+    qsizetype hour = colon;
+    while (hour > 0 && colon - hour < 2 && isAsciiDigit(text[hour - 1]))
+        --hour;
+    if (hour == colon || hour == 0 || !isBlank(text[hour - 1]) || !isTimeOfDay(text, hour))
+        return std::nullopt;
+    qsizetype end = hour;
+    while (end > 0 && isBlank(text[end - 1]))
+        --end;
+    if (end > 0 && text[end - 1] == QLatin1Char(','))
+        --end;
+    const QStringView date = text::trimmedView(text.first(end));
+    if (date.isEmpty())
+        return std::nullopt;
+    return date;
+}
+
+// The numeric date of `input` (trimmed), without a time of day after it.
+QStringView numericDatePart(QStringView input)
+{
+    const QStringView text = text::trimmedView(input);
+    if (text.size() > 10) {
+        if (const auto date = dateBeforeTimeOfDay(text))
+            return *date;
+    }
+    return text;
+}
+
+std::optional<QDateTime> parseDate(QStringView text);
+
 } // namespace
 
 std::optional<QDateTime> parse(const QString &input)
@@ -322,7 +463,19 @@ std::optional<QDateTime> parse(QStringView input)
     const QStringView text = text::trimmedView(input);
     if (text.isEmpty())
         return std::nullopt;
+    if (auto instant = parseDate(text))
+        return instant;
+    // A date with a time of day is read as its date.
+    if (const auto date = dateBeforeTimeOfDay(text))
+        return parseDate(*date);
+    return std::nullopt;
+}
 
+namespace {
+
+// `parse` of a trimmed, non-empty text, times of day aside.
+std::optional<QDateTime> parseDate(QStringView text)
+{
     if (isAsciiText(text)) {
         if (ascii::isoDateTimeShape(text)) {
             if (auto instant = parseInternetDateTime(text))
@@ -363,6 +516,8 @@ std::optional<QDateTime> parse(QStringView input)
     }
     return parseUnambiguousNumericDate(text.toString());
 }
+
+} // namespace
 
 std::optional<QDateTime> parse(const QString &text, const QStringList &formats)
 {
@@ -406,7 +561,7 @@ struct NumericParts
 std::optional<NumericParts> numericParts(QStringView input)
 {
     // Read by hand: a sheet asks for this in every row.
-    const QStringView text = text::trimmedView(input);
+    const QStringView text = numericDatePart(input);
     if (!ascii::mayBeNumericDate(text))
         return std::nullopt;
     qsizetype pos = 0;

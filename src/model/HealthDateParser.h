@@ -21,7 +21,12 @@ namespace orvu::HealthDateParser {
 //   15 Mar 2024, 15 March 2024, Mar 15 2024, Mar 15, 2024, March 15 2024, March 15, 2024
 //   15-Jan-2024, 15.Jan.2024, Jan-15-2024, Jan.15.2024 (and with full month names)
 //   15/03/2024, 15-03-2024, 03/15/2024 (only when day and month cannot be swapped)
-// Date-only forms give midnight at the start of the day in UTC.
+// Date-only forms give midnight at the start of the day in UTC. Any of them followed by a time of
+// day is read as its date, also at midnight UTC, whatever the time and its zone: the time on the
+// 24-hour clock or with AM/PM, with or without seconds and their fraction, after blanks (and an
+// optional comma) or after a "T" that follows a year-first date ("2016-04-12T23:59",
+// "2016-04-12 23:59:59", "4/13/2016 11:59:59 PM", "Apr 12, 2016, 9:30 am CET"). Only the full
+// internet form above, with seconds and a zone, gives the instant itself.
 std::optional<QDateTime> parse(const QString &text);
 std::optional<QDateTime> parse(QStringView text);
 
@@ -40,7 +45,7 @@ std::optional<QDateTime> parseUnambiguousNumericDate(const QString &text);
 enum class NumericDateOrder { dayFirst, monthFirst };
 
 // What a numeric date (two numbers and a four-digit year, split by slashes or hyphens; white
-// space around it ignored) shows of its writer's order: 13/04/2024 day first, 04/13/2024 month
+// space around it and a time of day after it ignored) shows of its writer's order: 13/04/2024 day first, 04/13/2024 month
 // first; none for 03/04/2024 and 04/04/2024, and for any other text.
 std::optional<NumericDateOrder> numericDateOrder(QStringView text);
 

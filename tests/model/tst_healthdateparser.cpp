@@ -48,9 +48,33 @@ private Q_SLOTS:
                                            << utc(2024, 3, 15, 10, 20, 30, 250);
         QTest::newRow("internet long fraction") << QStringLiteral("2024-03-15T10:20:30.1234567Z")
                                                 << utc(2024, 3, 15, 10, 20, 30, 123);
-        QTest::newRow("internet without seconds") << QStringLiteral("2024-03-15T10:20") << none;
-        QTest::newRow("internet without T") << QStringLiteral("2024-03-15 10:20:30") << none;
-        QTest::newRow("internet without zone") << QStringLiteral("2024-03-15T10:20:30") << none;
+        // Any other date with a time of day gives its date, as written.
+        QTest::newRow("T, no seconds") << QStringLiteral("2024-03-15T10:20") << march15;
+        QTest::newRow("blank instead of T") << QStringLiteral("2024-03-15 10:20:30") << march15;
+        QTest::newRow("T, no zone") << QStringLiteral("2024-03-15T23:59:59") << march15;
+        QTest::newRow("T, no seconds, zone crossing the day") << QStringLiteral("2024-03-15T23:30-05:00") << march15;
+        QTest::newRow("blank, offset without colon") << QStringLiteral("2024-03-15 23:59:59 -0500") << march15;
+        QTest::newRow("blank, fraction, Z") << QStringLiteral("2024-03-15 08:00:00.000Z") << march15;
+        QTest::newRow("slashes year first, T") << QStringLiteral("2024/03/15T08:00") << march15;
+        QTest::newRow("12-hour clock, month first") << QStringLiteral("3/15/2024 11:59:59 PM") << march15;
+        QTest::newRow("12-hour clock, no seconds, lower case") << QStringLiteral("15/03/2024 9:05 am") << march15;
+        QTest::newRow("12-hour clock, points") << QStringLiteral("15/03/2024 12:00 p.m.") << march15;
+        QTest::newRow("12-hour clock without a blank") << QStringLiteral("03/15/2024 12:00:00AM") << march15;
+        QTest::newRow("month name, comma, zone name") << QStringLiteral("Mar 15, 2024, 9:30 AM CET") << march15;
+        QTest::newRow("day first month name, UTC offset") << QStringLiteral("15 Mar 2024 10:20 UTC+01:00") << march15;
+        QTest::newRow("ambiguous date with a time") << QStringLiteral("03/04/2024 10:20") << none;
+        QTest::newRow("hour 13 with PM") << QStringLiteral("2024-03-15 13:00 PM") << none;
+        QTest::newRow("hour 0 with AM") << QStringLiteral("2024-03-15 0:30 AM") << none;
+        QTest::newRow("hour 24") << QStringLiteral("2024-03-15 24:00") << none;
+        QTest::newRow("minute of one digit") << QStringLiteral("2024-03-15 10:2") << none;
+        QTest::newRow("second 60") << QStringLiteral("2024-03-15 10:20:60") << none;
+        QTest::newRow("three-digit hour") << QStringLiteral("2024-03-15 110:20") << none;
+        QTest::newRow("time glued to the date") << QStringLiteral("2024-03-1510:20") << none;
+        QTest::newRow("T after a day-first date") << QStringLiteral("15/03/2024T10:20") << none;
+        QTest::newRow("words after the time") << QStringLiteral("2024-03-15 10:20 fasting") << none;
+        QTest::newRow("offset hour 24") << QStringLiteral("2024-03-15 10:20 +2400") << none;
+        QTest::newRow("time alone") << QStringLiteral("10:20:30") << none;
+        QTest::newRow("no such day with a time") << QStringLiteral("2024-02-30 10:20") << none;
         QTest::newRow("internet hour 24") << QStringLiteral("2024-03-15T24:00:00Z") << none;
         QTest::newRow("internet minute 60") << QStringLiteral("2024-03-15T10:60:00Z") << none;
         QTest::newRow("internet no such day") << QStringLiteral("2024-04-31T10:00:00Z") << none;
@@ -163,7 +187,11 @@ private Q_SLOTS:
         QTest::newRow("mixed separators") << "5/2-2016" << "" << false << QDateTime() << QDateTime();
         QTest::newRow("ISO") << "2016-05-02" << "" << false << QDateTime() << QDateTime();
         QTest::newRow("two-digit year") << "5/2/16" << "" << false << QDateTime() << QDateTime();
-        QTest::newRow("with a time") << "5/2/2016 11:59:59 PM" << "" << false << QDateTime() << QDateTime();
+        QTest::newRow("either way, with a time") << "5/2/2016 11:59:59 PM" << "" << true << utc(2016, 2, 5)
+                                                 << utc(2016, 5, 2);
+        QTest::newRow("month first, with a 24-hour time") << "4-13-2016 23:59" << "month" << false << QDateTime()
+                                                          << utc(2016, 4, 13);
+        QTest::newRow("not a time after the date") << "5/2/2016 fasting" << "" << false << QDateTime() << QDateTime();
     }
 
     void numericDates()
