@@ -1,5 +1,6 @@
 #include "HealthDataSheetImporter.h"
 
+#include "HealthDataSheetImporterPeople.h"
 #include "JsonSheetReader.h"
 
 #include "DecimalText.h"
@@ -47,9 +48,27 @@ QString HealthDataSheetImportError::message() const
         return QStringLiteral("The workbook is too large to review safely in Orvu. Limit it to 50 sheets, 20,000 "
                               "rows per sheet, and 200 columns.");
     case Kind::manyPeople:
-        return QStringLiteral("This sheet holds values of %1 people (column %2). Orvu keeps one person's record: "
-                              "import a sheet with one person's rows.")
+        return QStringLiteral("This sheet holds values of %1 people (column %2): Orvu keeps one person's record, "
+                              "so import a sheet with only one person's rows.")
             .arg(Fmt::number(double(m_people), 0), m_column);
+    case Kind::noValues:
+        return QStringLiteral("No column of this sheet holds numbers: Orvu imports numeric results, such as a "
+                              "result column beside a test column or measurement columns beside a date column.");
+    case Kind::unreadDates:
+        if (m_example.isEmpty())
+            return QStringLiteral("Column %1 holds no dates: fill in each row's date and import the sheet again.")
+                .arg(m_column);
+        return QStringLiteral("None of the dates in column %1 could be read (for example \"%2\"): write them like "
+                              "2024-01-31 or 31 Jan 2024 and import the sheet again.")
+            .arg(m_column, m_example);
+    case Kind::notTable:
+        if (!m_column.isEmpty())
+            return QStringLiteral("This JSON file is a FHIR %1, not a table of rows: export the results as CSV, or "
+                                  "as JSON rows with test, value, unit and date fields.")
+                .arg(m_column);
+        return QStringLiteral("This JSON file is not a table of rows (a FHIR bundle, for example, is not a data "
+                              "sheet): export the results as CSV, or as JSON rows with test, value, unit and date "
+                              "fields.");
     }
     return QString();
 }
@@ -77,7 +96,9 @@ struct DelimitedResult
     qint64 rowsPastCap = 0; // rows with text after the first 20000
 };
 
-DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype maxCells)
+// `pastCap`, when given, receives each row with text after the first 20000 (which are counted).
+DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype maxCells,
+                               const std::function<void(const QStringList &)> &pastCap = {})
 {
     DelimitedResult result;
     QStringList row;
@@ -103,6 +124,8 @@ DelimitedResult parseDelimited(const QString &text, QChar delimiter, qsizetype m
         finishField();
         if (rowHasText && result.rows.size() >= maximumRows) {
             ++result.rowsPastCap;
+            if (pastCap)
+                pastCap(row);
         } else if (rowHasText) {
             if (maxCells >= 0 && rowCells > maxCells)
                 result.tooWide = true;
@@ -165,7 +188,7 @@ const char16_t *unitsOf(const QString &text)
 class DelimitedReader
 {
 public:
-    enum class Step { row, end, tooWide, overlong };
+    enum class Step { row, rowPastCap, end, tooWide, overlong };
 
     DelimitedReader(const QString &text, QChar delimiter, qsizetype maxCells)
         : m_units(unitsOf(text)), m_size(text.size()), m_delimiter(delimiter.unicode()),
@@ -173,8 +196,8 @@ public:
     {
     }
 
-    // Reads on to the next row with text. Past the first 20000 such rows, the rest are only
-    // counted.
+    // Reads on to the next row with text. Past the first 20000 such rows, the rest come as
+    // rowPastCap (not checked against the cell limit) and are counted.
     Step next()
     {
         for (;;) {
@@ -185,19 +208,19 @@ public:
                 return step;
             if (!m_rowHasText)
                 continue;
-            if (m_keptRows >= maximumRows) {
+            const bool pastCap = m_keptRows >= maximumRows;
+            if (pastCap)
                 ++m_rowsPastCap;
-                continue;
-            }
-            ++m_keptRows;
-            if (m_maxCells >= 0 && m_rowCells > m_maxCells)
+            else
+                ++m_keptRows;
+            if (!pastCap && m_maxCells >= 0 && m_rowCells > m_maxCells)
                 return Step::tooWide;
             m_cells.clear();
             for (const CellRef &ref : std::as_const(m_refs)) {
                 const QStringView source = ref.inBuffer ? QStringView(m_buffer) : QStringView(m_units, m_size);
                 m_cells.append(source.sliced(ref.start, ref.size));
             }
-            return Step::row;
+            return pastCap ? Step::rowPastCap : Step::row;
         }
     }
 
@@ -354,28 +377,72 @@ private:
 
 // --- workbook ------------------------------------------------------------------------------------
 
-// The texts of a row whose cells the reader has limited to columns 1 to 200.
-QStringList rowTexts(const xlsx::Row &row, const std::optional<QStringList> &sharedStrings)
+// How a workbook shows its cells: each style's number format and the workbook's date system.
+struct CellDisplay
 {
-    QStringList texts(row.width);
+    QList<xlsx::NumberFormat> formats;
+    bool date1904 = false;
+};
+
+// A workbook row: each cell's text as the workbook shows it, and the number of each number cell
+// that is not a date (NaN elsewhere; empty when the row has none), which its text may round.
+struct WorkbookRow
+{
+    QStringList texts;
+    QList<double> numbers;
+};
+
+// The row of a worksheet row whose cells the reader has limited to columns 1 to 200. A boolean
+// cell shows TRUE or FALSE; a number cell its number as its format shows it (a date format's day
+// number as a date).
+WorkbookRow rowTexts(const xlsx::Row &row, const std::optional<QStringList> &sharedStrings,
+                     const CellDisplay &display)
+{
+    WorkbookRow result;
+    result.texts = QStringList(row.width);
     for (const xlsx::Cell &cell : row.cells) {
-        QString &slot = texts[qsizetype(cell.column - 1)];
-        std::optional<QString> text;
-        if (sharedStrings) {
-            text = xlsx::WorkbookReader::cellText(cell, *sharedStrings);
+        const qsizetype column = qsizetype(cell.column - 1);
+        QString &slot = result.texts[column];
+        if (sharedStrings && cell.type == QLatin1StringView("s")) {
             // The table's texts are cut already (see readWorkbook): keep the shared copy.
-            if (text && cell.type == QLatin1StringView("s")) {
+            if (const std::optional<QString> text = xlsx::WorkbookReader::cellText(cell, *sharedStrings)) {
                 slot = *text;
                 continue;
             }
         }
+        if (cell.value && !cell.inlineString) {
+            const QStringView stored = QStringView(*cell.value).trimmed();
+            if (cell.type == QLatin1StringView("b") && (stored == u"1" || stored == u"0")) {
+                slot = stored == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                continue;
+            }
+            if (cell.type.isEmpty() || cell.type == QLatin1StringView("n")) {
+                bool ok = false;
+                const double number = QLocale::c().toDouble(stored, &ok);
+                if (ok && std::isfinite(number)) {
+                    const xlsx::NumberFormat format =
+                        cell.style < display.formats.size() ? display.formats.at(cell.style) : xlsx::NumberFormat();
+                    slot = xlsx::shownText(number, format, display.date1904);
+                    if (format.kind == xlsx::NumberFormat::Kind::general
+                        || format.kind == xlsx::NumberFormat::Kind::fixed) {
+                        if (result.numbers.isEmpty())
+                            result.numbers = QList<double>(row.width, std::numeric_limits<double>::quiet_NaN());
+                        result.numbers[column] = number;
+                    }
+                    continue;
+                }
+            }
+        }
+        std::optional<QString> text;
+        if (sharedStrings)
+            text = xlsx::WorkbookReader::cellText(cell, *sharedStrings);
         if (!text)
             text = cell.inlineString;
         if (!text)
             text = cell.value;
         slot = text::prefix(text.value_or(QString()), maximumCellCharacters);
     }
-    return texts;
+    return result;
 }
 
 // Receives a workbook's sheets row by row, as they are read.
@@ -386,7 +453,7 @@ public:
     virtual void beginSheet(QString name) = 0;
     // Whether the next row's texts are needed; when not, the row is only counted (skippedRow).
     virtual bool wantsTexts() const = 0;
-    virtual void row(QStringList &&texts) = 0;
+    virtual void row(WorkbookRow &&row) = 0;
     virtual void skippedRow() = 0;
     virtual void endSheet() = 0;
 };
@@ -404,6 +471,7 @@ void readWorkbook(const QByteArray &data, WorkbookSink &sink)
                 shared = text::prefix(shared, maximumCellCharacters);
         }
         const QList<xlsx::WorksheetEntry> worksheets = reader.worksheets(maximumSheets);
+        const CellDisplay display{reader.cellNumberFormats(), reader.usesDate1904()};
         for (qsizetype n = 0; n < worksheets.size(); ++n) {
             sink.beginSheet(worksheets.at(n).name.value_or(QStringLiteral("Sheet ") + QString::number(n + 1)));
             bool wanted = false;
@@ -411,7 +479,7 @@ void readWorkbook(const QByteArray &data, WorkbookSink &sink)
                 worksheets.at(n).path, maximumRows, maximumCellsPerRow, [&] { return wanted = sink.wantsTexts(); },
                 [&](const xlsx::Row &row) {
                     if (wanted)
-                        sink.row(rowTexts(row, sharedStrings));
+                        sink.row(rowTexts(row, sharedStrings, display));
                     else
                         sink.skippedRow();
                 });
@@ -499,28 +567,6 @@ const QSet<QString> &dateHeaders()
     return set;
 }
 
-// Headers of a column that names the person each row belongs to.
-const QSet<QString> &personHeaders()
-{
-    static const QSet<QString> set =
-        headerSet({"patient", "patient id", "patientid", "patient name", "patient number", "participant",
-                   "participant id", "participantid", "subject", "subject id", "subjectid", "person", "person id",
-                   "personid", "member", "member id", "memberid", "user id", "userid", "ptid", "pt id", "mrn"});
-    return set;
-}
-
-// Whether a header names an identifier rather than a measurement: "id", a last word "id" ("Log
-// ID", "record_id") or a camel-case ending ("LogId", "RecordID"; not "Lipid").
-bool isIdentifierHeader(const QString &header, const QString &normalised)
-{
-    if (normalised == QLatin1StringView("id") || normalised.endsWith(QLatin1StringView(" id")))
-        return true;
-    const QString trimmed = text::trimmed(header);
-    return trimmed.size() > 2
-        && (trimmed.endsWith(QLatin1StringView("Id")) || trimmed.endsWith(QLatin1StringView("ID")))
-        && trimmed.at(trimmed.size() - 3).isLower();
-}
-
 // Index of the first cell of `row` whose normalised form is in `set`, or -1.
 qsizetype firstHeader(const QStringList &normalised, const QSet<QString> &set)
 {
@@ -572,34 +618,105 @@ QStringView withoutNoUnitWord(QStringView result)
     return text::trimmedView(result.first(space));
 }
 
+// A cell that says yes or no: true, false, yes, no, in any letter case.
+bool isYesOrNo(QStringView text)
+{
+    for (const char *word : {"true", "false", "yes", "no"}) {
+        if (text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// What the cells of a value column (or of a long layout's marker) held: one whose cells are only
+// yes/no words, 0 and 1, and at least one word, is a flag and no measurement.
+struct FlagTally
+{
+    bool yesOrNo = false;
+    bool other = false;
+    qint64 countedOnly = 0; // its values found past the value cap
+
+    bool isFlag() const { return yesOrNo && !other; }
+
+    void note(QStringView cell, std::optional<double> number)
+    {
+        if (other)
+            return;
+        if (isYesOrNo(cell))
+            yesOrNo = true;
+        else if (!number || (*number != 0 && *number != 1))
+            other = true;
+    }
+};
+
+// The key a marker is known by across rows and sheets: its name with white space collapsed.
+size_t markerKey(QStringView name)
+{
+    return mayHoldWhitespaceRun(name) ? qHash(collapseWhitespace(name.toString())) : qHash(name);
+}
+
+// Whether a cell may have been cut at the cell limit.
+bool mayBeCut(QStringView cell)
+{
+    return cell.size() >= maximumCellCharacters
+        && text::graphemeCount(cell.toString()) >= maximumCellCharacters;
+}
+
+// Whether a cell reads as a date, or as a numeric date whose day and month could be swapped.
+bool readsAsDate(QStringView cell)
+{
+    return HealthDateParser::parse(cell) || HealthDateParser::isAmbiguousNumericDate(cell);
+}
+
+const QList<double> &noTypedNumbers()
+{
+    static const QList<double> none;
+    return none;
+}
+
 // Finds the values of one sheet row by row, as its rows come: the layout is decided once the
 // header search rows are known (or the sheet ends before), and later rows are scanned as they
-// arrive and not kept. Takes at most `limit` values; past that, values are only counted.
+// arrive and not kept. Takes at most `limit` values; past that, values are only counted. What the
+// rows show of the people they belong to goes to `people`, which may gather it over many sheets.
 class SheetScanner
 {
 public:
     enum class Layouts { longThenWide, wideOnly };
 
-    SheetScanner(QString sheet, Layouts layouts, qsizetype limit)
-        : m_sheet(std::move(sheet)), m_layouts(layouts), m_limit(limit) {}
+    SheetScanner(QString sheet, Layouts layouts, qsizetype limit, columns::PeopleEvidence &people)
+        : m_sheet(std::move(sheet)), m_layouts(layouts), m_limit(limit), m_people(people) {}
 
     bool full() const { return m_values.size() >= m_limit; }
     qsizetype rowCount() const { return m_rows; }
-    // The values found so far, taken or only counted.
-    qint64 foundCount() const { return m_found; }
+    // The rows below the header row, once the sheet's layout is known.
+    qint64 dataRowCount() const { return m_dataRows; }
+    // The values found, taken or only counted (after finish()).
+    qint64 foundCount() const { return m_foundAtFinish; }
+    // Whether a header row of either layout was found.
+    bool hasLayout() const { return m_layout == Layout::longLayout || m_layout == Layout::wideLayout; }
+    // Rows of a dated (wide) sheet left out for a date that could not be read.
+    qint64 undatedRowCount() const { return m_undatedRows; }
+    // Rows that gave nothing because a cell of theirs was cut at the cell limit.
+    qint64 overlongRowCount() const { return m_overlongRows; }
+    // A wide sheet's date column and one of its dates, when rows held values but no date could be
+    // read (after finish()).
+    const std::optional<std::pair<QString, QString>> &unreadDates() const { return m_unreadDates; }
 
-    void addRow(QStringList &&row)
+    // A row; `typed` holds the numbers of a workbook's number cells, by column (NaN elsewhere),
+    // whose texts are the numbers as the workbook shows them.
+    void addRow(QStringList &&row, QList<double> &&typed = {})
     {
         const qsizetype index = m_rows++;
         if (m_layout == Layout::none)
             return;
         if (m_layout == Layout::undecided) {
             m_pending.append(std::move(row));
+            m_pendingTyped.append(std::move(typed));
             if (m_pending.size() >= headerSearchRows)
                 decide();
             return;
         }
-        scan(row, index);
+        scan(row, index, typed);
     }
 
     // A row as views of its cells, valid during the call only: copied while the layout is still
@@ -617,28 +734,48 @@ public:
         const qsizetype index = m_rows++;
         if (m_layout == Layout::none)
             return;
-        scan(cells, index);
+        scan(cells, index, noTypedNumbers());
     }
 
     // Counts a row whose texts were not read.
     void skipRow() { ++m_rows; }
 
-    // The values of the sheet, once all its rows are in. Throws manyPeople for a sheet of several
-    // people's rows.
+    // A row past the reader's row cap: its values are not read, but whose they are still counts.
+    template<typename Row>
+    void unreadRow(const Row &row)
+    {
+        for (const PersonColumn &person : std::as_const(m_personColumns)) {
+            if (person.column >= row.size())
+                continue;
+            const QStringView cell = text::trimmedView(row.at(person.column));
+            if (!cell.isEmpty() && !isNoUnit(cell))
+                m_people.noteUnread(person.handle, cell);
+        }
+    }
+
+    // The values of the sheet, once all its rows are in.
     QList<SheetBiomarker> finish()
     {
         if (m_layout == Layout::undecided)
             decide();
-        checkOnePerson();
         resolveAmbiguousDates();
+        dropFlagColumns();
+        if (m_layout == Layout::wideLayout && m_values.isEmpty() && m_countedOnly == 0 && m_undatedRows > 0)
+            m_unreadDates = std::make_pair(text::trimmed(m_header.at(m_dateColumn)), m_undatedExample);
+        m_foundAtFinish = m_values.size() + m_countedOnly;
         return std::move(m_values);
     }
 
-    // Rows of a dated (wide) sheet left out for a date that could not be read.
-    qint64 undatedRowCount() const { return m_undatedRows; }
-
 private:
-    enum class Layout { undecided, none, longLayout, wideLayout };
+    // peopleOnly: no layout, but a header row names people or their facts, whose rows are read
+    // for that alone.
+    enum class Layout { undecided, none, peopleOnly, longLayout, wideLayout };
+
+    struct PersonColumn
+    {
+        qsizetype column;
+        int handle; // in m_people
+    };
 
     void decide()
     {
@@ -647,72 +784,90 @@ private:
             findLongHeader();
         if (m_layout == Layout::none)
             findWideHeader();
+        if (m_layout == Layout::none)
+            findPeopleHeader();
         const RowTable pending = std::move(m_pending);
+        const QList<QList<double>> typed = std::move(m_pendingTyped);
         m_pending.clear();
+        m_pendingTyped.clear();
         if (m_layout == Layout::none)
             return;
         findPersonColumns(pending.at(m_headerRow));
         for (qsizetype r = m_headerRow + 1; r < pending.size(); ++r)
-            scan(pending.at(r), r);
+            scan(pending.at(r), r, typed.at(r));
     }
 
-    // The column naming the person each row belongs to, and an "id" column, which names one when
-    // its values repeat over rows that differ.
-    void findPersonColumns(const QStringList &header)
+    // A sheet of neither layout still says whose rows it holds when a row of its header search
+    // rows names a person, an identifier or a person's facts.
+    void findPeopleHeader()
     {
-        const QStringList normalised = normalisedRow(header);
-        for (qsizetype c = 0; c < normalised.size(); ++c) {
-            if (c == m_markerColumn || c == m_valueColumn || c == m_unitColumn || c == m_dateColumn)
+        for (qsizetype r = 0; r < m_pending.size(); ++r) {
+            const QStringList &row = m_pending.at(r);
+            if (row.size() < 2)
                 continue;
-            if (m_personColumn < 0 && personHeaders().contains(normalised.at(c))) {
-                m_personColumn = c;
-                m_personHeader = text::trimmed(header.at(c));
-            } else if (m_idColumn < 0 && normalised.at(c) == QLatin1StringView("id")) {
-                m_idColumn = c;
-                m_idHeader = text::trimmed(header.at(c));
+            for (const QString &cell : row) {
+                if (columns::personRole(columns::headerWords(cell)) != columns::PersonRole::none) {
+                    m_layout = Layout::peopleOnly;
+                    m_headerRow = r;
+                    return;
+                }
             }
         }
+    }
+
+    bool isRoleColumn(qsizetype c) const
+    {
+        return c == m_markerColumn || c == m_valueColumn || c == m_unitColumn || c == m_dateColumn;
+    }
+
+    // The columns whose header names a person, an identifier or a person's fixed facts.
+    void findPersonColumns(const QStringList &header)
+    {
+        for (qsizetype c = 0; c < header.size(); ++c) {
+            if (isRoleColumn(c))
+                continue;
+            const columns::PersonRole role = columns::personRole(columns::headerWords(header.at(c)));
+            if (role != columns::PersonRole::none)
+                m_personColumns.append(PersonColumn{c, m_people.column(text::trimmed(header.at(c)), role)});
+        }
+    }
+
+    // The first column of header row `headerRow` (other than the layout's role columns) whose
+    // header names a date or a time and whose cells below, among the header search rows, read
+    // as dates: all of them that are not empty, or more than half. -1 when there is none.
+    qsizetype dateColumnByContent(qsizetype headerRow) const
+    {
+        const QStringList &header = m_pending.at(headerRow);
+        for (qsizetype c = 0; c < header.size(); ++c) {
+            if (isRoleColumn(c) || !columns::namesDateOrTime(columns::headerWords(header.at(c))))
+                continue;
+            qsizetype filled = 0;
+            qsizetype dates = 0;
+            for (qsizetype r = headerRow + 1; r < m_pending.size(); ++r) {
+                const QStringList &row = m_pending.at(r);
+                const QStringView cell = c < row.size() ? text::trimmedView(row.at(c)) : QStringView();
+                if (cell.isEmpty())
+                    continue;
+                ++filled;
+                if (readsAsDate(cell))
+                    ++dates;
+            }
+            if (dates > 0 && dates * 2 > filled)
+                return c;
+        }
+        return -1;
     }
 
     template<typename Row>
-    void notePerson(const Row &row)
+    void notePeople(const Row &row)
     {
-        if (m_personColumn >= 0 && m_personColumn < row.size()) {
-            const QStringView person = text::trimmedView(row.at(m_personColumn));
-            if (!person.isEmpty() && person != m_lastPerson) {
-                m_lastPerson = person.toString();
-                m_people.insert(m_lastPerson);
-            }
+        for (const PersonColumn &person : std::as_const(m_personColumns)) {
+            if (person.column >= row.size())
+                continue;
+            const QStringView cell = text::trimmedView(row.at(person.column));
+            if (!cell.isEmpty() && !isNoUnit(cell))
+                m_people.note(person.handle, cell, m_observations);
         }
-        if (m_idColumn < 0 || m_idColumn >= row.size())
-            return;
-        const QStringView id = text::trimmedView(row.at(m_idColumn));
-        if (id.isEmpty())
-            return;
-        if (m_idRepeats) {
-            m_ids.insert(id.toString(), 0);
-            return;
-        }
-        size_t others = 0;
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (c != m_idColumn)
-                others = qHash(text::trimmedView(row.at(c)), others);
-        }
-        const QString key = id.toString();
-        const auto found = m_ids.constFind(key);
-        if (found == m_ids.constEnd())
-            m_ids.insert(key, others);
-        else if (found.value() != others)
-            m_idRepeats = true;
-    }
-
-    // Refuses a sheet of several people's rows.
-    void checkOnePerson() const
-    {
-        if (m_personColumn >= 0 && m_people.size() > 1)
-            throw HealthDataSheetImportError::manyPeople(m_personHeader, m_people.size());
-        if (m_idColumn >= 0 && m_idRepeats && m_ids.size() > 1)
-            throw HealthDataSheetImportError::manyPeople(m_idHeader, m_ids.size());
     }
 
     // What a date cell shows of the order its column writes day and month in.
@@ -752,16 +907,52 @@ private:
                 dropped.resize(m_values.size(), false);
             for (qsizetype i = pending.firstValue; i < pending.firstValue + pending.storedValues; ++i)
                 dropped[i] = true;
-            m_found -= pending.foundValues;
+            m_countedOnly -= pending.countedOnly;
             ++m_undatedRows;
+            if (m_undatedExample.isEmpty())
+                m_undatedExample = text::prefix(text::trimmed(pending.date), exampleCharacters);
         }
         m_ambiguousDates.clear();
         if (dropped.isEmpty())
             return;
+        keepValues([&](qsizetype i) { return !dropped.at(i); });
+    }
+
+    // Leaves out the values of flag columns (and of a long layout's flag markers).
+    void dropFlagColumns()
+    {
+        QSet<qsizetype> flagColumns;
+        for (qsizetype c = 0; c < m_flags.size(); ++c) {
+            if (m_flags.at(c).isFlag()) {
+                flagColumns.insert(c + 1);
+                m_countedOnly -= m_flags.at(c).countedOnly;
+            }
+        }
+        QSet<size_t> flagMarkers;
+        for (auto it = m_markerFlags.cbegin(); it != m_markerFlags.cend(); ++it) {
+            if (it->isFlag()) {
+                flagMarkers.insert(it.key());
+                m_countedOnly -= it->countedOnly;
+            }
+        }
+        m_countedOnly = std::max<qint64>(m_countedOnly, 0);
+        if (flagColumns.isEmpty() && flagMarkers.isEmpty())
+            return;
+        keepValues([&](qsizetype i) {
+            const SheetBiomarker &value = m_values.at(i);
+            if (m_layout == Layout::wideLayout)
+                return !flagColumns.contains(value.sourceColumn.value_or(0));
+            return !flagMarkers.contains(qHash(value.name));
+        });
+    }
+
+    template<typename Keep>
+    void keepValues(Keep keep)
+    {
         QList<SheetBiomarker> kept;
         kept.reserve(m_values.size());
         for (qsizetype i = 0; i < m_values.size(); ++i) {
-            if (!dropped.at(i))
+            if (keep(i))
                 kept.append(std::move(m_values[i]));
         }
         m_values = std::move(kept);
@@ -771,8 +962,11 @@ private:
     {
         for (qsizetype r = 0; r < m_pending.size(); ++r) {
             const QStringList normalised = normalisedRow(m_pending.at(r));
-            const qsizetype marker = firstHeader(normalised, markerHeaders());
+            qsizetype marker = firstHeader(normalised, markerHeaders());
             const qsizetype value = firstHeader(normalised, valueHeaders());
+            // An export's "name" beside a value column names the marker, when nothing else does.
+            if (marker < 0 && value >= 0)
+                marker = normalised.indexOf(QStringLiteral("name"));
             if (marker >= 0 && value >= 0) {
                 m_layout = Layout::longLayout;
                 m_headerRow = r;
@@ -780,6 +974,8 @@ private:
                 m_valueColumn = value;
                 m_unitColumn = firstHeader(normalised, unitHeaders());
                 m_dateColumn = firstHeader(normalised, dateHeaders());
+                if (m_dateColumn < 0)
+                    m_dateColumn = dateColumnByContent(r);
                 return;
             }
         }
@@ -787,7 +983,7 @@ private:
 
     void findWideHeader()
     {
-        for (qsizetype r = 0; r < m_pending.size(); ++r) {
+        for (qsizetype r = 0; r < m_pending.size() && m_layout != Layout::wideLayout; ++r) {
             if (m_pending.at(r).size() < 2)
                 continue;
             const qsizetype date = firstHeader(normalisedRow(m_pending.at(r)), dateHeaders());
@@ -795,7 +991,17 @@ private:
                 m_layout = Layout::wideLayout;
                 m_headerRow = r;
                 m_dateColumn = date;
-                break;
+            }
+        }
+        // No header of the list: a column named for a date or a time whose cells read as dates.
+        for (qsizetype r = 0; r < m_pending.size() && m_layout != Layout::wideLayout; ++r) {
+            if (m_pending.at(r).size() < 2)
+                continue;
+            const qsizetype date = dateColumnByContent(r);
+            if (date >= 0) {
+                m_layout = Layout::wideLayout;
+                m_headerRow = r;
+                m_dateColumn = date;
             }
         }
         if (m_layout != Layout::wideLayout)
@@ -803,35 +1009,80 @@ private:
         // Header names and units, split once.
         m_header = m_pending.at(m_headerRow);
         m_columns.reserve(m_header.size());
+        m_columnKeys.reserve(m_header.size());
+        m_flags.resize(m_header.size());
         for (const QString &cell : std::as_const(m_header)) {
             const QString trimmed = text::trimmed(cell);
-            const QString normalised = normalizedHeader(trimmed);
-            // A column of identifiers or of the person's name holds no measurement.
-            if (trimmed.isEmpty() || personHeaders().contains(normalised) || isIdentifierHeader(trimmed, normalised)) {
+            const QStringList words = columns::headerWords(trimmed);
+            // A column of identifiers, or naming the person, holds no measurement.
+            if (trimmed.isEmpty() || columns::personRole(words) != columns::PersonRole::none
+                || columns::isIdentifierHeader(words)) {
                 m_columns.append(std::nullopt);
+                m_columnKeys.append(0);
                 continue;
             }
             auto [name, unit] = splitHeaderAndUnit(trimmed);
             if (isNoUnit(unit))
                 unit.clear();
-            m_columns.append(std::pair<QString, QString>{collapseWhitespace(name), unit});
+            name = collapseWhitespace(name);
+            m_columnKeys.append(qHash(name));
+            m_columns.append(std::pair<QString, QString>{std::move(name), unit});
         }
     }
 
     template<typename Row>
-    void scan(const Row &row, qsizetype index)
+    std::optional<double> numberAt(const Row &, const QList<double> &typed, qsizetype column, QStringView text) const
     {
-        notePerson(row);
-        if (m_dateColumn >= 0 && m_dateColumn < row.size())
-            noteDateOrder(row.at(m_dateColumn));
-        if (m_layout == Layout::longLayout)
-            scanLong(row, index);
-        else
-            scanWide(row, index);
+        if (column < typed.size() && !std::isnan(typed.at(column)))
+            return typed.at(column);
+        return numberIn(text);
     }
 
     template<typename Row>
-    void scanLong(const Row &row, qsizetype index)
+    void scan(const Row &row, qsizetype index, const QList<double> &typed)
+    {
+        if (m_layout == Layout::peopleOnly) {
+            m_observations.clear();
+            notePeople(row);
+            return;
+        }
+        ++m_dataRows;
+        m_observations.clear();
+        if (m_dateColumn >= 0 && m_dateColumn < row.size())
+            noteDateOrder(row.at(m_dateColumn));
+        const qsizetype before = m_values.size() + m_countedOnly;
+        const qint64 leftOut = m_undatedRows + m_overlongRows;
+        if (m_layout == Layout::longLayout)
+            scanLong(row, index, typed);
+        else
+            scanWide(row, index, typed);
+        if (m_values.size() + m_countedOnly == before && leftOut == m_undatedRows + m_overlongRows
+            && holdsCutCell(row))
+            ++m_overlongRows;
+        if (!m_personColumns.isEmpty())
+            notePeople(row);
+    }
+
+    template<typename Row>
+    bool holdsCutCell(const Row &row) const
+    {
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (mayBeCut(row.at(c)))
+                return true;
+        }
+        return false;
+    }
+
+    template<typename Row>
+    size_t dateKey(const Row &row) const
+    {
+        if (m_dateColumn < 0 || m_dateColumn >= row.size())
+            return 0;
+        return qHash(text::trimmedView(row.at(m_dateColumn)));
+    }
+
+    template<typename Row>
+    void scanLong(const Row &row, qsizetype index, const QList<double> &typed)
     {
         if (row.size() <= std::max(m_markerColumn, m_valueColumn))
             return;
@@ -839,12 +1090,19 @@ private:
         const QStringView result = text::trimmedView(row.at(m_valueColumn));
         if (name.isEmpty() || result.isEmpty())
             return;
-        const auto number = numberIn(result);
+        const auto number = numberAt(row, typed, m_valueColumn, result);
+        const size_t key = markerKey(name);
+        FlagTally &flags = m_markerFlags[key];
+        flags.note(result, number);
         if (!number)
             return;
-        ++m_found;
-        if (full())
+        if (!m_personColumns.isEmpty())
+            m_observations.append(columns::PeopleEvidence::Observation{key, dateKey(row), *number});
+        if (full()) {
+            ++m_countedOnly;
+            ++flags.countedOnly;
             return;
+        }
         SheetBiomarker biomarker;
         biomarker.name = collapseWhitespace(cellString(row, m_markerColumn, name));
         biomarker.resultText = cellString(row, m_valueColumn, withoutNoUnitWord(result));
@@ -859,7 +1117,7 @@ private:
             const QStringView date(row.at(m_dateColumn));
             biomarker.observedAt = HealthDateParser::parse(date);
             if (!biomarker.observedAt && HealthDateParser::isAmbiguousNumericDate(date))
-                m_ambiguousDates.append(AmbiguousDate{m_values.size(), 1, 1, date.toString()});
+                m_ambiguousDates.append(AmbiguousDate{m_values.size(), 1, 0, date.toString()});
         }
         biomarker.sourceSheet = m_sheet;
         biomarker.sourceRow = index + 1;
@@ -867,8 +1125,14 @@ private:
         m_values.append(std::move(biomarker));
     }
 
+    // The most characters of an unreadable date a refusal repeats.
+    static constexpr qsizetype exampleCharacters = 40;
+
+    // At most this many values of a wide row tell whose row it is.
+    static constexpr qsizetype observationsPerRow = 8;
+
     template<typename Row>
-    void scanWide(const Row &row, qsizetype index)
+    void scanWide(const Row &row, qsizetype index, const QList<double> &typed)
     {
         if (row.size() <= m_dateColumn)
             return;
@@ -877,24 +1141,38 @@ private:
         // A date whose day and month could be swapped is read once the column's order is known.
         const bool ambiguous = !observedAt && HealthDateParser::isAmbiguousNumericDate(date);
         if (!observedAt && !ambiguous) {
-            if (holdsWideValue(row))
-                ++m_undatedRows;
+            if (holdsWideValue(row, typed)) {
+                if (mayBeCut(date)) {
+                    ++m_overlongRows;
+                } else {
+                    ++m_undatedRows;
+                    if (m_undatedExample.isEmpty())
+                        m_undatedExample = text::prefix(text::trimmedView(date).toString(), exampleCharacters);
+                }
+            }
             return;
         }
+        const size_t dateHash = m_personColumns.isEmpty() ? 0 : qHash(text::trimmedView(date));
         const qsizetype firstValue = m_values.size();
-        const qint64 foundBefore = m_found;
+        const qint64 countedBefore = m_countedOnly;
         for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
             if (c == m_dateColumn || !m_columns.at(c))
                 continue;
             const QStringView result = text::trimmedView(row.at(c));
             if (result.isEmpty())
                 continue;
-            const auto number = numberIn(result);
+            const auto number = numberAt(row, typed, c, result);
+            FlagTally &flags = m_flags[c];
+            flags.note(result, number);
             if (!number)
                 continue;
-            ++m_found;
-            if (full())
+            if (!m_personColumns.isEmpty() && m_observations.size() < observationsPerRow)
+                m_observations.append(columns::PeopleEvidence::Observation{m_columnKeys.at(c), dateHash, *number});
+            if (full()) {
+                ++m_countedOnly;
+                ++flags.countedOnly;
                 continue;
+            }
             SheetBiomarker biomarker;
             biomarker.name = m_columns.at(c)->first;
             biomarker.resultText = cellString(row, c, withoutNoUnitWord(result));
@@ -907,20 +1185,20 @@ private:
             biomarker.sourceColumn = c + 1;
             m_values.append(std::move(biomarker));
         }
-        if (ambiguous && m_found > foundBefore)
-            m_ambiguousDates.append(
-                AmbiguousDate{firstValue, m_values.size() - firstValue, m_found - foundBefore, date.toString()});
+        if (ambiguous && (m_values.size() > firstValue || m_countedOnly > countedBefore))
+            m_ambiguousDates.append(AmbiguousDate{firstValue, m_values.size() - firstValue,
+                                                  m_countedOnly - countedBefore, date.toString()});
     }
 
     // Whether a wide-layout row holds a value in some column.
     template<typename Row>
-    bool holdsWideValue(const Row &row) const
+    bool holdsWideValue(const Row &row, const QList<double> &typed) const
     {
         for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
             if (c == m_dateColumn || !m_columns.at(c))
                 continue;
             const QStringView result = text::trimmedView(row.at(c));
-            if (!result.isEmpty() && numberIn(result))
+            if (!result.isEmpty() && numberAt(row, typed, c, result))
                 return true;
         }
         return false;
@@ -931,17 +1209,21 @@ private:
     {
         qsizetype firstValue;   // in m_values
         qsizetype storedValues; // kept from its row
-        qint64 foundValues;     // found in its row, kept or only counted
+        qint64 countedOnly;     // found in its row past the value cap
         QString date;
     };
 
     QString m_sheet;
     Layouts m_layouts;
     qsizetype m_limit;
+    columns::PeopleEvidence &m_people;
     Layout m_layout = Layout::undecided;
     RowTable m_pending; // the header search rows, until the layout is decided
+    QList<QList<double>> m_pendingTyped;
     qsizetype m_rows = 0;
-    qint64 m_found = 0;
+    qint64 m_dataRows = 0;
+    qint64 m_countedOnly = 0; // values found past the value cap
+    qint64 m_foundAtFinish = 0;
     qsizetype m_headerRow = -1;
     qsizetype m_markerColumn = -1;
     qsizetype m_valueColumn = -1;
@@ -949,21 +1231,20 @@ private:
     qsizetype m_dateColumn = -1;
     QStringList m_header;                                       // wide layout
     QList<std::optional<std::pair<QString, QString>>> m_columns; // wide layout: name and unit
+    QList<size_t> m_columnKeys;                                 // wide layout: markerKey of each name
+    QList<FlagTally> m_flags;                                   // wide layout, by column
+    QHash<size_t, FlagTally> m_markerFlags;                     // long layout, by markerKey
     QList<SheetBiomarker> m_values;
-    // The person column, and an "id" column (Algorithms in findPersonColumns).
-    qsizetype m_personColumn = -1;
-    QString m_personHeader;
-    QSet<QString> m_people;
-    QString m_lastPerson;
-    qsizetype m_idColumn = -1;
-    QString m_idHeader;
-    QHash<QString, size_t> m_ids; // each id and a hash of the other cells of its first row
-    bool m_idRepeats = false;
+    QList<PersonColumn> m_personColumns;
+    QList<columns::PeopleEvidence::Observation> m_observations; // the row being scanned
     // The date column's order.
     qint64 m_dayFirstDates = 0;
     qint64 m_monthFirstDates = 0;
     QList<AmbiguousDate> m_ambiguousDates;
     qint64 m_undatedRows = 0;
+    QString m_undatedExample;
+    qint64 m_overlongRows = 0;
+    std::optional<std::pair<QString, QString>> m_unreadDates;
 };
 
 std::optional<double> numberIn(QStringView input, decimal::NumberStyle style)
@@ -1020,17 +1301,22 @@ std::optional<double> numberIn(QStringView input, decimal::NumberStyle style)
 
 QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet, SheetScanner::Layouts layouts)
 {
-    SheetScanner scanner(sourceSheet, layouts, std::numeric_limits<qsizetype>::max());
+    columns::PeopleEvidence people;
+    SheetScanner scanner(sourceSheet, layouts, std::numeric_limits<qsizetype>::max(), people);
     for (const QStringList &row : rows)
         scanner.addRow(QStringList(row));
-    return scanner.finish();
+    QList<SheetBiomarker> values = scanner.finish();
+    if (const auto refusal = people.refusal())
+        throw *refusal;
+    return values;
 }
 
 // Collects the values of a file's sheets in order, up to the value cap: what it keeps is the
 // first 20000 values in sheet, row and column order; the values past the cap are counted, so that
 // the import can say how many it dropped. Only the first 50 sheets are scanned. A workbook's
 // sheets come row by row as they are read, and only the header-search rows are kept; each is read
-// to its end, so that a fault in a later sheet fails the import.
+// to its end, so that a fault in a later sheet fails the import. Whose values the sheets hold is
+// gathered over all of them, rows past the row cap included.
 class ValueCollector : public WorkbookSink
 {
 public:
@@ -1038,8 +1324,10 @@ public:
 
     bool anyRows() const { return m_anyRows; }
 
-    // A sheet read whole (delimited text, JSON), of which the reader dropped `rowsPastCap` rows.
-    void scanSheet(const Sheet &sheet, qint64 rowsPastCap = 0)
+    // A sheet read whole (delimited text, JSON), of which the reader dropped `rowsPastCap` rows;
+    // `unreadRows`, when given, hands each of those rows to its callback.
+    void scanSheet(const Sheet &sheet, qint64 rowsPastCap = 0,
+                   const std::function<void(const std::function<void(const QStringList &)> &)> &unreadRows = {})
     {
         beginSheet(sheet.name);
         if (m_scanner) {
@@ -1052,10 +1340,12 @@ public:
         }
         for (const QStringList &texts : sheet.rows) {
             if (wantsTexts())
-                row(QStringList(texts));
+                row(WorkbookRow{texts, {}});
             else
                 skippedRow();
         }
+        if (unreadRows && m_scanner && rowsPastCap > 0)
+            unreadRows([this](const QStringList &cells) { m_scanner->unreadRow(cells); });
         setRowsPastCap(rowsPastCap);
         endSheet();
     }
@@ -1084,6 +1374,10 @@ public:
                     skippedRow();
                 }
                 break;
+            case DelimitedReader::Step::rowPastCap:
+                if (m_scanner)
+                    m_scanner->unreadRow(reader.cells());
+                break;
             }
         }
     }
@@ -1094,16 +1388,16 @@ public:
         if (m_scannedSheets < maximumSheets) {
             ++m_scannedSheets;
             m_scanner.emplace(std::move(name), SheetScanner::Layouts::longThenWide,
-                              maximumValues - m_parsed.biomarkers.size());
+                              maximumValues - m_parsed.biomarkers.size(), m_people);
         }
     }
 
     bool wantsTexts() const override { return m_scanner.has_value(); }
 
-    void row(QStringList &&texts) override
+    void row(WorkbookRow &&row) override
     {
         m_anyRows = true;
-        m_scanner->addRow(std::move(texts));
+        m_scanner->addRow(std::move(row.texts), std::move(row.numbers));
     }
 
     void skippedRow() override
@@ -1121,11 +1415,18 @@ public:
         const qint64 pastCap = std::exchange(m_rowsPastCap, 0);
         if (!m_scanner)
             return;
-        m_parsed.rowCount += m_scanner->rowCount();
-        m_parsed.tableRowCount += m_scanner->rowCount() + pastCap;
         QList<SheetBiomarker> values = m_scanner->finish();
+        m_parsed.rowCount += m_scanner->rowCount();
+        if (m_scanner->hasLayout()) {
+            m_layoutFound = true;
+            m_parsed.dataRowCount += m_scanner->dataRowCount();
+            m_parsed.tableRowCount += m_scanner->dataRowCount() + pastCap;
+        }
         m_parsed.undatedRowCount += m_scanner->undatedRowCount();
+        m_parsed.overlongRowCount += m_scanner->overlongRowCount();
         m_parsed.foundValueCount += m_scanner->foundCount();
+        if (!m_unreadDates && m_scanner->unreadDates())
+            m_unreadDates = m_scanner->unreadDates();
         if (m_parsed.biomarkers.isEmpty())
             m_parsed.biomarkers = std::move(values);
         else
@@ -1133,10 +1434,26 @@ public:
         m_scanner.reset();
     }
 
+    // Once every sheet is read: refuses a file of several people's values, or one that gave no
+    // value, with the reason.
+    void finish() const
+    {
+        if (const auto refusal = m_people.refusal())
+            throw *refusal;
+        if (!m_parsed.biomarkers.isEmpty())
+            return;
+        if (m_unreadDates)
+            throw HealthDataSheetImportError::unreadDates(m_unreadDates->first, m_unreadDates->second);
+        fail(m_layoutFound ? Kind::noValues : Kind::noBiomarkerRows);
+    }
+
 private:
     ParsedHealthDataSheet &m_parsed;
+    columns::PeopleEvidence m_people;
     std::optional<SheetScanner> m_scanner; // the sheet being scanned, if it is
     bool m_anyRows = false;
+    bool m_layoutFound = false;
+    std::optional<std::pair<QString, QString>> m_unreadDates;
     qsizetype m_scannedSheets = 0;
     qint64 m_rowsPastCap = 0;
 };
@@ -1167,6 +1484,8 @@ RowTable parseDelimitedText(const QString &text, QChar delimiter)
             rows.append(std::move(row));
             break;
         }
+        case DelimitedReader::Step::rowPastCap:
+            break;
         case DelimitedReader::Step::end:
             return rows;
         case DelimitedReader::Step::tooWide: // not without a cell limit
@@ -1221,7 +1540,7 @@ void forEachWorkbookSheet(const QByteArray &data, const std::function<void(Sheet
         explicit Collector(const std::function<void(Sheet &&)> &visit) : m_visit(visit) {}
         void beginSheet(QString name) override { m_sheet = Sheet{std::move(name), {}}; }
         bool wantsTexts() const override { return true; }
-        void row(QStringList &&texts) override { m_sheet.rows.append(std::move(texts)); }
+        void row(WorkbookRow &&row) override { m_sheet.rows.append(std::move(row.texts)); }
         void skippedRow() override {}
         void endSheet() override { m_visit(std::move(m_sheet)); }
 
@@ -1314,8 +1633,7 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
                 return numberIn(text, decimal::NumberStyle::commaDecimals);
             });
         }
-        if (parsed.biomarkers.isEmpty())
-            fail(Kind::noBiomarkerRows);
+        collector.finish();
         return std::move(parsed);
     };
 
@@ -1341,14 +1659,20 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
         DelimitedResult table = parseDelimited(text, delimiter, maximumCellsPerRow);
         if (table.tooWide)
             fail(Kind::workbookLimit);
-        collector.scanSheet(Sheet{name, std::move(table.rows)}, table.rowsPastCap);
+        // The rows past the row cap are read again, after the kept ones.
+        collector.scanSheet(Sheet{name, std::move(table.rows)}, table.rowsPastCap,
+                            [&](const std::function<void(const QStringList &)> &visit) {
+                                parseDelimited(text, delimiter, maximumCellsPerRow, visit);
+                            });
     } else if (extension == QLatin1StringView("json")) {
         parsed.kind = DataSheetKind::json;
-        qint64 records = 0;
-        RowTable rows = readJsonRows(data, maximumCellsPerRow, &records);
+        JsonTable table = readJsonTable(data, maximumCellsPerRow);
         // The column row and the records it kept.
-        const qint64 pastCap = rows.isEmpty() ? 0 : records + 1 - rows.size();
-        collector.scanSheet(Sheet{QStringLiteral("JSON"), std::move(rows)}, pastCap);
+        const qint64 pastCap = table.rows.isEmpty() ? 0 : table.recordCount + 1 - table.rows.size();
+        collector.scanSheet(Sheet{QStringLiteral("JSON"), table.rows}, pastCap,
+                            [&](const std::function<void(const QStringList &)> &visit) {
+                                forEachJsonRecordPastTable(data, table, visit);
+                            });
     } else if (extension == QLatin1StringView("xlsx")) {
         parsed.kind = DataSheetKind::xlsx;
         readWorkbook(data, collector);

@@ -18,7 +18,18 @@ namespace orvu {
 class HealthDataSheetImportError : public OrvuError
 {
 public:
-    enum class Kind { unsupportedFormat, unreadable, empty, tooLarge, noBiomarkerRows, workbookLimit, manyPeople };
+    enum class Kind {
+        unsupportedFormat,
+        unreadable,
+        empty,
+        tooLarge,
+        noBiomarkerRows, // no sheet has a header row of either layout
+        workbookLimit,
+        manyPeople,
+        noValues,    // a header row was found, but no column under it holds a number
+        unreadDates, // a dated sheet whose rows hold values, none of whose dates could be read
+        notTable,    // a JSON file that holds no table of rows
+    };
 
     explicit HealthDataSheetImportError(Kind kind, QString extension = {})
         : m_kind(kind), m_extension(kind == Kind::unsupportedFormat ? std::move(extension) : QString()) {}
@@ -37,12 +48,34 @@ public:
         return error;
     }
 
+    // A dated sheet's date column (its header as written), none of whose dates could be read,
+    // and one of them (empty when the column holds none).
+    static HealthDataSheetImportError unreadDates(const QString &column, const QString &example)
+    {
+        HealthDataSheetImportError error(Kind::unreadDates);
+        error.m_column = column;
+        error.m_example = example;
+        return error;
+    }
+
+    // A JSON file without a table of rows; `resourceType` is the type a FHIR resource names
+    // ("Bundle"), empty for any other JSON.
+    static HealthDataSheetImportError notTable(const QString &resourceType = {})
+    {
+        HealthDataSheetImportError error(Kind::notTable);
+        error.m_column = resourceType;
+        return error;
+    }
+
     Kind kind() const { return m_kind; }
     // The lower-cased file extension of an unsupportedFormat error; empty otherwise.
     const QString &extension() const { return m_extension; }
-    // The person column's header and its number of distinct values, for manyPeople.
+    // The person column's header and its number of distinct values, for manyPeople; the date
+    // column for unreadDates; the FHIR resource type for notTable.
     const QString &column() const { return m_column; }
     qint64 people() const { return m_people; }
+    // An unreadable date, for unreadDates.
+    const QString &example() const { return m_example; }
 
     QString message() const override;
     QString errorDescription() const { return message(); }
@@ -50,7 +83,7 @@ public:
     bool operator==(const HealthDataSheetImportError &other) const
     {
         return m_kind == other.m_kind && m_extension == other.m_extension && m_column == other.m_column
-            && m_people == other.m_people;
+            && m_people == other.m_people && m_example == other.m_example;
     }
 
 private:
@@ -58,26 +91,33 @@ private:
     QString m_extension;
     QString m_column;
     qint64 m_people = 0;
+    QString m_example;
 };
 
-// What a data sheet gave: its format, the values kept from it and how many table rows were
-// scanned.
+// What a data sheet gave: its format, the values kept from it and how many rows were read.
+// Data rows are the rows below the header row of each sheet where one was found.
 struct ParsedHealthDataSheet
 {
     DataSheetKind kind = DataSheetKind::csv;
     QList<SheetBiomarker> biomarkers; // sheet order, then row order, then column order
+    // The table rows of the scanned sheets, header rows and the rows above them included.
     qint64 rowCount = 0;
-    // The table rows the scanned sheets hold: more than rowCount when a text reader kept only the
-    // first 20000 rows of its file.
+    // The data rows scanned.
+    qint64 dataRowCount = 0;
+    // The data rows the sheets hold: more than dataRowCount when a text reader kept only the first
+    // 20000 rows of its file.
     qint64 tableRowCount = 0;
-    // Rows of a dated sheet left out because their date could not be read.
+    // Data rows of a dated sheet left out because their date could not be read.
     qint64 undatedRowCount = 0;
+    // Data rows that gave nothing because a cell of theirs was longer than a cell is read.
+    qint64 overlongRowCount = 0;
     // Every value found in the scanned sheets: more than biomarkers.size() when the value cap cut
     // the sheet.
     qint64 foundValueCount = 0;
 
-    // The table rows whose values were read: all but those past the row cap and the undated ones.
-    qint64 readRowCount() const { return rowCount - undatedRowCount; }
+    // The data rows whose values were read: all but those past the row cap, the undated ones and
+    // those with a cell too long.
+    qint64 readRowCount() const { return dataRowCount - undatedRowCount - overlongRowCount; }
 };
 
 // Reads lab-result sheets (comma- or tab-separated text, JSON exports, XLSX workbooks) into
@@ -124,7 +164,8 @@ RowTable parseDelimitedText(const QString &text, QChar delimiter);
 // The rows of a JSON export: a top-level array of objects, or the first of the keys
 // "biomarkers", "results", "data", "rows" of a top-level object that holds an array of objects.
 // The first row holds the column keys; at most 19999 record rows follow. Throws unreadable for
-// invalid JSON or a scalar top level, noBiomarkerRows when no array of records is found.
+// invalid JSON or a scalar top level, notTable when no array of records is found. true and false
+// give the texts true and false.
 RowTable jsonRows(const QByteArray &data);
 
 // Checks a workbook's ZIP directory before anything is inflated: at most 2000 entries, 64 MiB
@@ -151,11 +192,16 @@ bool isNoUnit(QStringView text);
 
 // --- extraction --------------------------------------------------------------------------------
 
-// Long layout (marker and value columns under a header row); falls back to the wide layout when
-// no such header is among the first 20 rows.
+// Long layout (marker and value columns under a header row; "name" names the marker when no
+// other header does); falls back to the wide layout when no such header is among the first 20
+// rows. The date column is the first of the date headers, else the first column named for a date
+// or a time ("ActivityDate", "SleepDay", "time") whose cells among the first 20 rows read as
+// dates. Values of flag columns (only true/false, yes/no, 0 and 1, with at least one word) are
+// left out. Throws manyPeople for a sheet of several people's values.
 QList<SheetBiomarker> extractBiomarkers(const RowTable &rows, const QString &sourceSheet);
 
-// Wide layout: a date column, and a biomarker in every other column with numbers.
+// Wide layout: a date column, and a biomarker in every other column with numbers, other than
+// columns naming a person or an identifier and flag columns.
 QList<SheetBiomarker> extractWideBiomarkers(const RowTable &rows, const QString &sourceSheet);
 
 // The number that opens a result cell, after an optional comparison mark, when the rest of the

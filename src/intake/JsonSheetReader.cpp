@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -131,7 +132,18 @@ class RecordsReader
 public:
     using json = nlohmann::json;
 
-    RecordsReader(qsizetype maxColumns, qsizetype keptRecords) : m_maxColumns(maxColumns), m_keptRecords(keptRecords) {}
+    // The records of array `candidate` past the kept ones, for a second reading: each is handed
+    // to `visit` as a row, its cells placed by `columnOf`.
+    struct Tail
+    {
+        int candidate;
+        const std::vector<qsizetype> *columnOf;
+        qsizetype width;
+        const std::function<void(const QStringList &)> *visit;
+    };
+
+    RecordsReader(qsizetype maxColumns, qsizetype keptRecords, const Tail *tail = nullptr)
+        : m_maxColumns(maxColumns), m_keptRecords(keptRecords), m_tail(tail) {}
 
     bool null()
     {
@@ -140,7 +152,7 @@ public:
     bool boolean(bool value)
     {
         return scalar([value] { return std::string(value ? "true" : "false"); },
-                      [value] { return value ? QStringLiteral("1") : QStringLiteral("0"); });
+                      [value] { return value ? QStringLiteral("true") : QStringLiteral("false"); });
     }
     bool number_integer(json::number_integer_t value)
     {
@@ -161,6 +173,8 @@ public:
     }
     bool string(std::string &value)
     {
+        if (m_resourceTypeNext && m_depth == 1 && !m_capturing)
+            m_resourceType = text::prefix(textOf(value), 64);
         return scalar(
             [&value] {
                 std::string quoted;
@@ -191,6 +205,7 @@ public:
             return true;
         }
         if (m_topIsObject && m_depth == 1) {
+            m_resourceTypeNext = name == "resourceType";
             m_pending = nullptr;
             for (std::size_t i = 0; i < recordKeys.size(); ++i) {
                 if (name == recordKeys[i]) {
@@ -218,8 +233,19 @@ public:
 
     bool topIsContainer() const { return m_topIsObject || m_topIsArray; }
 
+    int candidateIndex(const Candidate *candidate) const { return int(candidate - m_candidates.data()); }
+
+    // The resourceType a top-level object gives, as FHIR resources do; empty otherwise.
+    const QString &resourceType() const { return m_resourceType; }
+
 private:
     bool inRecord() const { return m_active && m_depth == m_arrayDepth + 1 && m_cellKey >= 0; }
+
+    // Whether the record being read is kept, or read for the tail.
+    bool readsRecord() const
+    {
+        return !m_active->tooWide && (m_active->recordCount < m_keptRecords || m_inTail);
+    }
 
     // A scalar value: a piece of a nested value's text, a record's cell, an element of the
     // records array (which is then no records array), or the value of a top-level key.
@@ -264,7 +290,7 @@ private:
                 beginRecord();
             else
                 invalidate();
-        } else if (inRecord() && m_active->recordCount < m_keptRecords && !m_active->tooWide) {
+        } else if (inRecord() && readsRecord()) {
             // A nested value of a kept record: kept as its compact JSON text.
             m_capturing = true;
             m_capture.clear();
@@ -311,13 +337,26 @@ private:
     void beginRecord()
     {
         m_cellKey = -1;
-        if (m_active->recordCount < m_keptRecords && !m_active->tooWide)
+        if (m_active->recordCount < m_keptRecords && !m_active->tooWide) {
             m_active->records.emplace_back();
+        } else if (m_tail && !m_active->tooWide && candidateIndex(m_active) == m_tail->candidate) {
+            m_inTail = true;
+            m_tailRecord.clear();
+        }
     }
 
     void endRecord()
     {
         m_cellKey = -1;
+        if (m_inTail) {
+            m_inTail = false;
+            QStringList row(m_tail->width);
+            for (auto &[key, text] : m_tailRecord) {
+                if (std::size_t(key) < m_tail->columnOf->size())
+                    row[(*m_tail->columnOf)[std::size_t(key)]] = std::move(text);
+            }
+            (*m_tail->visit)(row);
+        }
         ++m_active->recordCount;
     }
 
@@ -350,9 +389,9 @@ private:
         Candidate &c = *m_active;
         const int key = m_cellKey;
         m_cellKey = -1;
-        if (key < 0 || c.tooWide || c.recordCount >= m_keptRecords)
+        if (key < 0 || c.tooWide || (c.recordCount >= m_keptRecords && !m_inTail))
             return;
-        auto &record = c.records.back();
+        auto &record = m_inTail ? m_tailRecord : c.records.back();
         if (c.lastRecord[std::size_t(key)] == c.recordCount) {
             record[std::size_t(c.position[std::size_t(key)])].second = makeText();
             return;
@@ -392,23 +431,35 @@ private:
     bool m_capturing = false;       // inside a nested value of a record
     std::string m_capture;
     std::vector<Nesting> m_nesting;
+    const Tail *m_tail;
+    bool m_inTail = false; // reading a record of the tail
+    std::vector<std::pair<int, QString>> m_tailRecord;
+    bool m_resourceTypeNext = false; // the next top-level value is the resourceType's
+    QString m_resourceType;
 };
 
 } // namespace
 
-RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns, qint64 *recordCount)
+JsonTable readJsonTable(const QByteArray &data, qsizetype maxColumns)
 {
     RecordsReader reader(maxColumns, maximumRows - 1);
     const char *begin = data.constData();
     if (!nlohmann::json::sax_parse(begin, begin + data.size(), &reader) || !reader.topIsContainer())
         throw HealthDataSheetImportError(Kind::unreadable);
     const Candidate *records = reader.chosen();
-    if (!records)
-        throw HealthDataSheetImportError(Kind::noBiomarkerRows);
-    if (recordCount)
-        *recordCount = records->recordCount;
+    if (!records) {
+        // A FHIR resource says what it is; only a plain name is repeated.
+        QString type = reader.resourceType();
+        const bool plain = !type.isEmpty() && std::all_of(type.cbegin(), type.cend(), [](QChar c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        });
+        throw HealthDataSheetImportError::notTable(plain ? type : QString());
+    }
+    JsonTable table;
+    table.recordCount = records->recordCount;
+    table.candidate = reader.candidateIndex(records);
     if (records->recordCount == 0)
-        return {};
+        return table;
     if (records->tooWide)
         throw HealthDataSheetImportError(Kind::workbookLimit);
 
@@ -428,24 +479,42 @@ RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns, qint64 *reco
             return ranks[std::size_t(a)] < ranks[std::size_t(b)];
         return lessByCodePoints(columns.at(a), columns.at(b));
     });
-    std::vector<qsizetype> columnOf(order.size());
+    table.columnOf.resize(order.size());
     QStringList header;
     header.reserve(columns.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        columnOf[std::size_t(order[i])] = qsizetype(i);
+        table.columnOf[std::size_t(order[i])] = qsizetype(i);
         header.append(columns.at(order[i]));
     }
 
-    RowTable rows;
-    rows.reserve(qsizetype(records->records.size()) + 1);
-    rows.append(header);
+    table.rows.reserve(qsizetype(records->records.size()) + 1);
+    table.rows.append(header);
     for (const auto &record : records->records) {
         QStringList row(header.size());
         for (const auto &[key, text] : record)
-            row[columnOf[std::size_t(key)]] = text;
-        rows.append(std::move(row));
+            row[table.columnOf[std::size_t(key)]] = text;
+        table.rows.append(std::move(row));
     }
-    return rows;
+    return table;
+}
+
+RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns, qint64 *recordCount)
+{
+    JsonTable table = readJsonTable(data, maxColumns);
+    if (recordCount)
+        *recordCount = table.recordCount;
+    return std::move(table.rows);
+}
+
+void forEachJsonRecordPastTable(const QByteArray &data, const JsonTable &table,
+                                const std::function<void(const QStringList &)> &visit)
+{
+    if (table.rows.isEmpty() || table.recordCount < table.rows.size())
+        return;
+    const RecordsReader::Tail tail{table.candidate, &table.columnOf, table.rows.constFirst().size(), &visit};
+    RecordsReader reader(qsizetype(table.columnOf.size()), maximumRows - 1, &tail);
+    const char *begin = data.constData();
+    nlohmann::json::sax_parse(begin, begin + data.size(), &reader);
 }
 
 } // namespace orvu::HealthDataSheetImporter

@@ -2,6 +2,9 @@
 
 #include "intake/HealthDataSheetImporter.h"
 
+#include <functional>
+#include <vector>
+
 namespace orvu::HealthDataSheetImporter {
 
 // Reads a JSON export in one pass over its text (a SAX reader, no document tree), keeping only
@@ -13,5 +16,22 @@ namespace orvu::HealthDataSheetImporter {
 // See jsonRows for the rest. `recordCount`, when given, receives the number of records in the
 // chosen array, those past the kept ones included.
 RowTable readJsonRows(const QByteArray &data, qsizetype maxColumns, qint64 *recordCount = nullptr);
+
+// The row table of readJsonRows, with what a second reading of the same bytes needs to give
+// the records past the kept ones.
+struct JsonTable
+{
+    RowTable rows;
+    qint64 recordCount = 0;   // records in the chosen array, those past the kept ones included
+    int candidate = -1;       // which array holds the records
+    std::vector<qsizetype> columnOf; // each key's column, by the order keys were first met
+};
+
+JsonTable readJsonTable(const QByteArray &data, qsizetype maxColumns);
+
+// Reads `data` (the bytes `table` was read from) again and hands each record past the kept ones
+// to `visit`, as a row of the table's columns.
+void forEachJsonRecordPastTable(const QByteArray &data, const JsonTable &table,
+                                const std::function<void(const QStringList &)> &visit);
 
 } // namespace orvu::HealthDataSheetImporter

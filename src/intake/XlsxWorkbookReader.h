@@ -13,9 +13,10 @@
 #include <optional>
 
 // A small reader of XLSX workbooks held in memory: package relationships, the workbook's sheet
-// list, the shared-string table and worksheet rows and cells. Values are returned as the file
-// stores them (numbers and dates as their stored text); styles, formulas and everything else
-// are ignored. Nothing is written to disk.
+// list, the shared-string table, the number formats of the cell styles and worksheet rows and
+// cells. Values are returned as the file stores them (numbers and dates as their stored text);
+// shownText() gives a number as its format shows it. Fonts, formulas and everything else are
+// ignored. Nothing is written to disk.
 //
 // Every part is inflated under two bounds: no entry beyond the entry limit, and no more than the
 // inflate budget across the reader's whole life (parts read twice count twice). An entry that
@@ -51,7 +52,38 @@ struct Cell
     QString type;                        // the t attribute: "s", "inlineStr", "str", "b", "n", ...
     std::optional<QString> inlineString; // text of an <is> element
     std::optional<QString> value;        // text of the <v> element
+    qint64 style = 0;                    // the s attribute: the cell's style (0 when absent)
 };
+
+// How a number format shows a number, as far as the importer needs to know.
+struct NumberFormat
+{
+    enum class Kind {
+        general,  // up to 6 significant digits, whole numbers in full
+        fixed,    // a fixed number of fraction digits
+        date,     // a day number shown as a date
+        dateTime, // a day number shown as a date and time of day
+        time,     // a time of day or a duration
+    };
+    Kind kind = Kind::general;
+    // For fixed: the fraction digits of the stored value that the format shows (a percent
+    // format's digits plus two, since it shows the value times 100).
+    int fractionDigits = 0;
+
+    bool operator==(const NumberFormat &) const = default;
+
+    // The format of a format code ("0.00", "#,##0", "0.0%", "yyyy-mm-dd h:mm", "[h]:mm").
+    // Scientific, fraction and text formats show numbers as the general format does.
+    static NumberFormat ofCode(QStringView code);
+    // The format of a built-in format number (those below 164 that a workbook need not list).
+    static NumberFormat builtIn(qint64 id);
+};
+
+// `value` as `format` shows it: a number with the format's fraction digits (points, no grouping),
+// or for the general format at most 6 significant digits with whole numbers in full; a day
+// number in a date format as 2016-04-12, with a time of day as 2016-04-12 23:59:59, a time or
+// duration as 7:05:00. A day number outside the calendar's years 1 to 9999 is shown as a number.
+QString shownText(double value, const NumberFormat &format, bool date1904);
 
 struct Row
 {
@@ -89,6 +121,14 @@ public:
     // ReadError(tooManySheets) on reaching worksheet maxSheets + 1, before reading further.
     QList<WorksheetEntry> worksheets(qsizetype maxSheets);
 
+    // Whether the workbook counts day numbers from 1904 rather than 1900; known once
+    // worksheets() has read the workbook part.
+    bool usesDate1904() const { return m_date1904; }
+
+    // The number format of each cell style, by the style number a cell gives (its s attribute).
+    // Empty for a workbook without a styles part; a style beyond the list is general.
+    QList<NumberFormat> cellNumberFormats();
+
     // Calls `visit` for each row element of the worksheet at `path`, in file order, with the
     // row's cells in columns 1 to maxColumns (others are read and dropped). Before each row,
     // `wantsCells` says whether its cells are needed; when not, they are checked as XML only and
@@ -113,6 +153,7 @@ private:
     quint64 m_inflateBudget;
     quint64 m_inflated = 0;
     std::optional<QString> m_workbookPath;
+    bool m_date1904 = false;
 };
 
 // 1-based column number of spreadsheet column letters, read as a bijective base-26 number ("A" 1,

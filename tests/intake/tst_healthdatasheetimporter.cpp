@@ -1,4 +1,5 @@
 #include "intake/HealthDataSheetImporter.h"
+#include "intake/XlsxWorkbookReader.h"
 
 #include "ForeignLocale.h"
 
@@ -121,9 +122,28 @@ private Q_SLOTS:
                                         << QStringLiteral("The workbook is too large to review safely in Orvu. Limit "
                                                           "it to 50 sheets, 20,000 rows per sheet, and 200 columns.");
         QTest::newRow("many people") << Importer::manyPeople(QStringLiteral("patient_id"), 12)
-                                     << QStringLiteral("This sheet holds values of 12 people (column patient_id). Orvu "
-                                                       "keeps one person's record: import a sheet with one person's "
-                                                       "rows.");
+                                     << QStringLiteral("This sheet holds values of 12 people (column patient_id): Orvu "
+                                                       "keeps one person's record, so import a sheet with only one "
+                                                       "person's rows.");
+        QTest::newRow("no values") << Importer(ErrorKind::noValues)
+                                   << QStringLiteral("No column of this sheet holds numbers: Orvu imports numeric "
+                                                     "results, such as a result column beside a test column or "
+                                                     "measurement columns beside a date column.");
+        QTest::newRow("unread dates") << Importer::unreadDates(QStringLiteral("Date"), QStringLiteral("12.04.2016"))
+                                      << QStringLiteral("None of the dates in column Date could be read (for example "
+                                                        "\"12.04.2016\"): write them like 2024-01-31 or 31 Jan 2024 and "
+                                                        "import the sheet again.");
+        QTest::newRow("no dates") << Importer::unreadDates(QStringLiteral("Date"), QString())
+                                  << QStringLiteral("Column Date holds no dates: fill in each row's date and import the "
+                                                    "sheet again.");
+        QTest::newRow("not a table") << Importer::notTable()
+                                     << QStringLiteral("This JSON file is not a table of rows (a FHIR bundle, for "
+                                                       "example, is not a data sheet): export the results as CSV, or as "
+                                                       "JSON rows with test, value, unit and date fields.");
+        QTest::newRow("a FHIR resource") << Importer::notTable(QStringLiteral("Bundle"))
+                                         << QStringLiteral("This JSON file is a FHIR Bundle, not a table of rows: "
+                                                           "export the results as CSV, or as JSON rows with test, "
+                                                           "value, unit and date fields.");
     }
 
     void errorSentences()
@@ -166,16 +186,16 @@ private Q_SLOTS:
         QTest::newRow("only commas and blanks") << QByteArray(" , ,\r\n,,\n") << QStringLiteral("a.csv") << Importer(ErrorKind::empty);
         QTest::newRow("no header") << QByteArray("Glucose,95\n") << QStringLiteral("a.csv") << Importer(ErrorKind::noBiomarkerRows);
         QTest::newRow("header without values")
-            << QByteArray("Marker,Value\nUrine protein,Negative\n") << QStringLiteral("a.csv") << Importer(ErrorKind::noBiomarkerRows);
+            << QByteArray("Marker,Value\nUrine protein,Negative\n") << QStringLiteral("a.csv") << Importer(ErrorKind::noValues);
         QTest::newRow("neither UTF-8 nor UTF-16") << QByteArray("Marker\xff,V") << QStringLiteral("a.csv")
                                                   << Importer(ErrorKind::unreadable);
         QTest::newRow("invalid JSON") << QByteArray("[{\"marker\": ") << QStringLiteral("a.json") << Importer(ErrorKind::unreadable);
         QTest::newRow("JSON number") << QByteArray("42") << QStringLiteral("a.json") << Importer(ErrorKind::unreadable);
         QTest::newRow("JSON string") << QByteArray("\"x\"") << QStringLiteral("a.json") << Importer(ErrorKind::unreadable);
         QTest::newRow("JSON array with a number")
-            << QByteArray("[{\"marker\":\"Glucose\",\"value\":95}, 3]") << QStringLiteral("a.json") << Importer(ErrorKind::noBiomarkerRows);
+            << QByteArray("[{\"marker\":\"Glucose\",\"value\":95}, 3]") << QStringLiteral("a.json") << Importer::notTable();
         QTest::newRow("JSON data of numbers")
-            << QByteArray("{\"data\": [1, 2]}") << QStringLiteral("a.json") << Importer(ErrorKind::noBiomarkerRows);
+            << QByteArray("{\"data\": [1, 2]}") << QStringLiteral("a.json") << Importer::notTable();
         QTest::newRow("JSON empty array") << QByteArray("[]") << QStringLiteral("a.json") << Importer(ErrorKind::empty);
         QTest::newRow("JSON empty results come first")
             << QByteArray("{\"results\": [], \"data\": [{\"marker\":\"Glucose\",\"value\":95}]}") << QStringLiteral("a.json")
@@ -189,7 +209,7 @@ private Q_SLOTS:
             << QByteArray("[{\"marker\":\"Glucose\",\"value\":95}] []") << QStringLiteral("a.json") << Importer(ErrorKind::unreadable);
         QTest::newRow("JSON data repeated, the last not records")
             << QByteArray("{\"data\": [{\"marker\":\"Glucose\",\"value\":95}], \"data\": 3}") << QStringLiteral("a.json")
-            << Importer(ErrorKind::noBiomarkerRows);
+            << Importer::notTable();
         QTest::newRow("XLSX that is not a ZIP") << fixture(QStringLiteral("not_a_zip.xlsx")) << QStringLiteral("a.xlsx")
                                                 << Importer(ErrorKind::unreadable);
     }
@@ -377,7 +397,7 @@ private Q_SLOTS:
             << RowTable{{"Marker", "Value", "unit", "Alpha", "zeta"}, {"m", "1", "u", "a", "z"}};
         QTest::newRow("keys of every record, missing and null empty")
             << QByteArray(R"({"rows": [{"name": "A", "result": true}, {"name": "B", "result": null, "extra": false}]})")
-            << RowTable{{"name", "result", "extra"}, {"A", "1", ""}, {"B", "", "0"}};
+            << RowTable{{"name", "result", "extra"}, {"A", "true", ""}, {"B", "", "false"}};
         QTest::newRow("first listed key holding records wins")
             << QByteArray(R"({"biomarkers": {"x": 1}, "results": [{"test": "A"}], "data": [{"test": "B"}]})")
             << RowTable{{"test"}, {"A"}};
@@ -648,12 +668,14 @@ private Q_SLOTS:
                             "CSV", 3, 7),
                       value("Leukocytes [#/volume] in Blood by Automated count", "7.4", 7.4, "10*3/uL", observed, "CSV",
                             4, 7)};
-        QTest::newRow("long header found, wide not tried")
+        QTest::newRow("long header found, wide not tried; no value")
             << QByteArray("Date,Marker,Value\n2024-01-05,42,high\n") << QStringLiteral("a.csv") << Values{};
-        QTest::newRow("JSON name, value and date are wide")
+        // Nothing else names the marker: "name" beside "value" does.
+        QTest::newRow("JSON name, value and date")
             << QByteArray(R"([{"name": "Vitamin B12", "value": 350, "date": "2024-01-05"}, {"name": "Glucose", "value": 95}])")
             << QStringLiteral("a.json")
-            << Values{value("value", "350", 350, "", day(2024, 1, 5), "JSON", 2, 2)};
+            << Values{value("Vitamin B12", "350", 350, "", day(2024, 1, 5), "JSON", 2, 2),
+                      value("Glucose", "95", 95, "", std::nullopt, "JSON", 3, 2)};
     }
 
     void textLayouts()
@@ -662,7 +684,7 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(Values, expected);
         if (expected.isEmpty()) {
-            QCOMPARE(errorKindOf([&] { HealthDataSheetImporter::parse(data, fileName); }), ErrorKind::noBiomarkerRows);
+            QCOMPARE(errorKindOf([&] { HealthDataSheetImporter::parse(data, fileName); }), ErrorKind::noValues);
             return;
         }
         const auto parsed = HealthDataSheetImporter::parse(data, fileName);
@@ -761,11 +783,390 @@ private Q_SLOTS:
         const auto workbook = importError(fixture(QStringLiteral("two_patients.xlsx")), QStringLiteral("clinic.xlsx"));
         QVERIFY(workbook);
         QCOMPARE(workbook->message(),
-                 QStringLiteral("This sheet holds values of 2 people (column Patient ID). Orvu keeps one person's "
-                                "record: import a sheet with one person's rows."));
+                 QStringLiteral("This sheet holds values of 2 people (column Patient ID): Orvu keeps one person's "
+                                "record, so import a sheet with only one person's rows."));
         const auto log = importError(fixture(QStringLiteral("weight_log_two_people.csv")), QStringLiteral("weight.csv"));
         QVERIFY(log);
         QCOMPARE(*log, Importer::manyPeople(QStringLiteral("Id"), 2));
+    }
+
+    // One person's exports as a wearable and a glucose meter write them, in CSV, TSV and a
+    // workbook: every row on its date, whatever the date column is called and whether its dates
+    // carry a time; identifiers and flags are no markers.
+    void onePersonExports_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("markers");
+        QTest::addColumn<int>("rows"); // data rows, each with values
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QDate>("firstDay");
+        QTest::addColumn<QDate>("lastDay");
+
+        const QStringList activity{"TotalSteps", "TotalDistance", "TrackerDistance", "LoggedActivitiesDistance",
+                                   "VeryActiveDistance", "ModeratelyActiveDistance", "LightActiveDistance",
+                                   "SedentaryActiveDistance", "VeryActiveMinutes", "FairlyActiveMinutes",
+                                   "LightlyActiveMinutes", "SedentaryMinutes", "Calories"};
+        const QStringList weight{"WeightKg", "WeightPounds", "Fat", "BMI"};
+        const QDate start(2016, 4, 12);
+        QTest::newRow("daily activity, ActivityDate") << "activity_daily.csv" << activity << 30 << 30 << start
+                                                      << start.addDays(29);
+        QTest::newRow("sleep, SleepDay with 12-hour times")
+            << "sleep_day.csv" << QStringList{"TotalSleepRecords", "TotalMinutesAsleep", "TotalTimeInBed"} << 25 << 25
+            << start << QDate(2016, 5, 10);
+        QTest::newRow("weight, 12-hour date-times") << "weight_log_12h.csv" << weight << 30 << 30 << start
+                                                    << start.addDays(29);
+        QTest::newRow("weight, year first with a blank") << "weight_log_iso.csv" << weight << 30 << 30 << start
+                                                         << start.addDays(29);
+        QTest::newRow("weight, year first with a T") << "weight_log_t.csv" << weight << 30 << 30 << start
+                                                     << start.addDays(29);
+        QTest::newRow("weight, dates alone") << "weight_log.csv" << weight << 30 << 30 << start << start.addDays(29);
+        QTest::newRow("daily activity workbook, typed dates and flags")
+            << "activity_daily.xlsx" << QStringList{"TotalSteps", "TotalDistance", "Calories", "AvgHeartRate"} << 30
+            << 30 << start << start.addDays(29);
+        QTest::newRow("glucose log, time, several readings a day")
+            << "glucose_log.tsv" << QStringList{"GlucoseValue"} << 40 << 9 << QDate(2021, 3, 1) << QDate(2021, 3, 9);
+    }
+
+    void onePersonExports()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, markers);
+        QFETCH(int, rows);
+        QFETCH(int, days);
+        QFETCH(QDate, firstDay);
+        QFETCH(QDate, lastDay);
+        const auto error = importError(fixture(file), file);
+        QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+        const auto parsed = HealthDataSheetImporter::parse(fixture(file), file);
+        QSet<QString> names;
+        QMap<qint64, QDate> dayOfRow;
+        for (const SheetBiomarker &v : parsed.biomarkers) {
+            names.insert(v.name);
+            QVERIFY2(v.observedAt, qPrintable(v.sourceLocation()));
+            const QDate date = v.observedAt->date();
+            QCOMPARE(v.observedAt->time(), QTime(0, 0));
+            // A row's values share its date.
+            QCOMPARE(dayOfRow.value(v.sourceRow, date), date);
+            dayOfRow.insert(v.sourceRow, date);
+        }
+        QCOMPARE(names, QSet<QString>(markers.cbegin(), markers.cend()));
+        QCOMPARE(dayOfRow.size(), rows);
+        const QList<QDate> dates = dayOfRow.values();
+        QCOMPARE(QSet<QDate>(dates.cbegin(), dates.cend()).size(), days);
+        QVERIFY(std::is_sorted(dates.cbegin(), dates.cend()));
+        QCOMPARE(dates.constFirst(), firstDay);
+        QCOMPARE(dates.constLast(), lastDay);
+        QCOMPARE(parsed.dataRowCount, rows);
+        QCOMPARE(parsed.readRowCount(), rows);
+        QCOMPARE(parsed.tableRowCount, rows);
+    }
+
+    // A workbook's numbers are shown as its cells' formats show them, and kept as stored.
+    void workbookNumbersAsShown()
+    {
+        QList<double> stored;
+        QStringList shown;
+        for (const auto &sheet : HealthDataSheetImporter::workbookRows(fixture(QStringLiteral("activity_daily.xlsx")))) {
+            QCOMPARE(sheet.rows.at(1).mid(0, 2), (QStringList{"1503960366", "2016-04-12"}));
+            QCOMPARE(sheet.rows.at(1).mid(6), (QStringList{"TRUE", "TRUE"}));
+            QCOMPARE(sheet.rows.at(2).mid(6), (QStringList{"FALSE", "0"}));
+        }
+        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("activity_daily.xlsx")),
+                                                           QStringLiteral("dailyActivity.xlsx"));
+        for (const SheetBiomarker &v : parsed.biomarkers) {
+            if (v.sourceRow == 2) {
+                shown << v.resultText;
+                stored << v.numericValue;
+            }
+        }
+        // Steps and calories in the general format, the distance with the two digits of "0.00",
+        // the heart rate with at most six significant digits.
+        QCOMPARE(shown, (QStringList{"9000", "5.90", "1700", "137.789"}));
+        QCOMPARE(stored, (QList<double>{9000, 9000 * 0.000655, 1700, 137.78891386562501}));
+    }
+
+    void numberFormats_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("general, fraction") << "General" << 137.78891386562501 << "137.789";
+        QTest::newRow("general, whole number") << "General" << 1503960366.0 << "1503960366";
+        QTest::newRow("general, large with a fraction") << "General" << 1234567.891 << "1234568";
+        QTest::newRow("general, small") << "General" << 0.000123456789 << "0.000123457";
+        QTest::newRow("general, no trailing zeros") << "General" << 5.5 << "5.5";
+        QTest::newRow("two digits") << "0.00" << 5.6 << "5.60";
+        QTest::newRow("two digits, half up from the shortest text") << "0.00" << 5.895 << "5.90";
+        QTest::newRow("grouped, no digits") << "#,##0" << 1234.5 << "1235";
+        QTest::newRow("colours and sections") << "[Red]0.0;[Blue]-0.0" << -2.25 << "-2.3";
+        QTest::newRow("negative rounding to zero") << "0.0" << -0.04 << "0.0";
+        QTest::newRow("literal text") << "0.0 \"mg/dL\"" << 92.0 << "92.0";
+        QTest::newRow("percent: two more digits of the stored value") << "0.0%" << 0.1234 << "0.123";
+        QTest::newRow("thousands: no more digits than whole") << "#,##0.0," << 12345.4 << "12345";
+        QTest::newRow("scientific as general") << "0.00E+00" << 0.000123456789 << "0.000123457";
+        QTest::newRow("text format as general") << "@" << 42.0 << "42";
+        QTest::newRow("date") << "yyyy\\-mm\\-dd" << 42472.0 << "2016-04-12";
+        QTest::newRow("month first date") << "m/d/yyyy" << 42472.0 << "2016-04-12";
+        QTest::newRow("date and time") << "m/d/yyyy h:mm AM/PM" << 42472.999988425923 << "2016-04-12 23:59:59";
+        QTest::newRow("date and time, day 0") << "yyyy-mm-dd hh:mm" << 0.5 << "12:00:00";
+        QTest::newRow("time") << "h:mm" << 0.3125 << "7:30:00";
+        QTest::newRow("duration") << "[h]:mm:ss" << 1.3125 << "31:30:00";
+        QTest::newRow("minutes and seconds") << "mm:ss" << 0.0125 << "0:18:00";
+        QTest::newRow("the day that never was") << "m/d/yyyy" << 60.0 << "60";
+        QTest::newRow("before the first day") << "m/d/yyyy" << 0.25 << "0.25";
+        QTest::newRow("past the calendar") << "m/d/yyyy" << 3e6 << "3000000";
+        QTest::newRow("early day of the 1900 system") << "m/d/yyyy" << 59.0 << "1900-02-28";
+    }
+
+    void numberFormats()
+    {
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(xlsx::shownText(value, xlsx::NumberFormat::ofCode(code), false), shown);
+    }
+
+    void builtInNumberFormats_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("general") << 0 << "45.6789";
+        QTest::newRow("0") << 1 << "46";
+        QTest::newRow("0.00") << 2 << "45.68";
+        QTest::newRow("0%") << 9 << "45.68";
+        QTest::newRow("0.00%") << 10 << "45.6789";
+        QTest::newRow("m/d/yyyy") << 14 << "1900-02-14";
+        QTest::newRow("h:mm") << 20 << "1096:17:37";
+        QTest::newRow("m/d/yyyy h:mm") << 22 << "1900-02-14 16:17:37";
+        QTest::newRow("text") << 49 << "45.6789";
+        QTest::newRow("East Asian date") << 57 << "1900-02-14";
+    }
+
+    void builtInNumberFormats()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, shown);
+        QCOMPARE(xlsx::shownText(45.6789, xlsx::NumberFormat::builtIn(id), false), shown);
+    }
+
+    void workbookDateSystem()
+    {
+        const xlsx::NumberFormat date = xlsx::NumberFormat::ofCode(QStringLiteral("d-mmm-yy"));
+        QCOMPARE(xlsx::shownText(42472, date, false), QStringLiteral("2016-04-12"));
+        QCOMPARE(xlsx::shownText(42472 - 1462, date, true), QStringLiteral("2016-04-12"));
+    }
+
+    // A column of yes/no words (with or without 0 and 1) is a flag, never a marker; a column of
+    // only 0 and 1 is a count.
+    void flagColumns_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("TRUE and FALSE")
+            << QByteArray("Date,Glucose,Fasting\n2024-01-05,95,TRUE\n2024-01-06,97,FALSE\n") << "a.csv"
+            << QStringList{"Glucose", "Glucose"};
+        QTest::newRow("0 and TRUE") << QByteArray("Date,Glucose,Potential Customer\n2024-01-05,95,0\n2024-01-06,97,TRUE\n"
+                                                  "2024-01-07,96,0\n")
+                                    << "a.csv" << QStringList{"Glucose", "Glucose", "Glucose"};
+        QTest::newRow("yes and 1") << QByteArray("Date\tGlucose\tMedicated\n2024-01-05\t95\t1\n2024-01-06\t97\tyes\n")
+                                   << "a.tsv" << QStringList{"Glucose", "Glucose"};
+        QTest::newRow("only 0 and 1 count")
+            << QByteArray("Date,Awakenings\n2024-01-05,0\n2024-01-06,1\n") << "a.csv" << QStringList{"Awakenings", "Awakenings"};
+        QTest::newRow("a word among numbers is no flag")
+            << QByteArray("Date,Ketones\n2024-01-05,0\n2024-01-06,no\n2024-01-07,2\n") << "a.csv"
+            << QStringList{"Ketones", "Ketones"};
+        QTest::newRow("JSON true and false")
+            << QByteArray(R"([{"date": "2024-01-05", "Glucose": 95, "manual": true}, {"date": "2024-01-06", "Glucose": 97, "manual": 0}])")
+            << "a.json" << QStringList{"Glucose", "Glucose"};
+        QTest::newRow("long layout flag marker")
+            << QByteArray("Test,Result,Date\nGlucose,95,2024-01-05\nFasting,1,2024-01-05\nFasting,No,2024-01-06\n") << "a.csv"
+            << QStringList{"Glucose"};
+    }
+
+    void flagColumns()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, names);
+        const auto parsed = HealthDataSheetImporter::parse(data, fileName);
+        QStringList found;
+        for (const SheetBiomarker &v : parsed.biomarkers)
+            found << v.name;
+        QCOMPARE(found, names);
+        QCOMPARE(parsed.foundValueCount, names.size());
+    }
+
+    // Without a date header of the list, a column named for a date or a time whose cells read as
+    // dates is the date column.
+    void dateColumnByContent_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("values"); // name=result@date, or the error's kind
+        QTest::newRow("ActivityDate, later column")
+            << QByteArray("Id,ActivityDate,TotalSteps\n7,4/12/2016,9000\n7,4/13/2016,9100\n")
+            << QStringList{"TotalSteps=9000@2016-04-12", "TotalSteps=9100@2016-04-13"};
+        QTest::newRow("time, date-times") << QByteArray("time,GlucoseValue\n2021-03-01 07:45:00,88\n")
+                                          << QStringList{"GlucoseValue=88@2021-03-01"};
+        QTest::newRow("Timestamp with a zone") << QByteArray("Timestamp,Pulse\n2021-03-01T07:45:00+01:00,61\n")
+                                               << QStringList{"Pulse=61@2021-03-01"};
+        QTest::newRow("a date-named column of numbers is no date")
+            << QByteArray("Day,Steps\n1,9000\n2,9100\n") << QStringList{"noBiomarkerRows"};
+        QTest::newRow("the first column whose cells read")
+            << QByteArray("Updated,SampleDate,Steps\nyesterday,2016-04-12,9000\n") << QStringList{"Steps=9000@2016-04-12"};
+        QTest::newRow("a birth date is no observation date")
+            << QByteArray("BirthDate,Weight\n1980-02-02,70\n") << QStringList{"noBiomarkerRows"};
+        QTest::newRow("a list header comes first")
+            << QByteArray("EndTime,Date,Pulse\n2021-03-02 07:00,2021-03-01,61\n") << QStringList{"Pulse=61@2021-03-01"};
+        QTest::newRow("long layout, its date column by content")
+            << QByteArray("Test,Result,Collected Time\nGlucose,95,2024-01-05 08:10\n") << QStringList{"Glucose=95@2024-01-05"};
+        QTest::newRow("more unreadable cells than dates")
+            << QByteArray("Date Time,Pulse\nmorning,61\nevening,64\n2021-03-01,66\n") << QStringList{"noBiomarkerRows"};
+    }
+
+    void dateColumnByContent()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, values);
+        QStringList found;
+        try {
+            for (const SheetBiomarker &v : HealthDataSheetImporter::parse(data, QStringLiteral("a.csv")).biomarkers)
+                found << v.name + QLatin1Char('=') + v.resultText + QLatin1Char('@')
+                             + (v.observedAt ? v.observedAt->date().toString(Qt::ISODate) : QStringLiteral("-"));
+        } catch (const HealthDataSheetImportError &error) {
+            QCOMPARE(error.kind(), ErrorKind::noBiomarkerRows);
+            found << QStringLiteral("noBiomarkerRows");
+        }
+        QCOMPARE(found, values);
+    }
+
+    // Clinical and wearable tables of one person and of several: a column names people by its
+    // header or by its rows, over every sheet of a workbook.
+    void onePersonOrMany_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("column"); // empty: the file imports
+        QTest::addColumn<int>("people");
+        QTest::newRow("id of test codes repeating by date") << "lab_test_codes.csv" << QString() << 0;
+        QTest::newRow("id of visits shared by their tests") << "lab_visits.csv" << QString() << 0;
+        QTest::newRow("Subject naming panels") << "lab_panels.csv" << QString() << 0;
+        QTest::newRow("one person's userID") << "glucose_log.tsv" << QString() << 0;
+        QTest::newRow("Name of two people") << "lab_two_names.csv" << "Name" << 2;
+        QTest::newRow("Client ID") << "client_ids.csv" << "Client ID" << 3;
+        QTest::newRow("Patient #") << "patient_numbers.csv" << "Patient #" << 2;
+        QTest::newRow("id, one row per person") << "patients.csv" << "Id" << 3;
+        QTest::newRow("one sheet per person") << "sheet_per_person.xlsx" << "Id" << 2;
+        QTest::newRow("two people on the same days") << "weight_log_two_people.csv" << "Id" << 2;
+        QTest::newRow("Patient ID in a workbook") << "two_patients.xlsx" << "Patient ID" << 2;
+    }
+
+    void onePersonOrMany()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, column);
+        QFETCH(int, people);
+        const auto error = importError(fixture(file), file);
+        if (column.isEmpty()) {
+            QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+            return;
+        }
+        QVERIFY(error);
+        QCOMPARE(*error, Importer::manyPeople(column, people));
+    }
+
+    // The people of a file are counted over all its rows, those past the row cap included.
+    void peopleCountedOverEveryRow_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("column");
+        // 57 people fill the first 20,000 rows; two more follow.
+        QByteArray csv = "Id,Time,Value\n";
+        QByteArray json = "{\"data\": [";
+        const QDateTime start(QDate(2016, 4, 12), QTime(7, 21), Qt::UTC);
+        int records = 0;
+        for (int person = 1; person <= 59; ++person) {
+            const int rows = person <= 57 ? 351 : 20;
+            for (int r = 0; r < rows; ++r) {
+                const QByteArray when = start.addSecs(60 * r).toString(QStringLiteral("M/d/yyyy h:mm:ss AP")).toLatin1();
+                const QByteArray value = QByteArray::number(60 + (person * 7 + r) % 40);
+                csv += QByteArray::number(1000000 + person) + "," + when + "," + value + "\n";
+                json += QByteArray(records++ ? "," : "") + "{\"patient\": \"P" + QByteArray::number(person)
+                        + "\", \"test\": \"Pulse\", \"value\": " + value + ", \"date\": \"2016-04-12\"}";
+            }
+        }
+        json += "]}";
+        QTest::newRow("CSV, identifiers shown by the rows") << csv << "heartrate.csv" << "Id";
+        QTest::newRow("JSON, a named column") << json << "pulse.json" << "patient";
+    }
+
+    void peopleCountedOverEveryRow()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(QString, column);
+        const auto error = importError(data, fileName);
+        QVERIFY(error);
+        QCOMPARE(*error, Importer::manyPeople(column, 59));
+    }
+
+    // Each refusal gives its own reason, in one sentence.
+    void refusalsSayTheirReason_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<HealthDataSheetImportError>("expected");
+        QTest::newRow("no column holds numbers") << fixture("no_values.csv") << "urine.csv" << Importer(ErrorKind::noValues);
+        QTest::newRow("no date of the date column reads")
+            << fixture("dotted_dates.csv") << "weight.csv" << Importer::unreadDates("Date", "12.04.2016");
+        QTest::newRow("a date column without dates")
+            << QByteArray("Date,Pulse\n,61\n,64\n") << "a.csv" << Importer::unreadDates("Date", QString());
+        QTest::newRow("a FHIR bundle") << fixture("fhir_bundle.json") << "bundle.json" << Importer::notTable("Bundle");
+        QTest::newRow("JSON of numbers") << QByteArray("[1, 2, 3]") << "a.json" << Importer::notTable();
+        QTest::newRow("several people") << fixture("lab_two_names.csv") << "labs.csv" << Importer::manyPeople("Name", 2);
+    }
+
+    void refusalsSayTheirReason()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(HealthDataSheetImportError, expected);
+        const auto error = importError(data, fileName);
+        QVERIFY(error);
+        QCOMPARE(*error, expected);
+        const QString sentence = error->message();
+        QVERIFY2(sentence.endsWith(QLatin1Char('.')) && !sentence.chopped(1).contains(QStringLiteral(". ")),
+                 qPrintable(sentence));
+    }
+
+    // A row that gives nothing because a cell of it is longer than a cell is read is not read,
+    // and counted so.
+    void overlongCells_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("dataRows");
+        QTest::addColumn<int>("overlong");
+        const QByteArray digits(5'000, '9');
+        QTest::newRow("result cell") << "Marker,Value\nGlucose,95\nSodium," + digits + "\n" << "a.csv" << 2 << 1;
+        QTest::newRow("quoted result cell") << "Marker,Value\nGlucose,95\nSodium,\"" + digits + "\"\n" << "a.csv" << 2 << 1;
+        QTest::newRow("date cell of a dated row") << "Date,Glucose\n2024-01-05,95\n" + digits + ",96\n" << "a.csv" << 2 << 1;
+        QTest::newRow("a long note keeps its row") << "Date,Glucose,Note\n2024-01-05,95," + digits + "\n" << "a.csv" << 1 << 0;
+        QTest::newRow("JSON result") << "[{\"test\": \"Glucose\", \"value\": 95}, {\"test\": \"Sodium\", \"value\": \"" + digits + "\"}]"
+                                     << "a.json" << 2 << 1;
+    }
+
+    void overlongCells()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(int, dataRows);
+        QFETCH(int, overlong);
+        const auto parsed = HealthDataSheetImporter::parse(data, fileName);
+        QCOMPARE(parsed.dataRowCount, dataRows);
+        QCOMPARE(parsed.overlongRowCount, overlong);
+        QCOMPARE(parsed.readRowCount(), dataRows - overlong);
+        QCOMPARE(parsed.tableRowCount, dataRows);
     }
 
     // --- dates in a column ------------------------------------------------------------------------
@@ -816,7 +1217,9 @@ private Q_SLOTS:
             found << (v.observedAt ? v.observedAt->date().toString(Qt::ISODate) : QStringLiteral("-"));
         QCOMPARE(found, dates);
         QCOMPARE(parsed.undatedRowCount, undatedRows);
-        QCOMPARE(parsed.readRowCount(), parsed.rowCount - undatedRows);
+        // One header row: the rest are data rows.
+        QCOMPARE(parsed.dataRowCount, parsed.rowCount - 1);
+        QCOMPARE(parsed.readRowCount(), parsed.dataRowCount - undatedRows);
         QCOMPARE(parsed.foundValueCount, parsed.biomarkers.size());
     }
 
@@ -848,7 +1251,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<qint64>("tableRows");
+        QTest::addColumn<qint64>("tableRows"); // data rows
 
         const auto csv = [](int dataRows, const QByteArray &firstNote) {
             QByteArray text = "Date,Glucose (mg/dL),Note\n";
@@ -859,18 +1262,19 @@ private Q_SLOTS:
             }
             return text;
         };
-        QTest::newRow("20050 rows") << csv(20'049, "fasting") << QStringLiteral("a.csv") << qint64(20'050);
+        QTest::newRow("20050 rows") << csv(20'049, "fasting") << QStringLiteral("a.csv") << qint64(20'049);
         QTest::newRow("21700 rows, a cell past the cell limit")
-            << csv(21'699, QByteArray(4'100, 'x')) << QStringLiteral("a.csv") << qint64(21'700);
-        QTest::newRow("exactly 20000 rows") << csv(19'999, "fasting") << QStringLiteral("a.csv") << qint64(20'000);
+            << csv(21'699, QByteArray(4'100, 'x')) << QStringLiteral("a.csv") << qint64(21'699);
+        QTest::newRow("exactly 20000 rows") << csv(19'999, "fasting") << QStringLiteral("a.csv") << qint64(19'999);
         QByteArray json = "{\"results\": [";
         for (int r = 0; r < 21'699; ++r)
             json += QByteArray(r ? "," : "") + "{\"test\": \"Glucose\", \"value\": " + QByteArray::number(80 + r % 40)
                     + ", \"date\": \"2024-01-05\"}";
         json += "]}";
-        QTest::newRow("JSON of 21699 records") << json << QStringLiteral("a.json") << qint64(21'700);
+        QTest::newRow("JSON of 21699 records") << json << QStringLiteral("a.json") << qint64(21'699);
     }
 
+    // The counts are of data rows: the header row is none.
     void rowsPastTheCapAreCounted()
     {
         QFETCH(QByteArray, data);
@@ -878,7 +1282,7 @@ private Q_SLOTS:
         QFETCH(qint64, tableRows);
         const auto parsed = HealthDataSheetImporter::parse(data, fileName);
         QCOMPARE(parsed.rowCount, 20'000);
-        QCOMPARE(parsed.readRowCount(), 20'000);
+        QCOMPARE(parsed.readRowCount(), 19'999);
         QCOMPARE(parsed.tableRowCount, tableRows);
         QCOMPARE(parsed.biomarkers.size(), 19'999);
     }
@@ -964,21 +1368,24 @@ private Q_SLOTS:
         const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("long_layout.xlsx")), QStringLiteral("labs.xlsx"));
         QCOMPARE(parsed.kind, DataSheetKind::xlsx);
         // The blank second row is not in the file, so the header is table row 2. The date cell
-        // of Sodium is a stored day number, which is no date text.
+        // of Sodium is a stored day number in a date format: its date.
         COMPARE_VALUES(parsed.biomarkers,
                        (Values{value("Glucose", "95", 95, "mg/dL", day(2024, 1, 5), "Labs", 3, 2),
                                value("HbA1c", "5.6", 5.6, "%", std::nullopt, "Labs", 4, 2),
                                value("LDL Cholesterol", "< 100", 100, "mg/dL", std::nullopt, "Labs", 5, 2),
-                               value("Sodium", "140", 140, "mmol/L", std::nullopt, "Labs", 7, 2)}));
+                               value("Sodium", "140", 140, "mmol/L", day(2024, 1, 5), "Labs", 7, 2)}));
         QCOMPARE(parsed.rowCount, 9);
     }
 
     void workbookWideLayout()
     {
         const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("wide_layout.xlsx")), QStringLiteral("trend.xlsx"));
+        // The date cell of the third row is a day number in a date format.
         COMPARE_VALUES(parsed.biomarkers,
                        (Values{value("Glucose", "95", 95, "mg/dL", day(2024, 1, 5), "Trend", 2, 2),
                                value("HbA1c", "5.6", 5.6, "%", day(2024, 1, 5), "Trend", 2, 3),
+                               value("Glucose", "101", 101, "mg/dL", day(2024, 2, 5), "Trend", 4, 2),
+                               value("HbA1c", "5.7", 5.7, "%", day(2024, 2, 5), "Trend", 4, 3),
                                value("HbA1c", "5.9 %", 5.9, "%", day(2024, 3, 5), "Trend", 5, 3)}));
     }
 
@@ -992,7 +1399,7 @@ private Q_SLOTS:
             {"Marker", " Value "},
             {"Glucose", "3"},          // rich shared string without its phonetic run; formula's value
             {"Sodium", "140"},         // inline string; string formula's value
-            {"99", "1"},               // index outside the table gives the stored index; boolean
+            {"99", "TRUE"},            // index outside the table gives the stored index; boolean
             {"Potassium", "#N/A", "4.1"}, // rich inline string; error value; cell without reference
         };
         QCOMPARE(sheets.at(0).rows, expected);
