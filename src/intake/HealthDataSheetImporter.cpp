@@ -798,12 +798,13 @@ private:
     }
 
     // A sheet of neither layout still says whose rows it holds when a row of its header search
-    // rows names a person, an identifier or a person's facts.
+    // rows, a table's header of three columns or more (not a list of labels and their values),
+    // names a person, an identifier or a person's facts.
     void findPeopleHeader()
     {
         for (qsizetype r = 0; r < m_pending.size(); ++r) {
             const QStringList &row = m_pending.at(r);
-            if (row.size() < 2)
+            if (std::count_if(row.cbegin(), row.cend(), [](const QString &cell) { return !text::isBlank(cell); }) < 3)
                 continue;
             for (const QString &cell : row) {
                 if (columns::personRole(columns::headerWords(cell)) != columns::PersonRole::none) {

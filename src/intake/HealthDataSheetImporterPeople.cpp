@@ -103,8 +103,8 @@ PersonRole personRole(const QStringList &words)
     if (!other && subjectOrName)
         return identifier ? PersonRole::named : PersonRole::namedUnlessGrouping;
 
-    if (words.size() == 1
-        && isOneOf(words.first(), {"id", "#", "key", "identifier", "no", "nr", "index", "row", "ids"}))
+    // A bare identifier; row numbers ("#", "No", "Index") name rows, not people.
+    if (words.size() == 1 && isOneOf(words.first(), {"id", "ids", "key", "identifier"}))
         return PersonRole::identifier;
 
     const QString joined = words.join(QLatin1Char(' '));

@@ -29,7 +29,7 @@ enum class PersonRole {
     // "Subject" or "Name": a person, unless its values only group the markers (a panel's or a
     // test's name).
     namedUnlessGrouping,
-    // A bare identifier ("id", "#", "key"): a person when the rows show it (see PeopleEvidence).
+    // A bare identifier ("id", "key"): a person when the rows show it (see PeopleEvidence).
     identifier,
     // A fact about a person that one person cannot have twice: birth date, sex, gender.
     attribute,

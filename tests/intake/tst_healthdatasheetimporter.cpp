@@ -754,6 +754,12 @@ private Q_SLOTS:
         QTest::newRow("test codes")
             << QByteArray("Test ID,Test,Result\n2345-7,Glucose,95\n2823-3,Potassium,4.1\n")
             << QStringLiteral("a.csv") << QString() << 0 << QStringList{"Glucose", "Potassium"};
+        QTest::newRow("row numbers, readings of a day")
+            << QByteArray("#,Date,Glucose (mg/dL)\n1,2024-01-05,95\n2,2024-01-05,140\n3,2024-01-06,101\n")
+            << QStringLiteral("a.csv") << QString() << 0 << QStringList{"Glucose", "Glucose", "Glucose"};
+        QTest::newRow("an id, two people on one day")
+            << QByteArray("id,Date,Glucose (mg/dL)\n1,2024-01-05,95\n2,2024-01-05,140\n3,2024-01-06,101\n")
+            << QStringLiteral("a.csv") << QStringLiteral("id") << 3 << QStringList();
     }
 
     void personColumns()
@@ -1051,6 +1057,7 @@ private Q_SLOTS:
         QTest::newRow("id of visits shared by their tests") << "lab_visits.csv" << QString() << 0;
         QTest::newRow("Subject naming panels") << "lab_panels.csv" << QString() << 0;
         QTest::newRow("one person's userID") << "glucose_log.tsv" << QString() << 0;
+        QTest::newRow("a cover sheet of labels") << "labs_with_cover_sheet.xlsx" << QString() << 0;
         QTest::newRow("Name of two people") << "lab_two_names.csv" << "Name" << 2;
         QTest::newRow("Client ID") << "client_ids.csv" << "Client ID" << 3;
         QTest::newRow("Patient #") << "patient_numbers.csv" << "Patient #" << 2;
