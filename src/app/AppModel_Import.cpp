@@ -312,6 +312,7 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
     HealthDataSheet sheet;
     std::optional<QString> sealedPath;
     qint64 undatedRows = 0;
+    qint64 overlongRows = 0;
     std::exception_ptr failure;
     try {
         sheet.id = QUuid::createUuid();
@@ -336,6 +337,7 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
             sheet.readRowCount = sealed.first.readRowCount();
         }
         undatedRows = sealed.first.undatedRowCount;
+        overlongRows = sealed.first.overlongRowCount;
         sealedPath = std::move(sealed.second);
     } catch (...) {
         failure = std::current_exception();
@@ -369,15 +371,15 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
     if (!operation.isLive())
         co_return true;
     setSelection(toView(OrvuSection::biomarkers));
-    // Whatever was left out is said: rows past the row cap or without a readable date, values
-    // past the value cap.
+    // Whatever was left out is said: rows past the row cap, without a readable date or with a
+    // cell too long to read, values past the value cap.
     QString toast = QStringLiteral("Data sheet encrypted");
     if (sheet.foundValueCount)
         toast += QStringLiteral(" with the first %1 of %2 values found, the most Orvu keeps from one sheet")
                      .arg(Fmt::number(double(sheet.biomarkers.size()), 0), Fmt::number(double(*sheet.foundValueCount), 0));
     if (const QString rows = sheet.rowsReadText(); !rows.isEmpty()) {
         toast += (sheet.foundValueCount ? QStringLiteral("; ") : QStringLiteral(": ")) + rows;
-        const qint64 pastCap = *sheet.tableRowCount - *sheet.readRowCount - undatedRows;
+        const qint64 pastCap = *sheet.tableRowCount - *sheet.readRowCount - undatedRows - overlongRows;
         QStringList reasons;
         if (pastCap > 0)
             reasons << QStringLiteral("Orvu reads the first %1 rows of a sheet")
@@ -386,6 +388,10 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
             reasons << (undatedRows == 1 ? QStringLiteral("1 row had a date Orvu could not read")
                                          : QStringLiteral("%1 rows had a date Orvu could not read")
                                                .arg(Fmt::number(double(undatedRows), 0)));
+        if (overlongRows > 0)
+            reasons << (overlongRows == 1 ? QStringLiteral("1 row had a cell too long to read")
+                                          : QStringLiteral("%1 rows had a cell too long to read")
+                                                .arg(Fmt::number(double(overlongRows), 0)));
         toast += QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + QLatin1Char(')');
     }
     showToast(toast + QStringLiteral(". Review the detected rows before using them in trends."));

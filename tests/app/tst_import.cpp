@@ -648,9 +648,9 @@ private Q_SLOTS:
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.dataSheets, model().dataSheetList());
     }
 
-    // Rows past the 20000 a text sheet is read to, and dated rows without a readable date, are
-    // counted: the toast says how many rows were read of how many, and the stored sheet keeps both
-    // numbers for its cards.
+    // Rows past the 20000 a text sheet is read to, dated rows without a readable date and rows
+    // lost to a cell too long are counted: the toast says how many data rows (the header row is
+    // none) were read of how many, and the stored sheet keeps both numbers for its cards.
     void rowsNotReadAreSaid_data()
     {
         QTest::addColumn<QByteArray>("csv");
@@ -662,14 +662,20 @@ private Q_SLOTS:
         for (int r = 0; r < 21'699; ++r)
             past += "2024-01-05," + QByteArray::number(80 + r % 40) + "\n";
         QTest::newRow("past the row cap")
-            << past << std::optional<qint64>(21'700) << std::optional<qint64>(20'000)
-            << QStringLiteral("Data sheet encrypted: 20,000 of 21,700 rows read (Orvu reads the first 20,000 rows of "
+            << past << std::optional<qint64>(21'699) << std::optional<qint64>(19'999)
+            << QStringLiteral("Data sheet encrypted: 19,999 of 21,699 rows read (Orvu reads the first 20,000 rows of "
                               "a sheet). Review the detected rows before using them in trends.");
         QTest::newRow("dates that disagree")
             << QByteArray("Date,Glucose (mg/dL)\n13/4/2016,95\n4/14/2016,96\n5/2/2016,97\n6/3/2016,98\n")
-            << std::optional<qint64>(5) << std::optional<qint64>(3)
-            << QStringLiteral("Data sheet encrypted: 3 of 5 rows read (2 rows had a date Orvu could not read). Review "
+            << std::optional<qint64>(4) << std::optional<qint64>(2)
+            << QStringLiteral("Data sheet encrypted: 2 of 4 rows read (2 rows had a date Orvu could not read). Review "
                               "the detected rows before using them in trends.");
+        QTest::newRow("a cell too long, and an unreadable date")
+            << QByteArray("Date,Glucose (mg/dL)\n2024-01-05,95\n2024-01-06,") + QByteArray(10'000, '9')
+                   + "\nsoon,97\n2024-01-08,98\n"
+            << std::optional<qint64>(4) << std::optional<qint64>(2)
+            << QStringLiteral("Data sheet encrypted: 2 of 4 rows read (1 row had a date Orvu could not read; 1 row had "
+                              "a cell too long to read). Review the detected rows before using them in trends.");
         QTest::newRow("every row read")
             << QByteArray("Date,Glucose (mg/dL)\n4/13/2016,95\n5/2/2016,97\n")
             << std::optional<qint64>() << std::optional<qint64>()
@@ -702,8 +708,8 @@ private Q_SLOTS:
         QVERIFY(!m_ports->executor->runUntilDone(model().importDataSheet(url(path))));
         QVERIFY(model().dataSheetList().isEmpty());
         QCOMPARE(model().toastText().value_or(QString()),
-                 QStringLiteral("This sheet holds values of 2 people (column Patient ID). Orvu keeps one person's "
-                                "record: import a sheet with one person's rows."));
+                 QStringLiteral("This sheet holds values of 2 people (column Patient ID): Orvu keeps one person's "
+                                "record, so import a sheet with only one person's rows."));
         QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), 0);
     }
 

@@ -154,8 +154,8 @@ private Q_SLOTS:
     }
 
     // Data sheets say what they leave out. A clinic's workbook of two patients is refused with
-    // the reason and nothing is sealed; an export of 20,050 rows says in its toast and on both its
-    // cards that 20,000 were read; a wearable's weight log written month first keeps all 30 days
+    // the reason and nothing is sealed; an export of 20,049 data rows says in its toast and on both
+    // its cards that 19,999 were read; a wearable's weight log written month first keeps all 30 days
     // on their dates (its Id and LogId columns are no markers).
     void sheetsSayWhatTheyLeaveOut()
     {
@@ -171,8 +171,8 @@ private Q_SLOTS:
                                                "--click", "firstRun.continue", "--import", clinic, "--wait-visible",
                                                "toast.message", "--settle-ms", "300"});
         QVERIFY2(refused.has("toast.message",
-                             "This sheet holds values of 2 people (column Patient ID). Orvu keeps one person's record: "
-                             "import a sheet with one person's rows."),
+                             "This sheet holds values of 2 people (column Patient ID): Orvu keeps one person's record, "
+                             "so import a sheet with only one person's rows."),
                  qPrintable(refused.named("toast.message").join(", ")));
         QCOMPARE(sealedDocuments(m_rig.path("data")), 0);
 
@@ -181,15 +181,15 @@ private Q_SLOTS:
                                               "--settle-ms", "300"});
         const Dump biomarkers = readDump(m_rig.path("biomarkers.txt"));
         QVERIFY2(biomarkers.has("toast.message",
-                                "Data sheet encrypted: 20,000 of 20,050 rows read (Orvu reads the first 20,000 rows of a "
+                                "Data sheet encrypted: 19,999 of 20,049 rows read (Orvu reads the first 20,000 rows of a "
                                 "sheet). Review the detected rows before using them in trends."),
                  qPrintable(biomarkers.named("toast.message").join(", ")));
         QCOMPARE(biomarkers.named("dataSheetCard.glucose-export.detail"),
-                 QStringList{QStringLiteral("19999 numeric biomarker rows detected locally (20,000 of 20,050 rows "
+                 QStringList{QStringLiteral("19999 numeric biomarker rows detected locally (19,999 of 20,049 rows "
                                             "read). Blank units and dates remain blank.")});
         const QStringList recordDetail = capped.named("sheetCard.glucose-export.detail");
         QCOMPARE(recordDetail.size(), 1);
-        QVERIFY2(recordDetail.first().contains(QStringLiteral(" \u00B7 20,000 of 20,050 rows read \u00B7 ")),
+        QVERIFY2(recordDetail.first().contains(QStringLiteral(" \u00B7 19,999 of 20,049 rows read \u00B7 ")),
                  qPrintable(recordDetail.first()));
 
         const Dump log = m_rig.runAndDump({"--wait-workspace", "--import", weight, "--wait-visible", "toast.message",
@@ -211,6 +211,35 @@ private Q_SLOTS:
         }
         QCOMPARE(days.size(), 30);
         QCOMPARE(days.constLast(), QDate(2016, 5, 11));
+    }
+
+    // A wearable's sleep export whose SleepDay column holds dates with 12-hour times imports
+    // whole: every night on its date, the Id column no marker.
+    void aDateTimeExportImports()
+    {
+        const QString sleep = source("sleepDay_merged.csv", fixture("sheets/sleep_day.csv"));
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
+                                            "--click", "firstRun.continue", "--import", sleep, "--wait-visible",
+                                            "toast.message", "--settle-ms", "300"});
+        QVERIFY2(dump.has("toast.message", "Data sheet encrypted. Review the detected rows before using them in trends."),
+                 qPrintable(dump.named("toast.message").join(", ")));
+        // Records, minutes asleep and time in bed of 25 nights.
+        QCOMPARE(dump.named("dataSheetCard.sleepDay_merged.detail"),
+                 QStringList{QStringLiteral("75 numeric biomarker rows detected locally. Blank units and dates remain "
+                                            "blank.")});
+        QCOMPARE(dump.named("dataSheetCard.sleepDay_merged.row.0.date"), QStringList{QStringLiteral("Apr 12, 2016")});
+        QCOMPARE(dump.named("dataSheetCard.sleepDay_merged.row.3.date"), QStringList{QStringLiteral("Apr 13, 2016")});
+        const OrvuState stored = LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state;
+        QCOMPARE(stored.dataSheets.size(), 1);
+        QList<QDate> nights;
+        for (const SheetBiomarker &row : stored.dataSheets.constFirst().biomarkers) {
+            QVERIFY(row.name != QLatin1String("Id"));
+            if (row.name == QLatin1String("TotalMinutesAsleep") && row.observedAt)
+                nights << row.observedAt->date();
+        }
+        QCOMPARE(nights.size(), 25);
+        QCOMPARE(nights.constFirst(), QDate(2016, 4, 12));
+        QCOMPARE(nights.constLast(), QDate(2016, 5, 10));
     }
 
     // The first-run sheet stays until a name is saved: Escape does not close it.
