@@ -392,6 +392,27 @@ struct WorkbookRow
     QList<double> numbers;
 };
 
+// Whether the general format shows a stored number as its text stands: at most six digits, a
+// point not last, no leading zero before another digit, no exponent.
+bool showsAsStored(QStringView stored)
+{
+    qsizetype digits = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QChar c = stored[i];
+        if (c >= u'0' && c <= u'9') {
+            if (c == u'0' && digits == 0 && i + 1 < stored.size() && stored[i + 1] != u'.')
+                return false;
+            ++digits;
+        } else if (c == u'.' && !point && digits > 0 && i + 1 < stored.size()) {
+            point = true;
+        } else if (!(c == u'-' && i == 0)) {
+            return false;
+        }
+    }
+    return digits > 0 && digits <= 6 && !(point && stored.endsWith(u'0'));
+}
+
 // The row of a worksheet row whose cells the reader has limited to columns 1 to 200. A boolean
 // cell shows TRUE or FALSE; a number cell its number as its format shows it (a date format's day
 // number as a date).
@@ -417,12 +438,16 @@ WorkbookRow rowTexts(const xlsx::Row &row, const std::optional<QStringList> &sha
                 continue;
             }
             if (cell.type.isEmpty() || cell.type == QLatin1StringView("n")) {
-                bool ok = false;
-                const double number = QLocale::c().toDouble(stored, &ok);
-                if (ok && std::isfinite(number)) {
+                const std::optional<double> read = decimal::read(stored);
+                const double number = read.value_or(std::numeric_limits<double>::quiet_NaN());
+                if (read && std::isfinite(number)) {
                     const xlsx::NumberFormat format =
                         cell.style < display.formats.size() ? display.formats.at(cell.style) : xlsx::NumberFormat();
-                    slot = xlsx::shownText(number, format, display.date1904);
+                    // The usual stored number is one the general format shows as it stands.
+                    if (format.kind == xlsx::NumberFormat::Kind::general && showsAsStored(stored))
+                        slot = stored.size() == cell.value->size() ? *cell.value : stored.toString();
+                    else
+                        slot = xlsx::shownText(number, format, display.date1904);
                     if (format.kind == xlsx::NumberFormat::Kind::general
                         || format.kind == xlsx::NumberFormat::Kind::fixed) {
                         if (result.numbers.isEmpty())
@@ -649,12 +674,6 @@ struct FlagTally
     }
 };
 
-// The key a marker is known by across rows and sheets: its name with white space collapsed.
-size_t markerKey(QStringView name)
-{
-    return mayHoldWhitespaceRun(name) ? qHash(collapseWhitespace(name.toString())) : qHash(name);
-}
-
 // Whether a cell may have been cut at the cell limit.
 bool mayBeCut(QStringView cell)
 {
@@ -739,6 +758,10 @@ public:
 
     // Counts a row whose texts were not read.
     void skipRow() { ++m_rows; }
+
+    // Whether the rows past the reader's row cap are wanted: they are when a column may name
+    // people.
+    bool wantsUnreadRows() const { return !m_personColumns.isEmpty(); }
 
     // A row past the reader's row cap: its values are not read, but whose they are still counts.
     template<typename Row>
@@ -828,8 +851,12 @@ private:
             if (isRoleColumn(c))
                 continue;
             const columns::PersonRole role = columns::personRole(columns::headerWords(header.at(c)));
-            if (role != columns::PersonRole::none)
-                m_personColumns.append(PersonColumn{c, m_people.column(text::trimmed(header.at(c)), role)});
+            if (role == columns::PersonRole::none)
+                continue;
+            m_personColumns.append(PersonColumn{c, m_people.column(text::trimmed(header.at(c)), role)});
+            // Whose values a row holds is shown by them only for these roles.
+            if (role == columns::PersonRole::identifier || role == columns::PersonRole::namedUnlessGrouping)
+                m_observesRows = true;
         }
     }
 
@@ -1092,12 +1119,16 @@ private:
         if (name.isEmpty() || result.isEmpty())
             return;
         const auto number = numberAt(row, typed, m_valueColumn, result);
-        const size_t key = markerKey(name);
+        // Only numbers and yes/no words can make a marker a flag.
+        if (!number && !isYesOrNo(result))
+            return;
+        QString collapsedName = collapseWhitespace(cellString(row, m_markerColumn, name));
+        const size_t key = qHash(collapsedName);
         FlagTally &flags = m_markerFlags[key];
         flags.note(result, number);
         if (!number)
             return;
-        if (!m_personColumns.isEmpty())
+        if (m_observesRows)
             m_observations.append(columns::PeopleEvidence::Observation{key, dateKey(row), *number});
         if (full()) {
             ++m_countedOnly;
@@ -1105,7 +1136,7 @@ private:
             return;
         }
         SheetBiomarker biomarker;
-        biomarker.name = collapseWhitespace(cellString(row, m_markerColumn, name));
+        biomarker.name = std::move(collapsedName);
         biomarker.resultText = cellString(row, m_valueColumn, withoutNoUnitWord(result));
         biomarker.numericValue = *number;
         biomarker.hasNumericValue = true;
@@ -1153,7 +1184,7 @@ private:
             }
             return;
         }
-        const size_t dateHash = m_personColumns.isEmpty() ? 0 : qHash(text::trimmedView(date));
+        const size_t dateHash = m_observesRows ? qHash(text::trimmedView(date)) : 0;
         const qsizetype firstValue = m_values.size();
         const qint64 countedBefore = m_countedOnly;
         for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
@@ -1167,7 +1198,7 @@ private:
             flags.note(result, number);
             if (!number)
                 continue;
-            if (!m_personColumns.isEmpty() && m_observations.size() < observationsPerRow)
+            if (m_observesRows && m_observations.size() < observationsPerRow)
                 m_observations.append(columns::PeopleEvidence::Observation{m_columnKeys.at(c), dateHash, *number});
             if (full()) {
                 ++m_countedOnly;
@@ -1232,11 +1263,13 @@ private:
     qsizetype m_dateColumn = -1;
     QStringList m_header;                                       // wide layout
     QList<std::optional<std::pair<QString, QString>>> m_columns; // wide layout: name and unit
-    QList<size_t> m_columnKeys;                                 // wide layout: markerKey of each name
+    // A marker is known across rows and sheets by the hash of its name, white space collapsed.
+    QList<size_t> m_columnKeys;                                 // wide layout: each name's hash
     QList<FlagTally> m_flags;                                   // wide layout, by column
-    QHash<size_t, FlagTally> m_markerFlags;                     // long layout, by markerKey
+    QHash<size_t, FlagTally> m_markerFlags;                     // long layout, by the name's hash
     QList<SheetBiomarker> m_values;
     QList<PersonColumn> m_personColumns;
+    bool m_observesRows = false; // a person column is told by the rows' values
     QList<columns::PeopleEvidence::Observation> m_observations; // the row being scanned
     // The date column's order.
     qint64 m_dayFirstDates = 0;
@@ -1345,7 +1378,7 @@ public:
             else
                 skippedRow();
         }
-        if (unreadRows && m_scanner && rowsPastCap > 0)
+        if (unreadRows && m_scanner && rowsPastCap > 0 && m_scanner->wantsUnreadRows())
             unreadRows([this](const QStringList &cells) { m_scanner->unreadRow(cells); });
         setRowsPastCap(rowsPastCap);
         endSheet();
@@ -1376,7 +1409,7 @@ public:
                 }
                 break;
             case DelimitedReader::Step::rowPastCap:
-                if (m_scanner)
+                if (m_scanner && m_scanner->wantsUnreadRows())
                     m_scanner->unreadRow(reader.cells());
                 break;
             }

@@ -155,8 +155,13 @@ int PeopleEvidence::column(const QString &header, PersonRole role)
 void PeopleEvidence::note(int index, QStringView value, const QList<Observation> &observations)
 {
     Column &column = m_columns[index];
+    // Rows of one person usually follow each other: a named column's repeated value adds nothing.
+    if (column.role == PersonRole::named && value == column.lastValue)
+        return;
     const size_t hash = qHash(value);
     column.values.insert(hash);
+    if (column.role == PersonRole::named)
+        column.lastValue = value.toString();
     switch (column.role) {
     case PersonRole::namedUnlessGrouping:
         if (column.markerShared)

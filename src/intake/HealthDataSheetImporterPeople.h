@@ -81,6 +81,7 @@ private:
         QString key;    // role and normalised header
         PersonRole role;
         QSet<size_t> values; // hashes of the values seen
+        QString lastValue;   // named: the last value noted
         // namedUnlessGrouping: the first value each marker was seen under (a hash), and whether a
         // marker was seen under two.
         QHash<size_t, size_t> markerOwners;

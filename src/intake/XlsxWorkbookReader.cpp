@@ -254,8 +254,10 @@ QString durationText(qint64 seconds)
 // Returns false when the cell lies outside columns 1 to maxColumns; its content is then skipped.
 bool readCell(XmlScanner &xml, std::optional<qint64> &previousColumn, qint64 maxColumns, Row &row, Cell &cell)
 {
+    // Names with their sizes given: a literal's size would be looked for at every cell.
+    static constexpr QByteArrayView referenceName("r", 1), typeName("t", 1), styleName("s", 1);
     std::optional<qint64> column;
-    const auto reference = xml.rawAttribute("r");
+    const auto reference = xml.rawAttribute(referenceName);
     if (reference && !reference->isEmpty())
         column = columnOfReference(*reference);
     else if (previousColumn && *previousColumn < std::numeric_limits<qint64>::max())
@@ -268,9 +270,9 @@ bool readCell(XmlScanner &xml, std::optional<qint64> &previousColumn, qint64 max
         return false;
     }
     cell.column = *column;
-    if (const auto type = xml.rawAttribute("t"))
+    if (const auto type = xml.rawAttribute(typeName))
         cell.type = cellType(*type);
-    if (const auto style = xml.rawAttribute("s"))
+    if (const auto style = xml.rawAttribute(styleName))
         cell.style = styleNumber(*style);
     for (;;) {
         switch (xml.next()) {
