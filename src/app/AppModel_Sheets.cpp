@@ -148,8 +148,11 @@ bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &mark
     HealthDataSheet &sheet = sheets[*sheetIndex];
     SheetBiomarker &row = sheet.biomarkers[rowIndex];
     row.name = cutName;
+    // A result left as it was keeps its number: a workbook's stored number may hold more digits
+    // than its text shows.
+    if (cutResult != row.resultText || !row.hasNumericValue)
+        row.numericValue = *value;
     row.resultText = cutResult;
-    row.numericValue = *value;
     row.hasNumericValue = true;
     row.unit = cut(unit, rowUnitLimit);
     row.observedAt = date;

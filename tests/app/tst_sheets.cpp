@@ -256,6 +256,35 @@ private Q_SLOTS:
         QCOMPARE(onDisk().dataSheets.first(), updated);
     }
 
+    // A workbook number shows the digits of its format; a correction that leaves its result as
+    // shown keeps the number as stored, one that changes it reads the new text.
+    void aCorrectionKeepsAWorkbookNumberAsStored()
+    {
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        OrvuState state = sampleLibrary();
+        const HealthDataSheet sheet = importedSheet(QStringLiteral("activity_daily.xlsx"));
+        state.dataSheets = {sheet};
+        m_ports->vault->saveState(state);
+        Access::load(model(), state);
+        const auto heartRate = std::find_if(sheet.biomarkers.cbegin(), sheet.biomarkers.cend(), [](const SheetBiomarker &row) {
+            return row.name == QLatin1String("AvgHeartRate");
+        });
+        QVERIFY(heartRate != sheet.biomarkers.cend());
+        QCOMPARE(heartRate->resultText, QStringLiteral("137.789"));
+        QCOMPARE(heartRate->numericValue, 137.78891386562501);
+
+        QVERIFY(model().updateDataSheetMarker(idText(sheet.id), heartRate->id(), heartRate->name, heartRate->resultText,
+                                              QStringLiteral("bpm"), QVariant(*heartRate->observedAt)));
+        const auto kept = model().dataSheetList().first().biomarkers.at(heartRate - sheet.biomarkers.cbegin());
+        QCOMPARE(kept.unit, QStringLiteral("bpm"));
+        QCOMPARE(kept.numericValue, 137.78891386562501);
+
+        QVERIFY(model().updateDataSheetMarker(idText(sheet.id), kept.id(), kept.name, QStringLiteral("138"), kept.unit,
+                                              QVariant(*kept.observedAt)));
+        QCOMPARE(model().dataSheetList().first().biomarkers.at(heartRate - sheet.biomarkers.cbegin()).numericValue, 138.0);
+    }
+
     void correctionsCutLongTextsAndDropAnOldDate()
     {
         HealthDataSheet sheet = startWithSheet();
