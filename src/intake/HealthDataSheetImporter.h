@@ -146,7 +146,11 @@ inline constexpr quint64 maximumEntryBytes = 67'108'864;      // 64 MiB uncompre
 inline constexpr quint64 maximumArchiveBytes = 167'772'160;   // 160 MiB uncompressed in all
 
 // The entry point: picks the reader by the file name's extension (csv, tsv, tab, json, xlsx,
-// in any letter case), enforces the size and shape limits and finds the biomarker values.
+// in any letter case), enforces the size and shape limits and finds the biomarker values. A file
+// whose rows belong to several people, over all its rows and sheets, is refused (manyPeople);
+// so is one that gives no value, with the reason: no header row of either layout
+// (noBiomarkerRows), no column of numbers under one (noValues), or no readable date in a dated
+// sheet's date column (unreadDates).
 ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName);
 
 // --- readers ---------------------------------------------------------------------------------

@@ -173,7 +173,8 @@ qint64 styleNumber(QByteArrayView raw)
     return number;
 }
 
-// The most cell styles read; a style beyond them shows numbers in the general format.
+// The most cell styles (and listed number formats) read; a style beyond them shows numbers in
+// the general format.
 constexpr qsizetype maximumCellStyles = 100'000;
 
 // `value` with `digits` fraction digits, rounded as a spreadsheet rounds what it shows: the
@@ -645,6 +646,8 @@ QList<NumberFormat> WorkbookReader::cellNumberFormats()
     XmlScanner xml(readPart(*path, true));
     while (xml.next() != XmlScanner::Token::endOfDocument) {
         if (xml.isStart("numFmt")) {
+            if (listed.size() >= maximumCellStyles)
+                continue;
             if (const auto code = xml.attribute("formatCode"))
                 listed.insert(number(xml.attribute("numFmtId")), NumberFormat::ofCode(*code));
         } else if (xml.isStart("cellXfs")) {

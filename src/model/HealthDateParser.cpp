@@ -442,7 +442,11 @@ std::optional<QStringView> dateBeforeTimeOfDay(QStringView text)
 QStringView numericDatePart(QStringView input)
 {
     const QStringView text = text::trimmedView(input);
-    if (text.size() > 10) {
+    // A numeric date has its first separator after one or two digits.
+    const auto separator = [&](qsizetype at) {
+        return at < text.size() && (text[at] == QLatin1Char('/') || text[at] == QLatin1Char('-'));
+    };
+    if (text.size() > 10 && (separator(1) || separator(2))) {
         if (const auto date = dateBeforeTimeOfDay(text))
             return *date;
     }
