@@ -956,12 +956,20 @@ private:
                 m_countedOnly -= m_flags.at(c).countedOnly;
             }
         }
+        // A long layout's marker with yes/no words is a flag unless some value of it is a number
+        // other than 0 and 1.
         QSet<size_t> flagMarkers;
         for (auto it = m_markerFlags.cbegin(); it != m_markerFlags.cend(); ++it) {
-            if (it->isFlag()) {
+            if (it->isFlag())
                 flagMarkers.insert(it.key());
-                m_countedOnly -= it->countedOnly;
+        }
+        if (!flagMarkers.isEmpty()) {
+            for (const SheetBiomarker &value : std::as_const(m_values)) {
+                if (value.numericValue != 0 && value.numericValue != 1)
+                    flagMarkers.remove(qHash(value.name));
             }
+            for (const size_t marker : std::as_const(flagMarkers))
+                m_countedOnly -= m_markerFlags.value(marker).countedOnly;
         }
         m_countedOnly = std::max<qint64>(m_countedOnly, 0);
         if (flagColumns.isEmpty() && flagMarkers.isEmpty())
@@ -1119,20 +1127,24 @@ private:
         if (name.isEmpty() || result.isEmpty())
             return;
         const auto number = numberAt(row, typed, m_valueColumn, result);
-        // Only numbers and yes/no words can make a marker a flag.
-        if (!number && !isYesOrNo(result))
+        // A marker may be a flag only by its yes/no words, 0 and 1: only those are tallied here,
+        // its other numbers are looked at once the sheet is read (dropFlagColumns).
+        const bool yesOrNo = !number && isYesOrNo(result);
+        if (!number && !yesOrNo)
             return;
         QString collapsedName = collapseWhitespace(cellString(row, m_markerColumn, name));
-        const size_t key = qHash(collapsedName);
-        FlagTally &flags = m_markerFlags[key];
-        flags.note(result, number);
+        const bool flagLike = yesOrNo || *number == 0 || *number == 1;
+        const size_t key = flagLike || m_observesRows ? qHash(collapsedName) : 0;
+        if (flagLike)
+            m_markerFlags[key].note(result, number);
         if (!number)
             return;
         if (m_observesRows)
             m_observations.append(columns::PeopleEvidence::Observation{key, dateKey(row), *number});
         if (full()) {
             ++m_countedOnly;
-            ++flags.countedOnly;
+            if (flagLike)
+                ++m_markerFlags[key].countedOnly;
             return;
         }
         SheetBiomarker biomarker;
@@ -1266,7 +1278,7 @@ private:
     // A marker is known across rows and sheets by the hash of its name, white space collapsed.
     QList<size_t> m_columnKeys;                                 // wide layout: each name's hash
     QList<FlagTally> m_flags;                                   // wide layout, by column
-    QHash<size_t, FlagTally> m_markerFlags;                     // long layout, by the name's hash
+    QHash<size_t, FlagTally> m_markerFlags; // long layout: markers with yes/no words, 0 or 1, by name hash
     QList<SheetBiomarker> m_values;
     QList<PersonColumn> m_personColumns;
     bool m_observesRows = false; // a person column is told by the rows' values
