@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <array>
@@ -65,8 +66,18 @@ std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(const icu::Locale &locale,
     return format;
 }
 
+// A date read from a document or a sheet carries no time of day and is kept as midnight UTC.
+// A format that shows only the day shows such a value as that calendar day, so a report dated
+// March 2 reads March 2 west of Greenwich too; every other instant shows in the system's zone.
+bool isDayOnly(const QDateTime &date)
+{
+    return date.toUTC().time() == QTime(0, 0);
+}
+
+enum class Shows { day, dayAndTime };
+
 QString formatDate(std::unique_ptr<icu::SimpleDateFormat> Formatters::*slot, const char *skeleton,
-                   const QDateTime &date)
+                   const QDateTime &date, Shows shows = Shows::day)
 {
     if (!date.isValid())
         return QString();
@@ -76,6 +87,10 @@ QString formatDate(std::unique_ptr<icu::SimpleDateFormat> Formatters::*slot, con
         format = makeDateFormat(formatters.locale, skeleton);
     if (!format)
         return QString();
+    if (shows == Shows::day && isDayOnly(date))
+        format->setTimeZone(*icu::TimeZone::getGMT());
+    else
+        format->adoptTimeZone(icu::TimeZone::createDefault());
     icu::UnicodeString text;
     format->format(static_cast<UDate>(date.toMSecsSinceEpoch()), text);
     return toQString(text);
@@ -117,7 +132,7 @@ QString abbreviatedDate(const QDateTime &date)
 
 QString abbreviatedDateTime(const QDateTime &date)
 {
-    return formatDate(&Formatters::dateTime, "yMMMdjmm", date);
+    return formatDate(&Formatters::dateTime, "yMMMdjmm", date, Shows::dayAndTime);
 }
 
 QString fullDate(const QDateTime &date)

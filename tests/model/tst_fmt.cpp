@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <unicode/timezone.h>
+
 #include <cmath>
 #include <limits>
 
@@ -147,6 +149,47 @@ private Q_SLOTS:
         QFETCH(QString, us);
         QFETCH(QString, german);
         QCOMPARE(Fmt::monthYear(QDateTime(date, QTime(12, 0), Qt::LocalTime)), expected(us, german));
+    }
+
+    // A date read from a document is midnight UTC with no time of day: it keeps its calendar day
+    // in every system zone. A real instant still shows in the system's zone.
+    void dayOnlyValuesKeepTheirDay_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("us");
+        QTest::addColumn<QString>("german");
+        const QDateTime march1(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("los angeles") << QByteArray("America/Los_Angeles") << march1 << "Mar 1, 2024" << "1. M\u00E4rz 2024";
+        QTest::newRow("pago pago") << QByteArray("Pacific/Pago_Pago") << march1 << "Mar 1, 2024" << "1. M\u00E4rz 2024";
+        QTest::newRow("kiritimati") << QByteArray("Pacific/Kiritimati") << march1 << "Mar 1, 2024" << "1. M\u00E4rz 2024";
+        QTest::newRow("berlin") << QByteArray("Europe/Berlin") << march1 << "Mar 1, 2024" << "1. M\u00E4rz 2024";
+        QTest::newRow("instant west of utc")
+            << QByteArray("America/Los_Angeles") << QDateTime(QDate(2024, 3, 1), QTime(3, 0), Qt::UTC)
+            << "Feb 29, 2024" << "29. Feb. 2024";
+        QTest::newRow("instant east of utc")
+            << QByteArray("Pacific/Kiritimati") << QDateTime(QDate(2024, 2, 29), QTime(12, 0), Qt::UTC)
+            << "Mar 1, 2024" << "1. M\u00E4rz 2024";
+    }
+
+    void dayOnlyValuesKeepTheirDay()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, value);
+        QFETCH(QString, us);
+        QFETCH(QString, german);
+        std::unique_ptr<icu::TimeZone> saved(icu::TimeZone::createDefault());
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString(zone.constData(), -1, US_INV)));
+        const QString shown = Fmt::abbreviatedDate(value);
+        const QString month = Fmt::monthYear(value);
+        const QString time = Fmt::abbreviatedDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC));
+        icu::TimeZone::setDefault(*saved);
+        QCOMPARE(shown, expected(us, german));
+        // The month follows the same day.
+        QVERIFY2(expected(us, german).contains(month.section(QLatin1Char(' '), 0, 0)), qPrintable(month));
+        // A date and time is an instant: midnight UTC is the evening before west of Greenwich.
+        if (zone == "America/Los_Angeles")
+            QCOMPARE(time, expected(QStringLiteral("Feb 29, 2024, 4:00\u202FPM"), QStringLiteral("29. Feb. 2024, 16:00")));
     }
 
     void invalidDateIsEmpty()
