@@ -2,29 +2,83 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QThreadPool>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace orvu {
 
 namespace {
 
+// Calls a module's entry, resolved by name, through its own type.
+template <typename Engine>
+const void *callEntry(QFunctionPointer entry)
+{
+    using Entry = const Engine *(*)(int version);
+    return reinterpret_cast<Entry>(entry)(documents::interfaceVersion);
+}
+
+struct ModuleFile
+{
+    const char *file;
+    const char *entry;
+    const void *(*call)(QFunctionPointer entry);
+    // What stops working without it, in the line written to standard error.
+    const char *feature;
+};
+
+constexpr std::array<ModuleFile, 3> moduleFiles{{
+    {"orvu_pdf.so", ORVU_PDF_ENGINE_ENTRY, &callEntry<documents::PdfEngine>, "PDF documents are"},
+    {"orvu_recognition.so", ORVU_RECOGNITION_ENGINE_ENTRY, &callEntry<documents::RecognitionEngine>,
+     "On-device text recognition is"},
+    {"orvu_heif.so", ORVU_HEIF_ENGINE_ENTRY, &callEntry<documents::HeifEngine>, "HEIC images are"},
+}};
+
+const ModuleFile &fileOf(DocumentModule module)
+{
+    return moduleFiles[std::size_t(module)];
+}
+
+// The folder of the program file this process was started from, joined with the relative path
+// from an installed program to its modules.
+QString folderBesideProgram()
+{
+    QByteArray program(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", program.data(), std::size_t(program.size()));
+    if (length <= 0 || length >= program.size())
+        return QString();
+    program.truncate(length);
+    const QString folder = QFile::decodeName(program.left(program.lastIndexOf('/') + 1));
+    return QDir::cleanPath(folder + QStringLiteral(ORVU_DOCUMENT_MODULES_RELATIVE));
+}
+
+const QString &moduleFolder()
+{
+    static const QString folder = folderBesideProgram();
+    return folder;
+}
+
+// Fixed while the program starts, before main(): a package upgrade that replaces the program file
+// while it runs leaves /proc/self/exe naming a deleted file, from which no folder can be found.
+[[maybe_unused]] const QString &moduleFolderAtStart = moduleFolder();
+
 struct OpenModule
 {
     std::once_flag once;
     std::atomic<bool> tried = false;
-    const documents::Engines *engines = nullptr;
+    const void *engine = nullptr;
 };
 
-OpenModule &openModule()
+OpenModule &openModule(DocumentModule module)
 {
-    static OpenModule module;
-    return module;
+    static std::array<OpenModule, moduleFiles.size()> modules;
+    return modules[std::size_t(module)];
 }
 
 // Written straight to standard error, past the message handler (which keeps the application
@@ -36,61 +90,77 @@ void report(const QString &text)
     std::fflush(stderr);
 }
 
-const documents::Engines *open()
+const void *open(DocumentModule module)
 {
-    const QString path = documentModulePath();
+    const ModuleFile &file = fileOf(module);
+    const QString path = documentModulePath(module);
     QLibrary library(path);
     // Every symbol is bound now: a library that lacks one fails here, not at a later call.
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load()) {
-        report(QStringLiteral("PDF documents, HEIF images and on-device text recognition are unavailable: %1")
-                   .arg(library.errorString()));
+        report(QStringLiteral("%1 unavailable: %2").arg(QLatin1String(file.feature), library.errorString()));
         return nullptr;
     }
     // The module stays loaded for the life of the process (QLibrary's destructor does not unload).
-    const auto entry = reinterpret_cast<OrvuDocumentEnginesEntry>(library.resolve(ORVU_DOCUMENT_ENGINES_ENTRY));
-    const documents::Engines *engines = entry ? entry(documents::interfaceVersion) : nullptr;
-    if (!engines)
-        report(QStringLiteral("PDF documents, HEIF images and on-device text recognition are unavailable: %1 is "
-                              "not the document module of this version of Orvu")
-                   .arg(path));
-    return engines;
+    const QFunctionPointer entry = library.resolve(file.entry);
+    const void *engine = entry ? file.call(entry) : nullptr;
+    if (!engine)
+        report(QStringLiteral("%1 unavailable: %2 is not the module of this version of Orvu")
+                   .arg(QLatin1String(file.feature), path));
+    return engine;
+}
+
+const void *engineOf(DocumentModule module)
+{
+    OpenModule &opened = openModule(module);
+    std::call_once(opened.once, [&opened, module] {
+        opened.engine = open(module);
+        opened.tried.store(true, std::memory_order_release);
+    });
+    return opened.engine;
 }
 
 } // namespace
 
-QString documentModulePath()
+QString documentModuleFolder()
 {
-    // The executable's own file: this code is linked into it.
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString buildFolder = QFileInfo(QStringLiteral(ORVU_BUILD_FOLDER)).canonicalFilePath();
-    if (!program.isEmpty() && !buildFolder.isEmpty() && program.startsWith(buildFolder + QLatin1Char('/')))
-        return QStringLiteral(ORVU_DOCUMENTS_BUILD_PATH);
-    return QDir::cleanPath(QFileInfo(program).absolutePath() + QStringLiteral("/" ORVU_DOCUMENTS_INSTALLED_RELATIVE "/")
-                           + QStringLiteral(ORVU_DOCUMENTS_FILE));
+    return moduleFolder();
 }
 
-const documents::Engines *documentEngines()
+QString documentModulePath(DocumentModule module)
 {
-    OpenModule &module = openModule();
-    std::call_once(module.once, [&module] {
-        module.engines = open();
-        module.tried.store(true, std::memory_order_release);
-    });
-    return module.engines;
+    return moduleFolder() + QLatin1Char('/') + QLatin1String(fileOf(module).file);
 }
 
-bool documentEnginesOpened()
+// Each engine was kept as the pointer its module's entry returned for its own interface type.
+const documents::PdfEngine *pdfEngine()
 {
-    OpenModule &module = openModule();
-    return module.tried.load(std::memory_order_acquire) && module.engines;
+    return static_cast<const documents::PdfEngine *>(engineOf(DocumentModule::pdf));
+}
+
+const documents::RecognitionEngine *recognitionEngine()
+{
+    return static_cast<const documents::RecognitionEngine *>(engineOf(DocumentModule::recognition));
+}
+
+const documents::HeifEngine *heifEngine()
+{
+    return static_cast<const documents::HeifEngine *>(engineOf(DocumentModule::heif));
+}
+
+bool documentModuleOpened(DocumentModule module)
+{
+    const OpenModule &opened = openModule(module);
+    return opened.tried.load(std::memory_order_acquire) && opened.engine;
 }
 
 void openDocumentLibrariesInBackground()
 {
-    if (openModule().tried.load(std::memory_order_acquire))
-        return;
-    QThreadPool::globalInstance()->start([] { documentEngines(); });
+    for (const DocumentModule module : {DocumentModule::pdf, DocumentModule::recognition, DocumentModule::heif}) {
+        if (openModule(module).tried.load(std::memory_order_acquire))
+            continue;
+        QThreadPool::globalInstance()->start([module] { engineOf(module); });
+    }
 }
 
 } // namespace orvu

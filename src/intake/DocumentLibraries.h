@@ -1,17 +1,19 @@
 #pragma once
 
 // The PDF (Poppler), OCR (Tesseract) and HEIF (libheif) libraries, with the codecs and network
-// libraries they bring, are used only by the shared module orvu_documents, which is linked against
-// them; the program links none of them. The module is opened the first time a PDF, a HEIF image or
-// recognition needs it and is reached through the small interface below, so the program starts
-// without loading them, and a machine where one of them is missing or damaged loses only what
-// needs it: those calls report that it is unavailable, everything else keeps working.
+// libraries they bring, are used only by three shared modules, one per library, each linked
+// against its own: orvu_pdf.so, orvu_recognition.so and orvu_heif.so (src/documents). The program
+// links none of them. A module is opened the first time its feature needs it and is reached
+// through the small interfaces below, so the program starts without loading any of them, and a
+// machine where one library is missing or damaged loses only that library's feature (PDFs, on-device
+// recognition or HEIC images): its calls report that it is unavailable, everything else works.
 //
-// Where the module is looked for: an executable that lives inside the build folder it was built
-// in opens the module that folder holds (src/documents/orvu_documents.so); any other executable
-// opens `<folder of the executable>/<relative path>/orvu_documents.so`, the relative path being the
-// one from the installed program's folder to the module's (`cmake --install` puts the module in
-// <libdir>/orvu, e.g. /usr/bin/orvu → /usr/lib/x86_64-linux-gnu/orvu/orvu_documents.so).
+// Where the modules are looked for: `<folder of the program>/<relative path>/`, the relative path
+// being the one from the installed program's folder to the modules' (`cmake --install` puts them in
+// <libdir>/orvu, e.g. /usr/bin/orvu → /usr/lib/x86_64-linux-gnu/orvu/). The folder is fixed while
+// the program starts, from the program file it was started from, so replacing that file later (a
+// package upgrade) does not change it. The build tree lays the modules out the same way for the
+// programs it builds (src/documents/CMakeLists.txt); no build folder is compiled into a program.
 
 #include <QByteArray>
 #include <QImage>
@@ -25,8 +27,8 @@
 
 namespace orvu::documents {
 
-// Raised whenever the interface changes: a module of another version is not used.
-constexpr int interfaceVersion = 1;
+// Raised whenever an interface below changes: a module of another version is not used.
+constexpr int interfaceVersion = 2;
 
 // One page of an open PDF document. Used on one thread at a time, like its document.
 class PdfPage
@@ -54,6 +56,34 @@ public:
     virtual void setAntialiased() = 0;
 };
 
+// What the PDF module offers. Safe on any thread.
+class PdfEngine
+{
+public:
+    // Opens PDF bytes: null when they do not open as a document or it is locked by a password.
+    virtual std::unique_ptr<PdfDocument> openPdf(const QByteArray &data) const = 0;
+
+protected:
+    ~PdfEngine() = default;
+};
+
+// What the HEIF module offers. Safe on any thread.
+class HeifEngine
+{
+public:
+    // Whether libheif takes the bytes for a HEIF file it can decode.
+    virtual bool isSupportedHeif(const QByteArray &data) const = 0;
+    // The pixel size of the primary image, read from the container; an invalid size when the
+    // bytes do not open or hold no image.
+    virtual QSize heifSize(const QByteArray &data) const = 0;
+    // The primary image turned by its orientation, its longer side at most `maximumPixel`
+    // (a smaller image keeps its size); null when it does not decode or is over 50 megapixels.
+    virtual QImage decodeHeif(const QByteArray &data, int maximumPixel) const = 0;
+
+protected:
+    ~HeifEngine() = default;
+};
+
 struct RecognizedSymbol
 {
     QString text;
@@ -76,6 +106,8 @@ struct RecognizedLine
 
 struct Recognition
 {
+    // `engineUnavailable`: the library is there but its engine did not start (its English
+    // language data is missing or unreadable).
     enum class Outcome { done, engineUnavailable, failed, cancelled };
     Outcome outcome = Outcome::failed;
     QList<RecognizedLine> lines; // in the engine's order
@@ -92,51 +124,55 @@ struct RecognitionRequest
     void *cancelledContext = nullptr;
 };
 
-// What the module offers. Every function is safe on any thread.
-class Engines
+// What the recognition module offers. Safe on any thread.
+class RecognitionEngine
 {
 public:
-    // Opens PDF bytes: null when they do not open as a document or it is locked by a password.
-    virtual std::unique_ptr<PdfDocument> openPdf(const QByteArray &data) const = 0;
-    // Whether libheif takes the bytes for a HEIF file it can decode.
-    virtual bool isSupportedHeif(const QByteArray &data) const = 0;
-    // The pixel size of the primary image, read from the container; an invalid size when the
-    // bytes do not open or hold no image.
-    virtual QSize heifSize(const QByteArray &data) const = 0;
-    // The primary image turned by its orientation, its longer side at most `maximumPixel`
-    // (a smaller image keeps its size); null when it does not decode or is over 50 megapixels.
-    virtual QImage decodeHeif(const QByteArray &data, int maximumPixel) const = 0;
     // The text lines of the request's image with their words and the words' symbols.
     virtual Recognition recognize(const RecognitionRequest &request) const = 0;
 
 protected:
-    ~Engines() = default;
+    ~RecognitionEngine() = default;
 };
 
 } // namespace orvu::documents
 
-// The module's one exported function: its engines, or null when `version` is not its
+// Each module's one exported function: its engine, or null when `version` is not its
 // interfaceVersion.
 extern "C" {
-using OrvuDocumentEnginesEntry = const orvu::documents::Engines *(*)(int version);
+using OrvuPdfEngineEntry = const orvu::documents::PdfEngine *(*)(int version);
+using OrvuHeifEngineEntry = const orvu::documents::HeifEngine *(*)(int version);
+using OrvuRecognitionEngineEntry = const orvu::documents::RecognitionEngine *(*)(int version);
 }
-#define ORVU_DOCUMENT_ENGINES_ENTRY "orvu_document_engines"
+#define ORVU_PDF_ENGINE_ENTRY "orvu_pdf_engine"
+#define ORVU_HEIF_ENGINE_ENTRY "orvu_heif_engine"
+#define ORVU_RECOGNITION_ENGINE_ENTRY "orvu_recognition_engine"
 
 namespace orvu {
 
-// The module's engines, opened on the first call from any thread (later calls wait for the
-// first). Null when the module or one of its libraries cannot be opened: the reason, with the
-// library's name, is written to standard error once, and every later call returns null at once.
-const documents::Engines *documentEngines();
+// The three modules.
+enum class DocumentModule { pdf, recognition, heif };
+
+// Each module's engine, the module opened on the first call from any thread (later calls wait for
+// the first). Null when the module or its library cannot be opened: the reason, naming the file,
+// is written to standard error once, and every later call returns null at once. The other
+// modules are not touched.
+const documents::PdfEngine *pdfEngine();
+const documents::RecognitionEngine *recognitionEngine();
+const documents::HeifEngine *heifEngine();
 
 // Whether the module has been opened in this process (without opening it).
-bool documentEnginesOpened();
+bool documentModuleOpened(DocumentModule module);
 
-// The path the module is opened from.
-QString documentModulePath();
+// The folder the modules are opened from, fixed when the program started.
+QString documentModuleFolder();
 
-// Opens the module on a thread of the global pool, so that the first page read, preview or
-// recognition does not pay for it. Costs nothing when it is open already or could not be opened.
+// The path a module is opened from.
+QString documentModulePath(DocumentModule module);
+
+// Opens each module not tried yet on a thread of the global pool, so that the first page read,
+// preview or recognition does not pay for it. Each module is tried once in the process: one that
+// could not be opened is not tried again, here or at its first use.
 void openDocumentLibrariesInBackground();
 
 } // namespace orvu

@@ -33,10 +33,10 @@ std::optional<ImageSource::Container> sniff(const QByteArray &data)
     if (data.startsWith(QByteArrayView("II*\0", 4)) || data.startsWith(QByteArrayView("MM\0*", 4)))
         return ImageSource::Container::tiff;
     if (data.size() >= 12 && data.mid(4, 4) == "ftyp") {
-        const documents::Engines *engines = documentEngines();
-        if (!engines)
+        const documents::HeifEngine *engine = heifEngine();
+        if (!engine)
             fail(Kind::heifReaderUnavailable);
-        if (engines->isSupportedHeif(data))
+        if (engine->isSupportedHeif(data))
             return ImageSource::Container::heif;
     }
     return std::nullopt;
@@ -88,7 +88,7 @@ ImageSource ImageSource::open(const QByteArray &data)
     qint64 height = 0;
     if (*container == Container::heif) {
         // Reached only through sniff(), which has opened the module.
-        const QSize size = documentEngines()->heifSize(data);
+        const QSize size = heifEngine()->heifSize(data);
         width = size.width();
         height = size.height();
     } else {
@@ -151,7 +151,7 @@ QImage ImageSource::decodeWithQt(int maximumPixel) const
 QImage ImageSource::decodeHeif(int maximumPixel) const
 {
     // An ImageSource of a HEIF file exists only once the module was opened.
-    return documentEngines()->decodeHeif(m_data, maximumPixel);
+    return heifEngine()->decodeHeif(m_data, maximumPixel);
 }
 
 } // namespace orvu

@@ -18,7 +18,9 @@ public:
     static constexpr quint64 maximumPixelCount = 50'000'000;
 
     // Opens the bytes. Throws ReportDocumentError::unreadableImage when no supported decoder
-    // accepts them or the size is not positive, ::imageTooLarge above the pixel limit.
+    // accepts them or the size is not positive, ::imageTooLarge above the pixel limit, and
+    // ::heifReaderUnavailable for an ISO media file ("ftyp" box) when the HEIF module or libheif
+    // cannot be opened (PNG, JPEG and TIFF never need it).
     static ImageSource open(const QByteArray &data);
 
     // True when width × height stays within maximumPixelCount (unsigned division, so no

@@ -16,6 +16,8 @@ namespace orvu {
 QString TextRecognitionError::message() const
 {
     switch (m_kind) {
+    case Kind::libraryUnavailable:
+        return QStringLiteral("On-device text recognition is not available: its library could not be loaded.");
     case Kind::engineUnavailable:
         return QStringLiteral("On-device text recognition is not available: its engine or its English language data could not be loaded.");
     case Kind::recognitionFailed:
@@ -216,9 +218,9 @@ QString OnDeviceTextRecognizer::recognize(const QImage &image, double minimumTex
         return QString();
     const QImage grey = opaqueGrey(image);
 
-    const documents::Engines *engines = documentEngines();
-    if (!engines)
-        throw TextRecognitionError(TextRecognitionError::Kind::engineUnavailable);
+    const documents::RecognitionEngine *engine = recognitionEngine();
+    if (!engine)
+        throw TextRecognitionError(TextRecognitionError::Kind::libraryUnavailable);
     documents::RecognitionRequest request;
     request.grey = grey;
     request.resolution = resolution;
@@ -226,7 +228,7 @@ QString OnDeviceTextRecognizer::recognize(const QImage &image, double minimumTex
     request.minimumLineHeight = minimumTextHeight * grey.height();
     request.cancelled = &cancelRequested;
     request.cancelledContext = const_cast<CancellationToken *>(&cancellation);
-    documents::Recognition recognition = engines->recognize(request);
+    documents::Recognition recognition = engine->recognize(request);
     cancellation.check();
     switch (recognition.outcome) {
     case documents::Recognition::Outcome::done:

@@ -8,11 +8,13 @@
 
 namespace orvu {
 
-// The on-device engine failed (its English data is missing, or recognition reported an error).
+// On-device recognition could not run: its library (the recognition module or Tesseract) could not
+// be loaded, its engine did not start (its English data is missing), or recognition reported an
+// error.
 class TextRecognitionError : public OrvuError
 {
 public:
-    enum class Kind { engineUnavailable, recognitionFailed };
+    enum class Kind { libraryUnavailable, engineUnavailable, recognitionFailed };
     explicit TextRecognitionError(Kind kind) : m_kind(kind) {}
     Kind kind() const { return m_kind; }
     QString message() const override;

@@ -6,12 +6,12 @@ namespace orvu::pdf {
 
 std::unique_ptr<Document> open(const QByteArray &data)
 {
-    const documents::Engines *engines = documentEngines();
-    if (!engines)
+    const documents::PdfEngine *engine = pdfEngine();
+    if (!engine)
         throw ReportDocumentError(ReportDocumentError::Kind::pdfReaderUnavailable);
     if (data.isEmpty())
         return nullptr;
-    return engines->openPdf(data);
+    return engine->openPdf(data);
 }
 
 } // namespace orvu::pdf

@@ -22,9 +22,9 @@ QString ReportDocumentError::description(Kind kind)
     case Kind::conversionFailed:
         return QStringLiteral("Orvu could not prepare this record for AI document analysis.");
     case Kind::pdfReaderUnavailable:
-        return QStringLiteral("PDF documents cannot be read on this computer: Orvu's document libraries could not be loaded.");
+        return QStringLiteral("PDF documents cannot be read on this computer: Orvu's PDF library could not be loaded.");
     case Kind::heifReaderUnavailable:
-        return QStringLiteral("HEIC images cannot be read on this computer: Orvu's document libraries could not be loaded.");
+        return QStringLiteral("HEIC images cannot be read on this computer: Orvu's HEIF image library could not be loaded.");
     }
     return QString();
 }

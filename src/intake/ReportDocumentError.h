@@ -18,7 +18,7 @@ public:
         unreadableText,
         noReadableText,
         conversionFailed,
-        // The document module (or the PDF or HEIF library it needs) cannot be opened here.
+        // The PDF module (Poppler) or the HEIF module (libheif) cannot be opened here.
         pdfReaderUnavailable,
         heifReaderUnavailable,
     };

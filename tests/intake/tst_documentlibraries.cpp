@@ -1,8 +1,9 @@
-// The PDF, OCR and HEIF libraries are reached through the document module, which is opened on
-// first use: a program that reads no PDF, HEIF image or scan never loads them, the first uses
-// from several threads at once share one opening, and when the module or one of its libraries
-// cannot be opened the PDF, HEIF and recognition paths say they are unavailable while the rest
-// keeps working and the process lives.
+// The PDF, OCR and HEIF libraries are reached through three modules, one per library, each opened
+// on first use: a program that reads no PDF, HEIF image or scan loads none of them, a first use
+// loads only its own module and library, the first uses from several threads at once share one
+// opening, and when a module or its library cannot be opened only that module's feature says it
+// is unavailable while the rest keeps working and the process lives. The modules are found beside
+// the program as an installed tree lays them out, from a folder fixed when the program starts.
 //
 // What a process has loaded is only meaningful in a process of its own: those checks start this
 // program again (a child mode, see main()) and read its answer.
@@ -40,8 +41,27 @@ namespace {
 
 constexpr char childOption[] = "--child";
 
-// The document libraries (and the module) mapped into this process, by the start of their file
-// names, as the dynamic loader lists them.
+// Each module with the library it is linked against and the features that need it.
+struct ModuleParts
+{
+    QString module;
+    QString library;
+    QStringList features;
+};
+
+const QList<ModuleParts> &moduleParts()
+{
+    static const QList<ModuleParts> parts{
+        {QStringLiteral("orvu_pdf.so"), QStringLiteral("libpoppler-qt6.so"),
+         {QStringLiteral("pdf"), QStringLiteral("pdf text")}},
+        {QStringLiteral("orvu_recognition.so"), QStringLiteral("libtesseract.so"), {QStringLiteral("recognition")}},
+        {QStringLiteral("orvu_heif.so"), QStringLiteral("libheif.so"), {QStringLiteral("heif")}},
+    };
+    return parts;
+}
+
+// The modules and their libraries mapped into this process, by the start of their file names, as
+// the dynamic loader lists them.
 QStringList loadedDocumentLibraries()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -49,9 +69,11 @@ QStringList loadedDocumentLibraries()
         return {QStringLiteral("(maps unreadable)")};
     const QByteArray text = maps.readAll();
     QStringList found;
-    for (const char *name : {"libpoppler-qt6.so", "libtesseract.so", "libheif.so", "orvu_documents.so"}) {
-        if (text.contains(QByteArray("/") + name))
-            found.append(QString::fromLatin1(name));
+    for (const ModuleParts &parts : moduleParts()) {
+        for (const QString &name : {parts.library, parts.module}) {
+            if (text.contains(QByteArray("/") + name.toLatin1()))
+                found.append(name);
+        }
     }
     return found;
 }
@@ -96,48 +118,76 @@ QString outcomeOf(const std::function<void()> &step)
     }
 }
 
-int runChild(const QString &step)
+void recognizeLabPage()
+{
+    const QImage page = ImageSource::open(fixtures::read("lab-small.png")).decode(4096);
+    OnDeviceTextRecognizer::recognize(page, 0, 0, CancellationToken());
+}
+
+void validatePdf()
+{
+    ReportDocumentProcessor::validate(fixtures::read("text-report.pdf"), HealthReportSourceKind::pdf);
+}
+
+void validateHeif()
+{
+    ReportDocumentProcessor::validate(fixtures::read("lab-small.heic"), HealthReportSourceKind::image);
+}
+
+// Every feature once, then each module's feature again.
+void useEveryFeature()
+{
+    say(QStringLiteral("recognition: ") + outcomeOf(&recognizeLabPage));
+    say(QStringLiteral("pdf: ") + outcomeOf(&validatePdf));
+    say(QStringLiteral("pdf text: ") + outcomeOf([] {
+            PDFTextExtractor::extract(fixtures::read("text-report.pdf"), OCRProcessingMode::automatic);
+        }));
+    say(QStringLiteral("heif: ") + outcomeOf(&validateHeif));
+    say(QStringLiteral("png: ") + outcomeOf([] { ReportDocumentProcessor::thumbnail(fixtures::read("lab-small.png"), 400); }));
+    say(QStringLiteral("text: ") + outcomeOf([] {
+            ReportDocumentProcessor::validate("Glucose 5.4 mmol/L fasting", HealthReportSourceKind::text);
+        }));
+    // A second use neither opens anything again nor says anything more.
+    say(QStringLiteral("again recognition: ") + outcomeOf(&recognizeLabPage));
+    say(QStringLiteral("again pdf: ") + outcomeOf(&validatePdf));
+    say(QStringLiteral("again heif: ") + outcomeOf(&validateHeif));
+}
+
+int runChild(const QString &step, const QStringList &arguments)
 {
     if (step == QLatin1String("nothing")) {
-        // A text record and a PNG are read without the module.
+        // A text record and a PNG are read without any module.
         ReportDocumentProcessor::validate("Glucose 5.4 mmol/L fasting", HealthReportSourceKind::text);
         ReportDocumentProcessor::validate(fixtures::read("lab-small.png"), HealthReportSourceKind::image);
     } else if (step == QLatin1String("background")) {
         openDocumentLibrariesInBackground();
         QThreadPool::globalInstance()->waitForDone();
-    } else if (step == QLatin1String("path")) {
-        say(QStringLiteral("module: ") + documentModulePath());
     } else if (step == QLatin1String("pdf")) {
-        ReportDocumentProcessor::validate(fixtures::read("text-report.pdf"), HealthReportSourceKind::pdf);
-    } else if (step == QLatin1String("unavailable")) {
-        say(QStringLiteral("recognition: ") + outcomeOf([] {
-                const QImage page = ImageSource::open(fixtures::read("lab-small.png")).decode(4096);
-                OnDeviceTextRecognizer::recognize(page, 0, 0, CancellationToken());
-            }));
-        say(QStringLiteral("pdf: ") + outcomeOf([] {
-                ReportDocumentProcessor::validate(fixtures::read("text-report.pdf"), HealthReportSourceKind::pdf);
-            }));
-        say(QStringLiteral("pdf text: ") + outcomeOf([] {
-                PDFTextExtractor::extract(fixtures::read("text-report.pdf"), OCRProcessingMode::automatic);
-            }));
-        say(QStringLiteral("heif: ") + outcomeOf([] {
-                ReportDocumentProcessor::validate(fixtures::read("lab-small.heic"), HealthReportSourceKind::image);
-            }));
-        say(QStringLiteral("png: ") + outcomeOf([] {
-                ReportDocumentProcessor::thumbnail(fixtures::read("lab-small.png"), 400);
-            }));
-        say(QStringLiteral("text: ") + outcomeOf([] {
-                ReportDocumentProcessor::validate("Glucose 5.4 mmol/L fasting", HealthReportSourceKind::text);
-            }));
-        // A second use neither opens anything again nor says anything more.
-        say(QStringLiteral("again: ") + outcomeOf([] {
-                ReportDocumentProcessor::validate(fixtures::read("text-report.pdf"), HealthReportSourceKind::pdf);
-            }));
+        validatePdf();
+    } else if (step == QLatin1String("heif")) {
+        validateHeif();
+    } else if (step == QLatin1String("recognition")) {
+        recognizeLabPage();
+    } else if (step == QLatin1String("every feature")) {
+        useEveryFeature();
+    } else if (step == QLatin1String("every feature, program file gone")) {
+        // What a package upgrade does to a running program: its file is replaced, so the link
+        // /proc/self/exe names a deleted file from now on.
+        if (arguments.size() != 1 || !QFile::remove(arguments.constFirst()))
+            return 3;
+        useEveryFeature();
     } else {
         return 2;
     }
+    say(QStringLiteral("folder: ") + documentModuleFolder());
     say(QStringLiteral("loaded: ") + loadedDocumentLibraries().join(QLatin1Char(' ')));
-    say(QStringLiteral("module file: ") + loadedFileName(QStringLiteral("orvu_documents.so"), true));
+    QStringList moduleFiles;
+    for (const ModuleParts &parts : moduleParts()) {
+        const QString file = loadedFileName(parts.module, true);
+        if (!file.isEmpty())
+            moduleFiles.append(file);
+    }
+    say(QStringLiteral("module files: ") + moduleFiles.join(QLatin1Char(' ')));
     return 0;
 }
 
@@ -157,13 +207,18 @@ struct ChildRun
         }
         return QStringLiteral("(no line %1)").arg(label);
     }
+    QStringList answerList(const QString &label) const
+    {
+        return answer(label).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
 };
 
-ChildRun runInChild(const QString &program, const QString &step, const QProcessEnvironment &environment)
+ChildRun runInChild(const QString &program, const QString &step, const QProcessEnvironment &environment,
+                    const QStringList &arguments = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(program, {QString::fromLatin1(childOption), step});
+    process.start(program, QStringList{QString::fromLatin1(childOption), step} + arguments);
     ChildRun run;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -175,6 +230,56 @@ ChildRun runInChild(const QString &program, const QString &step, const QProcessE
     run.lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     run.errors = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+// The sentence a feature gives when its module cannot be opened.
+QString unavailableSentence(const QString &feature)
+{
+    if (feature == QLatin1String("recognition"))
+        return TextRecognitionError(TextRecognitionError::Kind::libraryUnavailable).message();
+    if (feature == QLatin1String("heif"))
+        return ReportDocumentError::description(ReportDocumentError::Kind::heifReaderUnavailable);
+    return ReportDocumentError::description(ReportDocumentError::Kind::pdfReaderUnavailable);
+}
+
+// The path from this program's folder to the folder it opens the modules from.
+QString relativeModuleFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath()).relativeFilePath(documentModuleFolder());
+}
+
+// A copy of this program laid out as an installation: <root>/bin/tst_documentlibraries with the
+// modules of this build (all but `left out`) where it looks for them.
+bool makeInstalledCopy(const QString &root, const QStringList &leftOut, QString *program)
+{
+    *program = root + QStringLiteral("/bin/tst_documentlibraries");
+    const QString modules = QDir::cleanPath(root + QStringLiteral("/bin/") + relativeModuleFolder());
+    if (!QDir().mkpath(root + QStringLiteral("/bin")) || !QDir().mkpath(modules)
+        || !QFile::copy(QCoreApplication::applicationFilePath(), *program))
+        return false;
+    for (const ModuleParts &parts : moduleParts()) {
+        if (leftOut.contains(parts.module))
+            continue;
+        const QString built = QFileInfo(documentModuleFolder() + QLatin1Char('/') + parts.module).canonicalFilePath();
+        if (built.isEmpty() || !QFile::copy(built, modules + QLatin1Char('/') + parts.module))
+            return false;
+    }
+    return true;
+}
+
+// Every feature works in the run and its modules came from `folder`.
+void verifyEveryFeatureWorks(const ChildRun &run, const QString &folder)
+{
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    for (const char *feature : {"recognition", "pdf", "pdf text", "heif", "png", "text"})
+        QCOMPARE(run.answer(feature), QStringLiteral("ok"));
+    QCOMPARE(run.answer(QStringLiteral("folder")), folder);
+    QStringList expected;
+    for (const ModuleParts &parts : moduleParts())
+        expected.append(folder + QLatin1Char('/') + parts.module);
+    QCOMPARE(run.answerList(QStringLiteral("module files")), expected);
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
 }
 
 struct FirstCalls
@@ -196,32 +301,38 @@ private Q_SLOTS:
     void loadedAfterFirstUse_data()
     {
         QTest::addColumn<QString>("step");
-        QTest::addColumn<QStringList>("loaded");
-        const QStringList all{QStringLiteral("libpoppler-qt6.so"), QStringLiteral("libtesseract.so"),
-                              QStringLiteral("libheif.so"), QStringLiteral("orvu_documents.so")};
+        QTest::addColumn<QStringList>("modules");
         QTest::newRow("a text record and a PNG load nothing") << "nothing" << QStringList();
-        QTest::newRow("the first PDF opens the module") << "pdf" << all;
-        QTest::newRow("background opening opens the module") << "background" << all;
+        QTest::newRow("the first PDF opens the PDF module") << "pdf" << QStringList{"orvu_pdf.so"};
+        QTest::newRow("the first HEIC opens the HEIF module") << "heif" << QStringList{"orvu_heif.so"};
+        QTest::newRow("the first recognition opens the recognition module")
+            << "recognition" << QStringList{"orvu_recognition.so"};
+        QTest::newRow("background opening opens every module")
+            << "background" << QStringList{"orvu_pdf.so", "orvu_recognition.so", "orvu_heif.so"};
     }
     void loadedAfterFirstUse()
     {
         QFETCH(QString, step);
-        QFETCH(QStringList, loaded);
+        QFETCH(QStringList, modules);
 #ifdef ORVU_DOCUMENT_MODULE_LINKED
-        if (loaded.isEmpty())
-            QSKIP("This build links the document module at start; the optimised build runs this row.");
+        QSKIP("This build links the document modules at start; the optimised build runs this test.");
 #endif
         const ChildRun run = runInChild(QCoreApplication::applicationFilePath(), step,
                                         QProcessEnvironment::systemEnvironment());
         QCOMPARE(run.exitStatus, QProcess::NormalExit);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.answer(QStringLiteral("loaded")).split(QLatin1Char(' '), Qt::SkipEmptyParts), loaded);
+        QStringList loaded;
+        for (const ModuleParts &parts : moduleParts()) {
+            if (modules.contains(parts.module))
+                loaded << parts.library << parts.module;
+        }
+        QCOMPARE(run.answerList(QStringLiteral("loaded")), loaded);
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
     }
 
-    // Eight threads make their first calls at once (in this process, where nothing opened the
-    // module before): one opens it while the others wait, and every thread gets the same, right
-    // results.
+    // Eight threads make their first calls at once (in this process, where nothing opened a
+    // module before): one opens each module while the others wait, and every thread gets the
+    // same, right results.
     void firstCallsFromSeveralThreadsAtOnce()
     {
         const QByteArray pdf = fixtures::read("text-report.pdf");
@@ -261,7 +372,8 @@ private Q_SLOTS:
         const QString extracted = results.front().pdfText.text;
         for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             QVERIFY2(extracted.contains(word), qPrintable(word));
-        QVERIFY(documentEnginesOpened());
+        QVERIFY(documentModuleOpened(DocumentModule::pdf));
+        QVERIFY(documentModuleOpened(DocumentModule::heif));
     }
 
     // Recognition through the module reads the words of a rendered lab page.
@@ -270,99 +382,157 @@ private Q_SLOTS:
         const QImage page = ImageSource::open(fixtures::read("lab-small.png")).decode(4096);
         const QString text = OnDeviceTextRecognizer::recognize(page, 0, 0, CancellationToken());
         QVERIFY2(text.contains(QStringLiteral("Glucose"), Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY(documentModuleOpened(DocumentModule::recognition));
     }
 
-    // A program outside the build folder, as `cmake --install` lays it out, opens the module
-    // beside it in the installed tree (the folder its path names from the program's own folder).
-    void installedProgramOpensItsOwnModule()
-    {
-#ifdef ORVU_DOCUMENT_MODULE_LINKED
-        QSKIP("This build links the document module at start.");
-#endif
-        QTemporaryDir prefix;
-        QVERIFY(prefix.isValid());
-        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
-        const QString program = prefix.filePath(QStringLiteral("bin/tst_documentlibraries"));
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-        const ChildRun where = runInChild(program, QStringLiteral("path"), QProcessEnvironment::systemEnvironment());
-        const QString module = where.answer(QStringLiteral("module"));
-        QVERIFY2(module.startsWith(QDir(prefix.path()).canonicalPath() + QLatin1Char('/')), qPrintable(module));
-        QVERIFY(QDir().mkpath(QFileInfo(module).absolutePath()));
-        QVERIFY(documentEngines());
-        QVERIFY(QFile::copy(loadedFileName(QStringLiteral("orvu_documents.so"), true), module));
-
-        const ChildRun run = runInChild(program, QStringLiteral("pdf"), QProcessEnvironment::systemEnvironment());
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.answer(QStringLiteral("module file")), module);
-        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
-    }
-
-    // The module, or one library it needs, cannot be opened: a fresh process finds PDFs, HEIF
-    // images and recognition unavailable, says which file failed once on standard error, reads
-    // PNGs and text records as before and ends normally. A library is damaged by putting an
-    // empty file of its name first on the loader's path; the module is missing for a copy of this
-    // program outside the build folder (as for an installation without it).
-    void unavailable_data()
+    // A module, or the library it needs, cannot be opened: a fresh process finds only that
+    // module's features unavailable, says which file failed once on standard error, uses the
+    // other modules, reads PNGs and text records as before and ends normally. A library is
+    // damaged by putting an empty file of its name first on the loader's path; a module is
+    // missing from an installed copy of this program.
+    void oneMissingLibraryCostsOnlyItsFeatures_data()
     {
         QTest::addColumn<QString>("damagedLibrary");
-        QTest::addColumn<QString>("named");
-        QTest::newRow("OCR library damaged") << "libtesseract.so" << "libtesseract.so";
-        QTest::newRow("PDF library damaged") << "libpoppler-qt6.so" << "libpoppler-qt6.so";
-        QTest::newRow("HEIF library damaged") << "libheif.so" << "libheif.so";
-        QTest::newRow("module missing") << QString() << "orvu_documents.so";
+        QTest::addColumn<QStringList>("missingModules");
+        QTest::newRow("libheif damaged") << "libheif.so" << QStringList();
+        QTest::newRow("Tesseract damaged") << "libtesseract.so" << QStringList();
+        QTest::newRow("Poppler damaged") << "libpoppler-qt6.so" << QStringList();
+        QTest::newRow("HEIF module missing") << QString() << QStringList{"orvu_heif.so"};
+        QTest::newRow("recognition module missing") << QString() << QStringList{"orvu_recognition.so"};
+        QTest::newRow("PDF module missing") << QString() << QStringList{"orvu_pdf.so"};
+        QTest::newRow("every module missing")
+            << QString() << QStringList{"orvu_pdf.so", "orvu_recognition.so", "orvu_heif.so"};
     }
-    void unavailable()
+    void oneMissingLibraryCostsOnlyItsFeatures()
     {
         QFETCH(QString, damagedLibrary);
-        QFETCH(QString, named);
+        QFETCH(QStringList, missingModules);
 #ifdef ORVU_DOCUMENT_MODULE_LINKED
-        QSKIP("This build links the document module at start; the optimised build runs this test.");
+        QSKIP("This build links the document modules at start; the optimised build runs this test.");
 #endif
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         QString program = QCoreApplication::applicationFilePath();
+        // Each failing module with the file its line on standard error names.
+        QMap<QString, QString> failing;
         if (!damagedLibrary.isEmpty()) {
             // The name the loader asks for, as this process loaded it.
-            QVERIFY(documentEngines());
+            openDocumentLibrariesInBackground();
+            QThreadPool::globalInstance()->waitForDone();
             const QString file = loadedFileName(damagedLibrary);
             QVERIFY2(!file.isEmpty(), qPrintable(damagedLibrary));
             QFile empty(folder.filePath(file));
             QVERIFY(empty.open(QIODevice::WriteOnly));
             empty.close();
             environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
-            named = file;
+            for (const ModuleParts &parts : moduleParts()) {
+                if (parts.library == damagedLibrary)
+                    failing.insert(parts.module, file);
+            }
         } else {
-            QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("bin"))));
-            program = folder.filePath(QStringLiteral("bin/tst_documentlibraries"));
-            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+            QVERIFY(makeInstalledCopy(folder.path(), missingModules, &program));
+            for (const QString &module : missingModules)
+                failing.insert(module, module);
         }
+        QVERIFY(!failing.isEmpty());
 
-        const ChildRun run = runInChild(program, QStringLiteral("unavailable"), environment);
+        const ChildRun run = runInChild(program, QStringLiteral("every feature"), environment);
         QCOMPARE(run.exitStatus, QProcess::NormalExit);
         QCOMPARE(run.exitCode, 0);
-        const QString pdfUnavailable = ReportDocumentError::description(ReportDocumentError::Kind::pdfReaderUnavailable);
-        QCOMPARE(run.answer(QStringLiteral("recognition")),
-                 TextRecognitionError(TextRecognitionError::Kind::engineUnavailable).message());
-        QCOMPARE(run.answer(QStringLiteral("pdf")), pdfUnavailable);
-        QCOMPARE(run.answer(QStringLiteral("pdf text")), pdfUnavailable);
-        QCOMPARE(run.answer(QStringLiteral("heif")),
-                 ReportDocumentError::description(ReportDocumentError::Kind::heifReaderUnavailable));
+        QStringList loaded;
+        for (const ModuleParts &parts : moduleParts()) {
+            const bool fails = failing.contains(parts.module);
+            for (const QString &feature : parts.features) {
+                const QString expected = fails ? unavailableSentence(feature) : QStringLiteral("ok");
+                QCOMPARE(run.answer(feature), expected);
+                if (feature != QLatin1String("pdf text"))
+                    QCOMPARE(run.answer(QStringLiteral("again ") + feature), expected);
+            }
+            if (!fails)
+                loaded << parts.library << parts.module;
+        }
         QCOMPARE(run.answer(QStringLiteral("png")), QStringLiteral("ok"));
         QCOMPARE(run.answer(QStringLiteral("text")), QStringLiteral("ok"));
-        QCOMPARE(run.answer(QStringLiteral("again")), pdfUnavailable);
-        QCOMPARE(run.answer(QStringLiteral("loaded")), QString());
-        // Said once, naming the file that could not be opened.
-        QCOMPARE(run.errors.count(QStringLiteral("are unavailable")), 1);
-        QVERIFY2(run.errors.contains(named), qPrintable(run.errors));
+        QCOMPARE(run.answerList(QStringLiteral("loaded")), loaded);
+        // One line for each failing module, naming the file that could not be opened.
+        const QStringList said = run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(said.size(), failing.size());
+        for (const QString &file : failing) {
+            QVERIFY2(said.filter(file).size() == 1, qPrintable(run.errors));
+            QVERIFY2(said.filter(file).constFirst().contains(QStringLiteral("unavailable")), qPrintable(run.errors));
+        }
+    }
+
+    // The modules' folder is fixed when the program starts: a program whose file is replaced
+    // while it runs (a package upgrade) still opens the modules beside the path it started from.
+    void moduleFolderIsFixedAtStart()
+    {
+#ifdef ORVU_DOCUMENT_MODULE_LINKED
+        QSKIP("This build links the document modules at start.");
+#endif
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QString program;
+        QVERIFY(makeInstalledCopy(root.path(), {}, &program));
+        const ChildRun run = runInChild(program, QStringLiteral("every feature, program file gone"),
+                                        QProcessEnvironment::systemEnvironment(), {program});
+        QVERIFY(!QFileInfo::exists(program));
+        verifyEveryFeatureWorks(run, QDir::cleanPath(QDir(root.path()).canonicalPath() + QStringLiteral("/bin/")
+                                                     + relativeModuleFolder()));
+    }
+
+    // `cmake --install` lays out a tree whose program opens its own modules and which names no
+    // build folder: neither the program nor a module holds this build folder's path (as text in
+    // UTF-8, as `strings` shows it, or in UTF-16, as Qt's string literals keep it).
+    void installedTreeOpensItsOwnModules()
+    {
+#ifdef ORVU_DOCUMENT_MODULE_LINKED
+        QSKIP("This build links the document modules at start.");
+#endif
+#ifndef ORVU_INSTALLS_PROGRAM
+        QSKIP("This build has no program to install.");
+#else
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        const QString root = QDir(prefix.path()).canonicalPath();
+        QProcess install;
+        install.start(QStringLiteral(ORVU_CMAKE), {QStringLiteral("--install"), QStringLiteral(ORVU_BUILD_FOLDER),
+                                                   QStringLiteral("--prefix"), root});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+                 install.readAllStandardError().constData());
+
+        const QString bin = root + QStringLiteral("/" ORVU_INSTALL_BINDIR);
+        const QString modules = QDir::cleanPath(bin + QLatin1Char('/') + relativeModuleFolder());
+        QStringList installed{bin + QStringLiteral("/orvu")};
+        for (const ModuleParts &parts : moduleParts())
+            installed.append(modules + QLatin1Char('/') + parts.module);
+        const QString buildFolder = QStringLiteral(ORVU_BUILD_FOLDER);
+        const QByteArray utf8 = buildFolder.toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char *>(buildFolder.utf16()), buildFolder.size() * 2);
+        for (const QString &file : installed) {
+            QFile binary(file);
+            QVERIFY2(binary.open(QIODevice::ReadOnly), qPrintable(file));
+            const QByteArray bytes = binary.readAll();
+            QVERIFY2(bytes.startsWith("\x7f" "ELF"), qPrintable(file));
+            QVERIFY2(!bytes.contains(utf8) && !bytes.contains(utf16), qPrintable(file));
+        }
+
+        // This program in the installed tree's program folder, beside the installed orvu.
+        const QString program = bin + QStringLiteral("/tst_documentlibraries");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        const ChildRun run = runInChild(program, QStringLiteral("every feature"), QProcessEnvironment::systemEnvironment());
+        verifyEveryFeatureWorks(run, modules);
+#endif
     }
 };
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], childOption) == 0)
-        return runChild(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && qstrcmp(argv[1], childOption) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]), application.arguments().mid(3));
     DocumentLibrariesTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -266,15 +266,16 @@ private Q_SLOTS:
 
     // Where the OCR library cannot be opened (an empty file of its name first on the loader's
     // path), the window opens the workspace, imports a scanned page, says on its card that
-    // recognition is unavailable, and keeps running past the window's background opening of the
-    // document libraries; standard error names the library once.
+    // recognition's library could not be loaded, and keeps running past the window's background
+    // opening of the document modules; standard error names the library once and nothing else
+    // (the PDF and HEIF modules open).
     void scanWithoutTheOcrLibrary()
     {
 #ifdef ORVU_DOCUMENT_MODULE_LINKED
-        QSKIP("This build links the document module at start.");
+        QSKIP("This build links the document modules at start.");
 #endif
         m_rig.seedVault();
-        QVERIFY(documentEngines());
+        QVERIFY(recognitionEngine());
         const QString ocrLibrary = loadedLibraryName("libtesseract.so");
         QVERIFY(!ocrLibrary.isEmpty());
         QVERIFY(QDir().mkpath(m_rig.path("damaged")));
@@ -286,10 +287,10 @@ private Q_SLOTS:
                                           "--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
         m_rig.expectClean(run);
         const Dump dump = readDump(m_rig.path("dump.txt"));
-        const QString unavailable = TextRecognitionError(TextRecognitionError::Kind::engineUnavailable).message();
+        const QString unavailable = TextRecognitionError(TextRecognitionError::Kind::libraryUnavailable).message();
         QVERIFY2(dump.has("reportCard.scan.localScanError", QStringLiteral("Local extraction: ") + unavailable),
                  qPrintable(dump.named("reportCard.scan.localScanError").join(", ")));
-        QCOMPARE(run.err.count(QStringLiteral("are unavailable")), 1);
+        QCOMPARE(run.err.count(QStringLiteral("unavailable")), 1);
         QVERIFY2(run.err.contains(ocrLibrary), qPrintable(run.err));
     }
 
