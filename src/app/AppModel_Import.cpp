@@ -137,7 +137,7 @@ QCoro::Task<std::optional<AppModel::ImportedFile>> AppModel::readImportFile(Oper
     ReadFile read;
     std::exception_ptr failure;
     try {
-        const QString path = url.toLocalFile();
+        const QByteArray path = localFilePath(url);
         auto work = [path, largest] {
             ReadFile result{readChosenFile(path, largest), QString()};
             if (result.file.outcome == ChosenFile::Outcome::read)

@@ -3,6 +3,7 @@
 
 #include "app/AppModel.h"
 
+#include "app/ChosenFile.h"
 #include "app/ViewValues.h"
 #include "intake/ImageSource.h"
 #include "model/PlatformWording.h"
@@ -81,9 +82,8 @@ BuiltInConfiguration builtInConfiguration(AIProvider provider)
 // as a regular file on the open descriptor, so what is read is what was checked.
 enum class PhotoRead { ok, tooLarge, unreadable };
 
-PhotoRead readPhotoFile(const QString &path, QByteArray &bytes)
+PhotoRead readPhotoFile(const QByteArray &nativePath, QByteArray &bytes)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
     struct stat info{};
     if (::stat(nativePath.constData(), &info) != 0)
         return PhotoRead::unreadable;
@@ -239,7 +239,7 @@ bool AppModel::importProfilePhoto(const QUrl &url)
         return false;
 
     QByteArray bytes;
-    switch (readPhotoFile(url.toLocalFile(), bytes)) {
+    switch (readPhotoFile(localFilePath(url), bytes)) {
     case PhotoRead::ok:
         break;
     case PhotoRead::tooLarge:

@@ -21,10 +21,32 @@ bool sameVersion(const struct stat &a, const struct stat &b)
 
 } // namespace
 
+QByteArray localFilePath(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return QByteArray();
+    // The encoded form keeps every byte of the name as it came, and decoding it gives them back.
+    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (path.isEmpty())
+        return QByteArray();
+    // A host other than this one is a share, written //host/path as toLocalFile() writes it.
+    const QString host = url.host();
+    if (!host.isEmpty())
+        path.prepend("//" + QFile::encodeName(host));
+    return path;
+}
+
 ChosenFile readChosenFile(const QString &path, qint64 largest)
 {
+    return readChosenFile(QFile::encodeName(path), largest);
+}
+
+ChosenFile readChosenFile(const QByteArray &nativePath, qint64 largest)
+{
     using Outcome = ChosenFile::Outcome;
-    const auto fail = [&path](int error) { return FileSystemError(FileSystemError::Operation::read, path, error); };
+    const auto fail = [&nativePath](int error) {
+        return FileSystemError(FileSystemError::Operation::read, QFile::decodeName(nativePath), error);
+    };
     const auto outcome = [](Outcome value) {
         ChosenFile file;
         file.outcome = value;
@@ -38,7 +60,6 @@ ChosenFile readChosenFile(const QString &path, qint64 largest)
         return std::nullopt;
     };
 
-    const QByteArray nativePath = QFile::encodeName(path);
     struct stat named{};
     if (::stat(nativePath.constData(), &named) != 0)
         throw fail(errno);

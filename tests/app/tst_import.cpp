@@ -4,6 +4,7 @@
 #include "DocumentFixtures.h"
 #include "Records.h"
 #include "TestPorts.h"
+#include "app/ChosenFile.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/ReportDocumentError.h"
 #include "vault/KeychainStore.h"
@@ -11,11 +12,13 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -711,6 +714,86 @@ private Q_SLOTS:
                  QStringLiteral("This sheet holds values of 2 people (column Patient ID): Orvu keeps one person's "
                                 "record, so import a sheet with only one person's rows."));
         QCOMPARE(m_ports->vault->calls(FailingVault::Operation::storeReport), 0);
+    }
+
+    // --- file names that are not UTF-8 ------------------------------------------------------------
+
+    // A URL names a local file by the bytes of its path, percent-encoded.
+    void aLocalFileUrlGivesThePathsBytes_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QByteArray>("path");
+        const auto same = [](const QUrl &url) { return QFile::encodeName(url.toLocalFile()); };
+        for (const QString &name : {QStringLiteral("/tmp/report.pdf"), QStringLiteral("/tmp/50% of a #1 report?.pdf"),
+                                    QStringLiteral("/tmp/Blutbild-Ärztin.pdf"), QStringLiteral("/tmp/検査.pdf")}) {
+            const QUrl url = QUrl::fromLocalFile(name);
+            QTest::newRow(qPrintable(name)) << url << same(url);
+        }
+        const QUrl share(QStringLiteral("file://server/share/report.pdf"));
+        QTest::newRow("a share") << share << same(share);
+        QTest::newRow("a byte that starts no character")
+            << QUrl(QStringLiteral("file:///tmp/report-%FF.pdf")) << QByteArray("/tmp/report-\xff.pdf");
+        QTest::newRow("a character cut short, in a folder name")
+            << QUrl(QStringLiteral("file:///tmp/Befund-%C3/lab.png")) << QByteArray("/tmp/Befund-\xc3/lab.png");
+        QTest::newRow("Latin-1 beside UTF-8")
+            << QUrl(QStringLiteral("file:///tmp/%E9t%C3%A9.txt")) << QByteArray("/tmp/\xe9t\xc3\xa9.txt");
+        QTest::newRow("not a local file") << QUrl(QStringLiteral("https://example.org/report.pdf")) << QByteArray();
+    }
+    void aLocalFileUrlGivesThePathsBytes()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QByteArray, path);
+        QCOMPARE(localFilePath(url), path);
+    }
+
+    // A file whose name holds bytes that are not UTF-8, dropped on the window (the URL list a
+    // file manager hands over), is read from its own name, not from the name Qt's conversion of
+    // the URL gives.
+    void aFileWhoseNameIsNotUtf8IsImported_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("PDF record") << "record" << QByteArray("report-\xff.pdf");
+        QTest::newRow("data sheet, a character cut short") << "sheet" << QByteArray("Laborwerte-\xc3.csv");
+        QTest::newRow("profile photo, Latin-1") << "photo" << QByteArray("Portr\xe4t.png");
+    }
+    void aFileWhoseNameIsNotUtf8IsImported()
+    {
+        QFETCH(QString, what);
+        QFETCH(QByteArray, name);
+        start();
+        const QByteArray content = what == QLatin1String("sheet") ? sheetFixture()
+                                   : what == QLatin1String("photo") ? fixtures::read(QStringLiteral("lab-small.png"))
+                                                                   : fixtures::read(QStringLiteral("text-report.pdf"));
+        const QByteArray path = QFile::encodeName(m_chosen->path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+        ::close(fd);
+        QVERIFY(written);
+        QMimeData drop;
+        drop.setData(QStringLiteral("text/uri-list"), "file://" + path.toPercentEncoding("/") + "\r\n");
+        QCOMPARE(drop.urls().size(), 1);
+        const QUrl dropped = drop.urls().constFirst();
+        // The name Qt decodes is another file.
+        QVERIFY(!QFileInfo::exists(dropped.toLocalFile()));
+
+        if (what == QLatin1String("photo")) {
+            QVERIFY(model().importProfilePhoto(dropped));
+            QCOMPARE(model().profilePhotoBytes(), std::optional<QByteArray>(content));
+            return;
+        }
+        const bool sheet = what == QLatin1String("sheet");
+        QVERIFY(m_ports->executor->runUntilDone(sheet ? model().importDataSheet(dropped)
+                                                      : model().importHealthRecord(dropped)));
+        const QString encryptedPath = sheet ? model().dataSheetList().constFirst().encryptedPath
+                                            : model().reportList().constFirst().encryptedPath;
+        const QString fileName = sheet ? model().dataSheetList().constFirst().fileName
+                                       : model().reportList().constFirst().fileName;
+        QCOMPARE(m_ports->vault->loadReport(encryptedPath), content);
+        // Shown with a replacement character where the name's bytes say nothing.
+        QCOMPARE(fileName, QFile::decodeName(name));
+        QVERIFY(fileName.contains(QChar::ReplacementCharacter));
     }
 
     // With the library not loaded (a blocked vault) nothing is sealed: sealing would make a new
