@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QThreadPool>
 
 #include <array>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace orvu {
@@ -94,15 +94,19 @@ const void *open(DocumentModule module)
 {
     const ModuleFile &file = fileOf(module);
     const QString path = documentModulePath(module);
-    QLibrary library(path);
-    // Every symbol is bound now: a library that lacks one fails here, not at a later call.
-    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!library.load()) {
-        report(QStringLiteral("%1 unavailable: %2").arg(QLatin1String(file.feature), library.errorString()));
+    // Opened at this one path, so the loader's reason names the file that failed: the module, or
+    // a library it needs. (QLibrary would also try other names, "lib" before the file's name, and
+    // report the last one it tried, a file that never exists.) Every symbol is bound now: a
+    // library that lacks one fails here, not at a later call. The module stays loaded for the
+    // life of the process.
+    void *library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char *reason = ::dlerror();
+        report(QStringLiteral("%1 unavailable: %2")
+                   .arg(QLatin1String(file.feature), reason ? QString::fromLocal8Bit(reason) : path));
         return nullptr;
     }
-    // The module stays loaded for the life of the process (QLibrary's destructor does not unload).
-    const QFunctionPointer entry = library.resolve(file.entry);
+    const auto entry = reinterpret_cast<QFunctionPointer>(::dlsym(library, file.entry));
     const void *engine = entry ? file.call(entry) : nullptr;
     if (!engine)
         report(QStringLiteral("%1 unavailable: %2 is not the module of this version of Orvu")

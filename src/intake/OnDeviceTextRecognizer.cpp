@@ -17,7 +17,7 @@ QString TextRecognitionError::message() const
 {
     switch (m_kind) {
     case Kind::libraryUnavailable:
-        return QStringLiteral("On-device text recognition is not available: its library could not be loaded.");
+        return QStringLiteral("On-device text recognition is not available: Orvu's text recognition library could not be loaded.");
     case Kind::engineUnavailable:
         return QStringLiteral("On-device text recognition is not available: its engine or its English language data could not be loaded.");
     case Kind::recognitionFailed:

@@ -414,7 +414,7 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         QString program = QCoreApplication::applicationFilePath();
-        // Each failing module with the file its line on standard error names.
+        // Each failing module with the file (its whole path) its line on standard error names.
         QMap<QString, QString> failing;
         if (!damagedLibrary.isEmpty()) {
             // The name the loader asks for, as this process loaded it.
@@ -428,12 +428,13 @@ private Q_SLOTS:
             environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
             for (const ModuleParts &parts : moduleParts()) {
                 if (parts.library == damagedLibrary)
-                    failing.insert(parts.module, file);
+                    failing.insert(parts.module, folder.filePath(file));
             }
         } else {
             QVERIFY(makeInstalledCopy(folder.path(), missingModules, &program));
+            const QString modules = QDir::cleanPath(folder.path() + QStringLiteral("/bin/") + relativeModuleFolder());
             for (const QString &module : missingModules)
-                failing.insert(module, module);
+                failing.insert(module, modules + QLatin1Char('/') + module);
         }
         QVERIFY(!failing.isEmpty());
 
@@ -455,12 +456,19 @@ private Q_SLOTS:
         QCOMPARE(run.answer(QStringLiteral("png")), QStringLiteral("ok"));
         QCOMPARE(run.answer(QStringLiteral("text")), QStringLiteral("ok"));
         QCOMPARE(run.answerList(QStringLiteral("loaded")), loaded);
-        // One line for each failing module, naming the file that could not be opened.
+        // One line for each failing module, naming the file that could not be opened and no file
+        // that is neither that one nor there.
         const QStringList said = run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(said.size(), failing.size());
+        static const QRegularExpression sharedObject(QStringLiteral("/[^\\s():]+\\.so[.0-9]*"));
         for (const QString &file : failing) {
-            QVERIFY2(said.filter(file).size() == 1, qPrintable(run.errors));
-            QVERIFY2(said.filter(file).constFirst().contains(QStringLiteral("unavailable")), qPrintable(run.errors));
+            const QStringList lines = said.filter(file);
+            QVERIFY2(lines.size() == 1, qPrintable(run.errors));
+            QVERIFY2(lines.constFirst().contains(QStringLiteral("unavailable")), qPrintable(run.errors));
+            for (const QRegularExpressionMatch &named : sharedObject.globalMatch(lines.constFirst())) {
+                const QString path = named.captured();
+                QVERIFY2(path == file || QFileInfo::exists(path), qPrintable(lines.constFirst()));
+            }
         }
     }
 

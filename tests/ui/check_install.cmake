@@ -1,5 +1,6 @@
 # Installs the build into a throw-away prefix (cmake -P with BUILD and PREFIX) and checks the
-# desktop integration: the program, the desktop entry named after the application id, and the
+# desktop integration: the program, its document modules (MODULES, names separated by commas, in
+# MODULES_DIR under the prefix), the desktop entry named after the application id, and the
 # scalable icon the entry names.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -8,7 +9,12 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 set(entry ${PREFIX}/share/applications/org.orvu.Orvu.desktop)
-foreach(file ${PREFIX}/bin/orvu ${entry} ${PREFIX}/share/icons/hicolor/scalable/apps/org.orvu.Orvu.svg)
+string(REPLACE "," ";" modules "${MODULES}")
+if(NOT modules OR NOT MODULES_DIR)
+  message(FATAL_ERROR "no document modules to look for")
+endif()
+list(TRANSFORM modules REPLACE "^(.*)$" "${PREFIX}/${MODULES_DIR}/\\1.so")
+foreach(file ${PREFIX}/bin/orvu ${modules} ${entry} ${PREFIX}/share/icons/hicolor/scalable/apps/org.orvu.Orvu.svg)
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
