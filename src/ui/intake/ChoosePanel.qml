@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Orvu
 
 // The dashed panel around the choose button of the two import sheets: the accent at 0.065 in a
@@ -18,18 +17,12 @@ Item {
         radius: 17
         color: ViewRules.withAlpha(OrvuPalette.blue, 0.065)
     }
-    Shape {
+    DashedOutline {
         anchors.fill: parent
-        ShapePath {
-            strokeColor: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.28)
-            strokeWidth: 1
-            strokeStyle: ShapePath.DashLine
-            dashPattern: [5, 5]
-            fillColor: "transparent"
-            capStyle: ShapePath.FlatCap
-            joinStyle: ShapePath.MiterJoin
-            PathSvg { path: ViewRules.roundedRectPath(0.5, 0.5, root.width - 1, root.height - 1, 17) }
-        }
+        color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.28)
+        lineWidth: 1
+        radius: 17
+        dashes: [5, 5]
     }
     Item {
         id: holder

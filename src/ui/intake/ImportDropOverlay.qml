@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Orvu
 
 // What the window shows while files are dragged over it: a deep accent panel with a dashed white
@@ -20,21 +19,13 @@ Item {
             radius: 28
             color: ViewRules.withAlpha(OrvuPalette.deepBlue, 0.88)
         }
-        Shape {
+        DashedOutline {
             anchors.fill: parent
             anchors.margins: 12
-            ShapePath {
-                strokeColor: Qt.rgba(1, 1, 1, 0.8)
-                strokeWidth: 2
-                strokeStyle: ShapePath.DashLine
-                dashPattern: [4, 3] // in line widths: 8 drawn, 6 blank
-                fillColor: "transparent"
-                capStyle: ShapePath.FlatCap
-                joinStyle: ShapePath.MiterJoin
-                PathSvg {
-                    path: ViewRules.roundedRectPath(1, 1, fill.width - 24 - 2, fill.height - 24 - 2, 28)
-                }
-            }
+            color: Qt.rgba(1, 1, 1, 0.8)
+            lineWidth: 2
+            radius: 28
+            dashes: [4, 3] // in line widths: 8 drawn, 6 blank
         }
         ColumnLayout {
             anchors.centerIn: parent
