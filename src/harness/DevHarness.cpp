@@ -20,7 +20,9 @@
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
+#include <QThread>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +62,22 @@ int valueCount(const QString &option)
         {QStringLiteral("--report-stall"), 0},      {QStringLiteral("--wait-visible"), 1},
     };
     return counts.value(option, -1);
+}
+
+const char *graphicsApiName(QSGRendererInterface::GraphicsApi api)
+{
+    switch (api) {
+    case QSGRendererInterface::Software:
+        return "software";
+    case QSGRendererInterface::OpenGL:
+        return "opengl";
+    case QSGRendererInterface::Vulkan:
+        return "vulkan";
+    case QSGRendererInterface::OpenVG:
+        return "openvg";
+    default:
+        return "other";
+    }
 }
 
 QList<QUrl> fileUrls(const QStringList &paths)
@@ -328,6 +346,18 @@ QQuickItem *findVisible(QQuickWindow *window, const QString &name)
     return nullptr;
 }
 
+// Whether a pop-up of the window (a sheet, a question, a menu) is opening or closing: shown but
+// not yet, or no longer, open. Until it has come or gone, a click meant for what it covers would
+// land on it or on its modal shade.
+bool popupMoving(QQuickWindow *window)
+{
+    const QList<QObject *> objects = window->findChildren<QObject *>();
+    return std::any_of(objects.cbegin(), objects.cend(), [](const QObject *object) {
+        return object->inherits("QQuickPopup") && object->property("visible").toBool()
+               && !object->property("opened").toBool();
+    });
+}
+
 // The CPU time a thread has used, in milliseconds: by default the calling thread's, or that of
 // the thread whose CPU clock is given.
 double threadCpuMs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
@@ -458,6 +488,10 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
             *swap = {threadCpuMs(guiClock), wallMs(m_clock)};
             std::printf("first-frame-ms %lld\nfirst-frame-cpu-ms %.1f\n", static_cast<long long>(m_clock.elapsed()),
                         swap->cpuMs);
+            // What draws the window: the scene graph's graphics API, and whether frames are
+            // rendered on a thread of their own or on the GUI thread.
+            std::printf("scene-graph %s\nrender-thread %s\n", graphicsApiName(m_window->rendererInterface()->graphicsApi()),
+                        QThread::currentThread() == m_window->thread() ? "gui" : "own");
             std::fflush(stdout);
         }, Qt::DirectConnection);
     }
@@ -515,6 +549,17 @@ void DevHarness::runNext()
         QTimer::singleShot(20, this, &DevHarness::runNext);
         return;
     }
+    // A pop-up opening or closing is let finish (its animation may run slower than the clock
+    // when frames come late), up to a point.
+    if (m_window && popupMoving(m_window)) {
+        if (!m_waitingForPopup.isValid())
+            m_waitingForPopup.start();
+        if (!m_waitingForPopup.hasExpired(targetPatienceMs)) {
+            QTimer::singleShot(20, this, &DevHarness::runNext);
+            return;
+        }
+    }
+    m_waitingForPopup.invalidate();
     if (m_next >= m_steps.size()) {
         finish();
         return;

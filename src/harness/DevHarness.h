@@ -15,8 +15,9 @@
 //   --allow-core-dumps      leave the process dumpable (the program otherwise forbids core
 //                           files and ptrace at start), for debugging a crash
 // Steps, run in the order given once the window has shown its first frame; before each step the
-// harness lets the window run for the current pause (200 ms unless --settle-ms changed it) and
-// until the parts of the page that are built over several frames are all built:
+// harness lets the window run for the current pause (200 ms unless --settle-ms changed it), until
+// the parts of the page that are built over several frames are all built, and until no pop-up
+// (sheet, question, menu) is still opening or closing (up to 15 s):
 //   --settle-ms MS          the pause before every later step (and once now)
 //   --section NAME          select a section (case name such as "careTeam", or its title)
 //   --click NAME            click the centre of the item named NAME (objectName), scrolled into
@@ -71,7 +72,10 @@
 //                           its opening cover going),
 //                           both since the harness started, on standard output, each followed
 //                           by the GUI thread's CPU time so far ("first-frame-cpu-ms N",
-//                           "workspace-ready-cpu-ms N"), and when the program quits
+//                           "workspace-ready-cpu-ms N"); with the first frame what drew it,
+//                           "scene-graph software|opengl|…" and "render-thread own|gui" (frames
+//                           rendered on a thread of their own or on the GUI thread); and when the
+//                           program quits
 //                           "longest-gui-stall-cpu-ms N": the most CPU time the GUI thread spent
 //                           between two turns of its event loop from the first frame's swap on
 //                           (a measure of responsiveness that a busy machine does not distort)
@@ -195,6 +199,8 @@ private:
     // the next step has been waiting.
     static constexpr qint64 targetPatienceMs = 15000;
     QElapsedTimer m_waitingForTarget;
+    // Since when the next step has been waiting for a pop-up to finish opening or closing.
+    QElapsedTimer m_waitingForPopup;
     int m_pause = 200;
     bool m_failed = false;
     QQuickWindow *m_window = nullptr;
