@@ -169,9 +169,10 @@ public:
         environment.insert("XDG_CONFIG_HOME", path("config"));
         environment.insert("XDG_RUNTIME_DIR", path("runtime"));
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        // The software renderer shows the first frame soonest on a busy machine, which the slow
-        // keyring checks depend on; the OpenGL pictures come from scripts/shell-screenshots.
-        environment.insert("QT_QUICK_BACKEND", "software");
+        // The window draws with the scene graph and render loop the program chooses for this
+        // desktop, as a user's does: nothing here chooses for it.
+        for (const char *chosen : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND", "QSG_RENDER_LOOP"})
+            environment.remove(QString::fromLatin1(chosen));
         for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
