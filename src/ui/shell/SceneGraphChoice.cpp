@@ -53,7 +53,10 @@ bool chooseSceneGraph(int argc, char **argv)
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!softwareSceneGraphWanted(requestedPlatform(argc, argv, environment), environment, usableRenderNodes()))
         return false;
-    // The software renderer draws on the GUI thread unless asked for a thread of its own.
+    // The software renderer draws on the GUI thread unless asked for a thread of its own: there
+    // the first frame is drawn while the GUI thread goes on building the first screen, and later
+    // frames do not stall it. What that thread draws must not reach back into the items of the
+    // GUI thread; Qt Quick Shapes' software renderer does (the views paint their shapes instead).
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "threaded");
     return true;

@@ -4,6 +4,9 @@
 
 #include "ui/shell/SceneGraphChoice.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace orvu::ui;
@@ -80,6 +83,30 @@ private Q_SLOTS:
         if (!variable.isNull())
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), variable);
         QCOMPARE(orvu::ui::requestedPlatform(int(argv.size()), argv.data(), environment), platform);
+    }
+
+    // The software renderer draws on a thread of its own, where Qt Quick Shapes' software
+    // renderer reads its item while the GUI thread may be taking it out of the scene (the window
+    // crashed when a sheet closed). No view of the module uses them; painted items draw the
+    // shapes instead.
+    void noViewUsesQtQuickShapes()
+    {
+        static const QRegularExpression shapesImport(QStringLiteral("^\\s*import\\s+QtQuick\\.Shapes\\b"),
+                                                     QRegularExpression::MultilineOption);
+        QStringList files;
+        QStringList users;
+        QDirIterator views(QStringLiteral(":/qt/qml/Orvu"), {QStringLiteral("*.qml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (views.hasNext()) {
+            const QString path = views.next();
+            files.append(path);
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            if (shapesImport.match(QString::fromUtf8(file.readAll())).hasMatch())
+                users.append(path);
+        }
+        QVERIFY2(files.contains(QStringLiteral(":/qt/qml/Orvu/shell/Main.qml")), qPrintable(files.join(", ")));
+        QVERIFY2(users.isEmpty(), qPrintable(users.join(", ")));
     }
 };
 
