@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
     // Without a window there is no need for a display.
     if (statusOnly && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Before the application object, which starts threads: this may set the environment.
+    // Before the application object.
     const bool softwareSceneGraph = !statusOnly && ui::chooseSceneGraph(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvu"));

@@ -1,11 +1,13 @@
 // Every screen of the window draws in every skin and colour scheme with the scene graph the
-// program chooses for itself (the rig names none): on a desktop without a
-// graphics processor that is Qt Quick's software renderer. One run of the program per skin and
+// program chooses for itself (the rig names none): on a desktop without a graphics processor that
+// is Qt Quick's software renderer, drawing on the GUI thread. One run of the program per skin and
 // scheme, on the sample library "longitudinal" (every section has content) with the privacy lock
-// on, walks through the opening and lock screens, all thirteen sections, every sheet, question,
-// prompt and pop-up (each opened where a person opens it, and closed again), the drop overlay, a
-// lock and unlock, and "Delete everything" with the first-run sheet after it. The run must end by
-// itself, without a crash or a QML message; every step waits for what it opens to show.
+// on, walks through the opening and lock screens, all thirteen sections, every sheet of the sheet
+// host, a row's correction over the data-sheet review, the questions, the lock's password prompt,
+// the page menus of each kind, the drop overlay, a lock and unlock, and "Delete everything" with
+// the first-run sheet after it. The run must end by itself (a window that hangs when it is
+// destroyed never quits), without a crash or a QML message; every step waits for what it opens to
+// show.
 
 #include "Acceptance.h"
 #include "LoopbackServer.h"
@@ -98,9 +100,17 @@ private Q_SLOTS:
             {{"--section", "trends", "--click", "reportPicker.menu"}, "reportPicker.entry.0"},
             {{"--section", "records", "--click", "reportCard.blood-panel-2026-03.delete"}, "alert.title"},
             {{"--section", "records", "--click", "reportCard.blood-panel-2026-03.original"}, "preview.title"},
+            // Menus of the pages.
+            {{"--section", "history", "--click", "history.source"}, "menuPicker.entry.0"},
+            {{"--section", "modelSettings", "--click", "models.ocrEngine"}, "models.ocrEngine.item0"},
+            {{"--section", "coach", "--click", "chatScope"}, "chatScope.entry.0"},
         };
         for (const auto &[open, shown] : sheets)
             steps << open << QStringList{"--wait-visible", shown, "--keys", "Escape"};
+        // A sheet over a sheet: a row's correction over the data-sheet review.
+        steps << QStringList{"--section", "biomarkers", "--click", "dataSheetCard.labs.review", "--click", "review.edit",
+                             "--wait-visible", "correction.source", "--keys", "Escape", "--wait-visible",
+                             "review.detected", "--keys", "Escape"};
         steps << QStringList{"--section", "records", "--drag-over", refused, "--wait-visible", "dropOverlay.title",
                              "--drop", refused};
         // The lock over the workspace, and the password prompt of turning the lock on.

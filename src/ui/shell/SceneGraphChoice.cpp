@@ -53,12 +53,11 @@ bool chooseSceneGraph(int argc, char **argv)
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!softwareSceneGraphWanted(requestedPlatform(argc, argv, environment), environment, usableRenderNodes()))
         return false;
-    // The software renderer draws on the GUI thread unless asked for a thread of its own: there
-    // the first frame is drawn while the GUI thread goes on building the first screen, and later
-    // frames do not stall it. What that thread draws must not reach back into the items of the
-    // GUI thread; Qt Quick Shapes' software renderer does (the views paint their shapes instead).
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "threaded");
+    // The software renderer draws on the GUI thread, its own render loop, unless QSG_RENDER_LOOP
+    // asks for a thread of its own; nothing here asks. On that thread (Qt 6.4) the window can
+    // hang when it is destroyed (the render thread goes back to sleep after it was told to stop,
+    // and the GUI thread waits for it for ever: the program never quits), and what it draws may
+    // reach back into items the GUI thread is removing (Qt Quick Shapes crashed there).
     return true;
 }
 

@@ -24,14 +24,13 @@ QString requestedPlatform(int argc, char **argv, const QProcessEnvironment &envi
 // The render nodes (/dev/dri/renderD*) this process may open for reading and writing.
 QStringList usableRenderNodes();
 
-// Once per process, first thing in main(): before the application object and before any thread
-// starts, as it may set an environment variable (the render loop is chosen only through one, and
-// setting one while another thread may read the environment is undefined behaviour). Returns
-// whether the software renderer is wanted; pass that to applySceneGraphChoice.
+// Once per process, first thing in main(), before the application object. Returns whether the
+// software renderer is wanted; pass that to applySceneGraphChoice. The software renderer keeps
+// its own render loop, on the GUI thread (QSG_RENDER_LOOP, when set, still chooses).
 bool chooseSceneGraph(int argc, char **argv);
 
 // After the application object exists and before the first window: draws with the software
-// renderer, on the render thread chooseSceneGraph asked for, when `software`.
+// renderer when `software`.
 void applySceneGraphChoice(bool software);
 
 } // namespace orvu::ui
