@@ -85,10 +85,10 @@ private Q_SLOTS:
         QCOMPARE(orvu::ui::requestedPlatform(int(argv.size()), argv.data(), environment), platform);
     }
 
-    // The software renderer draws on a thread of its own, where Qt Quick Shapes' software
-    // renderer reads its item while the GUI thread may be taking it out of the scene (the window
-    // crashed when a sheet closed). No view of the module uses them; painted items draw the
-    // shapes instead.
+    // When the software renderer draws on a thread of its own (QSG_RENDER_LOOP=threaded), Qt
+    // Quick Shapes' software renderer reads its item there while the GUI thread may be taking it
+    // out of the scene (the window crashed when a sheet closed). No view of the module uses them;
+    // painted items draw the shapes alike in every scene graph and render loop.
     void noViewUsesQtQuickShapes()
     {
         static const QRegularExpression shapesImport(QStringLiteral("^\\s*import\\s+QtQuick\\.Shapes\\b"),
