@@ -147,6 +147,16 @@ void BM_AllSeries(benchmark::State &state)
 }
 BENCHMARK(BM_AllSeries)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The Biomarkers badge: the page's source values counted without making them.
+void BM_SourceValueCount(benchmark::State &state)
+{
+    const OrvuState &s = library(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(history::sourceLinkedValueCount(s.reports, s.dataSheets, s.measurements));
+    state.counters["values"] = double(history::sourceLinkedValueCount(s.reports, s.dataSheets, s.measurements));
+}
+BENCHMARK(BM_SourceValueCount)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void BM_Dashboard(benchmark::State &state)
 {
     for (auto _ : state)

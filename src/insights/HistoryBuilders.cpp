@@ -131,8 +131,8 @@ void collectSheetRows(std::vector<Source> &sources, const QList<HealthDataSheet>
             if (unit.isEmpty())
                 continue;
             Source source;
-        source.kind = Source::sheetRow;
-        source.msecs = row.observedAt->toMSecsSinceEpoch();
+            source.kind = Source::sheetRow;
+            source.msecs = row.observedAt->toMSecsSinceEpoch();
             source.sheet = &sheet;
             source.row = &row;
             source.unit = std::move(unit);
@@ -172,17 +172,34 @@ void makeManualPoint(QList<HistoryPoint> &result, const ManualMeasurement &measu
 }
 
 // Normalised names of one build: the same few dozen marker names come back in every analysis
-// and sheet, and the points then share one copy of each.
+// and sheet, and the points then share one copy of each (names written differently that
+// normalise alike included). Each distinct name also has a number, under which a build notes
+// the first value of the name in the report it is reading (see RepeatCheck).
 class NameCache
 {
 public:
-    const QString &operator()(const QString &raw)
+    struct Name
+    {
+        QString text;
+        qsizetype id = 0;
+    };
+
+    const Name &name(const QString &raw)
     {
         auto found = names.constFind(raw);
-        if (found == names.constEnd())
-            found = names.insert(raw, HealthHistoryBuilder::normalizedName(raw));
+        if (found == names.constEnd()) {
+            const QString &text = intern(HealthHistoryBuilder::normalizedName(raw));
+            auto id = ids.constFind(text);
+            if (id == ids.constEnd()) {
+                id = ids.insert(text, qsizetype(firstValues.size()));
+                firstValues.emplace_back();
+            }
+            found = names.insert(raw, Name{text, id.value()});
+        }
         return found.value();
     }
+
+    const QString &operator()(const QString &raw) { return name(raw).text; }
 
     // One shared copy of each distinct unit (and source) text of the build.
     const QString &intern(const QString &text)
@@ -193,10 +210,122 @@ public:
         return found.value();
     }
 
+    // The first value of a name in one report (the report's number `report`).
+    struct FirstValue
+    {
+        quint64 report = 0;
+        const QChar *unit = nullptr;
+        qsizetype unitSize = 0;
+        double value = 0;
+    };
+    FirstValue &firstValue(qsizetype id) { return firstValues[std::size_t(id)]; }
+    // A number for the next report read, never 0.
+    quint64 nextReport() { return ++reports; }
+
 private:
-    QHash<QString, QString> names;
+    QHash<QString, Name> names;
+    QHash<QString, qsizetype> ids;
     QHash<QString, QString> interned;
+    std::vector<FirstValue> firstValues;
+    quint64 reports = 0;
 };
+
+// Which values of one report source (an analysis or a local scan) were given already, so that a
+// value printed on two pages of the report (a summary page repeating a result) gives one point:
+// the same marker, unit and value on the report's one date. Units are the shared copies of one
+// build, told apart by their storage. A name's first value is noted in the build's name cache;
+// only a name that comes back needs more, so a report without repeats costs no allocation.
+class RepeatCheck
+{
+public:
+    explicit RepeatCheck(NameCache &cache) : m_cache(cache), m_report(cache.nextReport()) {}
+
+    // Whether the value is new (and from now on known).
+    bool isNew(const NameCache::Name &name, const QString &unit, double value)
+    {
+        // Negative zero is zero.
+        const NameCache::FirstValue noted{m_report, unit.constData(), unit.size(), value == 0 ? 0.0 : value};
+        NameCache::FirstValue &first = m_cache.firstValue(name.id);
+        if (first.report != m_report) {
+            first = noted;
+            return true;
+        }
+        const auto same = [&noted](const NameCache::FirstValue &other) {
+            return other.unit == noted.unit && other.unitSize == noted.unitSize && other.value == noted.value;
+        };
+        if (same(first))
+            return false;
+        for (const auto &[id, other] : m_more) {
+            if (id == name.id && same(other))
+                return false;
+        }
+        m_more.emplace_back(name.id, noted);
+        return true;
+    }
+
+private:
+    NameCache &m_cache;
+    quint64 m_report;
+    std::vector<std::pair<qsizetype, NameCache::FirstValue>> m_more;
+};
+
+// Calls visit(name, unit, index) for every value of a report source (an analysis or a local
+// scan) that becomes a point: finite, with a unit where the source needs one, and not a repeat of
+// an earlier value of the same source. `index` is the marker's or candidate's position.
+template<typename Visit>
+void visitReportValues(const Source &source, NameCache &normalized, Visit visit)
+{
+    RepeatCheck seen(normalized);
+    if (source.kind == Source::analysis) {
+        const QList<LabMarker> &markers = source.medical->markers;
+        for (qsizetype i = 0; i < markers.size(); ++i) {
+            const LabMarker &marker = markers.at(i);
+            if (!marker.hasNumericValue || !std::isfinite(marker.numericValue))
+                continue;
+            const QString trimmedUnit = text::trimmed(marker.unit);
+            if (trimmedUnit.isEmpty())
+                continue;
+            const NameCache::Name &name = normalized.name(marker.name);
+            const QString &unit = normalized.intern(trimmedUnit);
+            if (seen.isNew(name, unit, marker.numericValue))
+                visit(name.text, unit, i);
+        }
+        return;
+    }
+    const QList<OCRMarkerCandidate> &candidates = source.report->localScan->markers;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const OCRMarkerCandidate &candidate = candidates.at(i);
+        if (!std::isfinite(candidate.numericValue))
+            continue;
+        const NameCache::Name &name = normalized.name(candidate.name);
+        const QString &unit = normalized.intern(candidate.unit);
+        if (seen.isNew(name, unit, candidate.numericValue))
+            visit(name.text, unit, i);
+    }
+}
+
+// How many points a source gives.
+qsizetype pointCount(const Source &source, NameCache &normalized)
+{
+    switch (source.kind) {
+    case Source::analysis:
+    case Source::scan: {
+        qsizetype count = 0;
+        visitReportValues(source, normalized, [&count](const QString &, const QString &, qsizetype) { ++count; });
+        return count;
+    }
+    case Source::sheetRow:
+        return 1;
+    case Source::measurement: {
+        const ManualMeasurement &measurement = *source.entry;
+        return measurement.kind == MeasurementKind::bloodPressure && measurement.secondaryValue
+                && std::isfinite(*measurement.secondaryValue)
+            ? 2
+            : 1;
+    }
+    }
+    return 0;
+}
 
 void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &normalized)
 {
@@ -204,42 +333,38 @@ void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &no
     case Source::analysis: {
         const QString name = recordtext::fileStem(source.report->fileName);
         const QString &sourceID = normalized.intern(rawValue(source.provider));
-        for (const LabMarker &marker : source.medical->markers) {
-            if (!marker.hasNumericValue || !std::isfinite(marker.numericValue))
-                continue;
-            const QString unit = text::trimmed(marker.unit);
-            if (unit.isEmpty())
-                continue;
+        const QList<LabMarker> &markers = source.medical->markers;
+        visitReportValues(source, normalized, [&](const QString &markerName, const QString &unit, qsizetype i) {
+            const LabMarker &marker = markers.at(i);
             HistoryPoint &point = result.emplace_back();
             point.reportID = source.report->id;
             point.reportName = name;
             point.date = source.date;
-            point.markerName = normalized(marker.name);
+            point.markerName = markerName;
             point.value = marker.numericValue;
             point.resultText = marker.resultText;
-            point.unit = normalized.intern(unit);
+            point.unit = unit;
             point.sourceID = sourceID;
             point.sourcePage = marker.sourcePage;
-        }
+        });
         break;
     }
     case Source::scan: {
         const QString name = recordtext::fileStem(source.report->fileName);
         const LocalOCRScan &scan = *source.report->localScan;
-        for (const OCRMarkerCandidate &candidate : scan.markers) {
-            if (!std::isfinite(candidate.numericValue))
-                continue;
+        visitReportValues(source, normalized, [&](const QString &markerName, const QString &unit, qsizetype i) {
+            const OCRMarkerCandidate &candidate = scan.markers.at(i);
             HistoryPoint &point = result.emplace_back();
             point.reportID = source.report->id;
             point.reportName = name;
             point.date = *scan.reportDate;
-            point.markerName = normalized(candidate.name);
+            point.markerName = markerName;
             point.value = candidate.numericValue;
             point.resultText = candidate.resultText;
-            point.unit = normalized.intern(candidate.unit);
+            point.unit = unit;
             point.sourceID = QStringLiteral("ocr");
             point.sourcePage = candidate.sourcePage;
-        }
+        });
         break;
     }
     case Source::sheetRow: {
@@ -293,6 +418,42 @@ QList<HistoryPoint> pointsOfSources(std::vector<Source> &sources)
     return result;
 }
 
+
+// The comparable series of one marker's points (in the order given): the points in the unit most
+// of them share, units compared in canonical form and ignoring case; among units shared by
+// equally many points, the unit of the latest of them in the order given (callers give points
+// oldest first, so the newest). A lone older value in another unit never hides the newer ones.
+QList<HistoryPoint> seriesOf(QList<HistoryPoint> marker)
+{
+    if (marker.isEmpty())
+        return marker;
+    // Units of one build share their storage: each is folded once.
+    QHash<std::pair<const QChar *, qsizetype>, QString> folded;
+    const auto unitKey = [&folded](const QString &unit) -> const QString & {
+        const std::pair<const QChar *, qsizetype> storage(unit.constData(), unit.size());
+        auto found = folded.constFind(storage);
+        if (found == folded.constEnd())
+            found = folded.insert(storage, text::nfc(unit).toCaseFolded());
+        return found.value();
+    };
+    QHash<QString, qsizetype> counts;
+    QString chosen;
+    qsizetype most = 0;
+    for (const HistoryPoint &point : std::as_const(marker)) {
+        const QString &key = unitKey(point.unit);
+        const qsizetype count = ++counts[key];
+        // At least as many: a later unit reaching the same count takes over.
+        if (count >= most) {
+            most = count;
+            chosen = key;
+        }
+    }
+    if (most == marker.size())
+        return marker;
+    marker.removeIf([&](const HistoryPoint &point) { return unitKey(point.unit) != chosen; });
+    return marker;
+}
+
 } // namespace
 
 namespace history {
@@ -308,6 +469,22 @@ QList<HistoryPoint> reviewedPoints(const QList<HealthReport> &reports, const QLi
     return pointsOfSources(sources);
 }
 
+qsizetype sourceLinkedValueCount(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
+                                 const QList<ManualMeasurement> &measurements)
+{
+    std::vector<Source> sources;
+    collectScans(sources, reports);
+    for (AIProvider provider : allCases<AIProvider>())
+        collectAnalyses(sources, reports, provider);
+    collectSheetRows(sources, sheets, true);
+    collectMeasurements(sources, measurements);
+    NameCache normalized;
+    qsizetype count = 0;
+    for (const Source &source : sources)
+        count += pointCount(source, normalized);
+    return count;
+}
+
 } // namespace history
 
 namespace OCRHistoryBuilder {
@@ -317,6 +494,21 @@ QList<HistoryPoint> points(const QList<HealthReport> &reports)
     std::vector<Source> sources;
     collectScans(sources, reports);
     return pointsOfSources(sources);
+}
+
+qsizetype candidateCount(const QList<HealthReport> &reports)
+{
+    NameCache normalized;
+    qsizetype count = 0;
+    for (const HealthReport &report : reports) {
+        if (!report.localScan)
+            continue;
+        Source source;
+        source.kind = Source::scan;
+        source.report = &report;
+        count += pointCount(source, normalized);
+    }
+    return count;
 }
 
 } // namespace OCRHistoryBuilder
@@ -342,19 +534,12 @@ QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QS
             found = known.insert(storage, text::canonicallyEqual(name, markerName));
         return found.value();
     };
-    QList<HistoryPoint> result;
-    std::optional<QString> seriesUnit;
+    QList<HistoryPoint> marker;
     for (const HistoryPoint &point : points) {
-        if (!isMarker(point.markerName))
-            continue;
-        if (!seriesUnit)
-            seriesUnit = text::nfc(point.unit);
-        if (point.unit.compare(*seriesUnit, Qt::CaseInsensitive) == 0
-            || text::nfc(point.unit).compare(*seriesUnit, Qt::CaseInsensitive) == 0) {
-            result.append(point);
-        }
+        if (isMarker(point.markerName))
+            marker.append(point);
     }
-    return result;
+    return seriesOf(std::move(marker));
 }
 
 qsizetype otherUnitCount(const QList<HistoryPoint> &points, const QString &markerName)
@@ -365,6 +550,35 @@ qsizetype otherUnitCount(const QList<HistoryPoint> &points, const QString &marke
             ++marker;
     }
     return marker - comparableSeries(points, markerName).size();
+}
+
+qsizetype otherUnitCount(const QList<HistoryPoint> &points)
+{
+    // Texts of one build share their storage: each distinct name and unit is put in canonical
+    // form once. A marker's series holds the points of its most shared unit, so it leaves out
+    // all but that unit's count.
+    using Storage = std::pair<const QChar *, qsizetype>;
+    const auto storageOf = [](const QString &text) { return Storage(text.constData(), text.size()); };
+    QHash<Storage, QString> names;
+    QHash<Storage, QString> units;
+    QHash<QString, QHash<QString, qsizetype>> counts; // marker -> unit -> points
+    for (const HistoryPoint &point : points) {
+        auto name = names.constFind(storageOf(point.markerName));
+        if (name == names.constEnd())
+            name = names.insert(storageOf(point.markerName), text::nfc(point.markerName));
+        auto unit = units.constFind(storageOf(point.unit));
+        if (unit == units.constEnd())
+            unit = units.insert(storageOf(point.unit), text::nfc(point.unit).toCaseFolded());
+        ++counts[name.value()][unit.value()];
+    }
+    qsizetype inSeries = 0;
+    for (const QHash<QString, qsizetype> &byUnit : std::as_const(counts)) {
+        qsizetype most = 0;
+        for (qsizetype count : byUnit)
+            most = std::max(most, count);
+        inSeries += most;
+    }
+    return points.size() - inSeries;
 }
 
 QStringList markerNames(const QList<HistoryPoint> &points)
@@ -384,12 +598,7 @@ QStringList markerNames(const QList<HistoryPoint> &points)
 
 QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points)
 {
-    struct Series
-    {
-        QString unit; // NFC form of the first point's unit
-        QList<HistoryPoint> points;
-    };
-    std::vector<Series> series;
+    std::vector<QList<HistoryPoint>> byMarker;
     QHash<std::pair<const QChar *, qsizetype>, qsizetype> byStorage;
     QHash<QString, qsizetype> byName;
     for (const HistoryPoint &point : points) {
@@ -399,21 +608,17 @@ QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points
             const QString key = text::nfc(point.markerName);
             auto named = byName.constFind(key);
             if (named == byName.constEnd()) {
-                named = byName.insert(key, qsizetype(series.size()));
-                series.push_back({text::nfc(point.unit), {}});
+                named = byName.insert(key, qsizetype(byMarker.size()));
+                byMarker.emplace_back();
             }
             found = byStorage.insert(storage, named.value());
         }
-        Series &into = series[std::size_t(found.value())];
-        if (point.unit.compare(into.unit, Qt::CaseInsensitive) == 0
-            || text::nfc(point.unit).compare(into.unit, Qt::CaseInsensitive) == 0) {
-            into.points.append(point);
-        }
+        byMarker[std::size_t(found.value())].append(point);
     }
     QList<QList<HistoryPoint>> result;
-    result.reserve(qsizetype(series.size()));
-    for (Series &one : series)
-        result.append(std::move(one.points));
+    result.reserve(qsizetype(byMarker.size()));
+    for (QList<HistoryPoint> &marker : byMarker)
+        result.append(seriesOf(std::move(marker)));
     return result;
 }
 

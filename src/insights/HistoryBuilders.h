@@ -13,14 +13,19 @@
 
 // The four builders of history points. Pure: they read only their arguments, keep nothing and
 // silently leave out whatever does not qualify (not reviewed, undated, not numeric, not finite,
-// without a unit). Every result is stable-sorted by date, oldest first; points of one date keep
-// the order of the records, then of their markers or rows.
+// without a unit). A report's analysis or local scan gives one point for a value it repeats (the
+// same marker, unit and value on two pages of the report: the first is kept). Every result is
+// stable-sorted by date, oldest first; points of one date keep the order of the records, then of
+// their markers or rows.
 namespace orvu {
 
 // Candidates of the local scans of reports whose scan found a report date (a preview that needs
 // no review). An empty unit still makes a point.
 namespace OCRHistoryBuilder {
 QList<HistoryPoint> points(const QList<HealthReport> &reports);
+// The numeric candidates of every local scan, dated or not, a value repeated in one report
+// counted once: what points() gives once every scan has a report date.
+qsizetype candidateCount(const QList<HealthReport> &reports);
 } // namespace OCRHistoryBuilder
 
 namespace HealthHistoryBuilder {
@@ -30,12 +35,17 @@ namespace HealthHistoryBuilder {
 // has a finite numeric value and a unit that is not blank; the unit is stored trimmed.
 QList<HistoryPoint> points(const QList<HealthReport> &reports, AIProvider provider);
 
-// The points of `markerName` (canonically equal, no case folding, no trimming) whose unit
-// equals, ignoring case, the unit of the first such point; in the order given.
+// The points of `markerName` (canonically equal, no case folding, no trimming) in the unit most
+// of them share (units compared in canonical form, ignoring case); among units shared by equally
+// many, the unit of the last such point in the order given (the newest, as callers give points
+// oldest first). In the order given.
 QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QString &markerName);
 
 // How many points of `markerName` comparableSeries() leaves out for their unit.
 qsizetype otherUnitCount(const QList<HistoryPoint> &points, const QString &markerName);
+// How many points of every marker together comparableSeries() leaves out for their unit: the
+// points that appear in no series.
+qsizetype otherUnitCount(const QList<HistoryPoint> &points);
 
 // comparableSeries() of every distinct marker name of `points` (canonically equal names are one),
 // in the order the names first appear, made in one pass.
@@ -73,6 +83,10 @@ namespace history {
 // returns, made in one pass.
 QList<HistoryPoint> reviewedPoints(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
                                    const QList<ManualMeasurement> &measurements);
+// How many points the local scans and reviewedPoints() give together (the biomarkers page's source
+// values), counted without making them.
+qsizetype sourceLinkedValueCount(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
+                                 const QList<ManualMeasurement> &measurements);
 } // namespace history
 
 } // namespace orvu

@@ -133,6 +133,109 @@ private Q_SLOTS:
         QCOMPARE(manual.at(1).value, 128.0);
     }
 
+    // A value a report prints twice (a summary page repeating a result) is one point: the same
+    // marker (after normalisation), unit and value in one report's analysis or local scan. The
+    // first is kept; another value, unit or report stays a point of its own.
+    void repeatedValuesOfOneReport_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("added");
+        // Report 0's scan holds Glucose 5 (no unit, page 1) and Hba1C 5.5 % (page 2); its OpenAI
+        // analysis Total Cholesterol 5.2 mmol/L (page 1).
+        QTest::newRow("scan: same value on page 2") << "ocr" << "Glucose" << 5.0 << "" << 0;
+        QTest::newRow("scan: name in other case and spacing") << "ocr" << " glucose " << 5.0 << "" << 0;
+        QTest::newRow("scan: another value") << "ocr" << "Glucose" << 5.2 << "" << 1;
+        QTest::newRow("scan: another unit") << "ocr" << "Glucose" << 5.0 << "mmol/L" << 1;
+        QTest::newRow("scan: negative zero is zero") << "ocr" << "Crp" << -0.0 << "mg/L" << 1;
+        QTest::newRow("analysis: same value on page 2") << "openai" << "Total Cholesterol" << 5.2 << " mmol/L " << 0;
+        QTest::newRow("analysis: another value") << "openai" << "Total Cholesterol" << 5.3 << "mmol/L" << 1;
+    }
+
+    void repeatedValuesOfOneReport()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        QFETCH(double, value);
+        QFETCH(QString, unit);
+        QFETCH(int, added);
+        const auto build = [&] {
+            return source == QLatin1String("ocr") ? OCRHistoryBuilder::points(library.reports)
+                                                  : HealthHistoryBuilder::points(library.reports, AIProvider::openAI);
+        };
+        const QStringList before = describe(build());
+        if (source == QLatin1String("ocr")) {
+            OCRMarkerCandidate candidate;
+            candidate.name = name;
+            candidate.numericValue = value;
+            candidate.resultText = QString::number(value);
+            candidate.unit = unit;
+            candidate.sourcePage = 2;
+            library.reports[0].localScan->markers.append(candidate);
+            // Crp's first value: twice more on later pages, one point in all.
+            if (name == QLatin1String("Crp")) {
+                candidate.numericValue = 0.0;
+                library.reports[0].localScan->markers.append(candidate);
+                candidate.sourcePage = 3;
+                library.reports[0].localScan->markers.append(candidate);
+            }
+        } else {
+            LabMarker marker = library.reports[0].analyses[0].analysis.markers.constLast();
+            marker.name = name;
+            marker.numericValue = value;
+            marker.resultText = QString::number(value);
+            marker.unit = unit;
+            marker.sourcePage = 2;
+            library.reports[0].analyses[0].analysis.markers.append(marker);
+        }
+        const QStringList after = describe(build());
+        QCOMPARE(after.size(), before.size() + added);
+        // What was there stays, the first of a repeated value included.
+        for (const QString &line : before)
+            QVERIFY2(after.contains(line), qPrintable(line));
+        // The same value in another report is a point of that report.
+        library.reports[1].localScan->reportDate = library.reports[0].localScan->reportDate;
+        library.reports[1].localScan->markers = library.reports[0].localScan->markers;
+        library.reports[1].verifiedProviders.insert(AIProvider::openAI);
+        library.reports[1].analyses[0].analysis.reportDate = library.reports[0].analyses[0].analysis.reportDate;
+        library.reports[1].analyses[0].analysis.markers = library.reports[0].analyses[0].analysis.markers;
+        QCOMPARE(build().size(), 2 * after.size());
+    }
+
+    // The biomarkers page's count is the number of points it shows, made or counted.
+    void sourceLinkedValueCount()
+    {
+        const auto shown = [this] {
+            return OCRHistoryBuilder::points(library.reports).size()
+                + history::reviewedPoints(library.reports, library.dataSheets, library.measurements).size();
+        };
+        QCOMPARE(history::sourceLinkedValueCount(library.reports, library.dataSheets, library.measurements), shown());
+        QVERIFY(shown() > 0);
+        // A repeated value, an undated scan, an unreviewed sheet and a blood pressure's two values.
+        library.reports[0].localScan->markers.append(library.reports[0].localScan->markers.constFirst());
+        library.reports[0].localScan->markers.last().sourcePage = 3;
+        library.reports[1].localScan->reportDate.reset();
+        library.dataSheets[0].isReviewed = !library.dataSheets[0].isReviewed;
+        QCOMPARE(history::sourceLinkedValueCount(library.reports, library.dataSheets, library.measurements), shown());
+        QCOMPARE(history::sourceLinkedValueCount({}, {}, {}), 0);
+    }
+
+    // The local candidates counted, dated or not, are the points the scans give once dated.
+    void candidateCountCountsUndatedScansToo()
+    {
+        library.reports[0].localScan->markers.append(library.reports[0].localScan->markers.constFirst());
+        library.reports[0].localScan->markers.last().sourcePage = 2;
+        const qsizetype counted = OCRHistoryBuilder::candidateCount(library.reports);
+        QVERIFY(counted > OCRHistoryBuilder::points(library.reports).size());
+        for (HealthReport &report : library.reports) {
+            if (report.localScan)
+                report.localScan->reportDate = QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
+        }
+        QCOMPARE(counted, OCRHistoryBuilder::points(library.reports).size());
+    }
+
     void normalizedName_data()
     {
         QTest::addColumn<QString>("name");
@@ -207,14 +310,24 @@ private Q_SLOTS:
             point("Glucose", 5.1, "mmol/L", day(2024, 1, 1)), point("Glucose", 92, "mg/dL", day(2024, 1, 2)),
             point("Hdl", 1.4, "mmol/L", day(2024, 1, 3)), point("Glucose", 95, "mg/dL", day(2024, 1, 4)),
             point("Glucose", 5.4, "MMOL/L", day(2024, 1, 5)), point("glucose", 5.6, "mmol/L", day(2024, 1, 6))};
-        QTest::newRow("first unit wins over the majority") << mixed << "Glucose" << QList<double>{5.1, 5.4} << 2;
+        // Three newer reports in one unit and an older one in another: the three form the series.
+        QTest::newRow("the unit most values share wins over the oldest")
+            << QList<HistoryPoint>{point("Tsh", 1.9, "uIU/mL", day(2023, 5, 1)), point("Tsh", 2.1, "mIU/L", day(2024, 1, 1)),
+                                   point("Tsh", 2.4, "mIU/L", day(2024, 6, 1)), point("Tsh", 2.2, "mIU/L", day(2025, 1, 1))}
+            << "Tsh" << QList<double>{2.1, 2.4, 2.2} << 1;
+        QTest::newRow("a tie goes to the newest value's unit, case ignored")
+            << mixed << "Glucose" << QList<double>{5.1, 5.4} << 2;
+        QTest::newRow("a tie of two single values")
+            << QList<HistoryPoint>{point("Ldl", 162, "mg/dL", day(2024, 11, 4)), point("Ldl", 3.9, "mmol/L", day(2025, 2, 14))}
+            << "Ldl" << QList<double>{3.9} << 1;
         QTest::newRow("other marker") << mixed << "Hdl" << QList<double>{1.4} << 0;
         QTest::newRow("case-sensitive name") << mixed << "glucose" << QList<double>{5.6} << 0;
         QTest::newRow("no trimming") << mixed << "Glucose " << QList<double>{} << 0;
-        QTest::newRow("canonically equal name")
-            << QList<HistoryPoint>{point("Caf\u00E9ine", 1, "mg", day(2024, 1, 1)),
-                                   point("Cafe\u0301ine", 2, "MG", day(2024, 1, 2))}
-            << "Caf\u00E9ine" << QList<double>{1, 2} << 0;
+        QTest::newRow("canonically equal name and unit")
+            << QList<HistoryPoint>{point("Caf\u00E9ine", 1, "\u00C5g", day(2024, 1, 1)),
+                                   point("Cafe\u0301ine", 2, "A\u030Ag", day(2024, 1, 2)),
+                                   point("Caf\u00E9ine", 3, "g", day(2024, 1, 3))}
+            << "Caf\u00E9ine" << QList<double>{1, 2} << 1;
         QTest::newRow("empty") << QList<HistoryPoint>{} << "Glucose" << QList<double>{} << 0;
     }
 
@@ -229,6 +342,11 @@ private Q_SLOTS:
             got.append(p.value);
         QCOMPARE(got, values);
         QCOMPARE(HealthHistoryBuilder::otherUnitCount(points, name), otherUnits);
+        // Over every marker: what no series holds.
+        qsizetype leftOut = 0;
+        for (const QString &marker : HealthHistoryBuilder::markerNames(points))
+            leftOut += HealthHistoryBuilder::otherUnitCount(points, marker);
+        QCOMPARE(HealthHistoryBuilder::otherUnitCount(points), leftOut);
     }
 
     // The one-pass form gives, for each distinct name in order of first appearance, exactly what

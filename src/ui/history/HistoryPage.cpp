@@ -1,10 +1,9 @@
 #include "HistoryPage.h"
 
 #include "app/AppModel.h"
+#include "insights/HistoryBuilders.h"
 
 #include <QUuid>
-
-#include <cmath>
 
 namespace orvu::ui {
 
@@ -30,6 +29,8 @@ void HistoryPage::follow(AppModel &source)
 void HistoryPage::rebuild()
 {
     HistorySeries::rebuild();
+    // The points change only here.
+    m_leftOut = HealthHistoryBuilder::otherUnitCount(points()->records());
     updateTexts();
 }
 
@@ -48,15 +49,11 @@ void HistoryPage::updateTexts()
     texts.chartCaption = rules::chartCaption(id, seriesPoints.size());
     texts.fourthColumnHeader = rules::fourthColumnHeader(id);
     const qint64 pointCount = points()->rowCount();
+    texts.leftOutText = rules::sourceOtherUnitsLine(m_leftOut, pointCount);
     rules::OcrCounts ocrCounts;
     if (model && id == QLatin1StringView("ocr")) {
-        for (const HealthReport &report : model->reportList()) {
-            if (!report.localScan)
-                continue;
-            ++ocrCounts.scannedReports;
-            for (const OCRMarkerCandidate &candidate : report.localScan->markers)
-                ocrCounts.candidates += std::isfinite(candidate.numericValue) ? 1 : 0;
-        }
+        ocrCounts.scannedReports = model->scannedCount();
+        ocrCounts.candidates = OCRHistoryBuilder::candidateCount(model->reportList());
         ocrCounts.dated = pointCount;
     }
     texts.empty = rules::emptyText(id, ocrCounts);

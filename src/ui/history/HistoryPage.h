@@ -12,6 +12,8 @@ namespace orvu::ui {
 //   sourceCard ("none", "ocr", "dataSheets", "manual"), sourceCardKicker, sourceCardSummary,
 //   sourceCardNote: the source card shown above the series;
 //   fourthColumnHeader: "ROW", "TYPE" or "PAGE";
+//   leftOutText: what the source's charts and lists leave out for its unit ("40 of 272 values
+//   in other units not shown"), or empty (otherUnitsDetail says it for the chosen marker);
 //   emptyTitle, emptyDetail, emptyButton, emptyAction ("records" or "quickEntry"): what shows
 //   instead of an empty series;
 //   canViewOriginal: the coordinator's selected report has a local scan.
@@ -28,6 +30,7 @@ class HistoryPage : public orvu::ui::HistorySeries
     Q_PROPERTY(QString sourceCardSummary READ sourceCardSummary NOTIFY changed)
     Q_PROPERTY(QString sourceCardNote READ sourceCardNote NOTIFY changed)
     Q_PROPERTY(QString fourthColumnHeader READ fourthColumnHeader NOTIFY changed)
+    Q_PROPERTY(QString leftOutText READ leftOutText NOTIFY changed)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY changed)
     Q_PROPERTY(QString emptyButton READ emptyButton NOTIFY changed)
@@ -46,6 +49,7 @@ public:
     QString sourceCardSummary() const { return m_texts.sourceCardSummary; }
     QString sourceCardNote() const { return m_texts.sourceCardNote; }
     QString fourthColumnHeader() const { return m_texts.fourthColumnHeader; }
+    QString leftOutText() const { return m_texts.leftOutText; }
     QString emptyTitle() const { return m_texts.empty.title; }
     QString emptyDetail() const { return m_texts.empty.detail; }
     QString emptyButton() const { return m_texts.empty.button; }
@@ -80,6 +84,7 @@ private:
         QString sourceCardSummary;
         QString sourceCardNote;
         QString fourthColumnHeader;
+        QString leftOutText;
         longitudinal::EmptyText empty;
         bool canViewOriginal = false;
 
@@ -89,13 +94,17 @@ private:
                 && chartDetail == other.chartDetail && chartCaption == other.chartCaption
                 && sourceCard == other.sourceCard && sourceCardKicker == other.sourceCardKicker
                 && sourceCardSummary == other.sourceCardSummary && sourceCardNote == other.sourceCardNote
-                && fourthColumnHeader == other.fourthColumnHeader && empty.title == other.empty.title
+                && fourthColumnHeader == other.fourthColumnHeader && leftOutText == other.leftOutText
+                && empty.title == other.empty.title
                 && empty.detail == other.empty.detail && empty.button == other.empty.button
                 && empty.action == other.empty.action && canViewOriginal == other.canViewOriginal;
         }
     };
 
     void updateTexts();
+    // How many of the source's points are in no series (counted once per new list of points).
+    void countLeftOut();
+    qsizetype m_leftOut = 0;
 
     Texts m_texts;
 };

@@ -67,7 +67,15 @@ QString otherUnitsLine(qsizetype count)
         return QString();
     if (count == 1)
         return QStringLiteral("1 value in another unit not shown");
-    return Fmt::number(double(count), 0) + QStringLiteral(" values in other units not shown");
+    return rules::countNumber(count) + QStringLiteral(" values in other units not shown");
+}
+
+QString sourceOtherUnitsLine(qsizetype count, qsizetype total)
+{
+    if (count <= 0)
+        return QString();
+    return rules::countNumber(count) + QStringLiteral(" of ") + rules::countText(total, QStringLiteral("value"))
+        + (count == 1 ? QStringLiteral(" in another unit not shown") : QStringLiteral(" in other units not shown"));
 }
 
 // --- chart axes ---------------------------------------------------------------------------------
@@ -326,7 +334,7 @@ QString ocrSummary(const OcrCounts &counts)
     if (counts.dated >= counts.candidates)
         return text;
     return text + (counts.dated == 0 ? QStringLiteral(", none dated")
-                                     : QStringLiteral(", ") + QString::number(counts.dated) + QStringLiteral(" dated"));
+                                     : QStringLiteral(", ") + rules::countNumber(counts.dated) + QStringLiteral(" dated"));
 }
 
 QString dataSheetSummary(qint64 reviewedSheets, qint64 points)

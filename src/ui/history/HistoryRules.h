@@ -44,6 +44,10 @@ QString seriesCardTitle(const QString &markerName);
 QString seriesCardDetail(qsizetype count, const QString &firstUnit);
 // "1 value in another unit not shown", "3 values in other units not shown"; empty for none.
 QString otherUnitsLine(qsizetype count);
+// What a source leaves out of every chart and list for its unit (a value in another unit than
+// the series of its marker): "40 of 272 values in other units not shown", "1 of 3 values in
+// another unit not shown"; empty for none.
+QString sourceOtherUnitsLine(qsizetype count, qsizetype total);
 
 // --- chart axes ---------------------------------------------------------------------------------
 

@@ -144,6 +144,17 @@ ColumnLayout {
         }
     }
 
+    // What the source's charts and lists leave out for its unit.
+    KitText {
+        objectName: "history.leftOut"
+        Layout.fillWidth: true
+        visible: text !== ""
+        text: page.leftOutText
+        size: 11
+        color: Theme.secondaryText
+        wrapMode: Text.Wrap
+    }
+
     EmptyState {
         objectName: "history.empty"
         Layout.fillWidth: true
@@ -174,6 +185,16 @@ ColumnLayout {
                 Layout.fillWidth: true
                 title: page.markerName
                 detail: page.chartDetail
+            }
+            // The marker's values the series leaves out, being in another unit.
+            KitText {
+                objectName: "history.otherUnits"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: page.otherUnitsDetail
+                size: 11
+                color: Theme.secondaryText
+                wrapMode: Text.Wrap
             }
             ComponentHost {
                 objectName: "history.chart"

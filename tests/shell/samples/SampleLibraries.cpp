@@ -407,7 +407,8 @@ OrvuState longitudinalSample(const Vault &vault)
     // Markdown recheck whose local extraction found its collection date (its glucose in mmol/L,
     // where the laboratory PDF says mg/dL), and a text record whose extraction found no date
     // (only the dated scans enter the local trend). The text record's LDL is in mg/dL, the
-    // recheck's in mmol/L: the local model's LDL series keeps the older unit.
+    // recheck's in mmol/L: with one value in each, the local model's LDL series takes the newer
+    // unit and says that it leaves one value out.
     HealthReport recheck = vault.report(QStringLiteral("samples/lipid-recheck.md"), QStringLiteral("lipid-recheck.md"),
                                         at(2025, 2, 16, 18, 0));
     recheck.localScan = vault.scan(recheck, at(2025, 2, 16, 18, 1));

@@ -165,8 +165,9 @@ TestCase {
         history.markerName = "Ldl Cholesterol"
         compare(history.series.count, 1)
         compare(findChild(card, "sectionLabel.title").text, "Ldl Cholesterol")
-        compare(findChild(card, "sectionLabel.detail").text, "1 POINT \u00B7 mg/dL")
-        // The newer LDL in mmol/L is not drawn in the older unit's series.
+        compare(findChild(card, "sectionLabel.detail").text, "1 POINT \u00B7 mmol/L")
+        // One value in each unit: the newer unit forms the series, the older LDL in mg/dL is not
+        // drawn in it.
         const otherUnits = findChild(card, "seriesCard.otherUnits")
         verify(otherUnits.visible)
         compare(otherUnits.text, "1 value in another unit not shown")

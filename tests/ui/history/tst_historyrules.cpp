@@ -101,6 +101,9 @@ private Q_SLOTS:
         QTest::newRow("points") << "LDL" << 7 << "mmol/L" << "LDL" << "7 POINTS \u00B7 mmol/L";
         // The first point's unit exactly as stored, whatever the case of the others.
         QTest::newRow("unit as stored") << "TSH" << 2 << "MIU/L" << "TSH" << "2 POINTS \u00B7 MIU/L";
+        // Grouped, and no separator left standing without a unit.
+        QTest::newRow("grouped") << "Glucose" << 2446 << "mg/dL" << "Glucose" << "2,446 POINTS \u00B7 mg/dL";
+        QTest::newRow("no unit") << "Ratio" << 3 << "" << "Ratio" << "3 POINTS";
     }
     void seriesCardHeading()
     {
@@ -120,12 +123,31 @@ private Q_SLOTS:
         QTest::newRow("none") << 0 << "";
         QTest::newRow("one") << 1 << "1 value in another unit not shown";
         QTest::newRow("nine") << 9 << "9 values in other units not shown";
+        QTest::newRow("grouped") << 1204 << "1,204 values in other units not shown";
     }
     void otherUnitsLine()
     {
         QFETCH(int, count);
         QFETCH(QString, line);
         QCOMPARE(ui::longitudinal::otherUnitsLine(count), line);
+    }
+
+    void sourceOtherUnitsLine_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << 0 << 272 << "";
+        QTest::newRow("one") << 1 << 4 << "1 of 4 values in another unit not shown";
+        QTest::newRow("forty") << 40 << 272 << "40 of 272 values in other units not shown";
+        QTest::newRow("grouped") << 1040 << 19571 << "1,040 of 19,571 values in other units not shown";
+    }
+    void sourceOtherUnitsLine()
+    {
+        QFETCH(int, count);
+        QFETCH(int, total);
+        QFETCH(QString, line);
+        QCOMPARE(ui::longitudinal::sourceOtherUnitsLine(count, total), line);
     }
 
     void dateAxis_data()
@@ -339,6 +361,7 @@ private Q_SLOTS:
         QTest::newRow("provider") << "claude" << 3 << "mg/dL" << "3 VERIFIED POINTS \u00B7 mg/dL";
         QTest::newRow("data sheets") << "data-sheets" << 1 << "%" << "1 VERIFIED POINT \u00B7 %";
         QTest::newRow("manual") << "manual" << 12 << "kg" << "12 VERIFIED POINTS \u00B7 kg";
+        QTest::newRow("grouped") << "data-sheets" << 2446 << "mg/dL" << "2,446 VERIFIED POINTS \u00B7 mg/dL";
     }
     void chartDetail()
     {
@@ -411,7 +434,9 @@ private Q_SLOTS:
         QCOMPARE(dataSheetSummary(0, 0), QStringLiteral("0 reviewed sheets \u00B7 0 comparable rows"));
         QCOMPARE(manualSummary(3, 4), QStringLiteral("3 local measurements \u00B7 4 chart points"));
         QCOMPARE(manualSummary(1, 1), QStringLiteral("1 local measurement \u00B7 1 chart point"));
-        QCOMPARE(manualSummary(1200, 2400), QStringLiteral("1200 local measurements \u00B7 2400 chart points"));
+        QCOMPARE(manualSummary(1200, 2400), QStringLiteral("1,200 local measurements \u00B7 2,400 chart points"));
+        QCOMPARE(ocrSummary({1000, 19571, 2446}),
+                 QStringLiteral("1,000 reports extracted \u00B7 19,571 numeric candidates, 2,446 dated"));
     }
 
     void timelineRow_data()
