@@ -2,6 +2,7 @@
 
 #include "RecordText.h"
 
+#include "model/Fmt.h"
 #include "model/TextForms.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ QList<HealthTimelineEvent> events(const QList<HealthReport> &reports, const QLis
         const std::optional<QDateTime> latest = latestRowDate(sheet);
         const qsizetype rows = sheet.biomarkers.size();
         const QString detail = rawValue(sheet.kind).toUpper() + QStringLiteral(" data sheet") + separator
-                               + QString::number(rows) + QStringLiteral(" detected row")
+                               + Fmt::number(double(rows), 0) + QStringLiteral(" detected row")
                                + (rows == 1 ? QString() : QStringLiteral("s")) + separator
                                + (latest ? QStringLiteral("latest source date") : QStringLiteral("source date not stated"));
         result.append(event(QStringLiteral("sheet|"), recordtext::identifierText(sheet.id),

@@ -143,6 +143,10 @@ private Q_SLOTS:
             "sheet-reviewed|" + s + " # 2024-06-01T12:00:00Z # Milestone # Data sheet reviewed # home.labs",
             "sheet|" + s + " # 2024-05-02T08:00:00Z # Check-up # home.labs # CSV data sheet \u00B7 0 detected rows "
                 "\u00B7 source date not stated"};
+        // A count of a thousand or more is grouped in the user's locale.
+        QTest::newRow("large sheet") << "sheet-large" << QStringList{
+            "sheet|" + s + " # 2024-05-02T08:00:00Z # Check-up # home.labs # CSV data sheet \u00B7 "
+                + localised("1,200", "1.200") + " detected rows \u00B7 source date not stated"};
         QTest::newRow("blood pressure") << "blood-pressure" << QStringList{
             "measurement|" + m + " # 2024-04-20T07:00:00Z # Measurement # Blood pressure # 120/80 mmHg \u00B7 entered by the user"};
         // Locale-formatted value; an empty unit leaves two blanks.
@@ -186,6 +190,8 @@ private Q_SLOTS:
             sheets = {sheet(DataSheetKind::tsv, {row(at(2024, 3, 1)), row(std::nullopt), row(at(2024, 3, 9))})};
         } else if (setup == QLatin1String("sheet-one")) {
             sheets = {sheet(DataSheetKind::json, {row(std::nullopt)})};
+        } else if (setup == QLatin1String("sheet-large")) {
+            sheets = {sheet(DataSheetKind::csv, QList<SheetBiomarker>(1200, row(std::nullopt)))};
         } else if (setup == QLatin1String("sheet-reviewed-empty")) {
             sheets = {sheet(DataSheetKind::xlsx, {})};
             sheets[0].isReviewed = true;

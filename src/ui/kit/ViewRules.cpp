@@ -1,5 +1,7 @@
 #include "ViewRules.h"
 
+#include "model/Fmt.h"
+
 #include <QFontMetricsF>
 #include <QtMath>
 
@@ -370,9 +372,14 @@ qreal logoOutlineWidth(qreal size)
     return std::max(0.025 * size, 0.8);
 }
 
+QString countNumber(qint64 count)
+{
+    return Fmt::number(double(count), 0);
+}
+
 QString countText(qint64 count, const QString &noun)
 {
-    QString text = QString::number(count) + QLatin1Char(' ') + noun;
+    QString text = countNumber(count) + QLatin1Char(' ') + noun;
     if (count != 1) {
         const bool capitals = !noun.isEmpty() && noun == noun.toUpper() && noun != noun.toLower();
         text += capitals ? QLatin1Char('S') : QLatin1Char('s');
@@ -382,7 +389,15 @@ QString countText(qint64 count, const QString &noun)
 
 QString joinParts(const QStringList &parts)
 {
-    return parts.join(QStringLiteral(" \u00B7 "));
+    QString line;
+    for (const QString &part : parts) {
+        if (part.trimmed().isEmpty())
+            continue;
+        if (!line.isEmpty())
+            line += QStringLiteral(" \u00B7 ");
+        line += part;
+    }
+    return line;
 }
 
 QString confidencePercent(double confidence)

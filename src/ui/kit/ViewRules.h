@@ -147,10 +147,14 @@ MenuColours menuColours(bool dark, bool increasedContrast);
 // The logo tile's outline: 0.025 × size, never under 0.8 pt.
 qreal logoOutlineWidth(qreal size);
 
-// "1 item", "2 items", "0 items"; a noun in capitals takes "S" ("3 ITEMS"). Plain decimal digits,
-// no grouping; a negative count is written as it is.
+// A count as every view writes it: grouped in the user's locale ("19,999"; "19.999" in German),
+// no fraction digits; a negative count keeps its sign.
+QString countNumber(qint64 count);
+// "1 item", "2 items", "0 items", "19,571 rows" (countNumber()); a noun in capitals takes "S"
+// ("3 ITEMS").
 QString countText(qint64 count, const QString &noun);
-// Parts of one line joined by " · ".
+// Parts of one line joined by " · "; blank parts are left out, so no line starts or ends in a
+// separator or holds two in a row.
 QString joinParts(const QStringList &parts);
 // A confidence from 0 to 1 as a whole percentage truncated toward zero: 0.879 → "87%".
 // Non-finite values give "0%".
@@ -189,6 +193,7 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE static QString countText(qint64 count, const QString &noun) { return rules::countText(count, noun); }
+    Q_INVOKABLE static QString countNumber(qint64 count) { return rules::countNumber(count); }
     Q_INVOKABLE static QString joinParts(const QStringList &parts) { return rules::joinParts(parts); }
     Q_INVOKABLE static QString confidencePercent(double confidence) { return rules::confidencePercent(confidence); }
     Q_INVOKABLE static qreal logoOutlineWidth(qreal size) { return rules::logoOutlineWidth(size); }

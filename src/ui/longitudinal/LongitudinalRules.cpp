@@ -4,6 +4,7 @@
 #include "model/Measurement.h"
 #include "model/TextForms.h"
 #include "ui/records/RecordsRules.h"
+#include "ui/kit/ViewRules.h"
 
 #include <QSet>
 
@@ -15,7 +16,7 @@ namespace {
 
 QString plural(qint64 count, const QString &singular, const QString &ending)
 {
-    return QString::number(count) + singular + (count == 1 ? QString() : ending);
+    return rules::countNumber(count) + singular + (count == 1 ? QString() : ending);
 }
 
 } // namespace
@@ -78,8 +79,8 @@ QString sheetDetail(qint64 rows, qint64 foundValues, const QString &rowsRead)
     if (!rowsRead.isEmpty())
         detected += QStringLiteral(" (") + rowsRead + QLatin1Char(')');
     if (foundValues > rows)
-        return detected + QStringLiteral(", the first of ") + QString::number(foundValues)
-               + QStringLiteral(" values found: Orvu keeps at most ") + QString::number(rows)
+        return detected + QStringLiteral(", the first of ") + rules::countNumber(foundValues)
+               + QStringLiteral(" values found: Orvu keeps at most ") + rules::countNumber(rows)
                + QStringLiteral(" from one sheet. Blank units and dates remain blank.");
     return detected + QStringLiteral(". Blank units and dates remain blank.");
 }

@@ -35,7 +35,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 165
-            value: String(AppModel.reports.count)
+            value: ViewRules.countNumber(AppModel.reports.count)
             label: "REPORTS"
             detail: "Encrypted originals on this computer"
         }
@@ -44,7 +44,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 165
-            value: String(AppModel.measurements.count)
+            value: ViewRules.countNumber(AppModel.measurements.count)
             label: "MEASUREMENTS"
             detail: "Values entered by the user"
         }
@@ -53,7 +53,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 165
-            value: String(AppModel.scannedCount)
+            value: ViewRules.countNumber(AppModel.scannedCount)
             label: "OCR SCANS"
             detail: "Private page-linked previews"
         }
@@ -62,7 +62,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 165
-            value: String(AppModel.analyzedCount)
+            value: ViewRules.countNumber(AppModel.analyzedCount)
             label: "ANALYSES"
             detail: "Structured AI results returned"
         }
@@ -71,7 +71,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 165
-            value: String(AppModel.verifiedCount)
+            value: ViewRules.countNumber(AppModel.verifiedCount)
             label: "USER REVIEWED"
             detail: "Compared against original records"
         }
@@ -80,7 +80,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 165
-            value: String(AppModel.completedActionIDs.length)
+            value: ViewRules.countNumber(AppModel.completedActionIDs.length)
             label: "ACTIONS"
             detail: "Marked complete by you"
         }

@@ -2,6 +2,7 @@
 
 #include "model/RawEnum.h"
 #include "model/TextRules.h"
+#include "ui/kit/ViewRules.h"
 
 #include <QLocale>
 
@@ -119,12 +120,31 @@ QString priorityBadge(qint64 priority)
 
 QString actionCountText(qint64 count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" ACTION") : QStringLiteral(" ACTIONS"));
+    return rules::countNumber(count) + (count == 1 ? QStringLiteral(" ACTION") : QStringLiteral(" ACTIONS"));
 }
 
 QString emptyDomainText(const QString &domain)
 {
     return QStringLiteral("No ") + domain.toLower() + QStringLiteral(" actions were included in this report-based plan.");
+}
+
+QString planCompletionText(qint64 completedHere, qint64 actions, qint64 completedElsewhere)
+{
+    QString elsewhere;
+    if (completedElsewhere > 0)
+        elsewhere = completedElsewhere == 1 ? QStringLiteral(" in another plan")
+                                            : QStringLiteral(" in other plans");
+    if (actions <= 0) {
+        if (completedElsewhere <= 0)
+            return QString();
+        return rules::countText(completedElsewhere, QStringLiteral("action")) + QStringLiteral(" completed") + elsewhere;
+    }
+    QString text = rules::countNumber(completedHere) + QStringLiteral(" of ")
+        + rules::countText(actions, QStringLiteral("action")) + QStringLiteral(" complete in this plan");
+    if (completedElsewhere > 0)
+        text += QStringLiteral(" \u00b7 ") + rules::countNumber(completedElsewhere) + QStringLiteral(" more completed")
+            + elsewhere;
+    return text;
 }
 
 } // namespace orvu::ui::analysisview

@@ -65,6 +65,12 @@ QString priorityBadge(qint64 priority);
 QString actionCountText(qint64 count);
 // "No supplements actions were included in this report-based plan."
 QString emptyDomainText(const QString &domain);
+// How the plan's completed actions relate to every completion the workspace counts (Progress
+// counts them all): "1 of 3 actions complete in this plan", followed by " · 2 more completed in
+// other plans" when completions of other plans (other reports', or an earlier analysis's) are
+// stored; without actions in this plan only the latter ("1 action completed in another plan");
+// empty when there is nothing to say.
+QString planCompletionText(qint64 completedHere, qint64 actions, qint64 completedElsewhere);
 
 } // namespace orvu::ui::analysisview
 

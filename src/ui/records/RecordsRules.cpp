@@ -18,7 +18,7 @@ const QString middleDot = QStringLiteral(" \u00b7 ");
 
 QString plural(qint64 count, const QString &noun)
 {
-    return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    return rules::countNumber(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 bool isScannedKind(HealthReportSourceKind kind)
@@ -75,9 +75,9 @@ QString metadataLine(HealthReportSourceKind kind, const QString &sourceSummary, 
 
 QString analysisLine(qint64 analyses, qint64 markers, qint64 toReview)
 {
-    return QString::number(analyses) + QStringLiteral(" AI result") + (analyses == 1 ? QString() : QStringLiteral("s"))
-        + middleDot + QString::number(markers) + QStringLiteral(" values in selected result") + middleDot
-        + QString::number(toReview) + QStringLiteral(" to review");
+    return plural(analyses, QStringLiteral("AI result")) + middleDot + rules::countNumber(markers)
+        + QStringLiteral(" values in selected result") + middleDot + rules::countNumber(toReview)
+        + QStringLiteral(" to review");
 }
 
 QString localScanLine(HealthReportSourceKind kind, qint64 candidates, qint64 ocrPages)
@@ -290,7 +290,7 @@ QString sheetDetailLine(qint64 rows, qint64 foundValues, qint64 bytes, const QSt
 {
     QString detected = plural(rows, QStringLiteral("detected row"));
     if (foundValues > rows)
-        detected += QStringLiteral(" of ") + QString::number(foundValues) + QStringLiteral(" found");
+        detected += QStringLiteral(" of ") + rules::countNumber(foundValues) + QStringLiteral(" found");
     if (!rowsRead.isEmpty())
         detected += middleDot + rowsRead;
     return detected + middleDot + byteCount(bytes) + middleDot + QStringLiteral("encrypted");

@@ -32,7 +32,7 @@ ColumnLayout {
             objectName: "review.blocked"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            value: String(summary.blockingCount)
+            value: ViewRules.countNumber(summary.blockingCount)
             label: "Blocked"
             detail: "Processing or vault issues"
         }
@@ -40,7 +40,7 @@ ColumnLayout {
             objectName: "review.verify"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            value: String(summary.verifyCount)
+            value: ViewRules.countNumber(summary.verifyCount)
             label: "Verify"
             detail: "Values waiting for review"
         }
@@ -48,7 +48,7 @@ ColumnLayout {
             objectName: "review.reviewed"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            value: String(AppModel.verifiedCount + AppModel.reviewedSheetCount)
+            value: ViewRules.countNumber(AppModel.verifiedCount + AppModel.reviewedSheetCount)
             label: "Reviewed"
             detail: "Trusted source sets"
         }

@@ -3,6 +3,7 @@
 
 #include "model/PlatformWording.h"
 #include "model/TextRules.h"
+#include "ui/kit/ViewRules.h"
 #include "vault/DeviceOwnerAuthenticator.h"
 
 namespace orvu::ui::rules {
@@ -42,7 +43,7 @@ PaletteBlock paletteBlock(const QString &query, qsizetype resultCount)
 
 QString reviewWaitingText(qint64 count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" item waiting") : QStringLiteral(" items waiting"));
+    return rules::countNumber(count) + (count == 1 ? QStringLiteral(" item waiting") : QStringLiteral(" items waiting"));
 }
 
 QList<QuickAction> quickActions(qint64 reviewItemCount, const QString &chatContextLabel)

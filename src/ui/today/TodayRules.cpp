@@ -64,9 +64,8 @@ QList<DashboardTile> dashboardTiles(const DashboardSnapshot &snapshot)
          snapshot.changeDetail, QStringLiteral("arrow.left.arrow.right")},
         {QStringLiteral("BIOMARKER TRAJECTORY"),
          QStringLiteral("\u2191 %1   \u2193 %2   \u2192 %3")
-             .arg(snapshot.risingCount)
-             .arg(snapshot.fallingCount)
-             .arg(snapshot.unchangedCount),
+             .arg(rules::countNumber(snapshot.risingCount), rules::countNumber(snapshot.fallingCount),
+                  rules::countNumber(snapshot.unchangedCount)),
          QStringLiteral("Direction across comparable reviewed values; not better or worse"),
          QStringLiteral("chart.xyaxis.line")},
         {QStringLiteral("TODAY'S PLAN"),
@@ -75,8 +74,8 @@ QList<DashboardTile> dashboardTiles(const DashboardSnapshot &snapshot)
                      : QStringLiteral("Create a report-based plan when ready."),
          QStringLiteral("checklist")},
         {QStringLiteral("NUTRITION \u00b7 TRAINING"),
-         QString::number(snapshot.nutritionActions.size()) + middleDot
-             + QString::number(snapshot.trainingActions.size()),
+         rules::countNumber(snapshot.nutritionActions.size()) + middleDot
+             + rules::countNumber(snapshot.trainingActions.size()),
          QStringLiteral("Pending report-based actions in each plan domain"), QStringLiteral("leaf")},
     };
 }
@@ -240,7 +239,7 @@ QString inboxBadge(qint64 items)
 {
     if (items <= 0)
         return QString();
-    return QString::number(items) + QStringLiteral(" ITEM") + (items == 1 ? QString() : QStringLiteral("S"))
+    return rules::countNumber(items) + QStringLiteral(" ITEM") + (items == 1 ? QString() : QStringLiteral("S"))
         + QStringLiteral(" IN REVIEW");
 }
 

@@ -80,12 +80,12 @@ GlassCard {
                             spacing: 8
                             ProviderMetric {
                                 name: card.objectName + ".values"
-                                value: String(analysis.markerCount)
+                                value: ViewRules.countNumber(analysis.markerCount)
                                 label: "VALUES"
                             }
                             ProviderMetric {
                                 name: card.objectName + ".review"
-                                value: String(analysis.reviewCount)
+                                value: ViewRules.countNumber(analysis.reviewCount)
                                 label: "REVIEW"
                             }
                             ProviderMetric {

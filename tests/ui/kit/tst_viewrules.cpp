@@ -226,7 +226,11 @@ private Q_SLOTS:
         QTest::newRow("two") << qint64(2) << QStringLiteral("next step") << QStringLiteral("2 next steps");
         QTest::newRow("capitals") << qint64(3) << QStringLiteral("ITEM") << QStringLiteral("3 ITEMS");
         QTest::newRow("capitals one") << qint64(1) << QStringLiteral("ITEM") << QStringLiteral("1 ITEM");
-        QTest::newRow("no grouping") << qint64(1024) << QStringLiteral("row") << QStringLiteral("1024 rows");
+        QTest::newRow("a thousand grouped") << qint64(1024) << QStringLiteral("row") << QStringLiteral("1,024 rows");
+        QTest::newRow("grouped capitals") << qint64(19571) << QStringLiteral("SOURCE VALUE")
+                                          << QStringLiteral("19,571 SOURCE VALUES");
+        QTest::newRow("under a thousand") << qint64(999) << QStringLiteral("POINT") << QStringLiteral("999 POINTS");
+        QTest::newRow("a million") << qint64(1234567) << QStringLiteral("row") << QStringLiteral("1,234,567 rows");
         QTest::newRow("negative") << qint64(-1) << QStringLiteral("row") << QStringLiteral("-1 rows");
     }
 
@@ -261,6 +265,25 @@ private Q_SLOTS:
     {
         QCOMPARE(rules::joinParts({QStringLiteral("PDF"), QStringLiteral("3 pages")}), QStringLiteral("PDF \u00B7 3 pages"));
         QCOMPARE(rules::joinParts({QStringLiteral("alone")}), QStringLiteral("alone"));
+    }
+
+    // No separator stands at either end or twice in a row: blank parts are left out.
+    void joinPartsLeavesOutBlankParts_data()
+    {
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("blank last part") << QStringList{"3 POINTS", ""} << QStringLiteral("3 POINTS");
+        QTest::newRow("blank first part") << QStringList{" ", "mg/dL"} << QStringLiteral("mg/dL");
+        QTest::newRow("blank middle part") << QStringList{"PDF", "", "2 KB"} << QStringLiteral("PDF \u00B7 2 KB");
+        QTest::newRow("only blanks") << QStringList{"", "  "} << QString();
+        QTest::newRow("none") << QStringList{} << QString();
+    }
+
+    void joinPartsLeavesOutBlankParts()
+    {
+        QFETCH(QStringList, parts);
+        QFETCH(QString, line);
+        QCOMPARE(rules::joinParts(parts), line);
     }
 
     void logoOutlineWidth_data()

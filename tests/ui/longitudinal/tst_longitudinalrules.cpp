@@ -99,8 +99,8 @@ private Q_SLOTS:
                              << "1 numeric biomarker row detected locally. Blank units and dates remain blank.";
         QTest::newRow("two") << qint64(2) << "2 SOURCE VALUES"
                              << "2 numeric biomarker rows detected locally. Blank units and dates remain blank.";
-        QTest::newRow("no grouping") << qint64(12345) << "12345 SOURCE VALUES"
-                                     << "12345 numeric biomarker rows detected locally. Blank units and dates remain blank.";
+        QTest::newRow("grouped") << qint64(19571) << "19,571 SOURCE VALUES"
+                                 << "19,571 numeric biomarker rows detected locally. Blank units and dates remain blank.";
     }
     void counts()
     {
@@ -115,10 +115,10 @@ private Q_SLOTS:
     void sheetDetailOfACutSheet()
     {
         QCOMPARE(sheetDetail(20000, 21696),
-                 QStringLiteral("20000 numeric biomarker rows detected locally, the first of 21696 values found: Orvu "
-                                "keeps at most 20000 from one sheet. Blank units and dates remain blank."));
+                 QStringLiteral("20,000 numeric biomarker rows detected locally, the first of 21,696 values found: Orvu "
+                                "keeps at most 20,000 from one sheet. Blank units and dates remain blank."));
         QCOMPARE(sheetDetail(19999, 19999, QStringLiteral("20,000 of 21,700 rows read")),
-                 QStringLiteral("19999 numeric biomarker rows detected locally (20,000 of 21,700 rows read). Blank "
+                 QStringLiteral("19,999 numeric biomarker rows detected locally (20,000 of 21,700 rows read). Blank "
                                 "units and dates remain blank."));
     }
 
@@ -131,6 +131,7 @@ private Q_SLOTS:
         QTest::newRow("nine") << qint64(9) << "+ 1 more source row";
         QTest::newRow("ten") << qint64(10) << "+ 2 more source rows";
         QTest::newRow("twenty") << qint64(20) << "+ 12 more source rows";
+        QTest::newRow("a large sheet, grouped") << qint64(19999) << "+ 19,991 more source rows";
     }
     void moreRows()
     {

@@ -262,9 +262,41 @@ private Q_SLOTS:
         QCOMPARE(actionCountText(0), QStringLiteral("0 ACTIONS"));
         QCOMPARE(actionCountText(1), QStringLiteral("1 ACTION"));
         QCOMPARE(actionCountText(3), QStringLiteral("3 ACTIONS"));
-        QCOMPARE(actionCountText(1000), QStringLiteral("1000 ACTIONS"));
+        // Grouped in the user's locale (German here).
+        QCOMPARE(actionCountText(1000), QStringLiteral("1.000 ACTIONS"));
         QCOMPARE(emptyDomainText(QStringLiteral("Supplements")),
                  QStringLiteral("No supplements actions were included in this report-based plan."));
+    }
+
+    // The plan's completions and those of other plans add up to what Progress counts.
+    void planCompletionText_data()
+    {
+        QTest::addColumn<qint64>("here");
+        QTest::addColumn<qint64>("actions");
+        QTest::addColumn<qint64>("elsewhere");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing at all") << qint64(0) << qint64(0) << qint64(0) << "";
+        QTest::newRow("none complete") << qint64(0) << qint64(3) << qint64(0) << "0 of 3 actions complete in this plan";
+        QTest::newRow("one of one") << qint64(1) << qint64(1) << qint64(0) << "1 of 1 action complete in this plan";
+        QTest::newRow("here and in other plans")
+            << qint64(1) << qint64(3) << qint64(2)
+            << "1 of 3 actions complete in this plan \u00b7 2 more completed in other plans";
+        QTest::newRow("one elsewhere") << qint64(0) << qint64(2) << qint64(1)
+                                       << "0 of 2 actions complete in this plan \u00b7 1 more completed in another plan";
+        QTest::newRow("no plan, completions elsewhere")
+            << qint64(0) << qint64(0) << qint64(3) << "3 actions completed in other plans";
+        QTest::newRow("no plan, one elsewhere") << qint64(0) << qint64(0) << qint64(1)
+                                                << "1 action completed in another plan";
+        // Grouped in the user's locale (German here).
+        QTest::newRow("grouped") << qint64(0) << qint64(0) << qint64(1200) << "1.200 actions completed in other plans";
+    }
+    void planCompletionText()
+    {
+        QFETCH(qint64, here);
+        QFETCH(qint64, actions);
+        QFETCH(qint64, elsewhere);
+        QFETCH(QString, text);
+        QCOMPARE(analysisview::planCompletionText(here, actions, elsewhere), text);
     }
 
     void providerValue()

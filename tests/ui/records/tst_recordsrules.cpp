@@ -83,7 +83,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("one result") << analysisLine(1, 12, 1) << "1 AI result \u00b7 12 values in selected result \u00b7 1 to review";
         QTest::newRow("two results") << analysisLine(2, 1, 0) << "2 AI results \u00b7 1 values in selected result \u00b7 0 to review";
-        QTest::newRow("no grouping") << analysisLine(1, 1200, 1000) << "1 AI result \u00b7 1200 values in selected result \u00b7 1000 to review";
+        QTest::newRow("grouped") << analysisLine(1, 1200, 1000) << "1 AI result \u00b7 1,200 values in selected result \u00b7 1,000 to review";
         QTest::newRow("scan, nothing found")
             << localScanLine(HealthReportSourceKind::pdf, 0, 0) << "Private OCR scan \u00b7 0 numeric candidates \u00b7 0 image sources scanned";
         QTest::newRow("scan, one of each")
@@ -92,12 +92,12 @@ private Q_SLOTS:
             << localScanLine(HealthReportSourceKind::markdown, 12, 0) << "Private text extraction \u00b7 12 numeric candidates \u00b7 0 image sources scanned";
         QTest::newRow("sheet, one row") << sheetDetailLine(1, 0, 248) << "1 detected row \u00b7 248 bytes \u00b7 encrypted";
         QTest::newRow("sheet, no rows") << sheetDetailLine(0, 0, 1000) << "0 detected rows \u00b7 1 KB \u00b7 encrypted";
-        QTest::newRow("sheet, rows") << sheetDetailLine(19999, 19999, 1'200'000) << "19999 detected rows \u00b7 1.2 MB \u00b7 encrypted";
+        QTest::newRow("sheet, rows") << sheetDetailLine(19999, 19999, 1'200'000) << "19,999 detected rows \u00b7 1.2 MB \u00b7 encrypted";
         QTest::newRow("sheet cut at the value cap")
-            << sheetDetailLine(20000, 21696, 3'800'000) << "20000 detected rows of 21696 found \u00b7 3.8 MB \u00b7 encrypted";
+            << sheetDetailLine(20000, 21696, 3'800'000) << "20,000 detected rows of 21,696 found \u00b7 3.8 MB \u00b7 encrypted";
         QTest::newRow("sheet with rows not read")
             << sheetDetailLine(19999, 19999, 600'000, QStringLiteral("20,000 of 20,050 rows read"))
-            << "19999 detected rows \u00b7 20,000 of 20,050 rows read \u00b7 600 KB \u00b7 encrypted";
+            << "19,999 detected rows \u00b7 20,000 of 20,050 rows read \u00b7 600 KB \u00b7 encrypted";
     }
     void countedLines()
     {

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QTest::newRow("none takes the plural") << qint64(0) << "0 items waiting";
         QTest::newRow("one") << qint64(1) << "1 item waiting";
         QTest::newRow("two") << qint64(2) << "2 items waiting";
-        QTest::newRow("no grouping") << qint64(12345) << "12345 items waiting";
+        QTest::newRow("grouped") << qint64(12345) << "12,345 items waiting";
     }
     void reviewWaitingText()
     {

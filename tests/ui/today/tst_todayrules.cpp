@@ -136,9 +136,9 @@ private Q_SLOTS:
         single.unchangedCount = 1234;
         single.pendingActions = {action(QStringLiteral("Walk after dinner"))};
         single.trainingActions = {action(QStringLiteral("Walk after dinner")), action(QStringLiteral("Stretch"))};
-        QTest::newRow("one of each, counts ungrouped")
+        QTest::newRow("one of each, counts grouped")
             << single
-            << QStringList{"60%", "1 item", "hba1c", "\u2191 1   \u2193 12   \u2192 1234", "1 next step", "0 \u00B7 2"}
+            << QStringList{"60%", "1 item", "hba1c", "\u2191 1   \u2193 12   \u2192 1,234", "1 next step", "0 \u00B7 2"}
             << QStringList{"Profile, source, review, and plan completeness \u00B7 never a health or risk score",
                            "LDL Cholesterol", "hba1c went from 5.9 % to 5.6 %.",
                            "Direction across comparable reviewed values; not better or worse", "Walk after dinner",
@@ -152,7 +152,7 @@ private Q_SLOTS:
         full.nutritionActions = {action(QStringLiteral("Fibre"))};
         QTest::newRow("four names, three actions")
             << full
-            << QStringList{"100%", "4 items", "hba1c", "\u2191 1   \u2193 12   \u2192 1234", "3 next steps", "1 \u00B7 2"}
+            << QStringList{"100%", "4 items", "hba1c", "\u2191 1   \u2193 12   \u2192 1,234", "3 next steps", "1 \u00B7 2"}
             << QStringList{"Profile, source, review, and plan completeness \u00B7 never a health or risk score",
                            "a \u00B7 b \u00B7 c \u00B7 d", "hba1c went from 5.9 % to 5.6 %.",
                            "Direction across comparable reviewed values; not better or worse", "First",
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << qint64(0) << "";
         QTest::newRow("one") << qint64(1) << "1 ITEM IN REVIEW";
         QTest::newRow("two") << qint64(2) << "2 ITEMS IN REVIEW";
-        QTest::newRow("ungrouped") << qint64(1234) << "1234 ITEMS IN REVIEW";
+        QTest::newRow("grouped") << qint64(1234) << "1,234 ITEMS IN REVIEW";
     }
 
     void inboxBadge()
