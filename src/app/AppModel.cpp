@@ -5,6 +5,7 @@
 
 #include "app/Suspension.h"
 #include "app/ViewValues.h"
+#include "insights/HistoryBuilders.h"
 #include "insights/ReviewCenterBuilder.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
@@ -51,7 +52,11 @@ AppModel::AppModel(Ports ports, QObject *parent)
                         &AppModel::measurementsChanged, &AppModel::completedActionIDsChanged,
                         &AppModel::selectedReportIDChanged})
         connect(this, signal, this, [this] { m_dashboard.invalidate(); });
-    connect(this, &AppModel::recordsChanged, this, [this] { m_sourceLinkedPoints.invalidate(); });
+    connect(this, &AppModel::recordsChanged, this, [this] {
+        m_sourceLinkedPoints.invalidate();
+        m_sourceValueCount.invalidate();
+        scheduleSourceValueCount();
+    });
     for (auto signal : {&AppModel::recordsChanged, &AppModel::completedActionDatesChanged})
         connect(this, signal, this, [this] { m_timelineEvents.invalidate(); });
     for (auto signal : {&AppModel::isLocalVaultReadyChanged, &AppModel::clientNameChanged, &AppModel::reportsChanged,
@@ -355,6 +360,7 @@ void AppModel::cancelInFlightOperations()
     setScanningReportUuid(std::nullopt);
     setScanProgress(QString());
     m_queuedScans.clear();
+    m_importBatches.clear();
 
     m_analysisOperations.cancelAll();
     m_analysisPresentationOperation.cancel();
@@ -939,6 +945,54 @@ void AppModel::scheduleReviewInbox()
             requestReviewInbox();
         },
         Qt::QueuedConnection);
+}
+
+void AppModel::scheduleSourceValueCount()
+{
+    // A library of a few thousand values at most is counted at once (well under a millisecond),
+    // so the badge never shows a count that is behind; a larger one off the GUI thread.
+    constexpr qsizetype countedAtOnce = 2000;
+    qsizetype values = m_measurements.size();
+    for (const HealthReport &report : std::as_const(m_reports)) {
+        if (report.localScan)
+            values += report.localScan->markers.size();
+        for (const ProviderAnalysis &entry : report.analyses)
+            values += entry.analysis.markers.size();
+    }
+    for (const HealthDataSheet &sheet : std::as_const(m_dataSheets))
+        values += sheet.biomarkers.size();
+    if (values <= countedAtOnce) {
+        const qsizetype count = history::sourceLinkedValueCount(m_reports, m_dataSheets, m_measurements);
+        m_sourceValueCount.setNow(count);
+        announceSourceValueCount(count);
+        return;
+    }
+    if (m_sourceValueCountScheduled)
+        return;
+    m_sourceValueCountScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_sourceValueCountScheduled = false;
+            if (!m_sourceValueCount.needsBuild())
+                return;
+            auto build = [reports = m_reports, sheets = m_dataSheets, measurements = m_measurements] {
+                return history::sourceLinkedValueCount(reports, sheets, measurements);
+            };
+            m_sourceValueCount.start(*m_ports.executor, m_alive, std::move(build), [this] {
+                if (const auto &count = m_sourceValueCount.value())
+                    announceSourceValueCount(*count);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void AppModel::announceSourceValueCount(qsizetype count)
+{
+    if (count == m_announcedSourceValueCount)
+        return;
+    m_announcedSourceValueCount = count;
+    Q_EMIT sourceValueCountChanged();
 }
 
 void AppModel::requestReviewInbox()

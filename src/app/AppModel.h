@@ -247,6 +247,15 @@ public:
     Q_PROPERTY(int reviewedSheetCount READ reviewedSheetCount NOTIFY dataSheetsChanged)
     Q_PROPERTY(int sheetBiomarkerCount READ sheetBiomarkerCount NOTIFY dataSheetsChanged)
     Q_PROPERTY(int sourceLinkedBiomarkerCount READ sourceLinkedBiomarkerCount NOTIFY recordsChanged)
+    // The values the biomarkers page shows and counts ("272 SOURCE VALUES"): the candidates of
+    // dated local scans, the markers of verified analyses, the rows of reviewed sheets and the
+    // measurements, a value a report repeats on two pages counted once (the Biomarkers badge).
+    // Counted at once after a change of the records while they hold at most a few thousand
+    // values, else off the GUI thread once for the changes of one turn (the previous count shows
+    // until the new one is announced).
+    Q_PROPERTY(int sourceValueCount READ sourceValueCount NOTIFY sourceValueCountChanged)
+    // The reports with an analysis or a local extraction, each counted once (the Trends badge).
+    Q_PROPERTY(int reportsWithResultsCount READ reportsWithResultsCount NOTIFY reportsChanged)
     Q_PROPERTY(int connectedProviderCount READ connectedProviderCount NOTIFY connectedProvidersChanged)
     // The review inbox (a list model). It is built off the GUI thread after a change of its
     // inputs (the vault's readiness, the profile name, the reports, the data sheets) and applied
@@ -303,15 +312,45 @@ public:
     // landed, so several land in the order they were started. Views go through ImportRouter.
     QCoro::Task<bool> importHealthRecord(QUrl url);
     QCoro::Task<bool> importDataSheet(QUrl url);
-    // One file of a batch of several: imported as above (`dataSheet` chooses the data-sheet
-    // import), except that a refusal or failure is handed back as its sentence instead of shown,
-    // so the batch can report all of them together. Empty when the file was imported.
+    // Several files imported together (a drop, or the add-record sheet given several files): the
+    // files land one after another and neither moves the window nor shows a toast of its own, and
+    // their records' local extraction runs as usual. Once every file has landed (endImportBatch())
+    // and the extraction of every record of the batch has ended, one toast sums the batch ("18
+    // records imported, 272 values to review") and the window opens Biomarkers (Records when
+    // nothing was found) once, if the person is still on the section the batch was started from;
+    // otherwise the toast says where to look. A lock or the deletion of everything ends a batch
+    // without a word; a record deleted meanwhile is no longer waited for.
+    struct ImportBatch
+    {
+        // The section shown when the batch began.
+        OrvuSection startedFrom = OrvuSection::today;
+        // Files stored, and files refused.
+        qint64 imported = 0;
+        qint64 refused = 0;
+        // Values found to review: the candidates of the records' extractions and the rows of the
+        // data sheets.
+        qint64 values = 0;
+        // Records whose local extraction failed.
+        qint64 unread = 0;
+        // Records of the batch whose extraction has not ended.
+        QSet<QUuid> awaited;
+        // Every file has landed.
+        bool landed = false;
+    };
+    std::shared_ptr<ImportBatch> beginImportBatch();
+    // Every file of the batch has landed; `refusals` of them were not imported, which
+    // `refusalSummary` says file by file. The summary shows now, within the batch's toast when
+    // the batch ends at once (nothing left to extract), else on its own until the batch ends.
+    void endImportBatch(const std::shared_ptr<ImportBatch> &batch, qint64 refusals, const QString &refusalSummary);
+    // One file of a batch: imported as above (`dataSheet` chooses the data-sheet import), except
+    // that a refusal or failure is handed back as its sentence instead of shown, so the batch can
+    // report all of them together. Empty when the file was imported.
     struct ImportOutcome
     {
         bool imported = false;
         QString refusal;
     };
-    QCoro::Task<ImportOutcome> importForBatch(QUrl url, bool dataSheet);
+    QCoro::Task<ImportOutcome> importForBatch(QUrl url, bool dataSheet, std::shared_ptr<ImportBatch> batch);
 
     // --- local extraction --------------------------------------------------------------------------
     Q_INVOKABLE void scanReport(const QString &reportID, orvu::app::AppModel::Section navigateTo);
@@ -341,6 +380,9 @@ public:
 
     // --- plan actions, exports, preview, deletion ----------------------------------------------------
     Q_INVOKABLE bool isActionComplete(const QString &actionID) const;
+    // The completion scope of the selected report and its stored selected provider; none when
+    // either is missing.
+    std::optional<QString> actionScopePrefix() const;
     Q_INVOKABLE void toggleAction(const QString &actionID);
     // Opens in the browser the page `url` names when it is one of the public pages listed for the
     // plan action `actionID` (evidence library addresses only; any other address is ignored).
@@ -485,6 +527,8 @@ public:
     int reviewedSheetCount() const;
     int sheetBiomarkerCount() const;
     int sourceLinkedBiomarkerCount() const;
+    int sourceValueCount() const;
+    int reportsWithResultsCount() const;
     int connectedProviderCount() const;
     ReviewInboxModel *reviewItems() const { return m_reviewInboxModel; }
     QVariant nextBestAction() const;
@@ -664,6 +708,7 @@ Q_SIGNALS:
     void dashboardComputed();
     // A build of the source-linked values ended (computedSourceLinkedPoints() holds it).
     void sourceLinkedPointsComputed();
+    void sourceValueCountChanged();
     // A build of the timeline ended (computedTimelineEvents() holds it).
     void timelineEventsComputed();
     // The workspace load handed the reading of the library (or of an empty vault) to the
@@ -815,11 +860,13 @@ private:
                                                             ImportTexts texts);
     // Waits for the import started before this one, then runs this one. With `refusal`, the
     // import's refusal or failure is written there instead of shown.
-    QCoro::Task<bool> importInTurn(QUrl url, bool dataSheet, std::shared_ptr<QString> refusal = {});
+    QCoro::Task<bool> importInTurn(QUrl url, bool dataSheet, std::shared_ptr<QString> refusal = {},
+                                   std::shared_ptr<ImportBatch> batch = {});
     // An import's refusal or failure: the toast, or the running import's refusal when it has one.
     void refuseImport(const QString &sentence);
-    QCoro::Task<bool> runRecordImport(Operation operation, QUrl url);
-    QCoro::Task<bool> runDataSheetImport(Operation operation, QUrl url);
+    // With `batch`, the file counts toward the batch instead of moving the window and speaking.
+    QCoro::Task<bool> runRecordImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch);
+    QCoro::Task<bool> runDataSheetImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch);
     // After the original was sealed: true while the import's workspace is still the current one;
     // otherwise removes the sealed file again and gives false.
     QCoro::Task<bool> landImport(Operation operation, std::weak_ptr<const bool> alive, QString sealedPath);
@@ -838,10 +885,19 @@ private:
         QUuid reportID;
         OrvuSection navigateTo = OrvuSection::today;
         OrvuSection requestedFrom = OrvuSection::today;
+        // The import batch the record came in with: the batch, not the extraction, moves the
+        // window and speaks.
+        std::shared_ptr<ImportBatch> batch;
     };
     // `requestedFrom`: the section shown now, unless given.
     void scanReport(const QUuid &reportID, OrvuSection navigateTo,
-                    std::optional<OrvuSection> requestedFrom = std::nullopt);
+                    std::optional<OrvuSection> requestedFrom = std::nullopt, std::shared_ptr<ImportBatch> batch = {});
+    // A record of the batch no longer waits for its extraction (ended, failed or gone); the batch
+    // ends once nothing more is awaited.
+    void settleBatchRecord(const std::shared_ptr<ImportBatch> &batch, const QUuid &reportID);
+    // Ends the batch when every file has landed and no extraction is awaited: its toast (followed
+    // by `refusalSummary` when given) and the one move of the window. Returns whether it ended.
+    bool finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch, const QString &refusalSummary = {});
     void finishScan(const QUuid &reportID);
     void runNextQueuedScan();
     // One report's extraction, from the stored original to the saved scan.
@@ -862,9 +918,6 @@ private:
 
     // --- plan actions, exports, deletion (AppModel_Actions.cpp) ---------------------------------------------
     QString scopedActionID(const QString &actionID) const;
-    // The completion scope of the selected report and its stored selected provider; none when
-    // either is missing.
-    std::optional<QString> actionScopePrefix() const;
     // The file name a trend export proposes: the title (or "Orvu Trend") with " Trend.png",
     // cleaned so that it names one file in the folder the dialog opens.
     static QString proposedTrendFileName(const QString &title);
@@ -980,6 +1033,10 @@ private:
     // record's title outlives a lock or a delete-all. Returns whether it was.
     bool showSmallReviewInboxNow();
     void scheduleReviewInbox();
+    // Counts the source values again, at once for a small library, else off the GUI thread (once
+    // for the changes of one turn), and announces a count that differs.
+    void scheduleSourceValueCount();
+    void announceSourceValueCount(qsizetype count);
     // Starts the inbox's build unless it is current or a build of the current inputs runs.
     void requestReviewInbox();
     // Shows a built inbox and the next best action it leads to.
@@ -1074,6 +1131,9 @@ private:
     ComputedValue<QList<HealthTimelineEvent>> m_timelineEvents;
     ComputedValue<QList<ReviewItem>> m_reviewInbox;
     bool m_reviewInboxScheduled = false;
+    ComputedValue<qsizetype> m_sourceValueCount;
+    qsizetype m_announcedSourceValueCount = 0;
+    bool m_sourceValueCountScheduled = false;
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;
@@ -1091,6 +1151,8 @@ private:
     std::shared_ptr<Suspension> m_importTurn;
     // Where the running import hands its refusal (imports run one at a time), or none: a toast.
     std::shared_ptr<QString> m_importRefusal;
+    // The import batches not yet ended (a lock or deleting everything drops them).
+    QList<std::shared_ptr<ImportBatch>> m_importBatches;
     // Saving: the writer, whether a write is on its way on the executor, the sequence numbers of
     // the newest state handed over, written and failed, and who waits for a save's outcome.
     std::shared_ptr<LibraryWriter> m_writer;

@@ -256,6 +256,18 @@ int AppModel::sourceLinkedBiomarkerCount() const
     return int(count);
 }
 
+int AppModel::sourceValueCount() const
+{
+    return int(m_announcedSourceValueCount);
+}
+
+int AppModel::reportsWithResultsCount() const
+{
+    return int(std::count_if(m_reports.cbegin(), m_reports.cend(), [](const HealthReport &report) {
+        return !report.analyses.isEmpty() || report.localScan.has_value();
+    }));
+}
+
 int AppModel::connectedProviderCount() const
 {
     const auto cases = allCases<AIProvider>();

@@ -4,6 +4,7 @@
 
 #include "app/ViewValues.h"
 #include "intake/OCRScanParser.h"
+#include "model/Fmt.h"
 #include "model/PlatformWording.h"
 #include "model/RawEnum.h"
 
@@ -31,7 +32,7 @@ QString foundToast(qsizetype candidates)
     if (candidates == 0)
         return QStringLiteral("Local extraction saved. No reliable numeric rows were detected automatically.");
     return QStringLiteral("Local extraction found %1 numeric row%2. Review them before relying on the preview.")
-        .arg(QString::number(candidates), candidates == 1 ? QString() : QStringLiteral("s"));
+        .arg(Fmt::number(double(candidates), 0), candidates == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString sentenceOf(std::exception_ptr error)
@@ -54,7 +55,7 @@ QString foundElsewhereToast(const QString &reportName, qsizetype candidates, Orv
         return foundToast(0);
     return QStringLiteral("Local extraction of %1 found %2 numeric row%3. Open %4 to review them before relying on "
                           "the preview.")
-        .arg(reportName, QString::number(candidates), candidates == 1 ? QString() : QStringLiteral("s"),
+        .arg(reportName, Fmt::number(double(candidates), 0), candidates == 1 ? QString() : QStringLiteral("s"),
              rawValue(section));
 }
 
@@ -66,21 +67,29 @@ void AppModel::scanReport(const QString &reportID, Section navigateTo)
         scanReport(*id, fromView(navigateTo));
 }
 
-void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo, std::optional<OrvuSection> requestedFrom)
+void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo, std::optional<OrvuSection> requestedFrom,
+                          std::shared_ptr<ImportBatch> batch)
 {
     const std::optional<qsizetype> index = reportIndex(reportID);
-    if (!index)
+    if (!index) {
+        settleBatchRecord(batch, reportID);
         return;
+    }
     const HealthReport report = m_reports.at(*index);
-    const ScanRequest request{reportID, navigateTo, requestedFrom.value_or(m_selection)};
+    const ScanRequest request{reportID, navigateTo, requestedFrom.value_or(m_selection), batch};
 
     if (m_scanningReportID) {
         const bool waiting = std::any_of(m_queuedScans.cbegin(), m_queuedScans.cend(),
                                          [&reportID](const ScanRequest &entry) { return entry.reportID == reportID; });
-        if (waiting)
-            return; // keeps its place and its section
+        if (waiting) {
+            // Keeps its place and its section; a batch does not wait for it twice.
+            settleBatchRecord(batch, reportID);
+            return;
+        }
         m_queuedScans.append(request);
-        showToast(nameWithoutExtension(report.fileName) + QStringLiteral(" queued for local extraction."));
+        // A batch's records wait without a word each: the batch speaks for them.
+        if (!batch)
+            showToast(nameWithoutExtension(report.fileName) + QStringLiteral(" queued for local extraction."));
         return;
     }
 
@@ -131,6 +140,7 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Sc
         if (!index) {
             operation.finish();
             finishScan(id);
+            settleBatchRecord(request.batch, id);
             co_return;
         }
         QList<HealthReport> reports = m_reports;
@@ -147,6 +157,15 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Sc
         if (!saved) {
             operation.finish();
             finishScan(id);
+            settleBatchRecord(request.batch, id);
+            co_return;
+        }
+        if (request.batch) {
+            // The batch moves the window and speaks once all of its records are done.
+            request.batch->values += scan->markers.size();
+            operation.finish();
+            finishScan(id);
+            settleBatchRecord(request.batch, id);
             co_return;
         }
         // The window opens the section only for a user still where the extraction was asked
@@ -182,6 +201,7 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Sc
     if (cancelled) {
         operation.finish();
         finishScan(id);
+        settleBatchRecord(request.batch, id);
         co_return;
     }
 
@@ -192,8 +212,15 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Sc
         setReportList(std::move(reports));
         (void)persist(); // a failed save shows its own message, replaced at once below
     }
-    showToast(sentence);
     operation.finish();
+    if (request.batch) {
+        // The batch's toast counts it; the record shows why on its card.
+        ++request.batch->unread;
+        finishScan(id);
+        settleBatchRecord(request.batch, id);
+        co_return;
+    }
+    showToast(sentence);
     finishScan(id);
 }
 
@@ -212,12 +239,15 @@ void AppModel::runNextQueuedScan()
     if (m_scanningReportID || m_queuedScans.isEmpty())
         return;
     const ScanRequest next = m_queuedScans.takeFirst();
-    scanReport(next.reportID, next.navigateTo, next.requestedFrom);
+    scanReport(next.reportID, next.navigateTo, next.requestedFrom, next.batch);
 }
 
 void AppModel::stopScanning(const QUuid &reportID)
 {
     m_queuedScans.removeIf([&reportID](const ScanRequest &entry) { return entry.reportID == reportID; });
+    // A batch no longer waits for a record that is gone.
+    for (const std::shared_ptr<ImportBatch> &batch : QList<std::shared_ptr<ImportBatch>>(m_importBatches))
+        settleBatchRecord(batch, reportID);
     if (m_scanningReportID == reportID) {
         m_scanOperation.cancel();
         setScanningReportUuid(std::nullopt);

@@ -77,11 +77,12 @@ QCoro::Task<bool> AppModel::importDataSheet(QUrl url)
     co_return co_await importInTurn(std::move(url), true);
 }
 
-QCoro::Task<AppModel::ImportOutcome> AppModel::importForBatch(QUrl url, bool dataSheet)
+QCoro::Task<AppModel::ImportOutcome> AppModel::importForBatch(QUrl url, bool dataSheet,
+                                                              std::shared_ptr<ImportBatch> batch)
 {
     auto refusal = std::make_shared<QString>();
     ImportOutcome outcome;
-    outcome.imported = co_await importInTurn(std::move(url), dataSheet, refusal);
+    outcome.imported = co_await importInTurn(std::move(url), dataSheet, refusal, std::move(batch));
     if (!outcome.imported)
         outcome.refusal = *refusal;
     co_return outcome;
@@ -95,7 +96,8 @@ void AppModel::refuseImport(const QString &sentence)
         showToast(sentence);
 }
 
-QCoro::Task<bool> AppModel::importInTurn(QUrl url, bool dataSheet, std::shared_ptr<QString> refusal)
+QCoro::Task<bool> AppModel::importInTurn(QUrl url, bool dataSheet, std::shared_ptr<QString> refusal,
+                                         std::shared_ptr<ImportBatch> batch)
 {
     // The chain of turns: each import waits for the one started before it to end.
     const std::shared_ptr<Suspension> previous = std::exchange(m_importTurn, Suspension::make());
@@ -111,9 +113,9 @@ QCoro::Task<bool> AppModel::importInTurn(QUrl url, bool dataSheet, std::shared_p
         // Only this import runs until it ends, so its refusal is the one reported meanwhile.
         m_importRefusal = refusal;
         if (dataSheet)
-            imported = co_await runDataSheetImport(operation, url);
+            imported = co_await runDataSheetImport(operation, url, batch);
         else
-            imported = co_await runRecordImport(operation, url);
+            imported = co_await runRecordImport(operation, url, batch);
         if (!alive.expired())
             m_importRefusal.reset();
     }
@@ -219,7 +221,7 @@ QCoro::Task<bool> AppModel::landImport(Operation operation, std::weak_ptr<const 
     co_return false;
 }
 
-QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url)
+QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch)
 {
     static const ImportTexts texts{QStringLiteral("Choose a supported health-record file."),
                                    QStringLiteral("Choose a health record smaller than 20 MB."),
@@ -290,6 +292,13 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url)
     // Saved: the record is in the library. A workspace locked meanwhile hears nothing of it.
     if (!operation.isLive())
         co_return true;
+    if (batch) {
+        // The batch moves the window and speaks once its records' extraction has ended.
+        ++batch->imported;
+        batch->awaited.insert(report.id);
+        scanReport(report.id, OrvuSection::biomarkers, batch->startedFrom, batch);
+        co_return true;
+    }
     setSelection(toView(OrvuSection::records));
     showToast(text::capitalized(importLabel(report.sourceKind))
               + QStringLiteral(" encrypted. Local extraction is starting."));
@@ -297,7 +306,7 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url)
     co_return true;
 }
 
-QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
+QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch)
 {
     static const ImportTexts texts{QStringLiteral("Choose a CSV, TSV, JSON, or XLSX data sheet."),
                                    QStringLiteral("Choose a data sheet smaller than 25 MB."),
@@ -370,6 +379,12 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
     }
     if (!operation.isLive())
         co_return true;
+    if (batch) {
+        // What the sheet left out shows on its card.
+        ++batch->imported;
+        batch->values += sheet.biomarkers.size();
+        co_return true;
+    }
     setSelection(toView(OrvuSection::biomarkers));
     // Whatever was left out is said: rows past the row cap, without a readable date or with a
     // cell too long to read, values past the value cap.
@@ -396,6 +411,92 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url)
     }
     showToast(toast + QStringLiteral(". Review the detected rows before using them in trends."));
     co_return true;
+}
+
+// --- import batches ---------------------------------------------------------------------------------
+
+namespace {
+
+// "18 records imported, 272 values to review", and what else the batch met, a sentence each
+// (the refused files only when `countRefused`).
+QString batchToast(const AppModel::ImportBatch &batch, std::optional<OrvuSection> elsewhere, bool countRefused)
+{
+    const auto count = [](qint64 n, const QString &one, const QString &many) {
+        return Fmt::number(double(n), 0) + QLatin1Char(' ') + (n == 1 ? one : many);
+    };
+    QString text = count(batch.imported, QStringLiteral("record imported"), QStringLiteral("records imported"))
+        + (batch.values > 0 ? QStringLiteral(", ")
+                   + count(batch.values, QStringLiteral("value to review"), QStringLiteral("values to review"))
+                            : QStringLiteral(", no values found to review"));
+    QStringList more;
+    if (batch.unread > 0)
+        more << QStringLiteral("Local extraction failed for ")
+                    + count(batch.unread, QStringLiteral("record"), QStringLiteral("records"));
+    if (countRefused && batch.refused > 0)
+        more << count(batch.refused, QStringLiteral("file was not imported"), QStringLiteral("files were not imported"));
+    if (elsewhere && batch.values > 0)
+        more << QStringLiteral("Open %1 to review them").arg(rawValue(*elsewhere));
+    if (!more.isEmpty())
+        text += QStringLiteral(". ") + more.join(QStringLiteral(". ")) + QLatin1Char('.');
+    return text;
+}
+
+} // namespace
+
+std::shared_ptr<AppModel::ImportBatch> AppModel::beginImportBatch()
+{
+    auto batch = std::make_shared<ImportBatch>();
+    batch->startedFrom = m_selection;
+    m_importBatches.append(batch);
+    return batch;
+}
+
+void AppModel::endImportBatch(const std::shared_ptr<ImportBatch> &batch, qint64 refusals,
+                              const QString &refusalSummary)
+{
+    if (!batch)
+        return;
+    batch->landed = true;
+    batch->refused = refusals;
+    if (!finishBatchIfDone(batch, refusalSummary) && !refusalSummary.isEmpty())
+        showToast(refusalSummary);
+}
+
+void AppModel::settleBatchRecord(const std::shared_ptr<ImportBatch> &batch, const QUuid &reportID)
+{
+    if (!batch || !batch->awaited.remove(reportID))
+        return;
+    finishBatchIfDone(batch);
+}
+
+bool AppModel::finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch, const QString &refusalSummary)
+{
+    // A batch dropped by a lock or the deletion of everything ends without a word.
+    if (!batch->landed || !batch->awaited.isEmpty() || !m_importBatches.removeOne(batch))
+        return false;
+    // Nothing stored: the refusals say it all.
+    if (batch->imported == 0) {
+        if (!refusalSummary.isEmpty())
+            showToast(refusalSummary);
+        return true;
+    }
+    const OrvuSection target = batch->values > 0 ? OrvuSection::biomarkers : OrvuSection::records;
+    const OrvuSection shown = m_selection;
+    const bool moves = shown == batch->startedFrom || shown == target;
+    if (moves && shown != target) {
+        setSelection(toView(target));
+        // Extractions asked for where this move came from were asked for where the person is now.
+        for (ScanRequest &waiting : m_queuedScans) {
+            if (waiting.requestedFrom == shown)
+                waiting.requestedFrom = target;
+        }
+    }
+    // Said file by file when the batch ends as its files land; otherwise said then already.
+    QString toast = batchToast(*batch, moves ? std::nullopt : std::optional(target), refusalSummary.isEmpty());
+    if (!refusalSummary.isEmpty())
+        toast += QLatin1Char('\n') + refusalSummary;
+    showToast(toast);
+    return true;
 }
 
 } // namespace orvu::app

@@ -60,6 +60,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
         {QStringLiteral("--save-to"), 1},          {QString::fromLatin1(DevHarness::allowCoreDumpsOption), 0},
         {QStringLiteral("--report-stall"), 0},      {QStringLiteral("--wait-visible"), 1},
+        {QStringLiteral("--report-changes"), 0},
     };
     return counts.value(option, -1);
 }
@@ -410,6 +411,8 @@ DevHarness::DevHarness(QStringList &arguments)
             ok = ok && *m_clockSpeed > 0;
         } else if (option == QLatin1String("--report-frames")) {
             m_reportFrames = true;
+        } else if (option == QLatin1String("--report-changes")) {
+            m_reportChanges = true;
         } else if (option == QLatin1String(DevHarness::allowCoreDumpsOption)) {
             // Read by main() before anything else runs.
         } else if (option == QLatin1String("--quit-after")) {
@@ -470,6 +473,19 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
     }
     // Keys and shortcuts reach the active window only (there may be no window manager to do this).
     m_window->requestActivate();
+    if (m_reportChanges) {
+        connect(&model, &app::AppModel::selectionChanged, this, [this] {
+            std::printf("section %s\n", qPrintable(ui::ShellRules::sectionKey(int(m_model->selection()))));
+            std::fflush(stdout);
+        });
+        connect(&model, &app::AppModel::toastChanged, this, [this] {
+            if (const std::optional<QString> &toast = m_model->toastText()) {
+                // One line each: the toast's line breaks written as "\n".
+                std::printf("toast %s\n", qPrintable(QString(*toast).replace(QLatin1Char('\n'), QStringLiteral("\\n"))));
+                std::fflush(stdout);
+            }
+        });
+    }
     auto firstFrame = std::make_shared<bool>(true);
     auto readyReported = std::make_shared<bool>(false);
     // The GUI thread's CPU time and the wall clock when the first frame was swapped: the stall

@@ -79,6 +79,9 @@
 //                           "longest-gui-stall-cpu-ms N": the most CPU time the GUI thread spent
 //                           between two turns of its event loop from the first frame's swap on
 //                           (a measure of responsiveness that a busy machine does not distort)
+//   --report-changes        print "section KEY" (the case name, "biomarkers") each time the
+//                           shown section changes and "toast TEXT" each time a toast shows
+//                           (its line breaks written "\n"), on standard output
 //   --report-stall          (with --report-frames) print "gui-stall-cpu-ms N": the longest such
 //                           stall since the first frame or the previous --report-stall, which
 //                           starts the next stretch, so the steps between two of them are
@@ -181,6 +184,7 @@ private:
     std::chrono::milliseconds m_ownerCheckDelay{0};
     std::optional<double> m_clockSpeed;
     bool m_reportFrames = false;
+    bool m_reportChanges = false;
     std::optional<int> m_quitAfter;
     QList<Step> m_steps;
     std::optional<QList<QUrl>> m_pickedFiles;

@@ -391,6 +391,60 @@ private Q_SLOTS:
         QCOMPARE(*model().computedSourceLinkedPoints(), model().sourceLinkedPointList());
     }
 
+    // The Biomarkers badge counts what the biomarkers page counts: the values it shows, an
+    // undated local scan and an unreviewed sheet counting in neither, a value a report repeats on
+    // another page once. A small library is counted at once, a large one off the GUI thread; an
+    // emptied workspace shows 0 at once.
+    void theBadgeCountsTheBiomarkersPagesValues_data()
+    {
+        QTest::addColumn<int>("extraRows"); // more rows of the reviewed sheet
+        QTest::newRow("a small library") << 0;
+        QTest::newRow("a large library") << 2500;
+    }
+    void theBadgeCountsTheBiomarkersPagesValues()
+    {
+        QFETCH(int, extraRows);
+        OrvuState state = named(sampleLibrary());
+        state.reports.prepend(plannedReport(QStringLiteral("planned.pdf"), true));
+        state.reports[0].localScan->reportDate = QDateTime(QDate(2026, 2, 10), QTime(0, 0), Qt::UTC);
+        state.reports[0].analyses[0].analysis.reportDate = QStringLiteral("2026-02-10");
+        // The same glucose on page 2, and a report whose scan found no date.
+        OCRMarkerCandidate repeated = state.reports[0].localScan->markers.constFirst();
+        repeated.sourcePage = 2;
+        state.reports[0].localScan->markers.append(repeated);
+        state.reports.append(plannedReport(QStringLiteral("undated.pdf"), true));
+        state.dataSheets = {sheet(QStringLiteral("labs.csv"), true), sheet(QStringLiteral("draft.csv"), false)};
+        for (int i = 0; i < extraRows; ++i) {
+            SheetBiomarker row = state.dataSheets[0].biomarkers.constFirst();
+            row.sourceRow = 3 + i;
+            row.observedAt = row.observedAt->addDays(-1 - i);
+            state.dataSheets[0].biomarkers.append(row);
+        }
+        startWith(state);
+        QSignalSpy announced(&model(), &AppModel::sourceValueCountChanged);
+        const auto shown = [this] { return int(model().sourceLinkedPointList().size()); };
+        // planned.pdf's scanned glucose once and its verified glucose; the sample's measurement;
+        // labs.csv's rows. Nothing of undated.pdf (no report date in its scan or analysis).
+        const int expected = 5 + extraRows;
+        if (extraRows == 0)
+            QCOMPARE(model().sourceValueCount(), expected);
+        QTRY_COMPARE(model().sourceValueCount(), expected);
+        QCOMPARE(model().sourceValueCount(), shown());
+        QVERIFY(model().sourceLinkedBiomarkerCount() != model().sourceValueCount());
+
+        QVERIFY(model().addMeasurement(AppModel::Measurement::Weight, QString(), QStringLiteral("71"), QString(),
+                                       QStringLiteral("kg"), m_ports->clock->now(), QString()));
+        if (extraRows == 0)
+            QCOMPARE(model().sourceValueCount(), expected + 1);
+        QTRY_COMPARE(model().sourceValueCount(), expected + 1);
+        QCOMPARE(model().sourceValueCount(), shown());
+
+        const qsizetype before = announced.count();
+        Access::load(model(), named({}));
+        QCOMPARE(model().sourceValueCount(), 0);
+        QCOMPARE(announced.count(), before + 1);
+    }
+
     // --- next best action -------------------------------------------------------------------------------
 
     void theNextBestAction_data()

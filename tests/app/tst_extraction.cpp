@@ -364,6 +364,69 @@ private Q_SLOTS:
         QCOMPARE(m_ports->executor->heldCount(), 1);
     }
 
+    // Records imported together wait for each other: the batch's one toast and its one move come
+    // once the extraction of every record has ended, whatever became of it. A record whose
+    // original could not be read is counted as such; one deleted meanwhile is no longer awaited;
+    // a lock drops the batch without a word.
+    void aBatchEndsOnceItsRecordsAreDone_data()
+    {
+        QTest::addColumn<QString>("fate"); // of the second record
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("said");
+        using S = AppModel::Section;
+        QTest::newRow("every record read") << "read" << int(S::Biomarkers) << "3 records imported, 5 values to review";
+        QTest::newRow("one original unreadable")
+            << "unreadable" << int(S::Biomarkers)
+            << "3 records imported, 3 values to review. Local extraction failed for 1 record.";
+        QTest::newRow("one deleted meanwhile") << "deleted" << int(S::Biomarkers) << "3 records imported, 3 values to review";
+        QTest::newRow("locked meanwhile") << "locked" << int(S::Today) << "marker";
+    }
+
+    void aBatchEndsOnceItsRecordsAreDone()
+    {
+        QFETCH(QString, fate);
+        QFETCH(int, shown);
+        QFETCH(QString, said);
+        start();
+        const auto batch = model().beginImportBatch();
+        const auto add = [&](const QString &name, const QString &text) {
+            const QString path = m_chosen->filePath(name);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.toUtf8());
+            file.close();
+            const qsizetype held = m_ports->executor->heldCount();
+            QVERIFY(m_ports->executor
+                        ->runUntilDone(model().importForBatch(QUrl::fromLocalFile(path), false, batch), held)
+                        .imported);
+        };
+        add(QStringLiteral("first.md"), oneMarker);
+        add(QStringLiteral("second.md"), twoMarkers);
+        add(QStringLiteral("third.md"), twoMarkers + QStringLiteral("third"));
+        // Nothing moved or spoke while the files landed.
+        QCOMPARE(model().selectionValue(), OrvuSection::today);
+        QCOMPARE(toast(), QString());
+        const HealthReport second = model().reportList().at(1);
+        QCOMPARE(second.fileName, QStringLiteral("second.md"));
+        if (fate == QLatin1String("unreadable"))
+            QVERIFY(QFile::remove(second.encryptedPath));
+        else if (fate == QLatin1String("deleted"))
+            Access::stopScanningForDeletion(model(), second.id);
+        model().endImportBatch(batch, 0, QString());
+        if (fate == QLatin1String("locked")) {
+            model().showToast(QStringLiteral("marker"));
+            Access::cancelInFlightOperations(model());
+            Access::bumpGeneration(model());
+        }
+        // Nothing is said before the last record is done.
+        QVERIFY(!toast().contains(QLatin1String("imported")));
+
+        m_ports->executor->runAll();
+        settle();
+        QCOMPARE(model().selection(), AppModel::Section(shown));
+        QCOMPARE(toast(), said);
+    }
+
     void aFailedRunKeepsTheEarlierScan_data()
     {
         QTest::addColumn<QString>("fault");

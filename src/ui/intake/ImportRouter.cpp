@@ -43,12 +43,14 @@ QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSh
     // Several files report their refusals together at the end, so none is lost behind the next
     // file's message.
     const bool gather = urls.size() > 1;
+    // Several files are one batch: it moves the window and speaks once, for all of them.
+    const std::shared_ptr<app::AppModel::ImportBatch> batch = gather ? model.beginImportBatch() : nullptr;
     std::vector<QCoro::Task<app::AppModel::ImportOutcome>> imports;
     imports.reserve(std::size_t(urls.size()));
     for (const QUrl &url : std::as_const(urls)) {
         const bool dataSheet = asDataSheets || isDataSheet(url);
         if (gather) {
-            imports.push_back(model.importForBatch(url, dataSheet));
+            imports.push_back(model.importForBatch(url, dataSheet, batch));
             continue;
         }
         imports.push_back(asOutcome(dataSheet ? model.importDataSheet(url) : model.importHealthRecord(url)));
@@ -71,8 +73,8 @@ QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSh
         if (landed)
             landed(ended);
     }
-    if (!refusals.isEmpty() && coordinator)
-        coordinator->showToast(intake::importRefusalSummary(refusals));
+    if (batch && coordinator)
+        coordinator->endImportBatch(batch, refusals.size(), intake::importRefusalSummary(refusals));
     if (refused)
         refused(refusals);
     co_return imported;

@@ -26,8 +26,10 @@ bool isDataSheet(const QUrl &url);
 // to the data-sheet import whatever its name); ends with the number imported. The imports are
 // all started at once and land in that order; `landed` (when given) is called after each one
 // with the number that have ended. The coordinator checks every file. A single file's refusal
-// is its own toast; the refusals of several files are gathered into one toast after the last
-// file, a line for each file with its reason, and handed to `refused` (when given).
+// is its own toast; several files are one import batch of the coordinator (it moves the window
+// and sums the batch in one toast once their extraction has ended), and their refusals are
+// gathered into one toast after the last file, a line for each file with its reason, and handed
+// to `refused` (when given).
 QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSheets = false,
                            std::function<void(int)> landed = {}, std::function<void(QStringList)> refused = {});
 

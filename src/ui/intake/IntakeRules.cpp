@@ -1,6 +1,7 @@
 #include "IntakeRules.h"
 
 #include "model/TextRules.h"
+#include "ui/kit/ViewRules.h"
 
 namespace orvu::ui::intake {
 
@@ -36,7 +37,7 @@ QString importProgress(int handled, int total)
 {
     if (total <= 1)
         return QStringLiteral("Importing\u2026");
-    return QStringLiteral("Importing %1 of %2\u2026").arg(qBound(1, handled + 1, total)).arg(total);
+    return QStringLiteral("Importing %1 of %2\u2026").arg(rules::countNumber(qBound(1, handled + 1, total)), rules::countNumber(total));
 }
 
 QString importRefusalLine(const QString &fileName, const QString &reason)
@@ -49,7 +50,7 @@ QString importRefusalSummary(const QStringList &lines)
     if (lines.isEmpty())
         return QString();
     const QString head = lines.size() == 1 ? QStringLiteral("1 file was not imported:")
-                                           : QStringLiteral("%1 files were not imported:").arg(lines.size());
+                                           : QStringLiteral("%1 files were not imported:").arg(rules::countNumber(lines.size()));
     return head + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 

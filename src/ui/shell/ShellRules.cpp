@@ -20,7 +20,10 @@ QList<QList<OrvuSection>> navigationGroups()
     };
 }
 
-std::optional<QString> navBadge(OrvuSection section, const NavCounts &counts)
+namespace {
+
+// The count a section's badge shows, or none.
+std::optional<qint64> badgeCount(OrvuSection section, const NavCounts &counts)
 {
     qint64 value = 0;
     switch (section) {
@@ -31,10 +34,10 @@ std::optional<QString> navBadge(OrvuSection section, const NavCounts &counts)
         value = counts.reports;
         break;
     case OrvuSection::biomarkers:
-        value = counts.sourceLinkedBiomarkers;
+        value = counts.sourceValues;
         break;
     case OrvuSection::trends:
-        value = counts.analyzed + counts.scanned;
+        value = counts.reportsWithResults;
         break;
     case OrvuSection::history:
         value = counts.scanned + counts.reviewedSheets;
@@ -44,7 +47,39 @@ std::optional<QString> navBadge(OrvuSection section, const NavCounts &counts)
     }
     if (value < 1)
         return std::nullopt;
-    return QString::number(value);
+    return value;
+}
+
+} // namespace
+
+std::optional<QString> navBadge(OrvuSection section, const NavCounts &counts)
+{
+    const std::optional<qint64> value = badgeCount(section, counts);
+    if (!value)
+        return std::nullopt;
+    return countNumber(*value);
+}
+
+QString navBadgeMeaning(OrvuSection section, const NavCounts &counts)
+{
+    const std::optional<qint64> value = badgeCount(section, counts);
+    if (!value)
+        return QString();
+    switch (section) {
+    case OrvuSection::review:
+        return countText(*value, QStringLiteral("item")) + QStringLiteral(" to review");
+    case OrvuSection::records:
+        return countText(*value, QStringLiteral("report"));
+    case OrvuSection::biomarkers:
+        return countText(*value, QStringLiteral("source value"));
+    case OrvuSection::trends:
+        return countText(*value, QStringLiteral("report")) + QStringLiteral(" with an analysis or a local extraction");
+    case OrvuSection::history:
+        return countText(counts.scanned, QStringLiteral("extracted report")) + QStringLiteral(" and ")
+            + countText(counts.reviewedSheets, QStringLiteral("reviewed sheet"));
+    default:
+        return QString();
+    }
 }
 
 SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders)
@@ -54,7 +89,7 @@ SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders)
                 QStringLiteral("Orvu cannot save reports until ") + wording::keyringNoun()
                     + QStringLiteral(" access is available.")};
     if (connectedProviders >= 1)
-        return {false, QString::number(connectedProviders) + QStringLiteral(" AI CONNECTED"),
+        return {false, countNumber(connectedProviders) + QStringLiteral(" AI CONNECTED"),
                 QStringLiteral("Cloud disclosure or local processing is confirmed per report.")};
     return {false, QStringLiteral("LOCAL VAULT READY"),
             QStringLiteral("Reports remain encrypted here until you connect a provider.")};
@@ -73,7 +108,7 @@ QString vaultStatusText(bool vaultReady)
 QString aiStatusText(qint64 connectedProviders)
 {
     if (connectedProviders >= 1)
-        return QString::number(connectedProviders) + QStringLiteral(" AI READY \u00B7 CONSENT REQUIRED");
+        return countNumber(connectedProviders) + QStringLiteral(" AI READY \u00B7 CONSENT REQUIRED");
     return QStringLiteral("AI NOT CONNECTED");
 }
 
@@ -255,20 +290,33 @@ QVariantList ShellRules::navigationGroups()
     return groups;
 }
 
-QString ShellRules::navBadge(int section, int reports, int reviewItems, int sourceLinkedBiomarkers, int analyzed,
-                             int scanned, int reviewedSheets)
+namespace {
+
+rules::NavCounts navCounts(const QVariantMap &counts)
+{
+    const auto read = [&counts](const char *key) { return counts.value(QLatin1String(key)).toLongLong(); };
+    rules::NavCounts result;
+    result.reports = read("reports");
+    result.reviewItems = read("reviewItems");
+    result.sourceValues = read("sourceValues");
+    result.reportsWithResults = read("reportsWithResults");
+    result.scanned = read("scanned");
+    result.reviewedSheets = read("reviewedSheets");
+    return result;
+}
+
+} // namespace
+
+QString ShellRules::navBadge(int section, const QVariantMap &counts)
 {
     const auto which = caseAt<OrvuSection>(section);
-    if (!which)
-        return QString();
-    rules::NavCounts counts;
-    counts.reports = reports;
-    counts.reviewItems = reviewItems;
-    counts.sourceLinkedBiomarkers = sourceLinkedBiomarkers;
-    counts.analyzed = analyzed;
-    counts.scanned = scanned;
-    counts.reviewedSheets = reviewedSheets;
-    return rules::navBadge(*which, counts).value_or(QString());
+    return which ? rules::navBadge(*which, navCounts(counts)).value_or(QString()) : QString();
+}
+
+QString ShellRules::navBadgeMeaning(int section, const QVariantMap &counts)
+{
+    const auto which = caseAt<OrvuSection>(section);
+    return which ? rules::navBadgeMeaning(*which, navCounts(counts)) : QString();
 }
 
 QVariantMap ShellRules::sidebarStatus(bool vaultReady, int connectedProviders)

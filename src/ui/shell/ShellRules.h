@@ -20,20 +20,25 @@ namespace orvu::ui::rules {
 // The sidebar's three groups, in the order they are listed (Review before Records).
 QList<QList<OrvuSection>> navigationGroups();
 
-// The counts the sidebar's badges are made from.
+// The counts the sidebar's badges are made from. Each badge counts what its section's page counts:
+// Biomarkers the page's source values (AppModel::sourceValueCount), Trends the reports that have an
+// analysis or a local extraction, each once.
 struct NavCounts
 {
     qint64 reports = 0;
     qint64 reviewItems = 0;
-    qint64 sourceLinkedBiomarkers = 0;
-    qint64 analyzed = 0;
+    qint64 sourceValues = 0;
+    qint64 reportsWithResults = 0;
     qint64 scanned = 0;
     qint64 reviewedSheets = 0;
 };
-// The badge of a section entry: plain decimal digits without grouping, or none. Only Review,
-// Records, Biomarkers, Trends and History carry one, and only while their count is at least 1
-// (Trends counts analysed plus scanned reports, History scanned reports plus reviewed sheets).
+// The badge of a section entry: the count grouped as every count is (countNumber()), or none.
+// Only Review, Records, Biomarkers, Trends and History carry one, and only while their count is
+// at least 1 (History counts scanned reports plus reviewed sheets).
 std::optional<QString> navBadge(OrvuSection section, const NavCounts &counts);
+// What a badge counts, in words, for the entry's description ("272 source values", "4 extracted
+// reports and 2 reviewed sheets"); empty where there is no badge.
+QString navBadgeMeaning(OrvuSection section, const NavCounts &counts);
 
 // The sidebar's status card.
 struct SidebarStatus
@@ -115,9 +120,10 @@ public:
 
     // [[{"section", "title", "symbol"}, …], …]: the three groups of entries.
     Q_INVOKABLE static QVariantList navigationGroups();
-    // The badge text, or "" for none.
-    Q_INVOKABLE static QString navBadge(int section, int reports, int reviewItems, int sourceLinkedBiomarkers,
-                                        int analyzed, int scanned, int reviewedSheets);
+    // The badge text, or "" for none, and what it counts ("" for none), from the counts
+    // {reports, reviewItems, sourceValues, reportsWithResults, scanned, reviewedSheets}.
+    Q_INVOKABLE static QString navBadge(int section, const QVariantMap &counts);
+    Q_INVOKABLE static QString navBadgeMeaning(int section, const QVariantMap &counts);
     // {"urgent", "title", "message"}.
     Q_INVOKABLE static QVariantMap sidebarStatus(bool vaultReady, int connectedProviders);
     // The version line for the application's version ("" for none).

@@ -17,9 +17,10 @@ T.AbstractButton {
     readonly property bool selected: AppModel.selection === section
     readonly property var _accent: ShellRules.selectionColours(Theme.skin, Theme.schemeDark, Theme.increaseContrast)
     // The workspace counts the badges are made from (the sidebar reads them once for all entries).
-    property var counts: ({ reports: 0, reviewItems: 0, biomarkers: 0, analyzed: 0, scanned: 0, reviewedSheets: 0 })
-    readonly property string count: ShellRules.navBadge(section, counts.reports, counts.reviewItems, counts.biomarkers,
-                                                        counts.analyzed, counts.scanned, counts.reviewedSheets)
+    property var counts: ({})
+    readonly property string count: ShellRules.navBadge(section, counts)
+    // What the badge counts, in words ("272 source values").
+    readonly property string countMeaning: ShellRules.navBadgeMeaning(section, counts)
 
     objectName: "nav." + ShellRules.sectionKey(section)
     implicitWidth: 200
@@ -33,6 +34,7 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.description: countMeaning
     Accessible.checkable: true
     Accessible.checked: selected
 

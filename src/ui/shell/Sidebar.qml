@@ -21,8 +21,8 @@ Item {
     readonly property var counts: ({
         reports: AppModel.reports.count,
         reviewItems: AppModel.reviewItems.count,
-        biomarkers: AppModel.sourceLinkedBiomarkerCount,
-        analyzed: AppModel.analyzedCount,
+        sourceValues: AppModel.sourceValueCount,
+        reportsWithResults: AppModel.reportsWithResultsCount,
         scanned: AppModel.scannedCount,
         reviewedSheets: AppModel.reviewedSheetCount
     })

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace orvu::ui;
@@ -98,6 +99,7 @@ private Q_SLOTS:
         QTest::newRow("the first of eleven") << 0 << 11 << "Importing 1 of 11\u2026";
         QTest::newRow("the third of eleven") << 2 << 11 << "Importing 3 of 11\u2026";
         QTest::newRow("the last has landed") << 11 << 11 << "Importing 11 of 11\u2026";
+        QTest::newRow("a thousand files, grouped") << 1199 << 1200 << "Importing 1,200 of 1,200\u2026";
     }
     void importProgress()
     {
@@ -191,6 +193,107 @@ private Q_SLOTS:
                 QVERIFY2(!text.startsWith(QLatin1String("Choose a PDF")) && !text.startsWith(QLatin1String("This exact")),
                          qPrintable(text));
         }
+    }
+
+    // Several records and a data sheet imported together, against a real coordinator and real
+    // local extraction: no file moves the window or speaks on its own; once the last record's
+    // extraction has ended, one toast sums the batch and the window opens Biomarkers once, for a
+    // person still on the section the batch began on. One who moved on stays and is told where to
+    // look; a batch that found nothing opens Records.
+    void aBatchMovesTheWindowOnceAndSumsItself_data()
+    {
+        QTest::addColumn<bool>("withValues");
+        QTest::addColumn<bool>("moveOn");
+        QTest::newRow("stays where it began") << true << false;
+        QTest::newRow("moved on meanwhile") << true << true;
+        QTest::newRow("nothing found") << false << false;
+    }
+    void aBatchMovesTheWindowOnceAndSumsItself()
+    {
+        QFETCH(bool, withValues);
+        QFETCH(bool, moveOn);
+        using orvu::app::AppModel;
+        orvu::KeychainStore::setBackend(std::make_shared<MemoryKeychainBackend>());
+        orvu::test::TestPorts ports;
+        AppModel model(ports.ports());
+        orvu::test::settle();
+        orvu::app::AppModelTestAccess::load(model, orvu::OrvuState());
+        model.setSelection(AppModel::Section::Today);
+
+        QTemporaryDir chosen;
+        QList<QUrl> urls;
+        const auto add = [&](const QString &name, const QByteArray &text) {
+            QFile file(chosen.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+            file.close();
+            urls.append(QUrl::fromLocalFile(file.fileName()));
+        };
+        for (int i = 1; i <= 3; ++i) {
+            add(QStringLiteral("visit-%1.txt").arg(i),
+                withValues ? QStringLiteral("Collected 2025-0%1-10\nGlucose %2 mmol/L\nSodium 14%1 mmol/L\n")
+                                 .arg(i)
+                                 .arg(5.1 + i / 10.0)
+                                 .toUtf8()
+                           : QStringLiteral("Visit %1: feeling well, no tests taken.\n").arg(i).toUtf8());
+        }
+        if (withValues)
+            add(QStringLiteral("diary.csv"), "Test Name,Result,Units,Collection Date\nGlucose,5.3,mmol/L,2025-04-02\n"
+                                             "Glucose,5.5,mmol/L,2025-05-02\n");
+
+        QList<AppModel::Section> sections;
+        QObject::connect(&model, &AppModel::selectionChanged, &model, [&] { sections.append(model.selection()); });
+        QStringList shown;
+        QObject::connect(&model, &AppModel::toastChanged, &model,
+                         [&] { shown.append(model.toastText().value_or(QString())); });
+        ports.executor->setMode(orvu::test::TestExecutor::Mode::holdWork);
+        std::unique_ptr<ImportBatch> batch(ImportRouter::importFiles(&model, urls));
+        QSignalSpy finished(batch.get(), &ImportBatch::finished);
+        bool movedOn = false;
+        const auto summed = [&] {
+            return std::any_of(shown.cbegin(), shown.cend(),
+                               [](const QString &text) { return text.contains(QLatin1String(" imported")); });
+        };
+        for (int turn = 0; turn < 2000 && !summed(); ++turn) {
+            // One piece of work at a time, so the person can act between two of them.
+            if (ports.executor->heldCount() > 0)
+                ports.executor->runNext();
+            QTest::qWait(5);
+            // The person turns to Coach once the first record has landed.
+            if (moveOn && !movedOn && !model.reportList().isEmpty()) {
+                model.setSelection(AppModel::Section::Coach);
+                movedOn = true;
+            }
+        }
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(batch->importedCount(), urls.size());
+
+        // What the batch holds, read from the records themselves.
+        qint64 values = 0;
+        for (const orvu::HealthReport &report : model.reportList()) {
+            QVERIFY(report.localScan.has_value());
+            values += report.localScan->markers.size();
+        }
+        for (const orvu::HealthDataSheet &sheet : model.dataSheetList())
+            values += sheet.biomarkers.size();
+        QCOMPARE(values > 0, withValues);
+
+        QString toast = QStringLiteral("%1 records imported, ").arg(urls.size())
+            + (withValues ? QStringLiteral("%1 values to review").arg(values) : QStringLiteral("no values found to review"));
+        if (moveOn)
+            toast += QStringLiteral(". Open Biomarkers to review them.");
+        // One toast for the batch, the last one shown; no file spoke on its own.
+        QVERIFY2(shown.count(toast) == 1, qPrintable(shown.join(" | ")));
+        QCOMPARE(shown.constLast(), toast);
+        for (const QString &text : std::as_const(shown))
+            QVERIFY2(text == toast, qPrintable(text));
+        // The window moved once, after the batch, and only for a person still where it began.
+        QList<AppModel::Section> expected;
+        if (moveOn)
+            expected = {AppModel::Section::Coach};
+        else
+            expected = {withValues ? AppModel::Section::Biomarkers : AppModel::Section::Records};
+        QCOMPARE(sections, expected);
     }
 
     void canContinue_data()

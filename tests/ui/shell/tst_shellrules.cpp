@@ -14,10 +14,10 @@ using namespace orvu::ui;
 
 namespace {
 
-rules::NavCounts counts(qint64 reports, qint64 reviewItems, qint64 biomarkers, qint64 analyzed, qint64 scanned,
-                        qint64 reviewedSheets)
+rules::NavCounts counts(qint64 reports, qint64 reviewItems, qint64 sourceValues, qint64 reportsWithResults,
+                        qint64 scanned, qint64 reviewedSheets)
 {
-    return {reports, reviewItems, biomarkers, analyzed, scanned, reviewedSheets};
+    return {reports, reviewItems, sourceValues, reportsWithResults, scanned, reviewedSheets};
 }
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -55,30 +55,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<OrvuSection>("section");
         QTest::addColumn<rules::NavCounts>("counts");
-        QTest::addColumn<QString>("badge"); // "" for none
+        QTest::addColumn<QString>("badge");   // "" for none
+        QTest::addColumn<QString>("meaning"); // what it counts, "" for none
 
         const rules::NavCounts empty = counts(0, 0, 0, 0, 0, 0);
         for (OrvuSection section : allCases<OrvuSection>())
-            QTest::addRow("empty workspace: %s", qPrintable(rawValue(section))) << section << empty << QString();
-        QTest::newRow("first report: records") << OrvuSection::records << counts(1, 0, 0, 0, 0, 0) << "1";
-        QTest::newRow("no grouping separators") << OrvuSection::records << counts(1024, 0, 0, 0, 0, 0) << "1024";
-        QTest::newRow("review counts inbox items") << OrvuSection::review << counts(0, 3, 0, 0, 0, 0) << "3";
-        QTest::newRow("biomarkers") << OrvuSection::biomarkers << counts(0, 0, 42, 0, 0, 0) << "42";
-        QTest::newRow("trends: analysed and scanned report counts twice")
-            << OrvuSection::trends << counts(1, 0, 0, 1, 1, 0) << "2";
+            QTest::addRow("empty workspace: %s", qPrintable(rawValue(section))) << section << empty << QString() << QString();
+        QTest::newRow("first report: records") << OrvuSection::records << counts(1, 0, 0, 0, 0, 0) << "1" << "1 report";
+        QTest::newRow("a thousand grouped") << OrvuSection::records << counts(1024, 0, 0, 0, 0, 0) << "1,024"
+                                            << "1,024 reports";
+        QTest::newRow("review counts inbox items") << OrvuSection::review << counts(0, 3, 0, 0, 0, 0) << "3"
+                                                   << "3 items to review";
+        QTest::newRow("biomarkers: the page's source values") << OrvuSection::biomarkers << counts(0, 0, 272, 0, 0, 0)
+                                                              << "272" << "272 source values";
+        QTest::newRow("biomarkers of a large library") << OrvuSection::biomarkers << counts(1000, 0, 19999, 0, 0, 0)
+                                                       << "19,999" << "19,999 source values";
+        QTest::newRow("trends: reports with results") << OrvuSection::trends << counts(3, 0, 0, 2, 2, 0) << "2"
+                                                      << "2 reports with an analysis or a local extraction";
         QTest::newRow("history: scanned report plus reviewed sheet")
-            << OrvuSection::history << counts(1, 0, 0, 0, 1, 1) << "2";
-        QTest::newRow("history ignores analyses") << OrvuSection::history << counts(1, 0, 0, 5, 0, 0) << QString();
-        QTest::newRow("today never has a badge") << OrvuSection::today << counts(9, 9, 9, 9, 9, 9) << QString();
-        QTest::newRow("plan never has a badge") << OrvuSection::plan << counts(9, 9, 9, 9, 9, 9) << QString();
-        QTest::newRow("a negative count shows nothing") << OrvuSection::records << counts(-1, 0, 0, 0, 0, 0) << QString();
+            << OrvuSection::history << counts(1, 0, 0, 0, 1, 1) << "2" << "1 extracted report and 1 reviewed sheet";
+        QTest::newRow("history ignores analyses") << OrvuSection::history << counts(1, 0, 0, 5, 0, 0) << QString()
+                                                  << QString();
+        QTest::newRow("today never has a badge") << OrvuSection::today << counts(9, 9, 9, 9, 9, 9) << QString() << QString();
+        QTest::newRow("plan never has a badge") << OrvuSection::plan << counts(9, 9, 9, 9, 9, 9) << QString() << QString();
+        QTest::newRow("a negative count shows nothing") << OrvuSection::records << counts(-1, 0, 0, 0, 0, 0) << QString()
+                                                        << QString();
     }
     void navBadge()
     {
         QFETCH(OrvuSection, section);
         QFETCH(rules::NavCounts, counts);
         QFETCH(QString, badge);
+        QFETCH(QString, meaning);
         QCOMPARE(rules::navBadge(section, counts).value_or(QString()), badge);
+        QCOMPARE(rules::navBadgeMeaning(section, counts), meaning);
     }
 
     void sidebarStatus_data()
