@@ -4,6 +4,9 @@
 #include "insights/EvidenceSourceLibrary.h"
 #include "insights/PlanActions.h"
 #include "model/RawEnum.h"
+#include "ui/markers/AnalysisViewRules.h"
+
+#include <QSet>
 
 namespace orvu::ui {
 
@@ -39,17 +42,36 @@ void PlanActions::rebuild()
     int completed = 0;
     int total = 0;
     QList<int> counts{0, 0, 0, 0};
+    // Completions of this plan, whatever the filter, and the stored keys that make them.
+    int completedInPlan = 0;
+    QSet<QString> planKeys;
+    qint64 storedKeys = 0;
     if (source()) {
+        const std::optional<QString> prefix = source()->actionScopePrefix();
+        const QSet<QString> &stored = source()->completedActionIDSet();
+        storedKeys = stored.size();
         for (const HealthAction &action : source()->selectedActionList()) {
             const PlanDomain domain = plandomain::classify(action);
             ++total;
             ++counts[int(domain)];
+            const bool isComplete = source()->isActionComplete(action.id());
+            if (isComplete) {
+                ++completedInPlan;
+                for (const QString &key : ActionScope::candidateKeys(action.id(), prefix)) {
+                    if (stored.contains(key))
+                        planKeys.insert(key);
+                }
+            }
             if (!m_domain.isEmpty() && rawValue(domain) != m_domain)
                 continue;
-            const bool isComplete = source()->isActionComplete(action.id());
             completed += isComplete ? 1 : 0;
             rows.append({action, isComplete});
         }
+    }
+    QString completionText = analysisview::planCompletionText(completedInPlan, total, storedKeys - planKeys.size());
+    if (completionText != m_completionText) {
+        m_completionText = std::move(completionText);
+        Q_EMIT completionTextChanged();
     }
     m_actions->setRecords(std::move(rows));
     if (completed != m_completedCount) {

@@ -16,7 +16,9 @@ namespace orvu::ui {
 // "Training", "Supplements", or empty for all) filters them. actions: ActionListModel roles;
 // completedCount: completed actions among them. totalCount and domainCounts (one count per domain,
 // in the order Prevention, Nutrition, Training, Supplements) count every action of the plan,
-// whatever the filter.
+// whatever the filter. completionText: how many of the plan's actions are complete and how many
+// stored completions belong to other plans ("1 of 3 actions complete in this plan · 2 more
+// completed in other plans"), so that together they make the count Progress shows.
 class PlanActions : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
@@ -26,6 +28,7 @@ class PlanActions : public orvu::ui::WorkspaceObject
     Q_PROPERTY(int completedCount READ completedCount NOTIFY completedCountChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
     Q_PROPERTY(QList<int> domainCounts READ domainCounts NOTIFY countsChanged)
+    Q_PROPERTY(QString completionText READ completionText NOTIFY completionTextChanged)
 
 public:
     explicit PlanActions(QObject *parent = nullptr);
@@ -36,11 +39,13 @@ public:
     void setDomain(const QString &domain);
     app::ActionListModel *actions() const { return m_actions; }
     int completedCount() const { return m_completedCount; }
+    QString completionText() const { return m_completionText; }
 
 Q_SIGNALS:
     void domainChanged();
     void completedCountChanged();
     void countsChanged();
+    void completionTextChanged();
 
 protected:
     void follow(app::AppModel &source) override;
@@ -49,6 +54,7 @@ protected:
 private:
     QString m_domain;
     int m_completedCount = 0;
+    QString m_completionText;
     int m_totalCount = 0;
     QList<int> m_domainCounts{0, 0, 0, 0};
     app::ActionListModel *const m_actions = new app::ActionListModel(this);

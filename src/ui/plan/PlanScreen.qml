@@ -35,6 +35,18 @@ ColumnLayout {
         onPicked: domain => root.selectedDomain = root.selectedDomain === domain ? "" : domain
     }
 
+    // The plan's completed actions and those of other plans: together what Progress
+    // counts.
+    KitText {
+        objectName: "plan.completion"
+        Layout.fillWidth: true
+        visible: text !== ""
+        text: plan.completionText
+        size: 11
+        color: Theme.secondaryText
+        wrapMode: Text.Wrap
+    }
+
     EmptyState {
         objectName: "plan.empty"
         Layout.fillWidth: true

@@ -1,5 +1,7 @@
 #include "Records.h"
 
+#include "insights/PlanActions.h"
+
 namespace orvu::test {
 
 namespace {
@@ -69,9 +71,19 @@ OrvuState sampleLibrary()
     OrvuState state;
     state.profileName = QStringLiteral("Ada");
     state.reports = {report(QStringLiteral("newest.pdf")), report(QStringLiteral("older.pdf"), true)};
+    // The older report's analysis suggests two actions; the first was ticked off on its plan.
+    HealthReport &older = state.reports[1];
+    MedicalAnalysis suggested = *older.analysis(AIProvider::openAI);
+    suggested.actions = {HealthAction{1, QStringLiteral("Lifestyle"), QStringLiteral("Walk daily"),
+                                      QStringLiteral("Regular walks support steady glucose."), QString()},
+                         HealthAction{2, QStringLiteral("Nutrition"), QStringLiteral("Add fibre at breakfast"),
+                                      QStringLiteral("Fibre slows the rise of glucose after meals."), QString()}};
+    older.setAnalysis(suggested, AIProvider::openAI);
     state.measurements = {measurement(72.5)};
-    state.completedActionIDs = {QStringLiteral("unscoped|1|Lifestyle|Walk daily")};
-    state.completedActionDates = {{QStringLiteral("unscoped|1|Lifestyle|Walk daily"), fixedDate(14)}};
+    const QString completed = ActionScope::key(suggested.actions.constFirst().id(),
+                                               ActionScope::prefix(older.id, older.selectedProvider));
+    state.completedActionIDs = {completed};
+    state.completedActionDates = {{completed, fixedDate(14)}};
     return state;
 }
 

@@ -8,7 +8,8 @@ namespace orvu::test {
 HealthReport report(const QString &fileName, bool analysed = false);
 MedicalAnalysis analysis(const QString &glucose = QStringLiteral("5.4"));
 ManualMeasurement measurement(double value, MeasurementKind kind = MeasurementKind::weight);
-// A library of two reports (the older one analysed), one measurement and one completed action.
+// A library of two reports (the older one analysed, its analysis suggesting two actions of which
+// the first is completed on its plan) and one measurement.
 OrvuState sampleLibrary();
 
 } // namespace orvu::test

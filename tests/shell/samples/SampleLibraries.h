@@ -5,7 +5,8 @@
 // previews, extraction and deletion work on them as on imported files.
 //
 //   sample        the small library of the coordinator tests (Ada; two PDF reports, the older
-//                 analysed, a measurement and a completed action); the default
+//                 analysed with two suggested actions, the first completed, and a measurement);
+//                 the default
 //   empty         a profile named Ana and nothing else
 //   records       Ana: panel.pdf ready to analyse (the newest), then a report of every other kind
 //                 and status (an image left under analysis, which opening settles back to ready,

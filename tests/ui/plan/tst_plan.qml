@@ -164,12 +164,26 @@ TestCase {
         compare(TestServices.openedUrls().length, before + 1)
     }
 
-    // Without actions: four domains at zero, a domain can still be selected, and the empty state
-    // leads to the records.
+    // The sample's older report suggests two actions, the first completed on its plan: the plan
+    // says so, and that no other report's plan holds a completion.
+    function test_completionLine() {
+        const screen = createScreen()
+        compare(text(screen, "plan.completion"), "1 of 2 actions complete in this plan")
+        mouseClick(findChild(screen, "plan.action2.complete"))
+        tryCompare(findChild(screen, "plan.completion"), "text", "2 of 2 actions complete in this plan")
+        mouseClick(findChild(screen, "plan.action2.complete"))
+        tryCompare(findChild(screen, "plan.completion"), "text", "1 of 2 actions complete in this plan")
+    }
+
+    // Without actions (the newest report, not analysed, is selected): four domains at zero, a
+    // domain can still be selected, the completion of the other report's plan is said, and the
+    // empty state leads to the records.
     function test_emptyPlan() {
+        AppModel.selectedReportID = AppModel.latestReportID
         const screen = createScreen()
         compare(text(screen, "plan.domain.Supplements.count"), "0 ACTIONS")
         verify(findChild(screen, "plan.empty").visible)
+        compare(text(screen, "plan.completion"), "1 action completed in another plan")
         verify(!findChild(screen, "plan.boundary").visible)
         mouseClick(findChild(screen, "plan.domain.Supplements"))
         tryCompare(screen, "selectedDomain", "Supplements")
