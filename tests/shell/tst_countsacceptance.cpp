@@ -1,0 +1,238 @@
+// Counts and what they leave out, in the real window at the two sizes a laptop's window is most
+// often given (1080×726 and 1320×860): a batch of records imported at once moves the window once
+// and sums itself in one toast; History says which of a marker's values its chart leaves out;
+// the sidebar's badges count what their pages count; and the plan, Progress and the timeline
+// tell one story of completed actions.
+
+#include "Acceptance.h"
+#include "SampleLibraries.h"
+
+using namespace orvu;
+using namespace orvu::acceptance;
+
+namespace {
+
+// The report a laboratory would print as Markdown: its collection date and one line per result.
+QByteArray markdownReport(const QString &title, const QDate &collected, const QStringList &results)
+{
+    QString text = QStringLiteral("# ") + title + QStringLiteral("\n\nCollected: ")
+        + collected.toString(Qt::ISODate) + QStringLiteral("\n\n## Results\n\n");
+    for (const QString &line : results)
+        text += QStringLiteral("- ") + line + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+// What the harness printed with --report-changes: the sections shown and the toasts, in order.
+struct Changes
+{
+    QStringList sections;
+    QStringList toasts;
+};
+
+Changes changesOf(const Run &run)
+{
+    Changes changes;
+    for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("section ")))
+            changes.sections.append(line.mid(8));
+        else if (line.startsWith(QLatin1String("toast ")))
+            changes.toasts.append(line.mid(6));
+    }
+    return changes;
+}
+
+// The number a count text starts with ("19,571 SOURCE VALUES" → "19,571").
+QString leadingNumber(const QString &text)
+{
+    return text.section(QLatin1Char(' '), 0, 0);
+}
+
+} // namespace
+
+class CountsAcceptance : public QObject
+{
+    Q_OBJECT
+
+    Rig m_rig;
+
+    static void addSizes()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("1080x726") << QStringLiteral("1080x726");
+        QTest::newRow("1320x860") << QStringLiteral("1320x860");
+    }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_rig.path(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return file.fileName();
+    }
+
+    void reseed(const QString &sample)
+    {
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(sample, m_rig.path("data"));
+    }
+
+private Q_SLOTS:
+    void init() { m_rig.prepare(); }
+
+    // Eighteen records dropped at once: none moves the window or speaks while the batch runs;
+    // once the last record's local extraction has ended, the window opens Biomarkers once and one
+    // toast sums the batch. The badge then counts what the page counts.
+    void aBatchMovesTheWindowOnceAndSumsItself_data() { addSizes(); }
+    void aBatchMovesTheWindowOnceAndSumsItself()
+    {
+        QFETCH(QString, size);
+        QStringList files;
+        for (int i = 0; i < 18; ++i) {
+            const QDate collected = QDate(2024, 1, 15).addMonths(i);
+            files << write(QStringLiteral("panel-%1.md").arg(i + 1, 2, 10, QLatin1Char('0')),
+                           markdownReport(QStringLiteral("Blood panel %1").arg(i + 1), collected,
+                                          {QStringLiteral("Glucose %1 mmol/L (3.9 - 5.6)").arg(4.8 + i / 20.0),
+                                           QStringLiteral("Sodium %1 mmol/L (135 - 145)").arg(136 + i % 7),
+                                           QStringLiteral("Ferritin %1 ng/mL (30 - 400)").arg(40 + 3 * i)}));
+        }
+        const Run run = m_rig.runProgram(QStringList{"--wait-workspace", "--resize", size, "--report-changes", "--import"}
+                                         + files
+                                         + QStringList{"--wait-visible", "biomarkers.count", "--settle-ms", "600",
+                                                       "--dump-visible-text", m_rig.path("dump.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Changes changes = changesOf(run);
+
+        // What the batch found, read from the library it saved.
+        const OrvuState saved = LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state;
+        qint64 imported = 0;
+        qint64 values = 0;
+        for (const HealthReport &report : saved.reports) {
+            if (!report.fileName.startsWith(QLatin1String("panel-")))
+                continue;
+            ++imported;
+            QVERIFY2(report.localScan.has_value(), qPrintable(report.fileName));
+            values += report.localScan->markers.size();
+        }
+        QCOMPARE(imported, 18);
+        QVERIFY(values >= 18);
+
+        QCOMPARE(changes.sections, QStringList{"biomarkers"});
+        const QString summary = QStringLiteral("18 records imported, %1 values to review").arg(values);
+        QVERIFY2(!changes.toasts.isEmpty() && changes.toasts.constLast() == summary, qPrintable(changes.toasts.join(" | ")));
+        QCOMPARE(changes.toasts.count(summary), 1);
+        for (const QString &toast : changes.toasts)
+            QVERIFY2(toast == summary, qPrintable(toast));
+
+        const Dump dump = readDump(m_rig.path("dump.txt"));
+        QCOMPARE(dump.windowSize, QSize(size.section('x', 0, 0).toInt(), size.section('x', 1, 1).toInt()));
+        const QString pageCount = dump.named("biomarkers.count").value(0);
+        QVERIFY2(pageCount.endsWith(QLatin1String(" SOURCE VALUES")), qPrintable(pageCount));
+        QCOMPARE(dump.named("nav.biomarkers.badge"), QStringList{leadingNumber(pageCount)});
+    }
+
+    // Three newer reports give TSH in one unit and an older one in another: the chart follows
+    // the three, and History says on the marker's card and for the whole source what it leaves
+    // out.
+    void historySaysWhatTheSeriesLeavesOut_data() { addSizes(); }
+    void historySaysWhatTheSeriesLeavesOut()
+    {
+        QFETCH(QString, size);
+        const QStringList files{
+            write("thyroid-2022.md", markdownReport("Thyroid panel", QDate(2022, 11, 3),
+                                                    {"Free thyroxine 1.1 ng/dL (0.8 - 1.8)", "TSH 2.6 uIU/mL (0.4 - 4.0)"})),
+            write("thyroid-2024.md", markdownReport("Thyroid panel", QDate(2024, 2, 12),
+                                                    {"Free thyroxine 14 pmol/L (10 - 22)", "TSH 2.2 mIU/L (0.4 - 4.0)"})),
+            write("thyroid-2025a.md", markdownReport("Thyroid panel", QDate(2025, 1, 20),
+                                                     {"Free thyroxine 15 pmol/L (10 - 22)", "TSH 1.9 mIU/L (0.4 - 4.0)"})),
+            write("thyroid-2025b.md", markdownReport("Thyroid panel", QDate(2025, 9, 8),
+                                                     {"Free thyroxine 16 pmol/L (10 - 22)", "TSH 1.7 mIU/L (0.4 - 4.0)"})),
+        };
+        // The marker picker lists Free Thyroxine first, then TSH (upper case before lower). The
+        // page is read at its top, then at the chart card (a click scrolls it into view).
+        const Run run = m_rig.runProgram(QStringList{"--wait-workspace", "--resize", size, "--import"} + files
+                                         + QStringList{"--section", "History", "--click", "history.marker", "--click",
+                                                       "menuPicker.entry.1", "--dump-visible-text", m_rig.path("top.txt"),
+                                                       "--click", "history.otherUnits", "--dump-visible-text",
+                                                       m_rig.path("card.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Dump top = readDump(m_rig.path("top.txt"));
+        const Dump card = readDump(m_rig.path("card.txt"));
+        // Both markers leave out the older report's value: two of the eight.
+        QCOMPARE(top.named("history.leftOut"), QStringList{"2 of 8 values in other units not shown"});
+        QVERIFY2(card.named("sectionLabel.title").join('|').contains(QStringLiteral("TSH"), Qt::CaseInsensitive),
+                 qPrintable(card.named("sectionLabel.title").join(", ")));
+        QVERIFY2(card.named("sectionLabel.detail").contains(QStringLiteral("3 OCR PREVIEW POINTS \u00B7 mIU/L")),
+                 qPrintable(card.named("sectionLabel.detail").join(", ")));
+        QCOMPARE(card.named("history.otherUnits"), QStringList{"1 value in another unit not shown"});
+    }
+
+    // The Biomarkers badge counts the values the page counts, grouped as the page groups them.
+    void theBadgeCountsWhatThePageCounts_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("size");
+        for (const char *sample : {"longitudinal", "sheet20k"}) {
+            for (const char *size : {"1080x726", "1320x860"})
+                QTest::addRow("%s %s", sample, size) << QString::fromLatin1(sample) << QString::fromLatin1(size);
+        }
+    }
+    void theBadgeCountsWhatThePageCounts()
+    {
+        QFETCH(QString, sample);
+        QFETCH(QString, size);
+        reseed(sample);
+        // The data-sheet cards come first; a click brings the count into view.
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--resize", size, "--section", "Biomarkers",
+                                            "--click", "biomarkers.count", "--settle-ms", "600"});
+        const QString pageCount = dump.named("biomarkers.count").value(0);
+        QVERIFY2(pageCount.endsWith(QLatin1String(" SOURCE VALUES")), qPrintable(pageCount));
+        QCOMPARE(dump.named("nav.biomarkers.badge"), QStringList{leadingNumber(pageCount)});
+        // Thousands are grouped.
+        if (sample == QLatin1String("sheet20k"))
+            QVERIFY2(pageCount.contains(QLatin1Char(',')), qPrintable(pageCount));
+    }
+
+    // The plan says how its completed actions relate to those of other plans, so that
+    // together they make the count Progress shows and the timeline's completed actions.
+    void planProgressAndTimelineAgree_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("size");
+        for (const char *sample : {"sample", "longitudinal"}) {
+            for (const char *size : {"1080x726", "1320x860"})
+                QTest::addRow("%s %s", sample, size) << QString::fromLatin1(sample) << QString::fromLatin1(size);
+        }
+    }
+    void planProgressAndTimelineAgree()
+    {
+        QFETCH(QString, sample);
+        QFETCH(QString, size);
+        reseed(sample);
+        const Run run = m_rig.runProgram({"--wait-workspace", "--resize", size, "--section", "Plan", "--dump-visible-text",
+                                          m_rig.path("plan.txt"), "--section", "Progress", "--dump-visible-text",
+                                          m_rig.path("progress.txt"), "--section", "Timeline", "--dump-visible-text",
+                                          m_rig.path("timeline.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Dump plan = readDump(m_rig.path("plan.txt"));
+        const Dump progress = readDump(m_rig.path("progress.txt"));
+        const Dump timeline = readDump(m_rig.path("timeline.txt"));
+
+        const int completed = progress.named("progress.metric.actions.value").value(0).toInt();
+        QVERIFY(completed > 0);
+        QVERIFY(!plan.hasText("No report-based plan yet."));
+        // "1 of 2 actions complete in this plan", then " · 2 more completed in …" when other
+        // reports' plans hold completions.
+        const QString line = plan.named("plan.completion").value(0);
+        static const QRegularExpression form(
+            QStringLiteral("^(\\d+) of \\d+ actions? complete in this plan(?: \u00b7 (\\d+) more completed in .+)?$"));
+        const QRegularExpressionMatch parts = form.match(line);
+        QVERIFY2(parts.hasMatch(), qPrintable(line));
+        QCOMPARE(parts.captured(1).toInt() + parts.captured(2).toInt(), completed);
+        // The sample's timeline is short enough to show whole: one event per completed action.
+        if (sample == QLatin1String("sample"))
+            QCOMPARE(timeline.named("timeline.title").count(QStringLiteral("Plan action completed")), completed);
+    }
+};
+
+QTEST_MAIN(CountsAcceptance)
+#include "tst_countsacceptance.moc"
