@@ -2,6 +2,7 @@
 
 #include "RecordText.h"
 
+#include "model/Fmt.h"
 #include "model/PlatformWording.h"
 #include "model/TextRules.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 QString counted(qsizetype count, const QString &noun)
 {
-    return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    return Fmt::number(double(count), 0) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 void addReport(QList<ReviewItem> &items, const HealthReport &report)

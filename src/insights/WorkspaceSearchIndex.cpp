@@ -249,7 +249,7 @@ QList<WorkspaceSearchResult> search(const QString &query, const QList<HealthRepo
             continue;
         // Always the plural, one row included.
         hits.append({QStringLiteral("sheet|") + recordtext::identifierText(sheet.id), stem,
-                     rawValue(sheet.kind).toUpper() + separator + QString::number(sheet.biomarkers.size())
+                     rawValue(sheet.kind).toUpper() + separator + Fmt::number(double(sheet.biomarkers.size()), 0)
                          + QStringLiteral(" rows"),
                      QStringLiteral("tablecells"), WorkspaceSearchDestination::dataSheet(sheet.id)});
         if (full())

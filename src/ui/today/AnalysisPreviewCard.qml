@@ -68,13 +68,13 @@ GlassCard {
                 MetricChip {
                     objectName: "preview.values"
                     Layout.fillWidth: true
-                    value: String(root.report.markerCount)
+                    value: ViewRules.countNumber(root.report.markerCount)
                     label: "VALUES"
                 }
                 MetricChip {
                     objectName: "preview.toReview"
                     Layout.fillWidth: true
-                    value: String(root.report.reviewCount)
+                    value: ViewRules.countNumber(root.report.reviewCount)
                     label: "TO REVIEW"
                 }
                 MetricChip {
