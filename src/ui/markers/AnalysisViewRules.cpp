@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace orvu::ui::analysisview {
@@ -128,12 +130,12 @@ QString emptyDomainText(const QString &domain)
     return QStringLiteral("No ") + domain.toLower() + QStringLiteral(" actions were included in this report-based plan.");
 }
 
-QString planCompletionText(qint64 completedHere, qint64 actions, qint64 completedElsewhere)
+QString planCompletionText(qint64 completedHere, qint64 actions, qint64 completedElsewhere, qint64 otherPlans)
 {
     QString elsewhere;
     if (completedElsewhere > 0)
-        elsewhere = completedElsewhere == 1 ? QStringLiteral(" in another plan")
-                                            : QStringLiteral(" in other plans");
+        elsewhere = std::max<qint64>(otherPlans, 1) == 1 ? QStringLiteral(" in another plan")
+                                                         : QStringLiteral(" in other plans");
     if (actions <= 0) {
         if (completedElsewhere <= 0)
             return QString();

@@ -69,8 +69,9 @@ QString emptyDomainText(const QString &domain);
 // counts them all): "1 of 3 actions complete in this plan", followed by " · 2 more completed in
 // other plans" when completions of other plans (other reports', or an earlier analysis's) are
 // stored; without actions in this plan only the latter ("1 action completed in another plan");
-// empty when there is nothing to say.
-QString planCompletionText(qint64 completedHere, qint64 actions, qint64 completedElsewhere);
+// empty when there is nothing to say. `otherPlans`: how many plans those completions belong to
+// ("another plan" for one).
+QString planCompletionText(qint64 completedHere, qint64 actions, qint64 completedElsewhere, qint64 otherPlans);
 
 } // namespace orvu::ui::analysisview
 

@@ -7,6 +7,7 @@
 #include "ui/markers/AnalysisViewRules.h"
 
 #include <QSet>
+#include <QUuid>
 
 namespace orvu::ui {
 
@@ -68,7 +69,19 @@ void PlanActions::rebuild()
             rows.append({action, isComplete});
         }
     }
-    QString completionText = analysisview::planCompletionText(completedInPlan, total, storedKeys - planKeys.size());
+    // The plans the other completions belong to: a scoped key names its report and provider
+    // ("<report>|<provider>|…"); the unscoped and older bare keys count as one plan together.
+    QSet<QString> otherPlans;
+    if (source()) {
+        for (const QString &key : source()->completedActionIDSet()) {
+            if (planKeys.contains(key))
+                continue;
+            const bool scoped = !QUuid::fromString(key.section(QLatin1Char('|'), 0, 0)).isNull();
+            otherPlans.insert(scoped ? key.section(QLatin1Char('|'), 0, 1) : QString());
+        }
+    }
+    QString completionText = analysisview::planCompletionText(completedInPlan, total, storedKeys - planKeys.size(),
+                                                              otherPlans.size());
     if (completionText != m_completionText) {
         m_completionText = std::move(completionText);
         Q_EMIT completionTextChanged();

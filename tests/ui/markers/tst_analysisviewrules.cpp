@@ -274,29 +274,37 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("here");
         QTest::addColumn<qint64>("actions");
         QTest::addColumn<qint64>("elsewhere");
+        QTest::addColumn<qint64>("plans"); // the other plans holding them
         QTest::addColumn<QString>("text");
-        QTest::newRow("nothing at all") << qint64(0) << qint64(0) << qint64(0) << "";
-        QTest::newRow("none complete") << qint64(0) << qint64(3) << qint64(0) << "0 of 3 actions complete in this plan";
-        QTest::newRow("one of one") << qint64(1) << qint64(1) << qint64(0) << "1 of 1 action complete in this plan";
+        QTest::newRow("nothing at all") << qint64(0) << qint64(0) << qint64(0) << qint64(0) << "";
+        QTest::newRow("none complete") << qint64(0) << qint64(3) << qint64(0) << qint64(0)
+                                       << "0 of 3 actions complete in this plan";
+        QTest::newRow("one of one") << qint64(1) << qint64(1) << qint64(0) << qint64(0)
+                                    << "1 of 1 action complete in this plan";
         QTest::newRow("here and in other plans")
-            << qint64(1) << qint64(3) << qint64(2)
+            << qint64(1) << qint64(3) << qint64(2) << qint64(2)
             << "1 of 3 actions complete in this plan \u00b7 2 more completed in other plans";
-        QTest::newRow("one elsewhere") << qint64(0) << qint64(2) << qint64(1)
+        QTest::newRow("two more in one other plan")
+            << qint64(1) << qint64(2) << qint64(2) << qint64(1)
+            << "1 of 2 actions complete in this plan \u00b7 2 more completed in another plan";
+        QTest::newRow("one elsewhere") << qint64(0) << qint64(2) << qint64(1) << qint64(1)
                                        << "0 of 2 actions complete in this plan \u00b7 1 more completed in another plan";
         QTest::newRow("no plan, completions elsewhere")
-            << qint64(0) << qint64(0) << qint64(3) << "3 actions completed in other plans";
-        QTest::newRow("no plan, one elsewhere") << qint64(0) << qint64(0) << qint64(1)
+            << qint64(0) << qint64(0) << qint64(3) << qint64(2) << "3 actions completed in other plans";
+        QTest::newRow("no plan, one elsewhere") << qint64(0) << qint64(0) << qint64(1) << qint64(1)
                                                 << "1 action completed in another plan";
         // Grouped in the user's locale (German here).
-        QTest::newRow("grouped") << qint64(0) << qint64(0) << qint64(1200) << "1.200 actions completed in other plans";
+        QTest::newRow("grouped") << qint64(0) << qint64(0) << qint64(1200) << qint64(40)
+                                 << "1.200 actions completed in other plans";
     }
     void planCompletionText()
     {
         QFETCH(qint64, here);
         QFETCH(qint64, actions);
         QFETCH(qint64, elsewhere);
+        QFETCH(qint64, plans);
         QFETCH(QString, text);
-        QCOMPARE(analysisview::planCompletionText(here, actions, elsewhere), text);
+        QCOMPARE(analysisview::planCompletionText(here, actions, elsewhere, plans), text);
     }
 
     void providerValue()
