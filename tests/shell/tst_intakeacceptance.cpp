@@ -185,7 +185,7 @@ private Q_SLOTS:
                                 "sheet). Review the detected rows before using them in trends."),
                  qPrintable(biomarkers.named("toast.message").join(", ")));
         QCOMPARE(biomarkers.named("dataSheetCard.glucose-export.detail"),
-                 QStringList{QStringLiteral("19999 numeric biomarker rows detected locally (19,999 of 20,049 rows "
+                 QStringList{QStringLiteral("19,999 numeric biomarker rows detected locally (19,999 of 20,049 rows "
                                             "read). Blank units and dates remain blank.")});
         const QStringList recordDetail = capped.named("sheetCard.glucose-export.detail");
         QCOMPARE(recordDetail.size(), 1);

@@ -5,6 +5,7 @@
 #include "Acceptance.h"
 #include "SampleLibraries.h"
 #include "app/RecordFingerprint.h"
+#include "model/Fmt.h"
 
 using namespace orvu;
 using namespace orvu::acceptance;
@@ -78,8 +79,9 @@ private Q_SLOTS:
         m_rig.expectClean(run);
         const Dump open = readDump(m_rig.path("open.txt"));
         QVERIFY2(open.has("sidebar.displayName", state.profileName), qPrintable(open.named("sidebar.displayName").join(", ")));
+        // Grouped as every count is ("1,000").
         QCOMPARE(open.named("nav.records.badge"),
-                 state.reports.isEmpty() ? QStringList() : QStringList{QString::number(state.reports.size())});
+                 state.reports.isEmpty() ? QStringList() : QStringList{Fmt::number(double(state.reports.size()), 0)});
         // No cover and no sheet over the workspace: the library opened, and it has a name.
         QVERIFY(open.named("vaultOpening.title").isEmpty());
         QVERIFY(open.named("sheetHeader.title").isEmpty());
