@@ -13,10 +13,12 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJSValue>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -211,6 +213,64 @@ double legibility(QQuickItem *item, const QImage &picture, const QRectF &glyphs,
         opacity *= at->opacity();
     colour.setAlphaF(float(colour.alphaF() * opacity));
     return ui::rules::contrastRatio(ui::rules::composite(colour, groundColour), groundColour);
+}
+
+// What lies over a text, drawn after it: a see-through fill (a fade, a shadow, a tint) that
+// covers part of the text's lines, and the item the measure lays its stand-in under (the child of
+// a common ancestor that holds the fill, inside that ancestor).
+struct Cover
+{
+    QQuickItem *holder = nullptr; // the common ancestor
+    QQuickItem *above = nullptr;  // its child that holds the fill
+};
+
+// Whether `item` draws a see-through fill: a rectangle with a gradient, or a colour neither clear
+// nor opaque.
+bool drawsSeeThroughFill(QQuickItem *item)
+{
+    if (!item->inherits("QQuickRectangle"))
+        return false;
+    const QVariant gradient = item->property("gradient");
+    if (gradient.metaType() == QMetaType::fromType<QJSValue>()) {
+        const QJSValue value = gradient.value<QJSValue>();
+        if (!value.isUndefined() && !value.isNull())
+            return true;
+    } else if (gradient.value<QObject *>()) {
+        return true;
+    }
+    const qreal alpha = item->property("color").value<QColor>().alphaF();
+    return alpha > 0.01 && alpha < 0.99;
+}
+
+// The items drawn after `item` that cover part of `glyphs` (window coordinates) with a see-through
+// fill: a later sibling of the item or of one of its ancestors in painting order (by z, then in
+// order), or an item inside one; pop-ups (the window's overlay) are not counted. The first found.
+Cover seeThroughCover(QQuickItem *item, const QRectF &glyphs, const QRectF &windowRect)
+{
+    for (QQuickItem *child = item; child->parentItem(); child = child->parentItem()) {
+        QQuickItem *parent = child->parentItem();
+        QList<QQuickItem *> order = parent->childItems();
+        std::stable_sort(order.begin(), order.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+        for (qsizetype i = order.indexOf(child) + 1; i > 0 && i < order.size(); ++i) {
+            QQuickItem *later = order[i];
+            if (later->inherits("QQuickOverlay"))
+                continue;
+            // Shown items only: a hidden item hides all inside it.
+            QList<QQuickItem *> pending{later};
+            while (!pending.isEmpty()) {
+                QQuickItem *candidate = pending.takeLast();
+                if (!candidate->isVisible() || candidate->opacity() <= 0.01)
+                    continue;
+                if (drawsSeeThroughFill(candidate)) {
+                    const QRectF shown = visibleRect(candidate, windowRect);
+                    if (!shown.isEmpty() && shown.intersects(glyphs))
+                        return {parent, later};
+                }
+                pending.append(candidate->childItems());
+            }
+        }
+    }
+    return {};
 }
 
 // The pixel size a text is drawn at (a size set in points taken at the screen's resolution).
@@ -853,6 +913,65 @@ bool DevHarness::run(const Step &step)
     return false;
 }
 
+std::optional<double> DevHarness::legibilityUnderCover(QQuickItem *item, const QRectF &glyphs, const QRectF &visible)
+{
+    const QRectF windowRect(QPointF(0, 0), m_window->size());
+    const Cover cover = seeThroughCover(item, glyphs, windowRect);
+    // A stand-in laid in a layout or a positioner would be placed by it.
+    if (!cover.holder || !m_engine || cover.holder->inherits("QQuickLayout") || cover.holder->inherits("QQuickBasePositioner"))
+        return std::nullopt;
+    // The ground: the picture with the text hidden (its opacity only, so nothing moves).
+    const qreal opacity = item->opacity();
+    item->setOpacity(0);
+    waitForFrame(m_window);
+    const QImage ground = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    item->setOpacity(opacity);
+    // The ink: a stand-in of the text's colour over its lines, laid above the text and under the
+    // cover, drawn as the text's full strokes would be.
+    QQmlComponent component(m_engine);
+    component.setData("import QtQuick\nRectangle {}", QUrl());
+    std::unique_ptr<QObject> created(component.create());
+    auto *standIn = qobject_cast<QQuickItem *>(created.get());
+    if (!standIn)
+        return std::nullopt;
+    QColor colour = item->property("color").value<QColor>();
+    qreal chain = 1;
+    for (QQuickItem *at = item; at && at != cover.holder; at = at->parentItem())
+        chain *= at->opacity();
+    colour.setAlphaF(float(colour.alphaF() * chain));
+    standIn->setProperty("color", colour);
+    standIn->setParentItem(cover.holder);
+    standIn->setZ(cover.above->z());
+    standIn->stackBefore(cover.above);
+    const QRectF box = cover.holder->mapRectFromScene(glyphs);
+    standIn->setPosition(box.topLeft());
+    standIn->setSize(box.size());
+    waitForFrame(m_window);
+    const QImage ink = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    created.reset();
+    waitForFrame(m_window);
+
+    // Column by column across the lines: the ink's contrast on the ground, the median down the
+    // column; the text reads as well as its worst column.
+    const qreal scale = ground.width() / qMax<qreal>(1, m_window->width());
+    const QRect pixels = QRectF((glyphs & visible).topLeft() * scale, (glyphs & visible).size() * scale)
+                             .adjusted(0.5, 0.5, -0.5, -0.5)
+                             .toAlignedRect()
+                         & ground.rect() & ink.rect();
+    if (pixels.isEmpty())
+        return std::nullopt;
+    double worst = 21;
+    QList<double> column;
+    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+        column.clear();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            column.append(ui::rules::contrastRatio(QColor(ink.pixel(x, y)), QColor(ground.pixel(x, y))));
+        std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+        worst = std::min(worst, column[column.size() / 2]);
+    }
+    return worst;
+}
+
 QString DevHarness::legibilityDump()
 {
     const QRectF windowRect(QPointF(0, 0), m_window->size());
@@ -908,8 +1027,11 @@ QString DevHarness::legibilityDump()
                 continue;
             measured.insert(item);
             const QFont font = item->property("font").value<QFont>();
+            // Under a see-through fill the text is read from the picture; else from its colour.
+            const std::optional<double> covered = legibilityUnderCover(item, glyphs, visible);
+            const double ratio = covered ? *covered : legibility(item, picture, scaled(glyphs), scaled(visible));
             dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\t')
-                + QString::number(legibility(item, picture, scaled(glyphs), scaled(visible)), 'f', 2) + QLatin1Char('\t')
+                + QString::number(ratio, 'f', 2) + QLatin1Char('\t')
                 + (item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")) + QLatin1Char('\t')
                 + QString::number(textPixelSize(item), 'g', 4) + QLatin1Char('\t') + QString::number(font.weight())
                 + QLatin1Char('\n');

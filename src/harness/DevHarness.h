@@ -50,7 +50,11 @@
 //                                contrast (1 to 21) of the text, at its opacity, over the window's
 //                                picture along the edge of the box of its lines (inside what shows
 //                                of the item), whether the item is enabled, and the font's pixel size
-//                                and weight (400 regular, 600 semibold, …)
+//                                and weight (400 regular, 600 semibold, …). A text that a see-through
+//                                fill drawn after it covers in part (an edge fade, a shadow) is read
+//                                from the picture instead: the text's colour laid over its lines under
+//                                that fill against the picture without the text, column by column, the
+//                                worst column's median
 //   --dump-geometry FILE|-      write "window.size<TAB>WxH", then for every named item on screen
 //                                (as the visible-text dump decides) one line
 //                                "objectName<TAB>x,y,w,h<TAB>x,y,w,h": its box in window
@@ -94,6 +98,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QStringList>
 #include <QUrl>
 
@@ -106,6 +111,7 @@
 
 class QQmlApplicationEngine;
 class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 
 namespace orvu::app {
@@ -154,6 +160,9 @@ private:
     void answerOpenPanel();
     // The legibility dump's lines (see --dump-legibility).
     QString legibilityDump();
+    // The contrast of a text that a see-through fill drawn after it covers in part (an edge
+    // fade), read from the window's picture: nothing where no such fill covers it.
+    std::optional<double> legibilityUnderCover(QQuickItem *item, const QRectF &glyphs, const QRectF &visible);
     // Types the next character of a timed typing and waits for its frame.
     void typeNextTimed();
     bool run(const Step &step);

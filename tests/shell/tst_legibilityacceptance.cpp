@@ -1,8 +1,9 @@
 // Every screen readable in every skin and colour scheme, at the default and the minimum window size:
 // every text of the lock screen, of every section and of the main sheets stands out from what the
-// window draws behind it as WCAG AA asks (4.5:1, or 3:1 for large text), and a disabled button
-// looks disabled. Measured from the window's own picture (the harness's legibility dump) on the
-// sample libraries "longitudinal", "analysis" and "sample".
+// window draws behind it as WCAG AA asks (4.5:1, or 3:1 for large text), and the label of a
+// disabled control still reads at 3:1 while it looks disabled. Measured from the window's own
+// picture (the harness's legibility dump) on the sample libraries "longitudinal", "analysis" and
+// "sample".
 
 #include "Acceptance.h"
 #include "SampleLibraries.h"
@@ -24,11 +25,11 @@ struct Legible
     int weight = 0;
 
     // WCAG AA: large text (18.66 px, or 14.67 px bold) needs 3:1, all other text 4.5:1. A
-    // disabled control is exempt: it is meant to look faded.
+    // disabled control's label is meant to look faded, yet must be made out: 3:1.
     double required() const
     {
         if (!enabled)
-            return 0;
+            return 3;
         return pixelSize >= 18.66 || (pixelSize >= 14.67 && weight >= 700) ? 3 : 4.5;
     }
     QString describe(const QString &screen) const

@@ -8,17 +8,32 @@ import Orvu
 // "primary" (the main action), "secondary" (the ordinary button), "light" and "darkSecondary"
 // (main and secondary action on dark panels), "danger" (filled destructive) and "plainDanger"
 // (destructive as coloured text). Fixed height, width from the caption; pressed, the whole button
-// shrinks to 98 % (the primary one also fades to 90 %). Disabled, it keeps the theme's disabled
-// opacity, as every disabled control does; a disabled button that is `busy` with its own action
-// (a spinner in it) keeps its full look. No hover look; keyboard focus shows an outline. Space,
-// Return and Enter press a focused button.
+// shrinks to 98 % (the primary one also fades to 90 %). Disabled, it keeps its size and shape but
+// loses its colour, gradient and shadow: a neutral fill with a faint label that still reads 3:1
+// (the theme's disabled button); a disabled button that is `busy` with its own action (a spinner
+// in it) keeps its full look. No hover look; keyboard focus shows an outline. Space, Return and
+// Enter press a focused button.
 T.Button {
     id: control
 
     property string buttonStyle: "secondary"
     property bool busy: false
 
-    readonly property var _look: _lookFor(buttonStyle)
+    readonly property var _look: enabled || busy ? _lookFor(buttonStyle) : _disabledLook(buttonStyle)
+
+    // The style's size and shape in the disabled colours (those of a dark card for the styles made
+    // for one).
+    function _disabledLook(style: string): var {
+        const look = _lookFor(style)
+        const onDark = style === "light" || style === "darkSecondary"
+        look.label = onDark ? Theme.disabledDarkCardButtonLabel : Theme.disabledButtonLabel
+        look.fill = onDark ? Theme.disabledDarkCardButtonFill : Theme.disabledButtonFill
+        look.border = onDark ? Theme.disabledDarkCardButtonBorder : Theme.disabledButtonBorder
+        look.gradient = false
+        look.blur = 0
+        look.shadow = "transparent"
+        return look
+    }
 
     function _lookFor(style: string): var {
         const white = Qt.rgba(1, 1, 1, 1)
@@ -56,7 +71,7 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     scale: down ? 0.98 : 1
-    opacity: (enabled || busy ? 1 : Theme.disabledOpacity) * (buttonStyle === "primary" && down ? 0.9 : 1)
+    opacity: buttonStyle === "primary" && down ? 0.9 : 1
 
     Accessible.name: text
     // Return and Enter press a focused button as Space does.

@@ -68,8 +68,16 @@ class Theme : public QObject
     Q_PROPERTY(QColor menuDisabledText READ menuDisabledText NOTIFY changed)
     Q_PROPERTY(QColor menuSeparator READ menuSeparator NOTIFY changed)
 
-    // The opacity a disabled control keeps, the same for every control in every skin.
+    // The opacity a disabled control keeps, the same for every control in every skin (buttons
+    // excepted).
     Q_PROPERTY(qreal disabledOpacity READ disabledOpacity CONSTANT)
+    // A disabled button's fill, outline and label on the window's surfaces, and on a dark card.
+    Q_PROPERTY(QColor disabledButtonFill READ disabledButtonFill NOTIFY changed)
+    Q_PROPERTY(QColor disabledButtonBorder READ disabledButtonBorder NOTIFY changed)
+    Q_PROPERTY(QColor disabledButtonLabel READ disabledButtonLabel NOTIFY changed)
+    Q_PROPERTY(QColor disabledDarkCardButtonFill READ disabledDarkCardButtonFill NOTIFY changed)
+    Q_PROPERTY(QColor disabledDarkCardButtonBorder READ disabledDarkCardButtonBorder NOTIFY changed)
+    Q_PROPERTY(QColor disabledDarkCardButtonLabel READ disabledDarkCardButtonLabel NOTIFY changed)
 
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFamily READ monoFamily CONSTANT)
@@ -132,6 +140,12 @@ public:
     QColor menuSeparator() const { return rules::menuColours(dark(), m_increaseContrast).separator; }
 
     qreal disabledOpacity() const { return rules::disabledOpacity(); }
+    QColor disabledButtonFill() const { return disabledButton(false).fill; }
+    QColor disabledButtonBorder() const { return disabledButton(false).border; }
+    QColor disabledButtonLabel() const { return disabledButton(false).label; }
+    QColor disabledDarkCardButtonFill() const { return disabledButton(true).fill; }
+    QColor disabledDarkCardButtonBorder() const { return disabledButton(true).border; }
+    QColor disabledDarkCardButtonLabel() const { return disabledButton(true).label; }
 
     QString fontFamily() const;
     QString monoFamily() const;
@@ -153,6 +167,10 @@ Q_SIGNALS:
 private:
     explicit Theme(QObject *parent = nullptr);
     rules::SystemColours colours() const { return rules::systemColours(dark(), m_increaseContrast); }
+    rules::DisabledButton disabledButton(bool onDarkCard) const
+    {
+        return rules::disabledButton(skinCase(), schemeDark(), m_increaseContrast, onDarkCard);
+    }
 
     QString m_appearance = QStringLiteral("system");
     bool m_systemDark = false;

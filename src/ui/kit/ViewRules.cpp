@@ -180,7 +180,11 @@ QColor urgentForeground(AppSkin skin, bool schemeDark, bool increasedContrast)
                        textGrounds(windowSurfaces(skin, schemeDark, increasedContrast), {urgentColour()}), 4.5);
 }
 
-QColor darkCardButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast)
+namespace {
+
+// The colours of a dark call-to-action card (and of the lock screen): ink, deep blue and the skin's
+// accent at 0.82 to 1 over any window surface.
+QList<QColor> darkCardGrounds(AppSkin skin, bool schemeDark, bool increasedContrast)
 {
     const SkinColours colours = skinColours(skin);
     QList<QColor> card{colours.ink, colours.deepBlue};
@@ -188,6 +192,15 @@ QColor darkCardButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast)
         for (double opacity : {0.82, 0.84, 1.0})
             card.append(composite(withAlpha(colours.blue, opacity), surface));
     }
+    return card;
+}
+
+} // namespace
+
+QColor darkCardButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast)
+{
+    const SkinColours colours = skinColours(skin);
+    const QList<QColor> card = darkCardGrounds(skin, schemeDark, increasedContrast);
     const QColor white(Qt::white);
     const auto reads = [&](const QColor &fill) {
         for (const QColor &ground : card) {
@@ -210,6 +223,45 @@ QColor darkCardButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast)
 qreal disabledOpacity()
 {
     return 0.45;
+}
+
+DisabledButton disabledButton(AppSkin skin, bool schemeDark, bool increasedContrast, bool onDarkCard)
+{
+    const bool dark = drawsDark(skin, schemeDark);
+    const SystemColours system = systemColours(dark, increasedContrast);
+    QList<QColor> grounds;
+    DisabledButton look;
+    QColor ink;
+    if (onDarkCard) {
+        look.fill = darkCardButtonFill(skin, schemeDark, increasedContrast);
+        look.border = rgb(1, 1, 1, 0.10);
+        ink = QColor(Qt::white);
+        grounds = darkCardGrounds(skin, schemeDark, increasedContrast);
+    } else {
+        look.fill = system.thinMaterial;
+        look.border = withAlpha(system.primaryText, 0.06);
+        ink = withAlpha(system.primaryText, 1.0);
+        grounds = textGrounds(windowSurfaces(skin, schemeDark, increasedContrast),
+                              {visibleAccent(skin, schemeDark, increasedContrast), urgentColour()});
+    }
+    QList<QColor> fills;
+    for (const QColor &ground : std::as_const(grounds))
+        fills.append(composite(look.fill, ground));
+    const auto worst = [&](const QColor &label) {
+        double ratio = 21;
+        for (const QColor &fill : std::as_const(fills))
+            ratio = std::min(ratio, contrastRatio(composite(label, fill), fill));
+        return ratio;
+    };
+    look.label = ink;
+    for (int step = 8; step < 40; ++step) {
+        const QColor label = withAlpha(ink, step * 0.025);
+        if (worst(label) >= disabledLabelRatio) {
+            look.label = label;
+            break;
+        }
+    }
+    return look;
 }
 
 QColor urgentColour()

@@ -67,8 +67,27 @@ QColor urgentForeground(AppSkin skin, bool schemeDark, bool increasedContrast);
 // label reads 4.5:1 over every colour of the card; otherwise the ink at the least opacity, in steps
 // of 0.05, where it does (a bright accent, as the terminal's green, would drown a white label).
 QColor darkCardButtonFill(AppSkin skin, bool schemeDark, bool increasedContrast);
-// How much of its opacity a disabled control keeps, the same for every control and skin.
+// How much of its opacity a disabled control keeps, the same for every control and skin (buttons
+// excepted: they take disabledButton()).
 qreal disabledOpacity();
+
+// A disabled button: it loses the accent, the gradient and the shadow of its style and keeps a
+// neutral fill, a fainter outline and a label that still reads at least 3:1 on that fill wherever
+// the button stands, but no more than it needs to (so it reads well below any enabled text). A
+// button on the window's surfaces (also under a faint tint of the accent or the alarm colour) takes
+// the secondary button's material with the primary text colour at the least opacity, in steps of
+// 0.025, that reads `disabledLabelRatio` on it; a button on a dark call-to-action card or on the
+// lock screen (`onDarkCard`) takes the card's secondary fill with white at such an opacity.
+struct DisabledButton
+{
+    QColor fill;
+    QColor border;
+    QColor label;
+};
+DisabledButton disabledButton(AppSkin skin, bool schemeDark, bool increasedContrast, bool onDarkCard);
+// What a disabled button's label reaches on its fill: 3:1 with a margin for the grounds between
+// the window's surfaces it is judged on.
+constexpr double disabledLabelRatio = 3.3;
 
 // The alarm colour, the same in every skin.
 QColor urgentColour();

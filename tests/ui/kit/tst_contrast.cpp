@@ -203,8 +203,10 @@ private Q_SLOTS:
         QCOMPARE(rules::labelOn(fills, QColor::fromRgbF(0.025f, 0.035f, 0.055f)), expected);
     }
 
-    // A disabled control keeps a fraction of its opacity: its label and fill stand out from the
-    // surface far less than an enabled one's, yet its caption can still be read.
+    // A disabled control other than a button (a field, a switch, a menu) keeps a fraction of its
+    // opacity: its label and fill stand out from the surface far less than an enabled one's, yet
+    // its caption can still be read. The looks are those of an accent fill, the material and the
+    // alarm fill with their labels.
     void disabledControlsLookDisabled_data() { figures_data(); }
     void disabledControlsLookDisabled()
     {
@@ -238,6 +240,78 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("%1: disabled %2, enabled %3").arg(look.name).arg(dimmed).arg(enabled)));
                 const double disabled = rules::contrastRatio(dimLabel, dimFill);
                 QVERIFY2(disabled >= 1.5, qPrintable(QStringLiteral("%1: disabled caption %2").arg(look.name).arg(disabled)));
+            }
+        }
+    }
+
+    // A disabled button loses its colour but not its caption: on the window's surfaces (also under
+    // a faint tint of the accent or the alarm colour) its fill hardly stands out from the ground,
+    // far less than the primary button's accent does; there and on a dark card its caption reads at
+    // least 3:1 on it, yet under what the enabled caption of every style reads on its own fill, and
+    // on the window's surfaces under the 4.5:1 of text. (A dark card runs from ink to the accent:
+    // a caption that reads 3:1 on the accent reads more on the ink.)
+    void disabledButtonsReadButLookDisabled_data() { figures_data(); }
+    void disabledButtonsReadButLookDisabled()
+    {
+        QFETCH(AppSkin, skin);
+        QFETCH(bool, schemeDark);
+        QFETCH(bool, increased);
+        const bool dark = rules::drawsDark(skin, schemeDark);
+        const rules::SystemColours system = rules::systemColours(dark, increased);
+        const rules::SkinColours colours = rules::skinColours(skin);
+        const QList<QColor> surfaces = rules::windowSurfaces(skin, schemeDark, increased);
+        QList<QColor> tinted = surfaces;
+        for (const QColor &tint : {colours.blue, rules::urgentColour()}) {
+            for (const QColor &surface : surfaces)
+                tinted.append(rules::composite(ViewRules::withAlpha(tint, 0.07), surface));
+        }
+        QList<QColor> card{colours.ink, colours.deepBlue};
+        for (const QColor &surface : surfaces)
+            card.append(rules::composite(ViewRules::withAlpha(colours.blue, 0.9), surface));
+
+        struct Look
+        {
+            const char *name;
+            QColor fill;
+            QColor label;
+        };
+        const QList<Look> enabledLooks{
+            {"primary", rules::primaryButtonFill(skin, schemeDark, increased),
+             rules::primaryButtonLabel(skin, schemeDark, increased)},
+            {"secondary", system.thinMaterial, system.primaryText},
+            {"danger", rules::urgentColour(), QColor(Qt::white)}};
+        const QList<Look> darkCardLooks{
+            {"light", QColor(Qt::white), colours.ink},
+            {"dark secondary", rules::darkCardButtonFill(skin, schemeDark, increased), QColor(Qt::white)}};
+
+        for (bool onDarkCard : {false, true}) {
+            const rules::DisabledButton look = rules::disabledButton(skin, schemeDark, increased, onDarkCard);
+            for (const QColor &ground : onDarkCard ? card : tinted) {
+                const QColor fill = rules::composite(look.fill, ground);
+                const double caption = rules::contrastRatio(rules::composite(look.label, fill), fill);
+                const QString where = QStringLiteral("%1 on %2").arg(onDarkCard ? "dark card" : "surface", ground.name());
+                QVERIFY2(caption >= controlRatio && (onDarkCard || caption < textRatio),
+                         qPrintable(QStringLiteral("disabled caption %1, %2").arg(caption).arg(where)));
+                // Off a dark card the fill is all but the ground's (on one it stays the card's
+                // secondary fill, which must darken a bright accent for the label).
+                const double standsOut = rules::contrastRatio(fill, ground);
+                QVERIFY2(onDarkCard || standsOut < 1.5,
+                         qPrintable(QStringLiteral("disabled fill %1, %2").arg(standsOut).arg(where)));
+                for (const Look &enabled : onDarkCard ? darkCardLooks : enabledLooks) {
+                    const QColor enabledFill = rules::composite(enabled.fill, ground);
+                    const double enabledCaption =
+                        rules::contrastRatio(rules::composite(enabled.label, enabledFill), enabledFill);
+                    QVERIFY2(enabledCaption > caption,
+                             qPrintable(QStringLiteral("%1: enabled %2, disabled %3, %4")
+                                            .arg(enabled.name).arg(enabledCaption).arg(caption).arg(where)));
+                }
+            }
+            if (!onDarkCard) {
+                // The accent is gone: the primary button's fill stands out where the disabled one's does not.
+                for (const QColor &surface : surfaces) {
+                    QVERIFY(rules::contrastRatio(rules::composite(rules::primaryButtonFill(skin, schemeDark, increased), surface), surface)
+                            > rules::contrastRatio(rules::composite(look.fill, surface), surface));
+                }
             }
         }
     }

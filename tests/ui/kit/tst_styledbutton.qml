@@ -58,8 +58,10 @@ TestCase {
         return styles().map(style => ({ tag: style, style: style }))
     }
 
-    // Every style dims a disabled button the same way; one busy with its own action (a spinner in
-    // it) keeps its full look. (On a mid-grey ground, where the styles for dark panels show too.)
+    // Every style takes the same disabled look, at full opacity so its label stays legible: the
+    // theme's disabled label and fill (those for a dark card in the styles made for one), without
+    // the style's colour; one busy with its own action (a spinner in it) keeps its full look. (On
+    // a mid-grey ground, where the styles for dark panels show too.)
     function test_disabledLooksDisabled(data) {
         const ground = createTemporaryQmlObject("import QtQuick; Rectangle { width: 600; height: 200; color: '#687080' }",
                                                 testCase)
@@ -69,12 +71,16 @@ TestCase {
         const busy = createTemporaryObject(buttonComponent, ground,
                                            { buttonStyle: data.style, text: "Save", enabled: false, busy: true, x: 400 })
         waitForRendering(busy)
-        compare(disabled.opacity, Theme.disabledOpacity)
-        verify(Theme.disabledOpacity < 0.6)
+        const onDarkCard = data.style === "light" || data.style === "darkSecondary"
+        compare(disabled.opacity, 1)
+        compare(String(disabled.contentItem.color),
+                String(onDarkCard ? Theme.disabledDarkCardButtonLabel : Theme.disabledButtonLabel))
+        verify(String(enabled.contentItem.color) !== String(disabled.contentItem.color))
         verify(!grabImage(enabled).equals(grabImage(disabled)))
         verify(grabImage(enabled).equals(grabImage(busy)))
         disabled.enabled = true
-        compare(disabled.opacity, 1)
+        waitForRendering(disabled)
+        compare(String(disabled.contentItem.color), String(enabled.contentItem.color))
     }
 
     // Keyboard focus is the one addition: an outline shows for tab focus, not for a click.
