@@ -302,6 +302,52 @@ private Q_SLOTS:
         QVERIFY2(reached.contains("connection.key") && reached.contains("handoff.open"), qPrintable(reached.join(", ")));
     }
 
+    // After two questions the second reply shows whole in the transcript, and the transcript, the
+    // message field and "Ask" show whole in the window, with the transcript taller than the
+    // window's last version gave it at the smallest size (120): it takes the view's height.
+    void coachShowsTheNewestReply_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("smallest") << "1080x726";
+        QTest::newRow("default") << "1320x860";
+    }
+    void coachShowsTheNewestReply()
+    {
+        QFETCH(QString, size);
+        LoopbackServer runtime(ollamaHandler(
+            {{"llama3.2", ""}},
+            QStringLiteral("Ferritin stores iron in the body. A low value can point to low iron stores, while a high one "
+                           "can follow inflammation as well as iron overload.\nAsk your clinician how it fits the rest "
+                           "of the report.\nThe last line of the reply.")));
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        setSetting("orvu.ollama.connectionVerified", true);
+        QStringList steps{"--wait-workspace", "--resize", size, "--section", "coach", "--click", "chatProvider.ollama"};
+        for (const char *question : {"What does ferritin measure?", "And what does a low value mean?"})
+            steps << "--type" << "chat.draft" << QString::fromLatin1(question) << "--keys" << "Return" << "--settle-ms" << "800";
+        run(steps + QStringList{"--dump-visible-text", dumpPath("chat"), "--dump-geometry", dumpPath("geometry"),
+                                "--quit-after", "0"});
+        const Dump chat = dump("chat");
+        QVERIFY2(chat.named("bubble.caption").contains("OLLAMA"), qPrintable(all(chat)));
+        const Geometry geometry = readGeometry(dumpPath("geometry"));
+        const QList<Geometry::Item> bubbles = geometry.named("bubble");
+        QVERIFY2(bubbles.size() >= 2, "the question and the reply show");
+        // The lowest bubble is the second reply: whole, inside the transcript's view.
+        Geometry::Item last = bubbles.constFirst();
+        for (const Geometry::Item &bubble : bubbles) {
+            if (bubble.box.bottom() > last.box.bottom())
+                last = bubble;
+        }
+        const QRect transcript = geometry.named("chat.transcript").value(0).shown;
+        QVERIFY2(last.whole() && transcript.contains(last.box),
+                 qPrintable(QStringLiteral("the last reply at %1,%2 %3x%4 is cut").arg(last.box.x()).arg(last.box.y())
+                                .arg(last.box.width()).arg(last.box.height())));
+        QVERIFY2(transcript.height() > 200, qPrintable(QStringLiteral("transcript %1 high").arg(transcript.height())));
+        QVERIFY2(chat.has("bubble.text", "And what does a low value mean?"), qPrintable(all(chat)));
+        for (const char *name : {"chat.transcript", "chat.draft", "chat.action"})
+            expectWholeOnScreen(geometry, QString::fromLatin1(name), QStringLiteral("root.screenArea"));
+        QVERIFY(chat.named("chat.newest.label").isEmpty());
+    }
+
     // In the smallest window a transcript longer than its room scrolls above the composer, which
     // stays in view whole, with the message field and "Ask".
     void coachComposerStaysBelowALongTranscript()

@@ -1,11 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orvu
 import Orvu.App
 
 // The selected provider's turns as bubbles, built as they scroll into view, and while that
-// provider's request runs the thinking row under them. A reply arrives as one more row; the
-// scroll position is left to the user.
+// provider's request runs the thinking row under them. The view follows the newest turn: a
+// question, the thinking row and the reply each come into view as they arrive, for as long as the
+// person has not scrolled up away from the end; scrolled up, the view stays where they left it and
+// "Newest" takes them back to the end (and following it again). A scroll bar shows while there is
+// more than fits.
 ListView {
     id: root
 
@@ -17,6 +21,46 @@ ListView {
     readonly property bool thinking: AppModel.isSendingChat && AppModel.sendingChatProvider !== null
                                      && Number(AppModel.sendingChatProvider) === provider
 
+    // Whether the view keeps to the end as rows arrive and grow: until the person scrolls away from
+    // the end, and again once they come back to it.
+    property bool followsEnd: true
+    // Where the view's top is at the end of the transcript.
+    readonly property real endY: Math.max(originY - topMargin, originY + contentHeight + bottomMargin - height)
+    readonly property bool atEnd: contentY >= endY - 2
+
+    // Brings the end of the transcript into view and follows it from now on.
+    function showNewest() {
+        followsEnd = true
+        _pin()
+    }
+
+    property bool _pinning: false
+    function _pin() {
+        if (!followsEnd || _pinning)
+            return
+        _pinning = true
+        // The rows at the end are made and measured on the way, which can move the end again.
+        for (let round = 0; round < 4 && !atEnd; ++round) {
+            positionViewAtEnd()
+            contentY = endY
+        }
+        _pinning = false
+    }
+    // Rows arrive, grow or are laid out anew, or the view changes height: a view that follows the
+    // end stays at it, once this turn's layout is done.
+    onCountChanged: Qt.callLater(_pin)
+    onContentHeightChanged: Qt.callLater(_pin)
+    onHeightChanged: Qt.callLater(_pin)
+    onThinkingChanged: Qt.callLater(_pin)
+    // Another provider's conversation opens at its newest turn.
+    onProviderChanged: Qt.callLater(showNewest)
+    // The person's moves (a drag, the wheel, the scroll bar) decide whether it follows the end:
+    // away from the end it stops, back at it it follows again. The list's own adjustments as rows
+    // are made do not count.
+    onContentYChanged: if ((moving || scrollBar.pressed) && !_pinning) followsEnd = atEnd
+    onMovementEnded: followsEnd = atEnd
+    Component.onCompleted: _pin()
+
     objectName: "chat.transcript"
     model: transcript
     spacing: 14
@@ -25,6 +69,12 @@ ListView {
     topMargin: margin
     bottomMargin: margin
     reuseItems: true
+
+    T.ScrollBar.vertical: VisibleScrollBar {
+        id: scrollBar
+        objectName: "chat.scrollBar"
+        onPressedChanged: if (!pressed) root.followsEnd = root.atEnd
+    }
 
     // The delegate and the footer reach the view through their attached ListView.view: Qt 6.4
     // makes a footer only from components that are not bound to this file.
@@ -55,6 +105,62 @@ ListView {
                 color: Theme.secondaryText
             }
             Item { Layout.fillWidth: true }
+        }
+    }
+
+    // Scrolled up from the end: a pill at the bottom takes the person back to the newest turn.
+    T.Button {
+        id: newest
+        objectName: "chat.newest"
+        parent: root
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        z: 2
+        visible: !root.atEnd
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: 30
+        leftPadding: 12
+        rightPadding: 14
+        focusPolicy: Qt.TabFocus
+        hoverEnabled: true
+        text: "Newest"
+        Accessible.name: "Show the newest message"
+        onClicked: root.showNewest()
+        Keys.onReturnPressed: root.showNewest()
+        Keys.onEnterPressed: root.showNewest()
+
+        contentItem: Row {
+            spacing: 5
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "arrow.down"
+                size: 13
+                color: Theme.primaryText
+            }
+            KitText {
+                objectName: "chat.newest.label"
+                anchors.verticalCenter: parent.verticalCenter
+                text: newest.text
+                size: 11
+                weight: Font.DemiBold
+            }
+        }
+        background: Item {
+            Shadow {
+                anchors.fill: parent
+                radius: height / 2
+                blur: 8
+                offsetY: 2
+                color: Qt.rgba(0, 0, 0, 0.14)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: Theme.sheetFill
+                border.width: newest.visualFocus ? Units.focusRingWidth : 1
+                border.color: newest.visualFocus ? Theme.focusRing : ViewRules.withAlpha(Theme.primaryText, 0.12)
+            }
         }
     }
 }

@@ -9,7 +9,10 @@ import Orvu.App
 // in-memory transcript, filtered to that provider. The draft, the provider and the scope are the
 // coordinator's, shared with the quick chat sheet. A draft stays in the field unless the
 // coordinator took the question. The composer stays in view: the empty state or the transcript
-// above it takes what the window leaves (the transcript scrolls within it).
+// above it takes what the window leaves (the transcript scrolls within it). In a window too low to
+// give a conversation 390 points below the header, the transcript takes the whole view less the
+// card's bars, and the page shows the card alone (the header is above it) when the conversation
+// starts, when a question is sent and when the page opens on one.
 ColumnLayout {
     id: root
 
@@ -20,16 +23,43 @@ ColumnLayout {
     readonly property var composer: AiRules.composerButton(provider, connected, AppModel.isSendingChat,
                                                            AppModel.chatDraft, false)
 
-    // The height the screen shows at once; 0 where no screen area says.
+    // The height the screen shows at once; 0 where no screen area says. And the room above the
+    // screen in the screen area.
     readonly property real viewportHeight: (parent as ScreenContent)?.viewportHeight ?? 0
-    // What that leaves for the empty state or the transcript beside the header, the card's bars
-    // and the composer; -1 without a viewport.
-    readonly property real chatRoom: viewportHeight > 0
-                                     ? viewportHeight - header.implicitHeight - spacing - topBarItem.implicitHeight
-                                       - (chooserRow.visible ? chooserRow.implicitHeight : 0) - 2
-                                       - (errorRow.visible ? errorRow.implicitHeight + errorRow.Layout.bottomMargin : 0)
-                                       - composer.implicitHeight - 2 * composer.Layout.margins
-                                     : -1
+    readonly property real topPadding: (parent as ScreenContent)?.y ?? 0
+    // The card's parts above and below the empty state or the transcript: the top bar, the model
+    // row, the dividers, the error row and the composer.
+    readonly property real cardBars: topBarItem.implicitHeight + (chooserRow.visible ? chooserRow.implicitHeight : 0) + 2
+                                     + (errorRow.visible ? errorRow.implicitHeight + errorRow.Layout.bottomMargin : 0)
+                                     + composer.implicitHeight + 2 * composer.Layout.margins
+    // What that leaves for the empty state or the transcript beside the header and the card's
+    // bars; -1 without a viewport.
+    readonly property real chatRoom: viewportHeight > 0 ? viewportHeight - header.implicitHeight - spacing - cardBars : -1
+    // The transcript's height: with the header in view where that leaves it 390, else the whole
+    // view less the card's bars and the space above the card (the card alone fills the view, the
+    // header just above it).
+    readonly property bool cardFillsView: chatRoom >= 0 && chatRoom < 390
+    readonly property real transcriptHeight: chatRoom < 0 ? -1
+                                             : cardFillsView ? Math.max(160, viewportHeight + topPadding - spacing - cardBars)
+                                                             : chatRoom
+
+    // The page's scroll area (the nearest ancestor that scrolls vertically), or null.
+    readonly property Flickable scrollArea: {
+        for (let at = root.parent; at; at = at.parent) {
+            if (at instanceof Flickable && at.flickableDirection !== Flickable.HorizontalFlick)
+                return at
+        }
+        return null
+    }
+    // Scrolls the page so the card with a conversation fills the view, where the transcript was
+    // sized for that.
+    function showConversation() {
+        if (!cardFillsView || transcript.count === 0 || scrollArea === null)
+            return
+        const top = card.mapToItem(scrollArea.contentItem, 0, 0).y - spacing
+        const maxY = Math.max(scrollArea.originY, scrollArea.originY + scrollArea.contentHeight - scrollArea.height)
+        scrollArea.contentY = Math.max(scrollArea.originY, Math.min(maxY, top))
+    }
     // The empty state's texts and suggestions, and whether the room allows the logo above them.
     readonly property real emptyTextHeight: emptyTitle.implicitHeight + emptyDetail.implicitHeight
                                             + suggestions.implicitHeight + 2 * emptyColumn.spacing
@@ -40,7 +70,12 @@ ColumnLayout {
             return
         if (AppModel.sendChat(AppModel.chatDraft))
             AppModel.chatDraft = ""
+        transcriptView.showNewest()
+        Qt.callLater(showConversation)
     }
+
+    // Opened on a conversation: once the screen area has placed the page.
+    Component.onCompleted: Qt.callLater(showConversation)
 
     objectName: "screen.coach"
     spacing: 24
@@ -54,6 +89,9 @@ ColumnLayout {
         source: AppModel.chatMessages
         provider: root.provider
     }
+    // The conversation starts, or a provider with one is chosen.
+    readonly property bool hasConversation: transcript.count > 0
+    onHasConversationChanged: if (hasConversation) Qt.callLater(showConversation)
 
     PageHeader {
         id: header
@@ -64,6 +102,7 @@ ColumnLayout {
     }
 
     GlassCard {
+        id: card
         Layout.fillWidth: true
         padding: 0
 
@@ -253,7 +292,8 @@ ColumnLayout {
                                 required property var modelData
                                 objectName: "chat.suggestion." + modelData.useCase
                                 buttonStyle: "secondary"
-                                focusPolicy: Qt.NoFocus
+                                // Reached by Tab; a click leaves the focus where it is.
+                                focusPolicy: Qt.TabFocus
                                 text: modelData.title
                                 onClicked: AppModel.chatDraft = modelData.prompt
                             }
@@ -263,10 +303,11 @@ ColumnLayout {
             }
 
             ChatTranscriptView {
+                id: transcriptView
                 Layout.fillWidth: true
-                Layout.preferredHeight: root.chatRoom < 0
+                Layout.preferredHeight: root.transcriptHeight < 0
                                         ? Math.max(390, Math.min(520, contentHeight + topMargin + bottomMargin))
-                                        : Math.max(120, Math.min(520, root.chatRoom))
+                                        : root.transcriptHeight
                 visible: transcript.count > 0
                 transcript: transcript
                 provider: root.provider

@@ -25,6 +25,7 @@ Sheet {
             return
         if (AppModel.sendChat(question))
             AppModel.chatDraft = ""
+        transcriptView.showNewest()
     }
     function openConnectionAfterDismiss() {
         const chosen = provider
@@ -213,6 +214,7 @@ Sheet {
         }
 
         ChatTranscriptView {
+            id: transcriptView
             Layout.fillWidth: true
             Layout.preferredHeight: root._flexHeight(350)
             visible: transcript.count > 0

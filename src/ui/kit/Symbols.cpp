@@ -12,6 +12,7 @@ namespace {
 const QHash<QString, char32_t> &table()
 {
     static const QHash<QString, char32_t> entries{
+        {QStringLiteral("arrow.down"), 0xe5db},              // arrow_downward
         {QStringLiteral("arrow.down.doc"), 0xe2c4},          // file_download
         {QStringLiteral("arrow.left.arrow.right"), 0xe915},  // compare_arrows
         {QStringLiteral("arrow.right"), 0xe5c8},             // arrow_forward

@@ -118,6 +118,72 @@ TestCase {
         answerLast("answer")
     }
 
+    // The transcript keeps the newest turn in view, with a scroll bar once it holds more than
+    // fits, for as long as the person has not scrolled up; scrolled up, it stays where they left
+    // it while replies arrive, and "Newest" takes them back to the end and follows it again.
+    function test_transcriptKeepsTheNewestTurnInView_data() {
+        return [{ tag: "coach", sheet: false }, { tag: "quick chat", sheet: true }]
+    }
+    function test_transcriptKeepsTheNewestTurnInView(data) {
+        let content = null
+        if (data.sheet) {
+            const sheet = createTemporaryObject(quickChatComponent, testCase)
+            sheet.open()
+            tryCompare(sheet, "opened", true)
+            content = sheet.contentItem
+        } else {
+            content = createTemporaryObject(coachComponent, testCase)
+        }
+        const view = findChild(content, "chat.transcript")
+        const newest = findChild(content, "chat.newest")
+        const bar = findChild(content, "chat.scrollBar")
+        const answer = "A long answer that wraps over several lines of the bubble. ".repeat(8)
+        const ask = (question) => {
+            AppModel.chatDraft = question
+            mouseClick(findChild(content, "chat.action"))
+            answerLast(answer)
+        }
+        // The last row shows whole inside the view.
+        const newestShows = () => {
+            const row = view.itemAtIndex(view.count - 1)
+            if (row === null)
+                return false
+            const top = row.mapToItem(view, 0, 0).y
+            return top >= 0 && top + row.height <= view.height + 0.5
+        }
+        for (let i = 1; i <= 4; ++i) {
+            ask("question " + i)
+            tryCompare(view, "count", 2 * i)
+            tryVerify(newestShows, 3000, "answer " + i + " shows whole: " + view.contentY + " " + view.endY + " " + view.height + " " + view.contentHeight + " " + view.originY + " " + view.followsEnd)
+        }
+        verify(view.contentHeight > view.height)
+        verify(bar.visible)
+        verify(!newest.visible)
+
+        // A question sent shows at the end; scrolled up by the wheel while the reply is awaited,
+        // the view stays there as the reply comes.
+        AppModel.chatDraft = "question 5"
+        mouseClick(findChild(content, "chat.action"))
+        tryCompare(view, "count", 9)
+        tryVerify(newestShows)
+        mouseWheel(view, view.width / 2, view.height / 2, 0, 360)
+        tryVerify(() => !view.atEnd)
+        tryCompare(view, "moving", false)
+        verify(!view.followsEnd)
+        tryCompare(newest, "visible", true)
+        const kept = view.contentY
+        answerLast(answer)
+        tryCompare(view, "count", 10)
+        waitForRendering(view)
+        compare(view.contentY, kept)
+        verify(!newestShows())
+
+        mouseClick(newest)
+        tryVerify(newestShows)
+        verify(view.followsEnd)
+        tryCompare(newest, "visible", false)
+    }
+
     // "Connect" closes the quick chat at once and opens the connection 0.28 s later; a lock in
     // between drops the hand-over.
     function test_quickChatConnectHandsOver_data() {
