@@ -110,19 +110,26 @@ QList<QQuickItem *> allItems(QQuickItem *root)
 }
 
 // The part of the item the person can see, in window coordinates (empty when none): the item
-// must be visible, not fully transparent anywhere up its chain, and not cut away by a clipping
-// ancestor or the window's edge.
+// must be visible, not fully transparent anywhere up its chain, not cut away by a clipping
+// ancestor or the window's edge, and not in a row that a list keeps made outside its view (a list
+// draws only the rows that reach into its view).
 QRectF visibleRect(QQuickItem *item, const QRectF &windowRect)
 {
     if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
         return {};
     QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) & windowRect;
-    for (QQuickItem *at = item; at; at = at->parentItem()) {
+    QQuickItem *child = item;
+    for (QQuickItem *at = item; at; child = at, at = at->parentItem()) {
         if (at->opacity() <= 0.01)
             return {};
         if (at != item && at->clip())
             rect &= at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
         if (rect.isEmpty())
+            return {};
+        // `child` is a row when `at` is a list's content.
+        QQuickItem *list = at->parentItem();
+        if (at != item && list && list->inherits("QQuickItemView") && list->property("contentItem").value<QQuickItem *>() == at
+            && !child->mapRectToScene(child->boundingRect()).intersects(list->mapRectToScene(list->boundingRect())))
             return {};
     }
     return rect;

@@ -103,6 +103,10 @@ Item {
         // move the top again (a few rounds settle it).
         onOriginYChanged: root._place()
         onContentYChanged: tabOrder.restart()
+        // The list holds its view within its content as it measures rows and changes height: a
+        // view placed at the list's end before the last rows were measured is placed again.
+        onContentHeightChanged: root._place()
+        onHeightChanged: root._place()
         onCountChanged: tabOrder.restart()
     }
 

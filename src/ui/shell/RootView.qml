@@ -36,6 +36,15 @@ Item {
         enabled: !root.covered
         visible: opacity > 0
         Accessible.ignored: root.covered
+        // The page keys that no control inside the panel took (the sidebar's entries take the
+        // arrows, buttons Space, fields Home and End) move the screen area.
+        Keys.onPressed: event => {
+            if (event.modifiers & ~(Qt.ShiftModifier | Qt.KeypadModifier))
+                return
+            event.accepted = screenArea.scrollByKey(event.key, event.modifiers)
+        }
+        // Once the panel shows, the keyboard is in it (see _homeKeyboard()).
+        onEnabledChanged: root._homeKeyboard()
         Behavior on opacity {
             NumberAnimation { duration: root._fade; easing.type: Easing.OutCubic }
         }
@@ -117,6 +126,10 @@ Item {
                     visible: active
                     sourceComponent: VaultNoticeBar {}
                 }
+                // The screen of the section, scrolling when it is taller than the view: by the
+                // wheel, by dragging its scroll bar, and by the keyboard wherever no control takes
+                // the key (Page Up and Page Down, Home and End, the arrows, Space and Shift+Space).
+                // A control inside it that the keyboard focuses comes into view whole.
                 Flickable {
                     id: screenArea
                     objectName: "root.screenArea"
@@ -126,6 +139,91 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     contentWidth: width
                     contentHeight: screenFrame.height
+                    // Holds the keyboard when nothing inside it does, so its keys reach the page.
+                    activeFocusOnTab: false
+
+                    readonly property real maxContentY: Math.max(0, contentHeight - height)
+                    // Set by End until the person scrolls otherwise: rows made on the way to the
+                    // end can make the page taller, and the view stays at its end.
+                    property bool keepsToEnd: false
+
+                    function scrollTo(y: real) {
+                        contentY = Math.max(0, Math.min(maxContentY, y))
+                    }
+                    // Brings `item` (inside the page) into view whole, or its top where it is
+                    // taller than the view, with a little room around it.
+                    function reveal(item: Item) {
+                        const top = item.mapToItem(contentItem, 0, 0).y
+                        const bottom = top + item.height
+                        if (top < contentY + 12 || bottom - top > height - 24)
+                            scrollTo(top - 12)
+                        else if (bottom > contentY + height - 12)
+                            scrollTo(bottom - height + 12)
+                    }
+                    // A page key: whether it moved the page.
+                    function scrollByKey(key: int, modifiers: int): bool {
+                        const page = Math.max(40, height - 48)
+                        if (key === Qt.Key_End) {
+                            keepsToEnd = true
+                            scrollTo(maxContentY)
+                            return true
+                        }
+                        keepsToEnd = false
+                        if (key === Qt.Key_Home)
+                            scrollTo(0)
+                        else if (key === Qt.Key_PageDown || (key === Qt.Key_Space && !(modifiers & Qt.ShiftModifier)))
+                            scrollTo(contentY + page)
+                        else if (key === Qt.Key_PageUp || key === Qt.Key_Space)
+                            scrollTo(contentY - page)
+                        else if (key === Qt.Key_Down)
+                            scrollTo(contentY + 48)
+                        else if (key === Qt.Key_Up)
+                            scrollTo(contentY - 48)
+                        else
+                            return false
+                        return true
+                    }
+                    function keepToEnd() {
+                        if (keepsToEnd)
+                            scrollTo(maxContentY)
+                    }
+                    // After the layout that made the page taller: not inside a list's own update.
+                    onContentHeightChanged: if (keepsToEnd) Qt.callLater(keepToEnd)
+
+                    // The first control of the page that Tab stops at, in the page's order.
+                    function firstTabStop(item: Item): Item {
+                        for (let i = 0; i < item.children.length; ++i) {
+                            const child = item.children[i]
+                            if (!child.visible || !child.enabled)
+                                continue
+                            if (child.activeFocusOnTab)
+                                return child
+                            const inside = firstTabStop(child)
+                            if (inside !== null)
+                                return inside
+                        }
+                        return null
+                    }
+                    // Holding the keyboard itself, the screen area hands Tab to the page's first
+                    // control (the window's own order would start over at the sidebar). A
+                    // shortcut: the window takes Tab before an item that is no Tab stop sees it.
+                    Shortcut {
+                        sequence: "Tab"
+                        enabled: screenArea.activeFocus
+                        onActivated: {
+                            const first = screenArea.firstTabStop(screenArea.contentItem)
+                            if (first !== null)
+                                first.forceActiveFocus(Qt.TabFocusReason)
+                        }
+                    }
+                    onMovementStarted: keepsToEnd = false
+
+                    T.ScrollBar.vertical: VisibleScrollBar {
+                        objectName: "root.scrollBar"
+                        topPadding: 6
+                        bottomPadding: Units.panelRadius / 2
+                        rightPadding: 3
+                    }
 
                     Item {
                         id: screenFrame
@@ -141,17 +239,20 @@ Item {
                             viewportHeight: Math.max(0, screenArea.height - 34 - 54)
                             // Another section's screen starts at its top, however far the one
                             // before was scrolled.
-                            onShownSectionChanged: screenArea.contentY = 0
+                            onShownSectionChanged: {
+                                screenArea.keepsToEnd = false
+                                screenArea.contentY = 0
+                            }
                         }
                     }
 
                     WheelHandler {
-                        // Wheel scrolling of the screen area without scroll bars.
+                        // Wheel scrolling of the screen area.
                         target: null
                         onWheel: event => {
                             const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 60
-                            screenArea.contentY = Math.max(0, Math.min(screenArea.contentHeight - screenArea.height,
-                                                                       screenArea.contentY - step))
+                            screenArea.keepsToEnd = false
+                            screenArea.scrollTo(screenArea.contentY - step)
                         }
                     }
                 }
@@ -309,6 +410,38 @@ Item {
                 return
             enabled = false
             root._readNext(screen.pageFiles().concat(sheetHost.sheetFiles()))
+        }
+    }
+
+    // The keyboard belongs in the panel while it shows: when nothing there, in a sheet, in a menu
+    // or in the menu bar holds it (the cover that had it has gone, a sheet has closed), the screen
+    // area takes it, so the page keys reach the page.
+    function _homeKeyboard() {
+        if (!panel.enabled)
+            return
+        const holders = [panel, T.Overlay.overlay, T.ApplicationWindow.menuBar]
+        for (let at = root.Window.activeFocusItem; at; at = at.parent) {
+            if (holders.indexOf(at) >= 0)
+                return
+        }
+        screenArea.forceActiveFocus()
+    }
+
+    // A control of the page that the keyboard moved the focus to comes into view whole (one the
+    // pointer pressed shows already, and stays where it is).
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            Qt.callLater(root._homeKeyboard)
+            const focused = root.Window.activeFocusItem
+            if (focused === null || focused === screenArea || focused.focusReason === Qt.MouseFocusReason)
+                return
+            for (let at = focused.parent; at; at = at.parent) {
+                if (at === screenArea.contentItem) {
+                    screenArea.reveal(focused)
+                    return
+                }
+            }
         }
     }
 

@@ -29,6 +29,7 @@ TestCase {
     function init() {
         AppModel.selection = AppModel.Section.Today
         AppModel.showingQuickEntry = false
+        AppModel.showingProfileSetup = false
     }
 
     function test_keysPressAFocusedButton_data() {
@@ -88,6 +89,70 @@ TestCase {
             verify(findChild(root, "nav." + order[i]).activeFocus, order[i])
         }
         compare(list.contentY, 0)
+    }
+
+    // The page moves by the keys no control takes: once the workspace shows the screen area holds
+    // the keyboard, and Page Down, Space, Down, End, Page Up, Shift+Space, Up and Home move it,
+    // within its ends, its scroll bar showing; a key a control takes (Down on a sidebar entry,
+    // Home in a field) stays with the control.
+    function test_pageKeysMoveTheScreen() {
+        AppModel.selection = AppModel.Section.Today
+        const root = createRoot()
+        const area = findChild(root, "root.screenArea")
+        tryVerify(() => area.activeFocus, 2000, "the screen area holds the keyboard")
+        const end = area.contentHeight - area.height
+        verify(end > area.height, "the page must be taller than two views")
+        verify(findChild(root, "root.scrollBar").visible)
+        const moves = [
+            { key: Qt.Key_PageDown, modifiers: Qt.NoModifier, down: true },
+            { key: Qt.Key_Space, modifiers: Qt.NoModifier, down: true },
+            { key: Qt.Key_Down, modifiers: Qt.NoModifier, down: true },
+            { key: Qt.Key_PageUp, modifiers: Qt.NoModifier, down: false },
+            { key: Qt.Key_Space, modifiers: Qt.ShiftModifier, down: false },
+            { key: Qt.Key_Up, modifiers: Qt.NoModifier, down: false },
+        ]
+        for (const move of moves) {
+            const before = area.contentY
+            keyClick(move.key, move.modifiers)
+            verify(move.down ? area.contentY > before : area.contentY < before, "key " + move.key)
+        }
+        keyClick(Qt.Key_End)
+        compare(area.contentY, end)
+        keyClick(Qt.Key_PageDown)
+        compare(area.contentY, end)
+        keyClick(Qt.Key_Home)
+        compare(area.contentY, 0)
+
+        findChild(root, "nav.today").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        verify(findChild(root, "nav.review").activeFocus)
+        compare(area.contentY, 0)
+        keyClick(Qt.Key_PageDown)
+        verify(area.contentY > 0, "Page Down moves the page from the sidebar too")
+    }
+
+    // A control of the page that Tab reaches below the view comes into view whole.
+    function test_tabBringsTheFocusedControlIntoView() {
+        AppModel.selection = AppModel.Section.Records
+        const root = createRoot()
+        const area = findChild(root, "root.screenArea")
+        tryVerify(() => area.activeFocus, 2000)
+        let seen = 0
+        for (let i = 0; i < 60 && seen < 12; ++i) {
+            keyClick(Qt.Key_Tab)
+            const focused = root.Window.activeFocusItem
+            let inPage = false
+            for (let at = focused ? focused.parent : null; at; at = at.parent)
+                inPage = inPage || at === area.contentItem
+            if (!inPage)
+                continue
+            ++seen
+            const top = focused.mapToItem(area, 0, 0).y
+            verify(top >= 0 && top + focused.height <= area.height + 0.5,
+                   (focused.objectName || focused) + " at " + top + " of " + area.height)
+        }
+        verify(seen >= 12, "Tab reached " + seen + " controls of the page")
+        verify(area.contentY > 0, "the page scrolled along")
     }
 
     // Menu titles underline their mnemonic only while Alt is held.
