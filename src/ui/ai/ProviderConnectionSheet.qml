@@ -74,6 +74,10 @@ Sheet {
     // A failed test's error line or issue card is scrolled into view among the fields (the
     // action row that started the test stays where it is, below them), once the fields are laid
     // out with it: when their height changes, or a moment later for a line that kept its height.
+    // Only an outcome of something the person did comes into view: the listing a local runtime's
+    // sheet starts on opening may fail, and its line then waits below the fields, so the sheet
+    // opens at its top.
+    property bool _personActed: false
     property bool _revealPending: false
     function revealOutcome() {
         const target = errorLine.visible ? errorLine : issueHost.visible ? issueHost : null
@@ -106,15 +110,15 @@ Sheet {
     }
 
     function startReveal(shown: bool) {
-        _revealPending = shown
-        if (shown)
+        _revealPending = shown && _personActed
+        if (_revealPending)
             revealLater.restart()
     }
     Timer {
         id: revealLater
         interval: 100
         onTriggered: {
-            root._revealPending = true
+            root._revealPending = root._personActed
             root.revealOutcome()
         }
     }
@@ -127,16 +131,21 @@ Sheet {
     }
 
     // The header and the action row stay put; the fields between them scroll when the window is
-    // too low for all of them. The whole is as high as its state asks, or what the window allows.
+    // too low for all of them. The whole is as high as what it holds, at most as high as its
+    // state asks or what the window allows.
     Item {
-        implicitHeight: Math.min(AiRules.connectionSheetHeight(root.connected, root.savedKey, root.ownIssue),
+        implicitHeight: Math.min(sheetHeader.implicitHeight + sheetColumn.spacing + scroller.contentHeight
+                                 + (actionRow.visible ? sheetColumn.spacing + actionRow.implicitHeight : 0),
+                                 AiRules.connectionSheetHeight(root.connected, root.savedKey, root.ownIssue),
                                  Math.max(200, root.roomHeight - 2 * Units.sheetMargin))
 
         ColumnLayout {
+            id: sheetColumn
             anchors.fill: parent
             spacing: 20
 
             SheetHeader {
+                id: sheetHeader
                 Layout.fillWidth: true
                 kicker: "SECURE AI CONNECTION"
                 title: AiRules.connectionTitle(root.provider)
@@ -296,7 +305,10 @@ Sheet {
                                     buttonStyle: "secondary"
                                     text: "Retest saved key"
                                     enabled: !root.testing
-                                    onClicked: AppModel.retrySavedConnection(root.provider)
+                                    onClicked: {
+                                        root._personActed = true
+                                        AppModel.retrySavedConnection(root.provider)
+                                    }
                                 }
                             }
                         }
@@ -341,7 +353,10 @@ Sheet {
                                     buttonStyle: "secondary"
                                     text: AiRules.findModelsTitle(root.discovering)
                                     enabled: AiRules.findModelsEnabled(root.endpoint, root.discovering)
-                                    onClicked: root.startListing(root.key)
+                                    onClicked: {
+                                        root._personActed = true
+                                        root.startListing(root.key)
+                                    }
                                 }
                             }
                             KitText {
@@ -564,6 +579,7 @@ Sheet {
             }
 
             RowLayout {
+                id: actionRow
                 Layout.fillWidth: true
                 visible: !root.connected
                 spacing: 8
@@ -585,6 +601,7 @@ Sheet {
                     busy: root.testing
                     leftPadding: root.testing ? 15 + 25 : 15
                     onClicked: {
+                        root._personActed = true
                         if (parent.main.retest)
                             AppModel.retrySavedConnection(root.provider)
                         else

@@ -21,14 +21,24 @@ Sheet {
 
     sheetWidth: 560
 
+    // As tall as its entries, up to 720 or what the window leaves below the menu bar; more scroll,
+    // with a scroll bar in the sheet's margin beside them.
     Flickable {
         id: scroller
         objectName: "picker.scroll"
-        implicitHeight: Math.min(720, Math.max(200, (root.parent ? root.parent.height : 860) - 96))
+        implicitHeight: Math.min(column.implicitHeight, 720, Math.max(200, root.roomHeight - 2 * Units.sheetMargin))
         contentWidth: width
         contentHeight: column.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+
+        T.ScrollBar.vertical: VisibleScrollBar {
+            objectName: "picker.scrollBar"
+            parent: scroller.parent
+            x: scroller.x + scroller.width + 9
+            y: scroller.y
+            height: scroller.height
+        }
 
         ColumnLayout {
             id: column

@@ -8,7 +8,8 @@ import Orvu.App
 
 // The decrypted original of one record, shown in memory only: a PDF page by page, an image fitted
 // to the width, a text or Markdown record as its selectable source text, or a short message when
-// it cannot be shown. 920 × 720, kept inside the window. Closing the sheet drops the bytes.
+// it cannot be shown. 920 × 720, kept inside the window with a sheet's margins: below the menu bar
+// and above the window's bottom edge. Closing the sheet drops the bytes.
 T.Popup {
     id: root
 
@@ -16,11 +17,18 @@ T.Popup {
     // Whether Escape closes it (the sheet host sets this).
     property bool dismissable: true
 
+    // The window's menu bar, while it shows, is not the preview's: it opens below it.
+    readonly property real _menuBar: {
+        const bar = T.ApplicationWindow.menuBar
+        return bar && bar.visible ? bar.height : 0
+    }
+    readonly property real _margin: Units.sheetEdgeMargin
+
     parent: T.Overlay.overlay
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
-    width: parent ? Math.min(920, parent.width - 40) : 920
-    height: parent ? Math.min(720, parent.height - 40) : 720
+    x: parent ? ViewRules.sheetLeft(parent.width, width, 0, _margin) : 0
+    y: parent ? ViewRules.sheetTop(parent.height, _menuBar, height, 0, _margin) : 0
+    width: parent ? Math.min(920, parent.width - 2 * _margin) : 920
+    height: parent ? Math.min(720, ViewRules.sheetRoom(parent.height, _menuBar, _margin)) : 720
     modal: true
     dim: true
     focus: true
@@ -132,7 +140,7 @@ T.Popup {
                 contentWidth: width
                 contentHeight: textView.implicitHeight + 56
                 boundsBehavior: Flickable.StopAtBounds
-                T.ScrollBar.vertical: PreviewScrollBar {}
+                T.ScrollBar.vertical: VisibleScrollBar {}
                 TextEdit {
                     id: textView
                     objectName: "preview.text"
@@ -163,7 +171,7 @@ T.Popup {
                 clip: true
                 cacheBuffer: 800
                 boundsBehavior: Flickable.StopAtBounds
-                T.ScrollBar.vertical: PreviewScrollBar {}
+                T.ScrollBar.vertical: VisibleScrollBar {}
                 delegate: Item {
                     id: page
                     required property var modelData

@@ -4,7 +4,8 @@ import Orvu
 
 // A modal sheet: a SheetSurface centred over the window's content below its menu bar, above a
 // faint dim, never closer than `edgeMargin` to the menu bar or the window's top edge, closed by
-// Escape while `dismissable`.
+// Escape while `dismissable`. A sheet whose content could be taller than `roomHeight` fits itself
+// into it, so it also keeps `edgeMargin` above the window's bottom edge.
 // Create a fresh instance for every presentation (the sheet host does), so no state survives.
 T.Popup {
     id: root
@@ -16,7 +17,7 @@ T.Popup {
     property bool dismissable: true
 
     // The least room kept free between the sheet and the window's edges.
-    readonly property real edgeMargin: 16
+    readonly property real edgeMargin: Units.sheetEdgeMargin
     // The window's menu bar, while it shows, is not the sheet's: the sheet opens below it.
     readonly property real menuBarRoom: {
         const bar = T.ApplicationWindow.menuBar
@@ -24,16 +25,19 @@ T.Popup {
     }
     // The height a sheet may take without touching the menu bar or the window's bottom edge; a
     // sheet whose content could be taller fits it into this.
-    readonly property real roomHeight: parent ? Math.max(0, parent.height - menuBarRoom - 2 * edgeMargin) : 0
+    readonly property real roomHeight: parent ? ViewRules.sheetRoom(parent.height, menuBarRoom, edgeMargin) : 0
     // When above 0, the sheet is placed as if it were this tall, so its top stays put while its
     // content grows and shrinks (the command palette while the person types).
     property real placementHeight: 0
+    // Whether the sheet keeps clear of the window's sidebar (a sheet about the content area, as the
+    // command palette): in a narrow window it moves right of it instead of centring over it.
+    property bool keepsClearOfSidebar: false
 
     parent: T.Overlay.overlay
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.max(menuBarRoom + edgeMargin,
-                         menuBarRoom + Math.round((parent.height - menuBarRoom - (placementHeight > 0 ? placementHeight : height)) / 2))
+    x: parent ? ViewRules.sheetLeft(parent.width, width,
+                                    keepsClearOfSidebar ? Units.panelMargin + Units.sidebarWidth + 1 : 0, edgeMargin)
               : 0
+    y: parent ? ViewRules.sheetTop(parent.height, menuBarRoom, height, placementHeight, edgeMargin) : 0
     modal: true
     dim: true
     focus: true

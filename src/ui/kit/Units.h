@@ -67,6 +67,8 @@ class Units : public QObject
     Q_PROPERTY(int cardPadding READ cardPadding CONSTANT) // 20
     // A sheet's inner margin on all four sides.
     Q_PROPERTY(int sheetMargin READ sheetMargin CONSTANT) // 28
+    // The least room a sheet keeps to the menu bar and the window's edges.
+    Q_PROPERTY(int sheetEdgeMargin READ sheetEdgeMargin CONSTANT) // 16
     // The window's floating panel: margin to the window edge, its corner radius, the sidebar's
     // width and the top bar's height.
     Q_PROPERTY(int panelMargin READ panelMargin CONSTANT)   // 22
@@ -121,6 +123,7 @@ public:
     int screenSpacing() const { return 24; }
     int cardPadding() const { return 20; }
     int sheetMargin() const { return 28; }
+    int sheetEdgeMargin() const { return 16; }
     int panelMargin() const { return 22; }
     int panelRadius() const { return 28; }
     int sidebarWidth() const { return 224; }

@@ -544,6 +544,25 @@ int shadowMargin(qreal blur)
     return int(std::ceil(std::max(blur, qreal(0)) * 1.5));
 }
 
+qreal sheetRoom(qreal areaHeight, qreal menuBar, qreal margin)
+{
+    return std::max<qreal>(0, areaHeight - menuBar - 2 * margin);
+}
+
+qreal sheetTop(qreal areaHeight, qreal menuBar, qreal height, qreal placedHeight, qreal margin)
+{
+    const qreal placed = placedHeight > 0 ? placedHeight : height;
+    return std::max(menuBar + margin, menuBar + std::round((areaHeight - menuBar - placed) / 2));
+}
+
+qreal sheetLeft(qreal areaWidth, qreal width, qreal sidebar, qreal margin)
+{
+    const qreal centred = std::round((areaWidth - width) / 2);
+    if (sidebar <= 0 || centred >= sidebar + margin)
+        return centred;
+    return std::max(centred, std::min(sidebar + margin, areaWidth - margin - width));
+}
+
 } // namespace orvu::ui::rules
 
 namespace orvu::ui {

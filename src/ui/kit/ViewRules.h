@@ -197,6 +197,18 @@ QString outlinePath(qreal w, qreal h, qreal r, qreal line);
 // How far a shadow of blur radius `blur` reaches beyond its shape, in whole points.
 int shadowMargin(qreal blur);
 
+// Where a modal sheet lies in the window (window coordinates, whole points). The window is
+// `area` large; its top `menuBar` points are the menu bar's and the `sidebar` points along its left
+// edge the sidebar's (0 for none). A sheet keeps `margin` clear of the menu bar and of the window's
+// bottom edge: the most height it may take is sheetRoom(). It is centred in the window below the
+// menu bar, as if it were `placedHeight` high when that is above 0 (so a sheet whose content grows
+// keeps its top), and it never starts above the margin under the menu bar. Sideways it is centred
+// in the window; where that brings it within `margin` of the sidebar it moves right until it is
+// `margin` clear of it, or as far as keeps it `margin` clear of the right edge.
+qreal sheetRoom(qreal areaHeight, qreal menuBar, qreal margin);
+qreal sheetTop(qreal areaHeight, qreal menuBar, qreal height, qreal placedHeight, qreal margin);
+qreal sheetLeft(qreal areaWidth, qreal width, qreal sidebar, qreal margin);
+
 } // namespace orvu::ui::rules
 
 namespace orvu::ui {
@@ -225,6 +237,18 @@ public:
         return rules::outlinePath(w, h, r, line);
     }
     Q_INVOKABLE static int shadowMargin(qreal blur) { return rules::shadowMargin(blur); }
+    Q_INVOKABLE static qreal sheetRoom(qreal areaHeight, qreal menuBar, qreal margin)
+    {
+        return rules::sheetRoom(areaHeight, menuBar, margin);
+    }
+    Q_INVOKABLE static qreal sheetTop(qreal areaHeight, qreal menuBar, qreal height, qreal placedHeight, qreal margin)
+    {
+        return rules::sheetTop(areaHeight, menuBar, height, placedHeight, margin);
+    }
+    Q_INVOKABLE static qreal sheetLeft(qreal areaWidth, qreal width, qreal sidebar, qreal margin)
+    {
+        return rules::sheetLeft(areaWidth, width, sidebar, margin);
+    }
     // The two ambient gradient colours for a skin title and scheme.
     Q_INVOKABLE static QVariantList ambientColours(const QString &skin, bool dark);
     // The colour with its alpha multiplied by `opacity` (a colour "at opacity" 0 to 1).

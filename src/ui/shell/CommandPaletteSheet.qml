@@ -36,6 +36,8 @@ Sheet {
     // Placed as if it held the tallest result list, so the search field stays where it is while
     // the block under it changes with every keystroke.
     placementHeight: 2 * Units.sheetMargin + 52 + 16 + 390
+    // It searches the content area and stays over it, clear of the sidebar.
+    keepsClearOfSidebar: true
     onClosed: AppModel.searchQuery = ""
 
     ColumnLayout {

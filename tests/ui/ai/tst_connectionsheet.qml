@@ -6,12 +6,13 @@ import Orvu.Test
 
 // The provider connection sheet on the real coordinator and the provider stand-ins of the test
 // services: what typing a key clears, what the key field shows, the OpenAI presets and the
-// adoption of a listed model.
+// adoption of a listed model, and where the fields stand when a listing or test fails.
 TestCase {
     id: testCase
     name: "ConnectionSheet"
     width: 1000
-    height: 860
+    // Lower than the sheet's fields: they scroll.
+    height: 500
     visible: true
     when: windowShown
 
@@ -85,6 +86,48 @@ TestCase {
 
         const claude = open(AppModel.Provider.Claude)
         verify(!findChild(claude.contentItem, "connection.preset.gpt-5.6-luna"))
+    }
+
+    // A local runtime's sheet opens at its top, its introduction in view: the listing it starts by
+    // itself may fail, and its line waits below the fields. A listing the person asks for that
+    // fails brings its line into view.
+    function test_opensAtItsTopAndShowsTheErrorOfWhatThePersonDid_data() {
+        return [{ tag: "llama.cpp", provider: AppModel.Provider.LlamaCpp },
+                { tag: "LM Studio", provider: AppModel.Provider.LMStudio },
+                { tag: "Ollama", provider: AppModel.Provider.Ollama }]
+    }
+    function test_opensAtItsTopAndShowsTheErrorOfWhatThePersonDid(data) {
+        const before = TestServices.modelListingCount()
+        const sheet = open(data.provider)
+        const scroller = findChild(sheet.contentItem, "connection.scroll")
+        const error = findChild(sheet.contentItem, "connection.error")
+        TestServices.answerModelListing(before, [])
+        verify(AppModel.connectionError !== null)
+        tryCompare(error, "visible", true)
+        wait(300)
+        verify(scroller.contentHeight > scroller.height, "the fields must scroll at this height")
+        compare(scroller.contentY, 0)
+        const errorTop = () => error.mapToItem(scroller, 0, 0).y
+        verify(errorTop() > scroller.height, "the line waits below the fields")
+
+        mouseClick(findChild(sheet.contentItem, "connection.find"))
+        TestServices.answerModelListing(before + 1, [])
+        tryVerify(() => errorTop() >= 0 && errorTop() + error.height <= scroller.height, 2000,
+                  "the line of the listing asked for comes into view")
+    }
+
+    // A connected provider's sheet is as tall as what it holds: no room is left empty below its
+    // buttons.
+    function test_connectedSheetFollowsItsContent() {
+        const runtime = AppModel.Provider.Ollama
+        AppModel.connectProvider(runtime, "", null, null)
+        TestServices.passConnectionTest(TestServices.connectionTestCount() - 1)
+        const sheet = open(runtime)
+        const disconnect = findChild(sheet.contentItem, "connection.disconnect")
+        verify(disconnect.visible)
+        const bottom = disconnect.mapToItem(sheet.contentItem, 0, disconnect.height).y
+        verify(sheet.height - bottom <= Units.sheetMargin + 30, "room below the last button: " + (sheet.height - bottom))
+        AppModel.disconnectProvider(runtime)
     }
 
     // A listing without the configured model puts its first model into the field; one that

@@ -338,6 +338,59 @@ private Q_SLOTS:
         QVERIFY(rules::roundedRect(QRectF(0, 0, 40, -1), 8).isEmpty());
         QVERIFY(rules::roundedRectPath(0, 0, -3, 20, 4).isEmpty());
     }
+
+    // A sheet lies below the menu bar, centred in the rest of the window, and keeps the margin to
+    // the menu bar and the bottom edge whenever it is no taller than its room; sideways it keeps
+    // clear of the sidebar when it is given one.
+    void sheetPlacement_data()
+    {
+        QTest::addColumn<QSizeF>("area");
+        QTest::addColumn<qreal>("menuBar");
+        QTest::addColumn<qreal>("sidebar");
+        QTest::addColumn<QSizeF>("sheet");
+        QTest::addColumn<qreal>("placedHeight");
+        QTest::addColumn<QPointF>("expected");
+        const qreal margin = 16;
+        // The smallest window: 700 of content under a 26 high menu bar, so the room is 668.
+        const QSizeF smallest(1080, 726);
+        QTest::newRow("a sheet as tall as its room") << smallest << 26.0 << 0.0 << QSizeF(920, 726 - 26 - 2 * margin)
+                                                     << 0.0 << QPointF(80, 26 + margin);
+        QTest::newRow("a short sheet, centred below the bar")
+            << smallest << 26.0 << 0.0 << QSizeF(520, 300) << 0.0 << QPointF(280, 26 + 200);
+        QTest::newRow("a sheet taller than its room starts at the margin")
+            << smallest << 26.0 << 0.0 << QSizeF(600, 900) << 0.0 << QPointF(240, 26 + margin);
+        QTest::newRow("locked: no menu bar") << QSizeF(1080, 700) << 0.0 << 0.0 << QSizeF(520, 300) << 0.0
+                                             << QPointF(280, 200);
+        // The palette is placed as if it held its tallest list, so its field stays put.
+        QTest::newRow("placed as if taller") << QSizeF(1320, 886) << 26.0 << 0.0 << QSizeF(670, 124) << 514.0
+                                             << QPointF(325, 26 + 173);
+        // The sidebar ends 247 from the left edge (panel margin, sidebar and its rule).
+        QTest::newRow("clear of the sidebar in a narrow window")
+            << smallest << 26.0 << 247.0 << QSizeF(670, 514) << 0.0 << QPointF(247 + margin, 26 + 93);
+        QTest::newRow("centred where the sidebar is far enough")
+            << QSizeF(1320, 886) << 26.0 << 247.0 << QSizeF(670, 514) << 0.0 << QPointF(325, 26 + 173);
+        QTest::newRow("too wide to clear the sidebar: as far right as the margin allows")
+            << smallest << 26.0 << 247.0 << QSizeF(920, 400) << 0.0 << QPointF(1080 - margin - 920, 26 + 150);
+    }
+    void sheetPlacement()
+    {
+        QFETCH(QSizeF, area);
+        QFETCH(qreal, menuBar);
+        QFETCH(qreal, sidebar);
+        QFETCH(QSizeF, sheet);
+        QFETCH(qreal, placedHeight);
+        QFETCH(QPointF, expected);
+        const qreal margin = 16;
+        const QPointF at(rules::sheetLeft(area.width(), sheet.width(), sidebar, margin),
+                         rules::sheetTop(area.height(), menuBar, sheet.height(), placedHeight, margin));
+        QCOMPARE(at, expected);
+        QVERIFY(at.y() >= menuBar + margin);
+        if (sheet.height() <= rules::sheetRoom(area.height(), menuBar, margin))
+            QVERIFY(at.y() + std::max(sheet.height(), placedHeight) <= area.height() - margin);
+        if (sheet.width() + 2 * margin <= area.width() - sidebar)
+            QVERIFY(at.x() >= sidebar + margin || sidebar == 0);
+        QVERIFY(at.x() + sheet.width() <= area.width() - margin || sheet.width() + 2 * margin > area.width());
+    }
 };
 
 QTEST_MAIN(ViewRulesTest)
