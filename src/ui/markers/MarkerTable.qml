@@ -9,8 +9,8 @@ import Orvu.App
 // Every marker of the shown analysis in one source-linked table: name and interpreted flag,
 // result, the laboratory's reference and flag, the provider's explanation, the page, the
 // confidence, and an Edit button that opens the correction sheet for that marker. The rows are
-// wider than most windows: the table scrolls sideways, and a vertical wheel turn over it scrolls
-// the page.
+// wider than most windows: the table scrolls sideways under its first column, which stays put so
+// every row keeps its marker's name in sight; a vertical wheel turn over it scrolls the page.
 GlassCard {
     id: root
 
@@ -51,21 +51,33 @@ GlassCard {
     }
     readonly property real viewBottom: viewTop + (scrollArea ? scrollArea.height : (root.Window.window ? root.Window.height : 0))
 
-    // What the card looks like behind the rows, for the edge fades and the scroll bar's ground: the
-    // card's fill over the panel's over the window's.
+    // The shadow along an edge with more columns beyond it: darker on dark cards, where it only
+    // deepens the ground under the light text.
+    readonly property color edgeShadow: Qt.rgba(0, 0, 0, Theme.dark ? 0.3 : 0.07)
+
+    // What the card looks like behind the rows, for the scroll bar's ground: the card's fill over
+    // the panel's over the window's.
     readonly property color cardGround: Qt.tint(Qt.tint(ViewRules.ambientColours(Theme.skin, Theme.schemeDark)[1],
                                                         Theme.ultraThinMaterial), Theme.cardFill)
 
-    // How far the edge fades reach into the table.
-    readonly property int fadeWidth: 36
+    // How far the table is scrolled sideways: the frozen first column moves along by as much.
+    readonly property real frozenShift: overflows ? Math.max(0, Math.min(scroller.contentX,
+                                                                          scroller.contentWidth - scroller.width))
+                                                  : 0
+    // What the frozen column covers at the rows' leading edge: the padding, the column and half
+    // the gap after it (the rows are centred in the table's width).
+    readonly property real frozenWidth: Math.round((table.width - rowWidth) / 2) + 20 + columnWidths[0] + 6
+    // How far the edge shadows reach into the table, and the room kept beside a control brought
+    // into view sideways.
+    readonly property int fadeWidth: 12
 
-    // Brings `item`, a control inside the rows, clear of the card's edges and their fades.
+    // Brings `item`, a control inside the rows, clear of the frozen column and the trailing edge.
     function revealSideways(item: Item) {
         const left = item.mapToItem(scroller.contentItem, 0, 0).x
         const right = left + item.width
         const maxX = Math.max(0, scroller.contentWidth - scroller.width)
-        if (left < scroller.contentX + fadeWidth)
-            scroller.contentX = Math.max(0, left - fadeWidth)
+        if (left < scroller.contentX + frozenWidth + fadeWidth && left >= frozenWidth)
+            scroller.contentX = Math.max(0, left - frozenWidth - fadeWidth)
         else if (right > scroller.contentX + scroller.width - fadeWidth)
             scroller.contentX = Math.min(maxX, right - scroller.width + fadeWidth)
     }
@@ -160,6 +172,7 @@ GlassCard {
                         id: header
                         anchors.horizontalCenter: parent.horizontalCenter
                         columnWidths: root.columnWidths
+                        frozenShift: root.frozenShift
                     }
 
                     // Rows are made as they come into the page's view and reused as it scrolls.
@@ -175,6 +188,7 @@ GlassCard {
                             required property var model
                             x: Math.round((ListView.view.width - row.width) / 2)
                             columnWidths: root.columnWidths
+                            frozenShift: root.frozenShift
                             name: row.visible && row.index >= 0 ? "markerTable.row" + (row.index + 1) : ""
                             markerName: model.name
                             interpretedFlag: model.interpretedFlag
@@ -210,17 +224,29 @@ GlassCard {
                 }
             }
 
-            // The edges with more columns beyond them fade into the card.
-            Rectangle {
+            // The edges with more columns beyond them: a hairline and a faint shadow, light
+            // enough that a text beneath still reads. On the leading side they follow the frozen
+            // column (columns have passed beneath it), on the trailing side the card's edge.
+            Item {
                 objectName: "markerTable.fadeLeading"
-                x: 0
-                width: root.fadeWidth
+                x: root.frozenWidth - 1
+                width: root.fadeWidth + 1
                 height: scroller.height
                 visible: root.overflows && scroller.contentX > 1
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: root.cardGround }
-                    GradientStop { position: 1; color: ViewRules.withAlpha(root.cardGround, 0) }
+                Rectangle {
+                    width: 1
+                    height: parent.height
+                    color: ViewRules.withAlpha(Theme.primaryText, 0.1)
+                }
+                Rectangle {
+                    x: 1
+                    width: root.fadeWidth
+                    height: parent.height
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: root.edgeShadow }
+                        GradientStop { position: 1; color: ViewRules.withAlpha(root.edgeShadow, 0) }
+                    }
                 }
             }
             Rectangle {
@@ -231,8 +257,8 @@ GlassCard {
                 visible: root.overflows && scroller.contentX < scroller.contentWidth - scroller.width - 1
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: ViewRules.withAlpha(root.cardGround, 0) }
-                    GradientStop { position: 1; color: root.cardGround }
+                    GradientStop { position: 0; color: ViewRules.withAlpha(root.edgeShadow, 0) }
+                    GradientStop { position: 1; color: root.edgeShadow }
                 }
             }
 

@@ -268,9 +268,51 @@ TestCase {
         verify(!named(table, "markerTable.fadeTrailing").visible)
     }
 
+    // The marker column stays put while the others scroll sideways beneath it, by the scroll bar
+    // or by Tab to an Edit button: every made row keeps its marker's name where it was, whole and
+    // in sight, and the heading above it with it; the cells that passed beneath it do not show
+    // through.
+    function test_markerColumnStaysPut_data() {
+        return [{ tag: "scrolled to the end", tab: false }, { tag: "Tab to Edit", tab: true }]
+    }
+    function test_markerColumnStaysPut(data) {
+        const page = createPage()
+        const flick = page.page
+        const table = named(page, "test.table")
+        const scroller = named(table, "markerTable.scroller")
+        flick.contentY = Math.max(0, scroller.mapToItem(flick.contentItem, 0, 0).y - 100)
+        waitForRendering(page)
+        const name = named(table, "markerTable.row1.name")
+        const heading = named(table, "markerTable.heading0")
+        const before = name.mapToItem(scroller, 0, 0)
+        const headingBefore = heading.mapToItem(scroller, 0, 0).x
+        verify(!named(table, "markerTable.fadeLeading").visible)
+        if (data.tab)
+            named(table, "markerTable.row1.edit").forceActiveFocus(Qt.TabFocusReason)
+        else
+            scroller.contentX = scroller.contentWidth - scroller.width
+        tryVerify(() => scroller.contentX > 100, 2000, "scrolled by " + scroller.contentX)
+        waitForRendering(page)
+        for (let row = 1; row <= 3; ++row) {
+            const shown = named(table, "markerTable.row" + row + ".name")
+            const at = shown.mapToItem(scroller, 0, 0)
+            compare(at.x, before.x)
+            verify(at.x + shown.width <= table.frozenWidth)
+        }
+        compare(heading.mapToItem(scroller, 0, 0).x, headingBefore)
+        // The columns that passed beneath it are cut at its edge, where the hairline and shadow
+        // show.
+        verify(named(table, "markerTable.fadeLeading").visible)
+        compare(named(table, "markerTable.fadeLeading").mapToItem(scroller, 0, 0).x, table.frozenWidth - 1)
+        scroller.contentX = 0
+        waitForRendering(page)
+        compare(name.mapToItem(scroller, 0, 0).x, before.x)
+        verify(!named(table, "markerTable.fadeLeading").visible)
+    }
+
     // A row's Edit button that takes the keyboard focus comes into view sideways, clear of the
-    // faded edges and out from under the scroll bar; so does the next row's when the table was
-    // scrolled back meanwhile.
+    // frozen marker column and the trailing edge and out from under the scroll bar; so does the
+    // next row's when the table was scrolled back meanwhile.
     function test_focusedEditButtonComesIntoViewSideways() {
         const page = createPage()
         const flick = page.page
@@ -286,7 +328,7 @@ TestCase {
         tryVerify(() => right() <= scroller.width, 2000, "Edit ends at " + right())
         // Not under a fade: the trailing one is gone, or the button ends before it.
         verify(!named(table, "markerTable.fadeTrailing").visible || right() <= scroller.width - table.fadeWidth)
-        verify(edit.mapToItem(scroller, 0, 0).x >= table.fadeWidth)
+        verify(edit.mapToItem(scroller, 0, 0).x >= table.frozenWidth, "Edit is not under the marker column")
 
         // Scrolled back to the first column, and the page so that the next row's button is under
         // the scroll bar along the view's bottom; then Tab to that button: it comes out from under.
