@@ -29,7 +29,7 @@ GlassCard {
     }
 
     // Whether the rows are wider than the card, so the table scrolls sideways.
-    readonly property bool overflows: markerCount > 0 && scroller.contentWidth > scroller.width + 0.5
+    readonly property bool overflows: markerCount > 0 && rowWidth > tableArea.width + 0.5
 
     // The page's vertical scroll area (the nearest ancestor that scrolls vertically), and the
     // stretch of the table area it shows, in the area's coordinates. Every `y` up the chain (the
@@ -67,9 +67,12 @@ GlassCard {
     // What the frozen column covers at the rows' leading edge: the padding, the column and half
     // the gap after it (the rows are centred in the table's width).
     readonly property real frozenWidth: Math.round((table.width - rowWidth) / 2) + 20 + columnWidths[0] + 6
-    // How far the edge shadows reach into the table, and the room kept beside a control brought
-    // into view sideways.
+    // How wide the edge shadows are, and the room kept beside a control brought into view
+    // sideways. They lie in room of their own, never over a text: along the trailing edge a strip
+    // the table does not reach while it scrolls, and beside the frozen column the cells passing
+    // beneath are cut that much further (growing with the first points of scrolling).
     readonly property int fadeWidth: 12
+    readonly property real leadingShadow: Math.min(frozenShift, fadeWidth)
 
     // Brings `item`, a control inside the rows, clear of the frozen column and the trailing edge.
     function revealSideways(item: Item) {
@@ -154,7 +157,7 @@ GlassCard {
             Flickable {
                 id: scroller
                 objectName: "markerTable.scroller"
-                width: parent.width
+                width: parent.width - (root.overflows ? root.fadeWidth : 0)
                 height: table.height
                 clip: true
                 contentWidth: table.width
@@ -173,6 +176,7 @@ GlassCard {
                         anchors.horizontalCenter: parent.horizontalCenter
                         columnWidths: root.columnWidths
                         frozenShift: root.frozenShift
+                        edgeRoom: root.leadingShadow
                     }
 
                     // Rows are made as they come into the page's view and reused as it scrolls.
@@ -189,6 +193,7 @@ GlassCard {
                             x: Math.round((ListView.view.width - row.width) / 2)
                             columnWidths: root.columnWidths
                             frozenShift: root.frozenShift
+                            edgeRoom: root.leadingShadow
                             name: row.visible && row.index >= 0 ? "markerTable.row" + (row.index + 1) : ""
                             markerName: model.name
                             interpretedFlag: model.interpretedFlag
@@ -224,13 +229,22 @@ GlassCard {
                 }
             }
 
-            // The edges with more columns beyond them: a hairline and a faint shadow, light
-            // enough that a text beneath still reads. On the leading side they follow the frozen
-            // column (columns have passed beneath it), on the trailing side the card's edge.
+            // The headings' band goes on across the trailing strip the table leaves free.
+            Rectangle {
+                x: scroller.width
+                width: parent.width - scroller.width
+                height: header.height
+                visible: root.overflows
+                color: header.color
+            }
+
+            // The edges with more columns beyond them: a hairline and a faint shadow. On the
+            // leading side they follow the frozen column (columns have passed beneath it), on the
+            // trailing side the card's edge.
             Item {
                 objectName: "markerTable.fadeLeading"
                 x: root.frozenWidth - 1
-                width: root.fadeWidth + 1
+                width: root.leadingShadow + 1
                 height: scroller.height
                 visible: root.overflows && scroller.contentX > 1
                 Rectangle {
@@ -240,7 +254,7 @@ GlassCard {
                 }
                 Rectangle {
                     x: 1
-                    width: root.fadeWidth
+                    width: root.leadingShadow
                     height: parent.height
                     gradient: Gradient {
                         orientation: Gradient.Horizontal

@@ -11,6 +11,9 @@ Rectangle {
 
     property var columnWidths: []
     property real frozenShift: 0
+    // How much further than the frozen cell's edge the passing cells are cut (the table's edge
+    // shadow lies there).
+    property real edgeRoom: 0
     readonly property var headings: ["MARKER", "RESULT", "LAB REFERENCE", "LAB FLAG", "AI EXPLANATION", "SOURCE", "CONF.", "EDIT"]
 
     objectName: "markerTable.header"
@@ -29,7 +32,7 @@ Rectangle {
 
     Item {
         id: passing
-        x: first.x + first.width + 6
+        x: first.x + first.width + 6 + root.edgeRoom
         width: Math.max(0, root.width - x)
         height: root.height
         clip: root.frozenShift > 0

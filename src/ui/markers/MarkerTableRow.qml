@@ -11,6 +11,9 @@ Item {
 
     property var columnWidths: []
     property real frozenShift: 0
+    // How much further than the frozen cell's edge the passing cells are cut (the table's edge
+    // shadow lies there).
+    property real edgeRoom: 0
     property string name: "markerTable.row"
     property string markerName
     property string interpretedFlag
@@ -57,7 +60,7 @@ Item {
     // The other cells, cut at the marker cell's edge (half the gap after it).
     Item {
         id: passing
-        x: markerCell.x + markerCell.width + 6
+        x: markerCell.x + markerCell.width + 6 + root.edgeRoom
         width: Math.max(0, root.width - x)
         height: root.height
         clip: root.frozenShift > 0
