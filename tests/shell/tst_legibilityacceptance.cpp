@@ -145,6 +145,10 @@ private Q_SLOTS:
             {"quickMeasurement", {"--keys", "Ctrl+Shift+M"}},
             {"dataSheetReview", {"--section", "biomarkers", "--click", "dataSheetCard.labs.review"}},
             {"providerConnection", {"--section", "modelSettings", "--click", "models.ollama.connect"}},
+            // A cloud provider's form before a key is typed: "Test & connect" is off.
+            {"cloudConnection", {"--section", "modelSettings", "--click", "models.openai.connect"}},
+            // A connected runtime with nothing typed: "Ask" is off.
+            {"coachAsk", {"--section", "coach", "--click", "chatProvider.lm_studio"}},
             {"markerCorrection", {"--section", "trends", "--click", "markerTable.row1.edit"}},
             {"reportPicker", {"--section", "trends", "--click", "reportPicker.menu"}},
             {"deleteQuestion", {"--section", "records", "--click", "reportCard.blood-panel-2026-03.delete"}},
@@ -154,11 +158,13 @@ private Q_SLOTS:
             steps << open << dumpAs(name) << QStringList{"--keys", "Escape", "--settle-ms", "300"};
             screens << name;
         }
-        run("longitudinal", skin, appearance, steps, {{"orvu.privacyLockEnabled", true}});
+        run("longitudinal", skin, appearance, steps,
+            {{"orvu.privacyLockEnabled", true}, {"orvu.lm_studio.connectionVerified", true}});
 
         QStringList faint;
         QStringList smallInitials;
         QStringList missing;
+        QSet<QString> disabled;
         for (const QString &screen : std::as_const(screens)) {
             const QList<Legible> lines = dumped(screen);
             // The smallest screen, the preview of a scanned original, writes three texts.
@@ -169,8 +175,13 @@ private Q_SLOTS:
                     faint.append(line.describe(screen));
                 if (line.name == QLatin1String("avatar.initials") && line.pixelSize < 11)
                     smallInitials.append(line.describe(screen));
+                if (!line.enabled)
+                    disabled.insert(line.text);
             }
         }
+        // The disabled buttons measured (at 3:1 with the rest).
+        for (const char *label : {"Ask", "Test & connect", "Mark rows reviewed"})
+            QVERIFY2(disabled.contains(QString::fromUtf8(label)), label);
         QVERIFY2(faint.isEmpty(), qPrintable(QStringLiteral("%1 texts read under WCAG AA: ").arg(faint.size())
                                              + faint.join(QStringLiteral("; "))));
         QVERIFY2(smallInitials.isEmpty(), qPrintable(smallInitials.join(QStringLiteral("; "))));
@@ -201,22 +212,27 @@ private Q_SLOTS:
                 + QStringList{"--section", "Plan"} + dumpAs("plan"));
         QList<QPair<QString, QList<Legible>>> screens{
             {"systems", dumped("systems")}, {"markers", dumped("markers")}, {"plan", dumped("plan")}};
-        screens.append({"records", runAndMeasure("sample", skin, appearance, {"--section", "Records"})});
+        // The sample library's care team has no reviewed summary: its copy button is off.
+        run("sample", skin, appearance,
+            QStringList{"--section", "careTeam"} + dumpAs("careTeam") + QStringList{"--section", "Records"} + dumpAs("records"));
+        screens.append({"records", dumped("records")});
+        screens.append({"careTeam", dumped("careTeam")});
         QStringList faint;
         QSet<QString> seen;
         for (const auto &[screen, lines] : screens) {
             QVERIFY2(lines.size() > 20, qPrintable(screen));
             static const QRegularExpression panels(
-                QStringLiteral("^(systems|markerTable|rangeMap|urgency|verification|plan|reportCard)\\."));
+                QStringLiteral("^(systems|markerTable|rangeMap|urgency|verification|plan|reportCard|careTeam)\\."));
             for (const Legible &line : lines) {
-                if (!panels.match(line.name).hasMatch())
+                if (!panels.match(line.name).hasMatch() && line.enabled)
                     continue;
                 seen.insert(line.text);
                 if (line.ratio < line.required())
                     faint.append(line.describe(screen));
             }
         }
-        for (const char *text : {"REVIEW", "IN RANGE", "PLAN BOUNDARY", "Research & sources", "READY TO ANALYZE"})
+        for (const char *text : {"REVIEW", "IN RANGE", "PLAN BOUNDARY", "Research & sources", "READY TO ANALYZE",
+                                 "Copy clinician-ready summary"})
             QVERIFY2(seen.contains(QString::fromUtf8(text)), text);
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
@@ -230,8 +246,8 @@ private Q_SLOTS:
         QTest::newRow("notion, dark") << "Notion" << "dark";
     }
 
-    // "Save name" with the name field emptied is disabled, and its caption fades well below the
-    // enabled one's.
+    // "Save name" with the name field emptied is disabled: its caption reads less than the enabled
+    // one's and under the 4.5:1 that enabled text reaches, yet still 3:1.
     void disabledButtonLooksDisabled()
     {
         QFETCH(QString, skin);
@@ -250,7 +266,7 @@ private Q_SLOTS:
             {"--section", "privacy", "--click", "profile.name", "--keys", "Ctrl+A", "--keys", "Backspace"}));
         QVERIFY(enabled.enabled);
         QVERIFY(!disabled.enabled);
-        QVERIFY2(disabled.ratio <= 0.6 * enabled.ratio,
+        QVERIFY2(disabled.ratio >= 3 && disabled.ratio < 4.5 && disabled.ratio < enabled.ratio,
                  qPrintable(QStringLiteral("disabled %1, enabled %2").arg(disabled.ratio).arg(enabled.ratio)));
     }
 };
