@@ -48,12 +48,20 @@ ListView {
     }
     // Rows arrive, grow or are laid out anew, or the view changes height: a view that follows the
     // end stays at it, once this turn's layout is done.
-    onCountChanged: Qt.callLater(_pin)
-    onContentHeightChanged: Qt.callLater(_pin)
-    onHeightChanged: Qt.callLater(_pin)
-    onThinkingChanged: Qt.callLater(_pin)
+    onCountChanged: pinLater.restart()
+    onContentHeightChanged: pinLater.restart()
+    onHeightChanged: pinLater.restart()
+    onThinkingChanged: pinLater.restart()
     // Another provider's conversation opens at its newest turn.
-    onProviderChanged: Qt.callLater(showNewest)
+    onProviderChanged: {
+        followsEnd = true
+        pinLater.restart()
+    }
+    Timer {
+        id: pinLater
+        interval: 0
+        onTriggered: root._pin()
+    }
     // The person's moves (a drag, the wheel, the scroll bar) decide whether it follows the end:
     // away from the end it stops, back at it it follows again. The list's own adjustments as rows
     // are made do not count.

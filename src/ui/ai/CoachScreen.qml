@@ -71,11 +71,16 @@ ColumnLayout {
         if (AppModel.sendChat(AppModel.chatDraft))
             AppModel.chatDraft = ""
         transcriptView.showNewest()
-        Qt.callLater(showConversation)
+        conversationLater.restart()
     }
 
     // Opened on a conversation: once the screen area has placed the page.
-    Component.onCompleted: Qt.callLater(showConversation)
+    Component.onCompleted: conversationLater.restart()
+    Timer {
+        id: conversationLater
+        interval: 0
+        onTriggered: root.showConversation()
+    }
 
     objectName: "screen.coach"
     spacing: 24
@@ -91,7 +96,7 @@ ColumnLayout {
     }
     // The conversation starts, or a provider with one is chosen.
     readonly property bool hasConversation: transcript.count > 0
-    onHasConversationChanged: if (hasConversation) Qt.callLater(showConversation)
+    onHasConversationChanged: if (hasConversation) conversationLater.restart()
 
     PageHeader {
         id: header

@@ -188,7 +188,12 @@ Item {
                             scrollTo(maxContentY)
                     }
                     // After the layout that made the page taller: not inside a list's own update.
-                    onContentHeightChanged: if (keepsToEnd) Qt.callLater(keepToEnd)
+                    onContentHeightChanged: if (keepsToEnd) endLater.restart()
+                    Timer {
+                        id: endLater
+                        interval: 0
+                        onTriggered: screenArea.keepToEnd()
+                    }
 
                     // The first control of the page that Tab stops at, in the page's order.
                     function firstTabStop(item: Item): Item {
@@ -432,9 +437,10 @@ Item {
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
-            Qt.callLater(root._homeKeyboard)
+            homeLater.restart()
             const focused = root.Window.activeFocusItem
-            if (focused === null || focused === screenArea || focused.focusReason === Qt.MouseFocusReason)
+            const control = focused as T.Control
+            if (focused === null || focused === screenArea || (control !== null && control.focusReason === Qt.MouseFocusReason))
                 return
             for (let at = focused.parent; at; at = at.parent) {
                 if (at === screenArea.contentItem) {
@@ -443,6 +449,12 @@ Item {
                 }
             }
         }
+    }
+
+    Timer {
+        id: homeLater
+        interval: 0
+        onTriggered: root._homeKeyboard()
     }
 
     // The command palette's quick action, run a moment after the palette closed.
