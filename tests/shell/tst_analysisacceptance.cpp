@@ -1,7 +1,8 @@
 // The analysis road in the real window on the sample library "records": a report card's
 // "Analyze" opens the provider picker; an unconnected runtime leads to its connection sheet; a
 // connected Ollama stand-in on loopback leads to the consent, and the ticked consent to an
-// analysis the runtime answers, after which the card reads as analysed.
+// analysis the runtime answers, after which the card reads as analysed; a toast raised while the
+// picker shows stands clear of it.
 
 #include "Acceptance.h"
 #include "LoopbackServer.h"
@@ -137,6 +138,37 @@ private Q_SLOTS:
                 ++analyses;
         }
         QCOMPARE(analyses, 1);
+    }
+
+    // The picker lists the connected runtime's models as it opens and says so in a toast; in a low
+    // window, where the picker reaches down to the toast's usual place, the toast stands clear of
+    // the sheet, whole in the window, so no row or button of the picker is hidden under it.
+    void theToastLeavesATallSheetUncovered_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("smallest") << "1080x700";
+        QTest::newRow("default") << "1320x860";
+    }
+    void theToastLeavesATallSheetUncovered()
+    {
+        QFETCH(QString, size);
+        LoopbackServer runtime(ollamaHandler({{"llama3.2", ""}}));
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        setSetting("orvu.ollama.connectionVerified", true);
+        run({"--resize", size, "--section", "Records", "--click", "reportCard.panel.analyze", "--settle-ms", "700",
+             "--dump-visible-text", dumpPath("picker"), "--dump-geometry", m_rig.path("picker.geometry")});
+
+        QVERIFY2(dump("picker").has("toast.message", "Found 1 available model."), qPrintable(all(dump("picker"))));
+        const Geometry shown = readGeometry(m_rig.path("picker.geometry"));
+        const QList<Geometry::Item> toasts = shown.named("root.toast");
+        const QList<Geometry::Item> sheets = shown.named("sheet.fill");
+        QVERIFY(toasts.size() == 1 && sheets.size() == 1);
+        const QRect toast = toasts.constFirst().box;
+        const QRect sheet = sheets.constFirst().box;
+        QVERIFY2(toasts.constFirst().whole() && !toast.intersects(sheet),
+                 qPrintable(QStringLiteral("the toast at %1,%2 %3x%4 over the sheet at %5,%6 %7x%8")
+                                .arg(toast.x()).arg(toast.y()).arg(toast.width()).arg(toast.height())
+                                .arg(sheet.x()).arg(sheet.y()).arg(sheet.width()).arg(sheet.height())));
     }
 };
 

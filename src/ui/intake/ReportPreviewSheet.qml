@@ -116,9 +116,12 @@ T.Popup {
             }
         }
 
+        // The original scrolls inside the frame: its pages end a margin above the sheet's
+        // rounded bottom edge, as they start a margin in from its sides.
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.bottomMargin: 12
             clip: true
 
             KitText {

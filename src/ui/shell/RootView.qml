@@ -276,7 +276,10 @@ Item {
 
     // The toast, bottom centre; it moves in from the bottom edge and fades. It lives in the
     // window's overlay above every sheet and its dim, and above the covers, so a message raised
-    // by a sheet's action reads at full strength. It takes no input.
+    // by a sheet's action reads at full strength. It takes no input. When the sheet shown as it
+    // comes reaches down to where it would stand (a tall sheet in a low window), it stands at the
+    // top instead, over the dimmed menu bar above the sheet, and moves in from the top edge, so it
+    // hides none of the sheet's rows and buttons.
     Item {
         id: toastLayer
         objectName: "root.toastLayer"
@@ -285,7 +288,16 @@ Item {
         z: 1000
         readonly property string message: AppModel.toast === null || AppModel.toast === undefined ? "" : AppModel.toast
         property string shown: ""
-        onMessageChanged: if (message !== "") shown = message
+        // Where the toast stands, decided as each message comes (it does not move while it shows).
+        property bool atTop: false
+        readonly property real bottomGap: 34
+        onMessageChanged: if (message !== "") {
+            shown = message
+            const slot = sheetHost.current
+            const sheet = slot !== null ? slot.sheet : null
+            atTop = sheet !== null && sheet.visible
+                    && sheet.y + sheet.height > height - bottomGap - toast.implicitHeight - 8
+        }
 
         ToastView {
             id: toast
@@ -294,10 +306,13 @@ Item {
             message: toastLayer.shown
             maximumWidth: Math.min(560, root.width - 80)
             readonly property bool showing: toastLayer.message !== ""
-            y: showing ? parent.height - 34 - height : parent.height + 12
+            // The place it stands at, and how far from it while it moves in or out.
+            readonly property real place: toastLayer.atTop ? 4 : parent.height - toastLayer.bottomGap - height
+            property real slide: showing ? 0 : toastLayer.atTop ? -height - 16 : toastLayer.bottomGap + 12 + height
+            y: place + slide
             opacity: showing ? 1 : 0
             visible: opacity > 0
-            Behavior on y {
+            Behavior on slide {
                 NumberAnimation { duration: Units.toastDuration; easing.type: Easing.OutCubic }
             }
             Behavior on opacity {
