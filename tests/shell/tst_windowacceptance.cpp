@@ -82,11 +82,13 @@ private Q_SLOTS:
     }
 
     // At the minimum size Tab reaches every entry in order, each in view when it takes the focus.
+    // The keyboard starts in the page (its keys scroll it), so Tab first walks the Today page's
+    // controls and then goes on to the sidebar.
     void tabReachesEveryEntryAtTheMinimumSize()
     {
         QStringList steps{"--wait-workspace", "--resize", "1080x726", "--settle-ms", "150",
                           "--dump-visible-text", path("minimum.txt")};
-        const int presses = int(sections().size()) + 4;
+        const int presses = int(sections().size()) + 40;
         for (int i = 0; i < presses; ++i)
             steps << "--keys" << "Tab" << "--dump-visible-text" << path(QStringLiteral("tab-%1.txt").arg(i));
         const Run run = runProgram(steps + QStringList{"--quit-after", "0"});
