@@ -1,12 +1,14 @@
-// Arbitrary bytes as a sealed vault file and as a stored document path.
+// Arbitrary bytes as a sealed vault file, as a stored document path and as the vault's journal.
 //  - Opening never crashes; the copying and the in-place opening agree; nothing opens under a
 //    key it was not sealed with unless it is a real box.
 //  - Path resolution in a small folder tree with links (one loop, one absolute, one relative
 //    with ".."): the result is absolute, has no ".", ".." or empty components, has no link in
 //    its existing part (resolving it again changes nothing), and containment agrees with it.
+//  - The journal's text: reading never crashes, and what it reads it writes back the same.
 #include "vault/FileSystemError.h"
 #include "vault/PrivateFiles.h"
 #include "vault/SealedBox.h"
+#include "vault/VaultJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    if ((data[0] & 3) == 2) {
+        const std::optional<VaultJournal> journal = VaultJournal::decode(bytes);
+        if (journal && VaultJournal::decode(journal->encode()) != journal)
+            std::abort();
+        return 0;
+    }
     if (data[0] & 1) {
         QString text = QString::fromUtf8(bytes.left(512));
         text.remove(QChar(0));

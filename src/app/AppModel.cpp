@@ -68,6 +68,12 @@ AppModel::AppModel(Ports ports, QObject *parent)
             if (!showSmallReviewInboxNow())
                 scheduleReviewInbox();
         });
+    // Deleting everything that an earlier run did not finish: the settings it removes go before
+    // they are read (so the privacy lock it turned off does not hold the finishing back); the
+    // first load finishes the rest.
+    m_unfinishedDeletion = m_ports.vault->unfinishedDeletion();
+    if (m_unfinishedDeletion == LocalEncryptedStore::UnfinishedDeletion::keyringPending)
+        removeDeletedDataSettings();
     readSettings();
     refreshDerived();
     refreshProviderRows();
@@ -94,13 +100,17 @@ AppModel::~AppModel()
     // A deletion whose save has landed loses its original now: its waiting caller will not run
     // again (it is resumed as unsaved below, and ends without touching the coordinator).
     const quint64 landed = m_writer ? m_writer->lastSavedSequence() : 0;
+    QStringList toRemove = m_removingOriginals;
     for (const auto &waiter : waiters) {
         if (waiter->originalToRemove.isEmpty() || waiter->sequence > landed || namesOriginal(waiter->originalToRemove))
             continue;
+        toRemove.append(waiter->originalToRemove);
+    }
+    for (const QString &original : std::as_const(toRemove)) {
         try {
-            m_ports.vault->deleteReport(waiter->originalToRemove);
+            m_ports.vault->deleteReport(original);
         } catch (const std::exception &) {
-            // Left for the next start, which removes originals the library does not name.
+            // Left for the next start, which finishes the removals the vault recorded.
         }
     }
     for (const auto &waiter : waiters)
@@ -209,9 +219,10 @@ bool AppModel::persist(bool removesRecords)
     return sequence > m_failedSaveSequence;
 }
 
-quint64 AppModel::handOverSave(bool removesRecords)
+quint64 AppModel::handOverSave(bool removesRecords, QStringList removedOriginals)
 {
-    m_lastSaveSequence = m_writer->handOver(currentState(), removesRecords, m_generation.value());
+    m_lastSaveSequence = m_writer->handOver(currentState(), removesRecords, m_generation.value(),
+                                            std::move(removedOriginals));
     return m_lastSaveSequence;
 }
 
@@ -226,7 +237,8 @@ QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords, QString original
 {
     if (!m_workspaceLoaded)
         co_return false;
-    const quint64 sequence = handOverSave(removesRecords);
+    const quint64 sequence =
+        handOverSave(removesRecords, originalToRemove.isEmpty() ? QStringList() : QStringList{originalToRemove});
     scheduleSaveWrite();
     if (sequence <= m_savedSequence)
         co_return true;
@@ -309,8 +321,9 @@ void AppModel::handleSaveOutcome(const LibraryWriter::Outcome &outcome)
     setIsLocalVaultReady(!outcome.hasStoredData || outcome.hasVaultKey);
     setVaultStatusText(outcome.failure);
     // Set directly, not through showToast(): this banner stays until another toast replaces it.
-    // A full disk is the one cause the user can remedy at once, so the banner names it.
-    setToastText(outcome.outOfSpace ? outOfSpaceToast : saveFailureToast);
+    // A full disk is a cause the user can remedy at once, so the banner names it; so is a library
+    // another program changed, which this run must not overwrite.
+    setToastText(outcome.outOfSpace ? outOfSpaceToast : outcome.changedElsewhere ? outcome.failure : saveFailureToast);
     resolveSaveWaiters(m_failedSaveSequence, false);
 }
 

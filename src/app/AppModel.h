@@ -733,8 +733,9 @@ private:
     bool persist(bool removesRecords = false);
     // persist(), ending when the save has been written (true) or has failed and rolled back
     // (false). The write runs on the executor, also for a removal. `originalToRemove`, for a
-    // deletion: the sealed original to remove once this save is written, which the coordinator's
-    // end does itself when the process quits before the waiting caller could.
+    // deletion: the sealed original to remove once this save is written. The save records it as
+    // to be removed before it writes the library (so a start after a kill finishes it), and the
+    // coordinator's end removes it itself when the process quits before the waiting caller could.
     QCoro::Task<bool> persistAndWait(bool removesRecords = false, QString originalToRemove = {});
     // A report or data sheet already taken out of the published library, still to be deleted: the
     // path of its sealed original, how it goes back into the library, and the toasts of the two
@@ -752,8 +753,16 @@ private:
     QCoro::Task<void> finishRecordDeletion(RecordDeletion deletion);
     // Whether a published report or data sheet has `path` as its stored original.
     bool namesOriginal(const QString &path) const;
-    // Hands the current state to the writer; its sequence number.
-    quint64 handOverSave(bool removesRecords);
+    // Deleting everything (AppModel_Actions.cpp). Removes every provider credential and the vault
+    // key from the keyring; true when each deletion succeeded. Blocking; any thread.
+    static bool deleteKeyringItems(KeyringPort &keyring);
+    // Removes the settings that deleting everything removes.
+    void removeDeletedDataSettings();
+    // Says that everything was deleted, or what is left in the keyring.
+    void announceEverythingDeleted(bool keyringCleared);
+    // Hands the current state to the writer (with the originals its save records as to be
+    // removed); its sequence number.
+    quint64 handOverSave(bool removesRecords, QStringList removedOriginals = {});
     // Starts a write on the executor unless one is on its way.
     void scheduleSaveWrite();
     QCoro::Task<void> runSaveWrite(std::weak_ptr<const bool> alive, std::shared_ptr<LibraryWriter> writer,
@@ -816,12 +825,11 @@ private:
         bool photoFailed = false;
     };
     // The stored-data check, the key check, the library with recovery, its settled reports and
-    // chosen profile name, and the photo. With `tidyBefore`, a library read cleanly (not
-    // recovered) has the files that killed runs left removed: originals it does not name, sealed
-    // before that time (ms since the epoch), and a previous copy naming records it does not hold
-    // (LocalEncryptedStore::removeUnnamedFiles). Blocking; runs on the executor.
+    // chosen profile name, and the photo. With `finishIntents`, what earlier runs recorded and
+    // did not finish (LocalEncryptedStore::finishRecordedIntents) is finished once the library
+    // has loaded. Blocking; runs on the executor.
     static OpenedLibrary readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName,
-                                     std::optional<qint64> tidyBefore = std::nullopt);
+                                     bool finishIntents = false);
     // Reads the library on the executor and publishes it in one step. False when nothing was
     // published because the coordinator is gone or `operation` is no longer live (the loading
     // flag is then cleared when the coordinator is still there).
@@ -1140,11 +1148,11 @@ private:
     OrvuState m_persistedState;
     bool m_workspaceLoaded = false;
     // Set once a load has published a library (or the empty start): only the first load of a
-    // process, before any import of this process can have sealed a file, tidies the vault.
+    // process, before any import or deletion of this process can have started, finishes what
+    // earlier runs recorded.
     bool m_publishedALibrary = false;
-    // When the coordinator was made (ms since the epoch): the vault's tidying takes only files
-    // sealed before.
-    const qint64 m_constructedAtMs = QDateTime::currentMSecsSinceEpoch();
+    // Deleting everything as an earlier run left it, finished by the first load.
+    LocalEncryptedStore::UnfinishedDeletion m_unfinishedDeletion = LocalEncryptedStore::UnfinishedDeletion::none;
     std::optional<AnalysisRequest> m_pendingAnalysisRequest;
     QList<ScanRequest> m_queuedScans;
     // Resumed when the newest import ends (the next one waits on it).
@@ -1170,6 +1178,9 @@ private:
         QString originalToRemove; // see persistAndWait
     };
     QList<std::shared_ptr<SaveWaiter>> m_saveWaiters;
+    // Originals of deletions whose save has landed, being removed on the executor; the
+    // coordinator's end removes them itself (removing one twice is harmless).
+    QStringList m_removingOriginals;
 
     // Operation families (handle = the slot's running task, identifier = the slot's current id).
     OperationSlot m_chatOperation;            // identifier: activeChatRequestID

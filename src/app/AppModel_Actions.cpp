@@ -283,23 +283,78 @@ void AppModel::deleteReport(const QString &reportID)
 QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)
 {
     const qint64 generation = m_generation.value();
-    // A failed save has rolled the record back and said so.
+    const std::weak_ptr<const bool> alive = m_alive;
+    // The save records the original as to be removed before it writes the library; a failed save
+    // has rolled the record back and said so.
     if (!co_await persistAndWait(/*removesRecords=*/true, deletion.encryptedPath))
         co_return;
-    const bool current = generation == m_generation.value();
+    // Removed off the GUI thread (the vault then clears its record of it); a run that ends
+    // meanwhile removes it on its way out.
+    m_removingOriginals.append(deletion.encryptedPath);
+    std::exception_ptr failure;
     try {
-        m_ports.vault->deleteReport(deletion.encryptedPath);
+        std::shared_ptr<VaultPort> vault = m_ports.vault;
+        const QString path = deletion.encryptedPath;
+        auto work = [vault, path] { vault->deleteReport(path); };
+        co_await runDetached(*m_ports.executor, work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    m_removingOriginals.removeOne(deletion.encryptedPath);
+    const bool current = generation == m_generation.value();
+    if (!failure) {
         if (current)
             showToast(deletion.deletedToast);
-    } catch (const std::exception &) {
-        // Deleting everything meanwhile has taken the vault; a lock keeps the library as saved.
-        if (!current)
-            co_return;
-        // The library names the record again, so its original is not orphaned.
-        deletion.restore();
-        (void)persist();
-        showToast(deletion.notDeletedToast);
+        co_return;
     }
+    // Deleting everything meanwhile has taken the vault; a lock keeps the library as saved.
+    if (!current)
+        co_return;
+    // The library names the record again, so its original is not orphaned (and the save clears
+    // what was recorded for its removal).
+    deletion.restore();
+    (void)persist();
+    showToast(deletion.notDeletedToast);
+}
+
+bool AppModel::deleteKeyringItems(KeyringPort &keyring)
+{
+    bool cleared = true;
+    for (AIProvider provider : allCases<AIProvider>()) {
+        try {
+            keyring.deleteCredential(provider);
+        } catch (const std::exception &) {
+            cleared = false;
+        }
+    }
+    try {
+        keyring.deleteVaultKey();
+    } catch (const std::exception &) {
+        cleared = false;
+    }
+    return cleared;
+}
+
+void AppModel::removeDeletedDataSettings()
+{
+    for (AIProvider provider : allCases<AIProvider>()) {
+        m_ports.settings->remove(connectionStateKey(provider));
+        const QString prefix = QStringLiteral("orvu.") + rawValue(provider);
+        m_ports.settings->remove(prefix + QStringLiteral(".endpoint"));
+        m_ports.settings->remove(prefix + QStringLiteral(".model"));
+        m_ports.settings->remove(prefix + QStringLiteral(".modelIsRemote"));
+    }
+    m_ports.settings->remove(QStringLiteral("orvu.clientName"));
+    m_ports.settings->remove(QStringLiteral("orvu.skin"));
+    m_ports.settings->remove(QStringLiteral("orvu.privacyLockEnabled"));
+    m_ports.settings->remove(QStringLiteral("orvu.chatContextScope"));
+}
+
+void AppModel::announceEverythingDeleted(bool keyringCleared)
+{
+    showToast(keyringCleared ? everythingRemovedToast() : keyringItemsLeftToast());
 }
 
 void AppModel::deleteAllData()
@@ -314,8 +369,11 @@ void AppModel::deleteAllData()
     const bool droppedSave = m_writer->hasWaiting();
     dropWaitingSaves();
 
+    // All or nothing: the vault folder is moved aside in one step. A run that ends after it has
+    // its deletion finished by the next start (keyring items first, then the folder); one that
+    // ends before it keeps the whole vault.
     try {
-        m_ports.vault->deleteAllLocalData();
+        m_ports.vault->beginDeletingAll();
     } catch (const std::exception &) {
         // Every run was cancelled above: reports they left analysing must not stay so.
         QList<HealthReport> reports = m_reports;
@@ -328,27 +386,11 @@ void AppModel::deleteAllData()
         return;
     }
 
-    bool keyringCleared = true;
-    for (AIProvider provider : allCases<AIProvider>()) {
-        try {
-            m_ports.keyring->deleteCredential(provider);
-        } catch (const std::exception &) {
-            keyringCleared = false;
-        }
-        m_ports.settings->remove(connectionStateKey(provider));
-        const QString prefix = QStringLiteral("orvu.") + rawValue(provider);
-        m_ports.settings->remove(prefix + QStringLiteral(".endpoint"));
-        m_ports.settings->remove(prefix + QStringLiteral(".model"));
-        m_ports.settings->remove(prefix + QStringLiteral(".modelIsRemote"));
-    }
-    try {
-        m_ports.keyring->deleteVaultKey();
-    } catch (const std::exception &) {
-        keyringCleared = false;
-    }
-    m_ports.settings->remove(QStringLiteral("orvu.clientName"));
-    m_ports.settings->remove(QStringLiteral("orvu.skin"));
-    m_ports.settings->remove(QStringLiteral("orvu.privacyLockEnabled"));
+    removeDeletedDataSettings();
+    const bool keyringCleared = deleteKeyringItems(*m_ports.keyring);
+    // Whatever the keyring said, its step is over: the folder moved aside goes now (what cannot
+    // be removed now is removed by the next start, which never touches the keyring for it).
+    m_ports.vault->finishDeletingAll();
 
     setReportList({});
     setDataSheetList({});
@@ -378,12 +420,11 @@ void AppModel::deleteAllData()
     setConsentRequestValue(std::nullopt);
     setProviderPickerReportValue(std::nullopt);
     m_pendingAnalysisRequest.reset();
-    m_ports.settings->remove(QStringLiteral("orvu.chatContextScope"));
     // An empty library, ready for the next save to make a new vault and key.
     setWorkspaceLoaded(true);
 
     setShowingProfileSetup(true);
-    showToast(keyringCleared ? everythingRemovedToast() : keyringItemsLeftToast());
+    announceEverythingDeleted(keyringCleared);
 }
 
 } // namespace orvu::app

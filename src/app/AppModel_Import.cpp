@@ -17,6 +17,7 @@
 #include "model/Fmt.h"
 #include "model/RawEnum.h"
 #include "model/TextForms.h"
+#include "vault/FileSystemError.h"
 #include "vault/SecureStoreError.h"
 
 namespace orvu::app {
@@ -27,6 +28,8 @@ constexpr qint64 recordByteLimit = 20'971'520;
 constexpr qint64 dataSheetByteLimit = 26'214'400;
 
 const QString duplicateToast = QStringLiteral("This exact file is already in the private library.");
+const QString outOfSpaceToast =
+    QStringLiteral("There is not enough free space to import this file. Free some disk space and try again.");
 
 // The kind's words in the success toast, before word capitalisation.
 QString importLabel(HealthReportSourceKind kind)
@@ -190,6 +193,10 @@ void AppModel::failImport(std::exception_ptr error, const QString &fallback)
     } catch (const SecureStoreError &vaultError) {
         setIsLocalVaultReady(false);
         sentence = vaultError.message();
+    } catch (const FileSystemError &fileError) {
+        // A full disk (or quota) while the original is recorded or sealed: the remedy, not the
+        // internal file name.
+        sentence = fileError.isOutOfSpace() ? outOfSpaceToast : fileError.message();
     } catch (const OrvuError &orvuError) {
         sentence = orvuError.message();
     } catch (const std::exception &other) {
@@ -215,7 +222,8 @@ QCoro::Task<bool> AppModel::landImport(Operation operation, std::weak_ptr<const 
     if (operation.isLive())
         co_return true;
     // The workspace the import was started in is gone (locked or all deleted): nothing of the
-    // import stays. (A coordinator that is gone leaves the file to the next start's sweep.)
+    // import stays. (A coordinator that is gone leaves the file to the next start, which finds
+    // the import recorded and never saved.)
     if (!alive.expired())
         co_await removeSealedOriginal(*m_ports.executor, m_ports.vault, sealedPath);
     co_return false;

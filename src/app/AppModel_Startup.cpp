@@ -161,11 +161,25 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     // Anything coming back after the coordinator is gone must not touch it.
     const std::weak_ptr<const bool> alive = m_alive;
     std::shared_ptr<VaultPort> vault = m_ports.vault;
+    std::shared_ptr<KeyringPort> keyring = m_ports.keyring;
+    // Deleting everything that a run did not finish is finished before anything else: its keyring
+    // items go before any key could be made for a new vault, and the folder it moved aside goes.
+    using Unfinished = LocalEncryptedStore::UnfinishedDeletion;
+    const Unfinished unfinished = std::exchange(m_unfinishedDeletion, Unfinished::none);
     bool hasData = false;
+    // Whether the keyring step of an unfinished deletion cleared every item (set on the executor,
+    // read once the work is back).
+    auto keyringCleared = std::make_shared<bool>(true);
     bool checked = true;
     std::optional<QString> lookFailure;
     try {
-        auto work = [vault] { return vault->hasStoredData(); };
+        auto work = [vault, keyring, unfinished, keyringCleared] {
+            if (unfinished == Unfinished::keyringPending)
+                *keyringCleared = deleteKeyringItems(*keyring);
+            if (unfinished != Unfinished::none)
+                vault->finishDeletingAll();
+            return vault->hasStoredData();
+        };
         hasData = co_await runDetached(*m_ports.executor, work);
     } catch (const CancellationError &) {
         checked = false; // the executor shut down
@@ -175,6 +189,8 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     }
     if (alive.expired())
         co_return;
+    if (unfinished == Unfinished::keyringPending && checked)
+        announceEverythingDeleted(*keyringCleared);
     if (!checked || !operation.isLive()) {
         setIsLoadingWorkspace(false);
         co_return;
@@ -241,7 +257,7 @@ void AppModel::blockVault(const QString &message)
 
 // Reads what the load publishes: runs on the executor, touches nothing of the coordinator.
 AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName,
-                                               std::optional<qint64> tidyBefore)
+                                               bool finishIntents)
 {
     OpenedLibrary opened;
     bool hasData = false;
@@ -271,10 +287,10 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
         return opened;
     }
 
-    // Only a library read from its own file proves what is no longer named: after a recovery
-    // the copy may lack records saved since, whose originals must stay.
-    if (tidyBefore && !loaded.recoveredFromBackup)
-        (void)vault.removeUnnamedFiles(loaded.state, *tidyBefore);
+    // What an earlier run recorded and did not finish: an import never saved, a removal whose
+    // save landed. Nothing else is removed, whatever the library names.
+    if (finishIntents)
+        (void)vault.finishRecordedIntents();
 
     opened.outcome = OpenedLibrary::Outcome::stored;
     opened.recovered = loaded.recoveredFromBackup;
@@ -302,15 +318,15 @@ QCoro::Task<bool> AppModel::loadWorkspace(Operation operation)
     const std::weak_ptr<const bool> alive = m_alive;
     std::shared_ptr<VaultPort> vault = m_ports.vault;
     std::shared_ptr<KeyringPort> keyring = m_ports.keyring;
-    // No import of this process can have sealed a file before its first library was published.
-    const std::optional<qint64> tidyBefore =
-        m_publishedALibrary ? std::nullopt : std::optional<qint64>(m_constructedAtMs);
+    // Only the first load of a run finishes what earlier runs recorded: no import or deletion of
+    // this run can have started before its first library was published.
+    const bool finishIntents = !m_publishedALibrary;
     // Decrypting and decoding the library (and the photo) is the long part of the load: it runs
     // on the executor while the opening cover shows, and only its result is published here.
     std::optional<OpenedLibrary> opened;
     try {
-        auto work = [vault, keyring, legacyName, tidyBefore] {
-            return readLibrary(*vault, *keyring, legacyName, tidyBefore);
+        auto work = [vault, keyring, legacyName, finishIntents] {
+            return readLibrary(*vault, *keyring, legacyName, finishIntents);
         };
         QCoro::Task<OpenedLibrary> reading = runDetached(*m_ports.executor, work);
         Q_EMIT libraryReadStarted();

@@ -13,12 +13,15 @@ LibraryWriter::LibraryWriter(std::shared_ptr<VaultPort> vault, std::shared_ptr<K
 {
 }
 
-quint64 LibraryWriter::handOver(OrvuState state, bool removesRecords, qint64 generation)
+quint64 LibraryWriter::handOver(OrvuState state, bool removesRecords, qint64 generation, QStringList removedOriginals)
 {
     const std::lock_guard lock(m_handover);
-    // A removal replaced by a later state still leaves no copy of what it removed.
+    // A removal replaced by a later state still leaves no copy of what it removed, and still
+    // records what it removes.
     const bool removes = removesRecords || (m_waiting && m_waiting->removesRecords);
-    m_waiting = Waiting{std::move(state), removes, ++m_lastSequence, generation};
+    if (m_waiting)
+        removedOriginals = m_waiting->removedOriginals + removedOriginals;
+    m_waiting = Waiting{std::move(state), removes, std::move(removedOriginals), ++m_lastSequence, generation};
     return m_lastSequence;
 }
 
@@ -53,7 +56,7 @@ std::optional<LibraryWriter::Outcome> LibraryWriter::writeWaiting()
     outcome.generation = waiting->generation;
     try {
         if (waiting->removesRecords)
-            m_vault->saveStateAfterRemoval(waiting->state);
+            m_vault->saveStateAfterRemoval(waiting->state, waiting->removedOriginals);
         else
             m_vault->saveState(waiting->state);
         outcome.saved = true;
@@ -61,7 +64,8 @@ std::optional<LibraryWriter::Outcome> LibraryWriter::writeWaiting()
         m_lastSavedSequence = waiting->sequence;
     } catch (const FileSystemError &error) {
         outcome.failure = error.message();
-        outcome.outOfSpace = error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;
+        outcome.outOfSpace = error.isOutOfSpace();
+        outcome.changedElsewhere = error.problem() == FileSystemError::Problem::changedByAnotherProgram;
     } catch (const OrvuError &error) {
         outcome.failure = error.message();
     } catch (const std::exception &error) {

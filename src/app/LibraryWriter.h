@@ -34,6 +34,8 @@ public:
         QString failure;
         // The file system had no room left for the library (a full disk, or the user's quota).
         bool outOfSpace = false;
+        // The library file was changed by another program since this one read or wrote it.
+        bool changedElsewhere = false;
         bool hasStoredData = true;
         bool hasVaultKey = false;
     };
@@ -41,8 +43,9 @@ public:
     LibraryWriter(std::shared_ptr<VaultPort> vault, std::shared_ptr<KeyringPort> keyring);
 
     // Hands over the state to save next, replacing one that still waits; its sequence number.
-    // `removesRecords` (saveStateAfterRemoval) stays with the state that replaces it.
-    quint64 handOver(OrvuState state, bool removesRecords, qint64 generation);
+    // `removesRecords` (saveStateAfterRemoval) and the originals to remove stay with the state
+    // that replaces it.
+    quint64 handOver(OrvuState state, bool removesRecords, qint64 generation, QStringList removedOriginals = {});
     // Writes the state that waits, if one does; none when nothing waited.
     std::optional<Outcome> writeWaiting();
     // Drops the state that waits (it is never written) and waits until a write in progress has
@@ -57,6 +60,7 @@ private:
     {
         OrvuState state;
         bool removesRecords = false;
+        QStringList removedOriginals;
         quint64 sequence = 0;
         qint64 generation = 0;
     };

@@ -47,11 +47,14 @@ public:
     virtual bool hasStoredData() = 0;
     virtual LocalEncryptedStore::StateLoadResult loadStateWithRecovery() = 0;
     virtual void saveState(const OrvuState &state) = 0;
-    // saveState for a change that removes records: afterwards the previous copy is the new
-    // library too, so that nothing removed stays in it.
-    virtual void saveStateAfterRemoval(const OrvuState &state) = 0;
-    // Seals a record or data sheet under `id`; returns its stored path.
+    // saveState for a change that removes records: the originals at `removedOriginals` (stored
+    // paths) are recorded as to be removed before the library is written, and afterwards the
+    // previous copy is the new library too, so that nothing removed stays in it.
+    virtual void saveStateAfterRemoval(const OrvuState &state, const QStringList &removedOriginals) = 0;
+    // Seals a record or data sheet under `id` (recording the import first); returns its stored
+    // path.
     virtual QString storeReport(const QByteArray &document, const QUuid &id) = 0;
+    // Removes a stored original and what is recorded for it.
     virtual void deleteReport(const QString &path) = 0;
     // The stored path resolved inside the vault's document folder, or invalidState.
     virtual QString validatedVaultFilePath(const QString &path) = 0;
@@ -62,11 +65,14 @@ public:
     virtual void storeProfilePhoto(const QByteArray &photo) = 0;
     virtual std::optional<QByteArray> loadProfilePhoto() = 0;
     virtual void deleteProfilePhoto() = 0;
-    virtual void deleteAllLocalData() = 0;
+    // Deleting everything in its steps (LocalEncryptedStore::beginDeletingAll and the rest).
+    virtual void beginDeletingAll() = 0;
+    virtual void finishDeletingAll() = 0;
+    virtual LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() = 0;
     virtual QString rootDirectory() = 0;
-    // After a clean load: removes the originals the library does not name and a previous copy
-    // holding records it does not (LocalEncryptedStore::removeUnnamedFiles). Never throws.
-    virtual LocalEncryptedStore::Tidying removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) = 0;
+    // After the first load of a run: finishes the imports and removals the vault recorded before
+    // a run ended (LocalEncryptedStore::finishRecordedIntents). Never throws.
+    virtual LocalEncryptedStore::Finishing finishRecordedIntents() = 0;
 };
 
 // The user's keyring (KeychainStore). Blocking, may wait for an unlock prompt; throws

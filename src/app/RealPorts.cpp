@@ -66,9 +66,9 @@ public:
     bool hasStoredData() override { return m_store.hasStoredData(); }
     LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_store.loadStateWithRecovery(); }
     void saveState(const OrvuState &state) override { m_store.saveState(state); }
-    void saveStateAfterRemoval(const OrvuState &state) override
+    void saveStateAfterRemoval(const OrvuState &state, const QStringList &removedOriginals) override
     {
-        m_store.saveState(state, LocalEncryptedStore::PreviousCopy::sameAsNew);
+        m_store.saveState(state, LocalEncryptedStore::PreviousCopy::sameAsNew, removedOriginals);
     }
     QString storeReport(const QByteArray &document, const QUuid &id) override { return m_store.storeReport(document, id); }
     void deleteReport(const QString &path) override { m_store.deleteReport(path); }
@@ -78,12 +78,45 @@ public:
     void storeProfilePhoto(const QByteArray &photo) override { m_store.storeProfilePhoto(photo); }
     std::optional<QByteArray> loadProfilePhoto() override { return m_store.loadProfilePhoto(); }
     void deleteProfilePhoto() override { m_store.deleteProfilePhoto(); }
-    void deleteAllLocalData() override { m_store.deleteAllLocalData(); }
+    void beginDeletingAll() override { m_store.beginDeletingAll(); }
+    void finishDeletingAll() override { m_store.finishDeletingAll(); }
+    LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override { return m_store.unfinishedDeletion(); }
     QString rootDirectory() override { return m_store.rootDirectory(); }
-    LocalEncryptedStore::Tidying removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) override
+    LocalEncryptedStore::Finishing finishRecordedIntents() override { return m_store.finishRecordedIntents(); }
+
+private:
+    const LocalEncryptedStore m_store;
+};
+
+// The vault for a run that only looks: it reads what is stored as a start would (a damaged
+// library's copy included) and writes, renames and removes nothing. What would change the vault
+// does nothing and reports success, so the coordinator's start runs its usual course.
+class ReadOnlyVault final : public VaultPort
+{
+public:
+    explicit ReadOnlyVault(const QString &dataFolder)
+        : m_store(dataFolder.isEmpty() ? LocalEncryptedStore() : LocalEncryptedStore(dataFolder)) {}
+    bool hasStoredData() override { return m_store.hasStoredData(); }
+    LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_store.readStateWithoutChanges(); }
+    void saveState(const OrvuState &) override {}
+    void saveStateAfterRemoval(const OrvuState &, const QStringList &) override {}
+    QString storeReport(const QByteArray &, const QUuid &) override { throw SecureStoreError::invalidState(); }
+    void deleteReport(const QString &) override {}
+    QString validatedVaultFilePath(const QString &path) override { return m_store.validatedVaultFilePath(path); }
+    QByteArray decrypt(const QByteArray &box) override { return m_store.decrypt(box); }
+    QByteArray loadReport(const QString &path) override { return m_store.loadReport(path); }
+    void storeProfilePhoto(const QByteArray &) override {}
+    std::optional<QByteArray> loadProfilePhoto() override { return m_store.loadProfilePhoto(); }
+    void deleteProfilePhoto() override {}
+    void beginDeletingAll() override {}
+    void finishDeletingAll() override {}
+    // A deletion left unfinished is finished by the next start that opens the vault.
+    LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override
     {
-        return m_store.removeUnnamedFiles(library, sealedBefore);
+        return LocalEncryptedStore::UnfinishedDeletion::none;
     }
+    QString rootDirectory() override { return m_store.rootDirectory(); }
+    LocalEncryptedStore::Finishing finishRecordedIntents() override { return {}; }
 
 private:
     const LocalEncryptedStore m_store;
@@ -119,6 +152,26 @@ public:
 
 private:
     const LocalEncryptedStore m_store;
+};
+
+// The keyring for a run that only looks: reads pass through; nothing is made, saved or deleted.
+class ReadOnlyKeyring final : public KeyringPort
+{
+public:
+    explicit ReadOnlyKeyring(std::shared_ptr<KeyringPort> inner) : m_inner(std::move(inner)) {}
+    bool hasExistingVaultKey() override { return m_inner->hasExistingVaultKey(); }
+    void ensureVaultKey() override {}
+    void deleteVaultKey() override {}
+    std::optional<QString> credential(AIProvider provider) override { return m_inner->credential(provider); }
+    void saveCredential(const QString &, AIProvider) override {}
+    void deleteCredential(AIProvider) override {}
+    std::optional<QByteArray> read(const QString &service, const QString &account) override
+    {
+        return m_inner->read(service, account);
+    }
+
+private:
+    std::shared_ptr<KeyringPort> m_inner;
 };
 
 class RealOwnerCheck final : public OwnerCheckPort
@@ -352,6 +405,26 @@ private:
 
 // One wait on a timer descriptor of CLOCK_BOOTTIME, which keeps counting while the computer is
 // suspended (a monotonic QTimer would not).
+// Settings for a run that only looks: the file is read; what the run sets or removes is kept in
+// memory (so it reads back as set) and never written.
+class ReadOnlySettings final : public SettingsPort
+{
+public:
+    explicit ReadOnlySettings(std::shared_ptr<SettingsPort> inner) : m_inner(std::move(inner)) {}
+    std::optional<QVariant> value(const QString &key) override
+    {
+        if (const auto changed = m_changed.constFind(key); changed != m_changed.cend())
+            return *changed;
+        return m_inner->value(key);
+    }
+    void setValue(const QString &key, const QVariant &value) override { m_changed.insert(key, value); }
+    void remove(const QString &key) override { m_changed.insert(key, std::nullopt); }
+
+private:
+    std::shared_ptr<SettingsPort> m_inner;
+    QHash<QString, std::optional<QVariant>> m_changed;
+};
+
 class BootTimeWait : public QObject
 {
 public:
@@ -558,12 +631,19 @@ std::shared_ptr<ExecutorPort> makeRealExecutor() { return std::make_shared<RealE
 Ports makeRealPorts(const RealPortsOptions &options)
 {
     Ports ports;
-    ports.vault = makeRealVault(options.dataFolder);
-    ports.keyring = makeRealKeyring(options.dataFolder);
+    const QString settingsPath = options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath;
+    if (options.readOnly) {
+        ports.vault = std::make_shared<ReadOnlyVault>(options.dataFolder);
+        ports.keyring = std::make_shared<ReadOnlyKeyring>(makeRealKeyring(options.dataFolder));
+        ports.settings = std::make_shared<ReadOnlySettings>(makeRealSettings(settingsPath));
+    } else {
+        ports.vault = makeRealVault(options.dataFolder);
+        ports.keyring = makeRealKeyring(options.dataFolder);
+        ports.settings = makeRealSettings(settingsPath);
+    }
     ports.ownerCheck = makeRealOwnerCheck();
     ports.intake = makeRealIntake();
     ports.providers = makeRealProviders(options);
-    ports.settings = makeRealSettings(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath);
     ports.clock = makeRealClock();
     ports.clipboard = makeRealClipboard();
     ports.urlOpener = std::make_shared<RealUrlOpener>();

@@ -14,6 +14,10 @@ struct RealPortsOptions
     QString dataFolder;
     // The settings file; empty for $XDG_CONFIG_HOME/Orvu/Orvu.conf.
     QString settingsPath;
+    // Only look: the vault, the keyring and the settings file are read and never changed (no
+    // start-up finishing, no recovery written back, no key made, no setting removed). What would
+    // change them succeeds without doing anything. For a run that reports the vault's state.
+    bool readOnly = false;
     QUrl openAIBaseURL;  // empty for each client's public host
     QUrl claudeBaseURL;
     QUrl geminiBaseURL;

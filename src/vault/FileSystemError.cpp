@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 
 namespace orvu {
@@ -26,6 +27,8 @@ QString FileSystemError::message() const
     case Problem::tooLarge:
         reason = QStringLiteral("it is too large");
         break;
+    case Problem::changedByAnotherProgram:
+        return QStringLiteral("Orvu's library was changed by another program. Quit and open Orvu again.");
     }
     const QString name = QFileInfo(m_path).fileName();
     switch (m_operation) {
@@ -48,6 +51,11 @@ QString FileSystemError::message() const
         return QStringLiteral("Orvu cannot read its vault folder “%1”: %2.").arg(m_path, reason);
     }
     return reason;
+}
+
+bool FileSystemError::isOutOfSpace() const
+{
+    return m_problem == Problem::none && (m_errorNumber == ENOSPC || m_errorNumber == EDQUOT);
 }
 
 } // namespace orvu

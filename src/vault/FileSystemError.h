@@ -12,7 +12,9 @@ public:
     // `search`: looking into the vault folder for what is stored there.
     enum class Operation { locate, createFolder, setPermissions, read, write, remove, list, search };
     // What the vault refuses although the system would allow it; none for a system error.
-    enum class Problem { none, symbolicLink, notRegularFile, notFolder, tooLarge };
+    // `changedByAnotherProgram`: a save found the library file no longer the one this process
+    // last read or wrote.
+    enum class Problem { none, symbolicLink, notRegularFile, notFolder, tooLarge, changedByAnotherProgram };
 
     FileSystemError(Operation operation, QString path, int errorNumber)
         : m_operation(operation), m_path(std::move(path)), m_errorNumber(errorNumber) {}
@@ -27,7 +29,11 @@ public:
 
     // "The file “library.orvu” could not be written: No space left on device."
     // "Orvu cannot read its vault folder “/home/sam/.local/share/Orvu”: Permission denied."
+    // For changedByAnotherProgram: "Orvu's library was changed by another program. Quit and open
+    // Orvu again."
     QString message() const override;
+    // The system had no room left for it (a full disk, or the user's quota).
+    bool isOutOfSpace() const;
 
 private:
     Operation m_operation;

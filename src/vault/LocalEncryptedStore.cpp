@@ -5,8 +5,13 @@
 #include "vault/KeychainStore.h"
 #include "vault/SealedBox.h"
 #include "vault/SecureStoreError.h"
+#include "vault/VaultJournal.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 namespace orvu {
@@ -30,14 +36,105 @@ QString child(const QString &folder, const QString &name)
 // "<UUID>.orvu", the UUID as storeReport writes it.
 bool isDocumentName(const QString &name)
 {
-    const QString suffix = QLatin1Char('.') + sealedExtension;
-    if (!name.endsWith(suffix))
-        return false;
-    const QString id = name.chopped(suffix.size());
-    const QUuid uuid = QUuid::fromString(id);
-    return !uuid.isNull() && json::uuidText(uuid) == id;
+    return VaultJournal::isDocumentFileName(name);
 }
+
+QString lastComponent(const QString &path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
+
+QByteArray digestOf(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Read, changed and written under this lock, by every store of the process (one process has the
+// vault open). The journal is small: each change reads it whole and writes it whole.
+std::mutex &journalMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+constexpr qint64 journalReadLimit = 4LL * 1024 * 1024;
+
+// The file names a library names: its records' UUIDs as originals' names, and the last
+// component of every stored path.
+QSet<QString> namedFiles(const OrvuState &state)
+{
+    QSet<QString> named;
+    const auto name = [&named](const QUuid &id, const QString &path) {
+        named.insert(VaultJournal::documentFileName(id));
+        named.insert(lastComponent(path));
+    };
+    for (const HealthReport &report : state.reports)
+        name(report.id, report.encryptedPath);
+    for (const HealthDataSheet &sheet : state.dataSheets)
+        name(sheet.id, sheet.encryptedPath);
+    return named;
+}
+
+// Whether every key in `original` is one this version reads: present in the same place of
+// `known` (the library as this version writes it again), or a form of an earlier version that
+// this version reads in another shape. A key with a null value names nothing and is passed.
+bool onlyKnownKeys(const QJsonValue &original, const QJsonValue &known)
+{
+    static const QSet<QString> earlierForms = {QStringLiteral("analysis"), QStringLiteral("analysisVerified")};
+    if (original.isObject()) {
+        if (!known.isObject())
+            return false;
+        const QJsonObject object = original.toObject();
+        const QJsonObject knownObject = known.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it.value().isNull())
+                continue;
+            if (knownObject.contains(it.key())) {
+                if (!onlyKnownKeys(it.value(), knownObject.value(it.key())))
+                    return false;
+            } else if (!earlierForms.contains(it.key())) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (original.isArray()) {
+        const QJsonArray array = original.toArray();
+        const QJsonArray knownArray = known.toArray();
+        if (!known.isArray() || array.size() != knownArray.size())
+            return false;
+        for (qsizetype i = 0; i < array.size(); ++i)
+            if (!onlyKnownKeys(array.at(i), knownArray.at(i)))
+                return false;
+        return true;
+    }
+    return true;
+}
+
+// Whether the library text holds only what this version reads (`state` is its decoding).
+bool holdsOnlyKnownKeys(const QByteArray &plaintext, const OrvuState &state)
+{
+    const QByteArray again = state.encode();
+    if (again == plaintext)
+        return true;
+    QJsonParseError error{};
+    const QJsonDocument original = QJsonDocument::fromJson(plaintext, &error);
+    if (error.error != QJsonParseError::NoError || !original.isObject())
+        return false;
+    const QJsonDocument known = QJsonDocument::fromJson(again, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    return onlyKnownKeys(original.object(), known.object());
+}
+
 } // namespace
+
+struct LocalEncryptedStore::LibraryStamp
+{
+    std::mutex mutex;
+    bool known = false;
+    std::optional<privatefiles::FileIdentity> identity; // none: there was no library file
+};
 
 QString LocalEncryptedStore::damagedLibraryName(const QDateTime &keptAt, int attempt)
 {
@@ -47,9 +144,51 @@ QString LocalEncryptedStore::damagedLibraryName(const QDateTime &keptAt, int att
     return name + QLatin1Char('.') + sealedExtension;
 }
 
-LocalEncryptedStore::LocalEncryptedStore() = default;
+LocalEncryptedStore::LocalEncryptedStore() : m_stamp(std::make_shared<LibraryStamp>()) {}
 
-LocalEncryptedStore::LocalEncryptedStore(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
+LocalEncryptedStore::LocalEncryptedStore(QString dataFolder)
+    : m_dataFolder(std::move(dataFolder))
+    , m_stamp(std::make_shared<LibraryStamp>())
+{
+}
+
+void LocalEncryptedStore::rememberLibraryFile(const QString &path) const
+{
+    std::optional<privatefiles::FileIdentity> identity;
+    try {
+        identity = privatefiles::fileIdentity(path);
+    } catch (const FileSystemError &) {
+        forgetLibraryFile(); // not known: the next save does not compare
+        return;
+    }
+    const std::lock_guard lock(m_stamp->mutex);
+    m_stamp->known = true;
+    m_stamp->identity = identity;
+}
+
+void LocalEncryptedStore::forgetLibraryFile() const
+{
+    const std::lock_guard lock(m_stamp->mutex);
+    m_stamp->known = false;
+    m_stamp->identity.reset();
+}
+
+bool LocalEncryptedStore::libraryFileChanged(const QString &path) const
+{
+    std::optional<privatefiles::FileIdentity> expected;
+    {
+        const std::lock_guard lock(m_stamp->mutex);
+        if (!m_stamp->known)
+            return false;
+        expected = m_stamp->identity;
+    }
+    // A folder that cannot be looked into fails the save's own read below.
+    try {
+        return privatefiles::fileIdentity(path) != expected;
+    } catch (const FileSystemError &) {
+        return false;
+    }
+}
 
 QString LocalEncryptedStore::dataFolder() const
 {
@@ -94,9 +233,24 @@ QString LocalEncryptedStore::validatedVaultFilePath(const QString &path) const
     const QString name = candidate.section(QLatin1Char('/'), -1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const bool sealedName = dot > 0 && name.mid(dot + 1) == sealedExtension;
-    if (path.isEmpty() || !sealedName || !privatefiles::isInside(candidate, vault))
+    if (path.isEmpty() || !sealedName)
         throw SecureStoreError::invalidState();
-    return candidate;
+    if (privatefiles::isInside(candidate, vault))
+        return candidate;
+    // Stored under another folder: the original of that name here, if its name is an original's
+    // own (taken from the path as stored, so that no link can choose it).
+    const QString storedName = lastComponent(path);
+    if (!isDocumentName(storedName))
+        throw SecureStoreError::invalidState();
+    QString here;
+    try {
+        here = privatefiles::resolvedPath(child(vault, storedName));
+    } catch (const FileSystemError &) {
+        throw SecureStoreError::invalidState();
+    }
+    if (!privatefiles::isInside(here, vault))
+        throw SecureStoreError::invalidState();
+    return here;
 }
 
 SymmetricKey LocalEncryptedStore::vaultKey() const
@@ -133,8 +287,20 @@ QString LocalEncryptedStore::storeReport(const QByteArray &document, const QUuid
     ensurePrivateDirectory(root);
     const QString vault = child(root, vaultFolderName);
     ensurePrivateDirectory(vault);
-    const QString path = child(vault, json::uuidText(id) + QLatin1Char('.') + sealedExtension);
-    writeSealedFile(path, encrypt(document));
+    const QString path = child(vault, VaultJournal::documentFileName(id));
+    const QByteArray box = encrypt(document);
+    {
+        // Written down before the file: a run that ends before its record is saved leaves an
+        // original the next start can prove unnamed.
+        const std::lock_guard lock(journalMutex());
+        // A journal that cannot be read is replaced: what it held could not be acted on anyway,
+        // and its originals stay where they are.
+        VaultJournal journal = readJournal(root).value_or(VaultJournal());
+        journal.imports.removeIf([&id](const VaultJournal::Import &entry) { return entry.id == id; });
+        journal.imports.append({id, false});
+        writeJournal(root, journal);
+    }
+    writeSealedFile(path, box);
     return path;
 }
 
@@ -148,6 +314,25 @@ void LocalEncryptedStore::deleteReport(const QString &path) const
 {
     const QString file = validatedVaultFilePath(path);
     privatefiles::removeFile(file); // a file already gone counts as deleted
+    // Nothing is left to finish for that file.
+    const QString name = lastComponent(file);
+    try {
+        const std::lock_guard lock(journalMutex());
+        const QString root = rootDirectory();
+        if (!privatefiles::isPresent(child(root, journalFileName)))
+            return;
+        std::optional<VaultJournal> journal = readJournal(root);
+        if (!journal)
+            return;
+        const qsizetype before = journal->imports.size() + journal->removals.size();
+        journal->imports.removeIf(
+            [&name](const VaultJournal::Import &entry) { return VaultJournal::documentFileName(entry.id) == name; });
+        journal->removals.removeIf([&name](const VaultJournal::Removal &entry) { return entry.fileName == name; });
+        if (journal->imports.size() + journal->removals.size() != before)
+            writeJournal(root, *journal);
+    } catch (const std::exception &) {
+        // The file is gone: what the journal still says of it is finished at the next start.
+    }
 }
 
 void LocalEncryptedStore::storeProfilePhoto(const QByteArray &photo) const
@@ -194,7 +379,29 @@ bool isDamage(const OrvuError &error)
 
 } // namespace
 
-void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previousCopy) const
+std::optional<VaultJournal> LocalEncryptedStore::readJournal(const QString &root) const
+{
+    const QString path = child(root, journalFileName);
+    try {
+        if (!privatefiles::isPresent(path))
+            return VaultJournal();
+        return VaultJournal::decode(decrypt(privatefiles::readFile(path, journalReadLimit)));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+void LocalEncryptedStore::writeJournal(const QString &root, const VaultJournal &journal) const
+{
+    const QString path = child(root, journalFileName);
+    if (journal.isEmpty())
+        privatefiles::removeFile(path);
+    else
+        writeSealedFile(path, encrypt(journal.encode()));
+}
+
+void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previousCopy,
+                                    const QStringList &removedOriginals) const
 {
     const QString root = rootDirectory();
     ensurePrivateDirectory(root);
@@ -202,6 +409,10 @@ void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previou
     const QString library = child(root, libraryFileName);
     if (json.size() > largestLibraryJSON)
         throw FileSystemError(FileSystemError::Operation::write, library, FileSystemError::Problem::tooLarge);
+    // Another program's library is never replaced by what this one holds.
+    if (libraryFileChanged(library))
+        throw FileSystemError(FileSystemError::Operation::write, library,
+                              FileSystemError::Problem::changedByAnotherProgram);
     const QString previous = child(root, previousLibraryFileName);
     if (privatefiles::isPresent(library)) {
         const QByteArray current = readLibraryFile(library);
@@ -209,7 +420,68 @@ void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previou
         privatefiles::setPermissions(previous, ownerReadWrite);
     }
     const QByteArray box = encrypt(json);
-    writeSealedFile(library, box);
+
+    // Before the library is written: the imports it names are being saved from now on, and the
+    // originals it leaves out are to be removed.
+    const QSet<QString> named = namedFiles(state);
+    QSet<QUuid> ids;
+    for (const HealthReport &report : state.reports)
+        ids.insert(report.id);
+    for (const HealthDataSheet &sheet : state.dataSheets)
+        ids.insert(sheet.id);
+    QList<QUuid> markedSaving;
+    QStringList recordedRemovals;
+    {
+        const std::lock_guard lock(journalMutex());
+        const bool present = privatefiles::isPresent(child(root, journalFileName));
+        std::optional<VaultJournal> journal = present ? readJournal(root) : std::optional<VaultJournal>(VaultJournal());
+        if (!journal && !removedOriginals.isEmpty())
+            journal = VaultJournal(); // unreadable: replaced, as storeReport does
+        if (journal) {
+            for (VaultJournal::Import &entry : journal->imports) {
+                if (!entry.saving && ids.contains(entry.id)) {
+                    entry.saving = true;
+                    markedSaving.append(entry.id);
+                }
+            }
+            const QByteArray digest = digestOf(box);
+            for (const QString &path : removedOriginals) {
+                const QString name = lastComponent(path);
+                if (!isDocumentName(name) || named.contains(name) || recordedRemovals.contains(name))
+                    continue;
+                journal->removals.removeIf([&name](const VaultJournal::Removal &entry) { return entry.fileName == name; });
+                journal->removals.append({name, digest});
+                recordedRemovals.append(name);
+            }
+            if (!markedSaving.isEmpty() || !recordedRemovals.isEmpty())
+                writeJournal(root, *journal);
+        }
+    }
+
+    try {
+        writeSealedFile(library, box);
+    } catch (...) {
+        // Not written: the journal goes back to what it said (best effort; what stays is only
+        // ever finished by keeping files).
+        try {
+            const std::lock_guard lock(journalMutex());
+            if (std::optional<VaultJournal> journal = readJournal(root);
+                journal && (!markedSaving.isEmpty() || !recordedRemovals.isEmpty())) {
+                for (VaultJournal::Import &entry : journal->imports)
+                    if (markedSaving.contains(entry.id))
+                        entry.saving = false;
+                journal->removals.removeIf(
+                    [&](const VaultJournal::Removal &entry) { return recordedRemovals.contains(entry.fileName); });
+                writeJournal(root, *journal);
+            }
+        } catch (const std::exception &) {
+        }
+        // What stands there now is this save's file (only its permissions failed) or the one it
+        // checked above.
+        rememberLibraryFile(library);
+        throw;
+    }
+    rememberLibraryFile(library);
     if (previousCopy == PreviousCopy::sameAsNew && privatefiles::isPresent(previous)) {
         // The copy is made from the file just written, byte for byte. If it cannot be written,
         // no copy is better than one holding what was removed.
@@ -220,18 +492,49 @@ void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previou
             privatefiles::removeFile(previous);
         }
     }
+
+    // Saved: imports the library names are done, and so are removals of what it names again.
+    try {
+        const std::lock_guard lock(journalMutex());
+        if (!privatefiles::isPresent(child(root, journalFileName)))
+            return;
+        std::optional<VaultJournal> journal = readJournal(root);
+        if (!journal)
+            return;
+        const qsizetype before = journal->imports.size() + journal->removals.size();
+        journal->imports.removeIf([&ids](const VaultJournal::Import &entry) { return ids.contains(entry.id); });
+        journal->removals.removeIf([&named](const VaultJournal::Removal &entry) { return named.contains(entry.fileName); });
+        if (journal->imports.size() + journal->removals.size() != before)
+            writeJournal(root, *journal);
+    } catch (const std::exception &) {
+        // The library is saved; the next start clears what is left.
+    }
 }
 
 LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery() const
 {
+    return loadState(true);
+}
+
+LocalEncryptedStore::StateLoadResult LocalEncryptedStore::readStateWithoutChanges() const
+{
+    return loadState(false);
+}
+
+LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadState(bool writeBack) const
+{
     const QString root = rootDirectory();
-    removeStaleTemporaryFiles();
+    if (writeBack)
+        removeStaleTemporaryFiles();
     const QString library = child(root, libraryFileName);
     const QString previous = child(root, previousLibraryFileName);
     const bool libraryExists = privatefiles::isPresent(library);
     const bool previousExists = privatefiles::isPresent(previous);
-    if (!libraryExists && !previousExists)
+    if (!libraryExists && !previousExists) {
+        if (writeBack)
+            rememberLibraryFile(library);
         return {OrvuState::empty(), false, {}};
+    }
 
     const auto openLibrary = [this](const QString &path) {
         const QByteArray plaintext = decrypt(readLibraryFile(path));
@@ -246,7 +549,10 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
     std::exception_ptr firstError;
     if (libraryExists) {
         try {
-            return {openLibrary(library), false, {}};
+            OrvuState state = openLibrary(library);
+            if (writeBack)
+                rememberLibraryFile(library);
+            return {std::move(state), false, {}};
         } catch (const OrvuError &error) {
             if (!isDamage(error))
                 throw; // an intact library that could not be read is never replaced
@@ -260,6 +566,8 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
         std::rethrow_exception(firstError);
 
     OrvuState state = openLibrary(previous);
+    if (!writeBack)
+        return {std::move(state), true, {}};
 
     // Put the good copy back as the library. The damaged library goes aside first, so that the
     // recovery destroys nothing that was there; if either step fails, the next load recovers
@@ -282,6 +590,7 @@ LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery(
         writeSealedFile(library, copy);
     } catch (const OrvuError &) {
     }
+    rememberLibraryFile(library);
     return {std::move(state), true, keptDamaged};
 }
 
@@ -327,99 +636,181 @@ int LocalEncryptedStore::removeStaleTemporaryFiles() const
         return 0;
     }
     const auto rootFile = [](const QString &target) {
-        return target == libraryFileName || target == previousLibraryFileName || target == profilePhotoFileName;
+        return target == libraryFileName || target == previousLibraryFileName || target == profilePhotoFileName
+               || target == journalFileName;
     };
     return privatefiles::removeStaleTemporaryFiles(root, rootFile)
         + privatefiles::removeStaleTemporaryFiles(child(root, vaultFolderName), isDocumentName);
 }
 
-LocalEncryptedStore::Tidying LocalEncryptedStore::removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) const
+LocalEncryptedStore::Finishing LocalEncryptedStore::finishRecordedIntents() const
 {
-    Tidying done;
+    using Outcome = Finishing::Outcome;
+    Finishing done;
     QString root;
     try {
         root = rootDirectory();
     } catch (const OrvuError &) {
+        done.outcome = Outcome::unreadableJournal;
         return done;
     }
-
-    // Named by a record: its UUID's file name, and the file name its stored path ends in.
-    QSet<QString> named;
-    QSet<QUuid> ids;
-    const auto nameRecord = [&](const QUuid &id, const QString &path) {
-        ids.insert(id);
-        named.insert(json::uuidText(id) + QLatin1Char('.') + sealedExtension);
-        named.insert(path.section(QLatin1Char('/'), -1));
-    };
-    for (const HealthReport &report : library.reports)
-        nameRecord(report.id, report.encryptedPath);
-    for (const HealthDataSheet &sheet : library.dataSheets)
-        nameRecord(sheet.id, sheet.encryptedPath);
-    for (const ManualMeasurement &measurement : library.measurements)
-        ids.insert(measurement.id);
-
-    const QString current = child(root, libraryFileName);
+    const std::lock_guard lock(journalMutex());
+    const QString library = child(root, libraryFileName);
     const QString previous = child(root, previousLibraryFileName);
     const QString vault = child(root, vaultFolderName);
     try {
-        // Without a library file nothing was read that could prove a document unnamed. A damaged
-        // library kept aside may name what the present one lacks: while one is kept, nothing
-        // goes.
-        if (!privatefiles::isPresent(current))
+        if (!privatefiles::isPresent(child(root, journalFileName)))
             return done;
-        for (const QString &name : privatefiles::entryNames(root))
-            if (name.startsWith(QLatin1String("library.damaged.")) && name.endsWith(QLatin1String(".orvu")))
-                return done;
     } catch (const OrvuError &) {
+        done.outcome = Outcome::unreadableJournal;
         return done;
     }
-    try {
-        if (privatefiles::isFolderPresent(vault)) { // a link in its place is refused
-            QStringList unnamed;
-            for (const QString &name : privatefiles::entryNames(vault))
-                if (isDocumentName(name) && !named.contains(name))
-                    unnamed.append(name);
-            done.removedDocuments = privatefiles::removeOldFiles(vault, unnamed, sealedBefore);
-        }
-    } catch (const OrvuError &) {
-        // A folder that cannot be looked into keeps what it holds.
+    const std::optional<VaultJournal> journal = readJournal(root);
+    if (!journal) {
+        done.outcome = Outcome::unreadableJournal;
+        return done;
     }
 
+    // The library the journal is weighed against: the file itself, as this version reads it.
+    OrvuState state;
+    std::optional<QByteArray> libraryBytes;
     try {
-        if (!privatefiles::isPresent(previous))
+        if (privatefiles::isPresent(library)) {
+            libraryBytes = readLibraryFile(library);
+            const QByteArray plaintext = decrypt(*libraryBytes);
+            state = OrvuState::decode(plaintext);
+            if (!holdsOnlyKnownKeys(plaintext, state)) {
+                done.outcome = Outcome::unknownLibraryKeys;
+                return done;
+            }
+        } else {
+            // No library to weigh against (lost, or not yet written): nothing is proven.
+            done.outcome = Outcome::noLibrary;
             return done;
-        const QByteArray currentBytes = readLibraryFile(current);
-        const QByteArray copyBytes = readLibraryFile(previous);
-        if (copyBytes == currentBytes)
-            return done;
-        const OrvuState copy = OrvuState::decode(decrypt(copyBytes));
-        const auto heldByLibrary = [&ids](const auto &record) { return ids.contains(record.id); };
-        const bool namesOthers = !std::all_of(copy.reports.cbegin(), copy.reports.cend(), heldByLibrary)
-                                 || !std::all_of(copy.dataSheets.cbegin(), copy.dataSheets.cend(), heldByLibrary)
-                                 || !std::all_of(copy.measurements.cbegin(), copy.measurements.cend(), heldByLibrary);
-        if (!namesOthers)
-            return done;
-        try {
-            privatefiles::writeAtomically(previous, currentBytes, m_writeFault);
-            privatefiles::setPermissions(previous, ownerReadWrite);
-        } catch (const FileSystemError &) {
-            // No copy is better than one holding what was removed.
-            privatefiles::removeFile(previous);
         }
-        done.replacedPreviousCopy = true;
     } catch (const std::exception &) {
-        // A copy that cannot be read or opened says nothing provable: it stays.
+        done.outcome = Outcome::unreadableLibrary;
+        return done;
     }
+
+    const QSet<QString> named = namedFiles(state);
+    const auto isThere = [&vault](const QString &name) {
+        try {
+            return privatefiles::isPresent(child(vault, name));
+        } catch (const OrvuError &) {
+            return true;
+        }
+    };
+    VaultJournal rest;
+    bool completeCopy = false;
+    const QByteArray libraryDigest = libraryBytes ? digestOf(*libraryBytes) : QByteArray();
+    for (const VaultJournal::Import &entry : journal->imports) {
+        const QString name = VaultJournal::documentFileName(entry.id);
+        if (named.contains(name))
+            continue; // saved
+        if (entry.saving) {
+            // The library naming it may have been written and replaced since: not provable.
+            if (isThere(name))
+                done.keptDocuments.append(name);
+            continue;
+        }
+        const bool existed = isThere(name);
+        if (privatefiles::removeOwnRegularFile(vault, name)) {
+            if (existed)
+                done.removedDocuments.append(name);
+        } else {
+            done.keptDocuments.append(name); // something else stands under that name
+        }
+    }
+    for (const VaultJournal::Removal &entry : journal->removals) {
+        if (named.contains(entry.fileName))
+            continue; // named again: its record is back
+        const bool existed = isThere(entry.fileName);
+        if (privatefiles::removeOwnRegularFile(vault, entry.fileName)) {
+            if (existed)
+                done.removedDocuments.append(entry.fileName);
+        } else {
+            done.keptDocuments.append(entry.fileName);
+        }
+        completeCopy = completeCopy || (libraryBytes && entry.library == libraryDigest);
+    }
+
+    // The removing save's last step: its copy of the library, so the removed record is in
+    // neither. Only while the library is still the one that save wrote.
+    if (completeCopy) {
+        try {
+            if (privatefiles::isPresent(previous) && readLibraryFile(previous) != *libraryBytes) {
+                privatefiles::writeAtomically(previous, *libraryBytes, m_writeFault);
+                privatefiles::setPermissions(previous, ownerReadWrite);
+                done.completedPreviousCopy = true;
+            }
+        } catch (const std::exception &) {
+            // The copy stays as it was; the journal still clears (its documents are gone).
+        }
+    }
+    try {
+        writeJournal(root, rest);
+    } catch (const std::exception &) {
+        // Done again at the next start: every step above can be repeated.
+    }
+    done.outcome = Outcome::finished;
     return done;
 }
 
 void LocalEncryptedStore::deleteAllLocalData() const
 {
+    beginDeletingAll();
+    finishDeletingAll();
+}
+
+void LocalEncryptedStore::beginDeletingAll() const
+{
     const QString root = rootDirectory();
-    struct stat status{};
-    if (::lstat(QFile::encodeName(root).constData(), &status) != 0 && errno == ENOENT)
+    const QString deleting = child(dataFolder(), deletingFolderName);
+    // One left by a deletion whose keyring step never ran: that step comes now anyway.
+    if (privatefiles::isPresent(deleting))
+        privatefiles::removeTree(deleting);
+    if (!privatefiles::isPresent(root)) {
+        rememberLibraryFile(child(root, libraryFileName));
         return;
-    privatefiles::removeTree(root);
+    }
+    if (!privatefiles::moveFileIfAbsent(root, deleting))
+        throw FileSystemError(FileSystemError::Operation::remove, root, EEXIST);
+    rememberLibraryFile(child(root, libraryFileName));
+}
+
+void LocalEncryptedStore::finishDeletingAll() const
+{
+    try {
+        const QString data = dataFolder();
+        const QString deleting = child(data, deletingFolderName);
+        const QString deleted = child(data, deletedFolderName);
+        if (privatefiles::isPresent(deleting)) {
+            if (privatefiles::isPresent(deleted))
+                privatefiles::removeTree(deleted);
+            if (!privatefiles::moveFileIfAbsent(deleting, deleted))
+                return;
+        }
+        if (privatefiles::isPresent(deleted))
+            privatefiles::removeTree(deleted);
+    } catch (const OrvuError &) {
+        // Left for the next start, which removes it first.
+    }
+}
+
+LocalEncryptedStore::UnfinishedDeletion LocalEncryptedStore::unfinishedDeletion() const
+{
+    try {
+        const QString data = dataFolder();
+        if (data.isEmpty())
+            return UnfinishedDeletion::none;
+        if (privatefiles::isPresent(child(data, deletingFolderName)))
+            return UnfinishedDeletion::keyringPending;
+        if (privatefiles::isPresent(child(data, deletedFolderName)))
+            return UnfinishedDeletion::filesPending;
+    } catch (const OrvuError &) {
+    }
+    return UnfinishedDeletion::none;
 }
 
 } // namespace orvu

@@ -392,6 +392,44 @@ QStringList removeOldFiles(const QString &folder, const QStringList &names, qint
     return removed;
 }
 
+bool removeOwnRegularFile(const QString &folder, const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    const int folderFd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return errno == ENOENT;
+    const QByteArray entry = encoded(name);
+    struct stat named{};
+    bool gone = false;
+    if (::fstatat(folderFd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        gone = errno == ENOENT;
+    } else if (S_ISREG(named.st_mode) && named.st_uid == ::geteuid()) {
+        gone = ::unlinkat(folderFd, entry.constData(), 0) == 0 || errno == ENOENT;
+        if (gone)
+            (void)::fsync(folderFd);
+    }
+    ::close(folderFd);
+    return gone;
+}
+
+std::optional<FileIdentity> fileIdentity(const QString &path)
+{
+    struct stat status{};
+    if (::lstat(encoded(path).constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        fail(Operation::search, QFileInfo(path).absolutePath(), errno);
+    }
+    FileIdentity identity;
+    identity.device = quint64(status.st_dev);
+    identity.inode = quint64(status.st_ino);
+    identity.size = qint64(status.st_size);
+    identity.changedNs = qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+    identity.modifiedNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return identity;
+}
+
 namespace {
 thread_local int treeError = 0;
 thread_local const char *treeErrorPath = nullptr;

@@ -83,8 +83,28 @@ bool moveFileIfAbsent(const QString &from, const QString &to);
 // `modifiedBefore` (ms since the epoch). A link, a folder or any other kind of file stays, and
 // nothing is followed. Best effort: nothing is thrown. Returns the names removed.
 QStringList removeOldFiles(const QString &folder, const QStringList &names, qint64 modifiedBefore);
+// Of `folder`, removes the entry `name` when it is a regular file of this user (a link, a folder
+// or any other kind of file stays, and nothing is followed). True when nothing of that name is
+// left (removed, or not there); false when something stays. Never throws.
+bool removeOwnRegularFile(const QString &folder, const QString &name);
 // Removes the folder with everything in it, without following links.
 void removeTree(const QString &path);
+
+// What tells one version of a file from another without reading it: the file itself (device and
+// inode: an atomic replacement makes a new one), its size and its change time (which every write
+// and every change of its attributes moves on, and which no program can set back).
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 changedNs = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+// The identity of what stands at `path` (a link is not followed); none when nothing does. Any
+// other failure to look throws FileSystemError (search).
+std::optional<FileIdentity> fileIdentity(const QString &path);
 // The names in a folder (not recursive).
 QStringList entryNames(const QString &path);
 

@@ -7,6 +7,8 @@
 #include "app/ChosenFile.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/ReportDocumentError.h"
+#include "model/Json.h"
+#include "vault/FileSystemError.h"
 #include "vault/KeychainStore.h"
 #include "vault/SecureStoreError.h"
 
@@ -18,6 +20,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -520,27 +523,44 @@ private Q_SLOTS:
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports.size(), names.size());
     }
 
+    // A vault error while sealing blocks the vault; a file error does not, and says what went
+    // wrong: for want of room, what to do about it (not the sealed file's internal name).
     void aVaultThatCannotSealBlocksTheVault_data()
     {
-        QTest::addColumn<bool>("vaultError");
-        QTest::newRow("vault error") << true;
-        QTest::newRow("file error") << false;
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QString>("toast");
+        const QString noRoom =
+            QStringLiteral("There is not enough free space to import this file. Free some disk space and try again.");
+        QTest::newRow("vault error") << "vault" << true << SecureStoreError::missingVaultKey().message();
+        QTest::newRow("disk failing") << "EIO" << false
+                                      << QStringLiteral("The file “library.orvu” could not be written: Input/output error.");
+        QTest::newRow("disk full") << "ENOSPC" << false << noRoom;
+        QTest::newRow("quota used up") << "EDQUOT" << false << noRoom;
     }
 
     void aVaultThatCannotSealBlocksTheVault()
     {
-        QFETCH(bool, vaultError);
+        QFETCH(QString, failure);
+        QFETCH(bool, blocked);
+        QFETCH(QString, toast);
         start();
         const QString path = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
-        if (vaultError)
+        if (failure == QLatin1String("vault")) {
             m_ports->vault->failNth(FailingVault::Operation::storeReport, 1,
                                     [] { throw SecureStoreError::missingVaultKey(); });
-        else
-            m_ports->vault->failNth(FailingVault::Operation::storeReport, 1);
+        } else {
+            const int error = failure == QLatin1String("ENOSPC") ? ENOSPC : failure == QLatin1String("EDQUOT") ? EDQUOT : EIO;
+            const QString sealed = m_ports->folder.filePath(QStringLiteral("Orvu/Vault/") + json::uuidText(QUuid::createUuid())
+                                                            + QStringLiteral(".orvu"));
+            m_ports->vault->failNth(FailingVault::Operation::storeReport, 1, [error, failure, sealed] {
+                throw FileSystemError(FileSystemError::Operation::write,
+                                      failure == QLatin1String("EIO") ? QStringLiteral("library.orvu") : sealed, error);
+            });
+        }
         QVERIFY(!m_ports->executor->runUntilDone(model().importHealthRecord(url(path))));
-        QCOMPARE(model().isLocalVaultReady(), !vaultError);
-        QCOMPARE(model().toastText().value_or(QString()), vaultError ? SecureStoreError::missingVaultKey().message()
-                                                 : QStringLiteral("The file “library.orvu” could not be written: Input/output error."));
+        QCOMPARE(model().isLocalVaultReady(), !blocked);
+        QCOMPARE(model().toastText().value_or(QString()), toast);
         QVERIFY(model().reportList().isEmpty());
     }
 
@@ -567,6 +587,8 @@ private Q_SLOTS:
         QCOMPARE(model().toastText().value_or(QString()), QStringLiteral("Orvu could not save the encrypted library."));
         QCOMPARE(fileBytes(m_ports->libraryPath()), library);
         QVERIFY(vaultFiles().isEmpty());
+        // Nothing is left for a later start to finish either.
+        QVERIFY(!QFileInfo::exists(m_ports->folder.filePath(QStringLiteral("Orvu/journal.orvu"))));
         QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
     }
 

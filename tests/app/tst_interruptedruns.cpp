@@ -1,8 +1,11 @@
 // A run of the coordinator over the real vault and keyring, killed or quit at one step of a
-// deletion or an import (orvu_interrupted_run), then the program started again: the vault then
-// holds no original that the library does not name, no previous copy holding a record the library
-// does not, and every original the library names is still there. A quit after a deletion's save
-// has already removed its original before the process ended.
+// deletion, an import or deleting everything (orvu_interrupted_run), then the coordinator started
+// again as the program starts it: the vault then holds every original the library names, no
+// original this program wrote for a record that was never saved or has been deleted, and no
+// previous copy holding a deleted record. A quit after a deletion's save has already removed its
+// original before the process ended. And what a user or a tool does to the vault's files between
+// runs (a restored backup, a recovered library, a folder moved away, a later version's library)
+// never makes a start remove an original the user may still need.
 
 #include "Records.h"
 #include "model/Json.h"
@@ -12,9 +15,11 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -113,6 +118,37 @@ class TestInterruptedRuns : public QObject
         return finish(process);
     }
 
+    QString libraryPath() const { return m_root + QLatin1Char('/') + LocalEncryptedStore::libraryFileName; }
+    QString previousPath() const { return m_root + QLatin1Char('/') + LocalEncryptedStore::previousLibraryFileName; }
+    QString journalPath() const { return m_root + QLatin1Char('/') + LocalEncryptedStore::journalFileName; }
+
+    // The coordinator's start, as the program makes it; its status line.
+    QByteArray startAgain()
+    {
+        const Finished started = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {QStringLiteral("open")});
+        if (started.crashed || started.exitCode != 0)
+            return "failed: " + started.err;
+        return started.out;
+    }
+
+    // Every sealed original in the Vault folder.
+    QMap<QString, QByteArray> originals() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : vaultFiles())
+            files.insert(name, fileBytes(m_root + QStringLiteral("/Vault/") + name));
+        return files;
+    }
+
+    static void damage(const QString &path)
+    {
+        QByteArray bytes = fileBytes(path);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
     // What must hold after every start: nothing in Vault/ that the library does not name, every
     // original it names present, and no record in the previous copy that the library lacks.
     void expectTidy(const OrvuState &library)
@@ -164,7 +200,11 @@ private Q_SLOTS:
         KeychainStore::deleteVaultKey();
     }
 
-    void cleanup() { KeychainStore::deleteVaultKey(); }
+    void cleanup()
+    {
+        KeychainStore::deleteVaultKey();
+        KeychainStore::deleteCredential(AIProvider::openAI);
+    }
 
     void startingAgainAfterAnInterruptedStep_data()
     {
@@ -185,6 +225,8 @@ private Q_SLOTS:
                 QTest::addRow("sheet import, %s at %s", ending, step) << "importSheet" << step << ending << sheet;
             }
         }
+        QTest::addRow("PDF import, kill while the library naming it is written")
+            << "importRecord" << "namingWrite" << "kill" << pdf;
     }
 
     void startingAgainAfterAnInterruptedStep()
@@ -218,11 +260,20 @@ private Q_SLOTS:
             }
         }
 
-        const Finished started = run(QStringLiteral(ORVU_EXECUTABLE), {QStringLiteral("--vault-status")});
-        QCOMPARE(started.exitCode, 0);
-        QVERIFY2(started.out.startsWith("Vault ready: ") && !started.out.contains("recovered"), started.out.constData());
+        const QByteArray started = startAgain();
+        QVERIFY2(started.startsWith("ready "), started.constData());
+        QVERIFY(!QFileInfo::exists(journalPath()));
 
         const OrvuState library = store().loadStateWithRecovery().state;
+        if (step == QLatin1String("namingWrite") && ending == QLatin1String("kill")) {
+            // Killed while the library naming the import was written: whether it landed cannot be
+            // told from the library afterwards (it could have been replaced since), so its
+            // original stays, unnamed, and nothing else is touched.
+            const QStringList unnamed = vaultFiles();
+            QCOMPARE(unnamed.size(), recordIDs(seeded).size() - int(seeded.measurements.size()) + 1);
+            QCOMPARE(recordIDs(library), recordIDs(seeded));
+            return;
+        }
         expectTidy(library);
         if (QTest::currentTestFailed())
             return;
@@ -249,37 +300,178 @@ private Q_SLOTS:
         }
     }
 
-    // A start that recovers the library from its previous copy proves nothing about what is
-    // unnamed: the original of an import whose save was lost with the damaged library stays, also
-    // on later starts, while the damaged library is kept.
-    void aRecoveredLibraryRemovesNothing()
+    // Files the user or a tool changed between runs, then a start (or two): every original the
+    // user may still need is there, and so is the file that names it.
+    //  - a backup of library.orvu restored over a newer library: the previous copy, which names
+    //    a later import, is not overwritten, and copying it back brings the import back whole;
+    //  - the library damaged right after an import (recovered from its copy, which lacks it),
+    //    then a second start, then the kept damaged library moved away and a third start;
+    //  - only Vault/ restored (no library, no copy), the profile saved, then a start.
+    void changedFilesNeverCostAnOriginal_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a backup of the library restored") << "backup";
+        QTest::newRow("a recovery, then the kept damaged library moved away") << "recovery";
+        QTest::newRow("only the Vault folder restored, then the profile saved") << "vault only";
+    }
+
+    void changedFilesNeverCostAnOriginal()
+    {
+        QFETCH(QString, change);
         const OrvuState seeded = seed();
+        const QByteArray backup = fileBytes(libraryPath());
         const QString pdf = QStringLiteral(ORVU_FIXTURES_DIR "/intake/text-report.pdf");
-        const Finished interrupted = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {"importRecord", "saved", "kill", pdf});
+        // An import that lands: its save is done (and recorded as done) when the run quits.
+        const Finished imported = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {"importRecord", "saved", "quit", pdf});
+        QVERIFY2(!imported.crashed && imported.exitCode == 0, imported.err.constData());
+        if (change == QLatin1String("backup")) {
+            // A later change: the previous copy now names the import too.
+            const Finished renamed = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {"saveProfile", "saved", "quit", "Sam"});
+            QVERIFY2(!renamed.crashed && renamed.exitCode == 0, renamed.err.constData());
+        }
+        const OrvuState withImport = store().loadStateWithRecovery().state;
+        QCOMPARE(withImport.reports.size(), seeded.reports.size() + 1);
+        const QMap<QString, QByteArray> before = originals();
+        QCOMPARE(before.size(), int(seeded.reports.size() + seeded.dataSheets.size()) + 1);
+
+        if (change == QLatin1String("backup")) {
+            QFile restored(libraryPath());
+            QVERIFY(restored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(restored.write(backup), backup.size());
+            restored.close();
+            const QByteArray copy = fileBytes(previousPath());
+            for (int start = 0; start < 2; ++start) {
+                QVERIFY(startAgain().startsWith("ready "));
+                QCOMPARE(originals(), before);
+                QCOMPARE(fileBytes(previousPath()), copy);
+            }
+            // The previous copy, put back, is the library with the import, and its original opens.
+            QFile::remove(libraryPath());
+            QVERIFY(QFile::copy(previousPath(), libraryPath()));
+            QVERIFY(startAgain().startsWith("ready "));
+            const OrvuState back = store().loadStateWithRecovery().state;
+            QCOMPARE(recordIDs(back), recordIDs(withImport));
+            QCOMPARE(store().loadReport(back.reports.constFirst().encryptedPath), fileBytes(pdf));
+        } else if (change == QLatin1String("recovery")) {
+            damage(libraryPath());
+            QByteArray started = startAgain();
+            QVERIFY2(started.startsWith("ready ") && started.contains("recovered"), started.constData());
+            QCOMPARE(recordIDs(store().loadStateWithRecovery().state), recordIDs(seeded));
+            QCOMPARE(originals(), before);
+            started = startAgain();
+            QVERIFY2(started.startsWith("ready ") && !started.contains("recovered"), started.constData());
+            QCOMPARE(originals(), before);
+            const QStringList kept = QDir(m_root).entryList({QStringLiteral("library.damaged.*.orvu")}, QDir::Files);
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(QFile::rename(m_root + QLatin1Char('/') + kept.constFirst(), m_home->filePath(kept.constFirst())));
+            QVERIFY(startAgain().startsWith("ready "));
+            QCOMPARE(originals(), before);
+        } else {
+            QVERIFY(QFile::remove(libraryPath()));
+            QVERIFY(QFile::remove(previousPath()));
+            const Finished saved = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {"saveProfile", "saved", "quit", "Ann"});
+            QVERIFY2(!saved.crashed && saved.exitCode == 0, saved.err.constData());
+            QCOMPARE(store().loadStateWithRecovery().state.profileName, QStringLiteral("Ann"));
+            for (int start = 0; start < 2; ++start) {
+                QVERIFY(startAgain().startsWith("ready 0 records"));
+                QCOMPARE(originals(), before);
+            }
+        }
+    }
+
+    // A library written by a later version, holding a list this version does not know that names
+    // an original this version's journal holds as never saved: the start leaves both the original
+    // and the journal as they are.
+    void aLaterVersionsLibraryIsNotTidied()
+    {
+        (void)seed();
+        const QString pdf = QStringLiteral(ORVU_FIXTURES_DIR "/intake/text-report.pdf");
+        const Finished interrupted = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {"importRecord", "sealed", "kill", pdf});
         QVERIFY2(interrupted.crashed, interrupted.err.constData());
-        const QStringList before = vaultFiles();
-        QCOMPARE(before.size(), 4);
-        // The library holding the import is damaged: the copy, without it, stands in.
-        const QString library = m_root + QLatin1Char('/') + LocalEncryptedStore::libraryFileName;
-        QByteArray damaged = fileBytes(library);
-        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x20);
-        QFile file(library);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(damaged), damaged.size());
-        file.close();
+        const QMap<QString, QByteArray> before = originals();
+        QString sealedName;
+        const OrvuState library = store().loadStateWithRecovery().state;
+        QSet<QString> named;
+        for (const HealthReport &report : library.reports)
+            named.insert(report.encryptedPath.section(QLatin1Char('/'), -1));
+        for (const HealthDataSheet &sheet : library.dataSheets)
+            named.insert(sheet.encryptedPath.section(QLatin1Char('/'), -1));
+        for (const QString &name : before.keys())
+            if (!named.contains(name))
+                sealedName = name;
+        QVERIFY(!sealedName.isEmpty());
+        // As the later version wrote it: the same library with a list of its own.
+        QByteArray text = library.encode();
+        text.chop(1);
+        text += ",\"archivedReports\":[{\"encryptedPath\":\"" + (m_root + QStringLiteral("/Vault/") + sealedName).toUtf8()
+                + "\"}]}";
+        store().saveState(OrvuState::decode(text)); // rotates the copy as that version's save would
+        QFile rewritten(libraryPath());
+        QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray box = store().encrypt(text);
+        QCOMPARE(rewritten.write(box), box.size());
+        rewritten.close();
+        const QByteArray journal = fileBytes(journalPath());
+        QVERIFY(!journal.isEmpty());
 
-        const Finished started = run(QStringLiteral(ORVU_EXECUTABLE), {QStringLiteral("--vault-status")});
-        QCOMPARE(started.exitCode, 0);
-        QVERIFY2(started.out.contains("recovered"), started.out.constData());
-        QCOMPARE(recordIDs(store().loadStateWithRecovery().state), recordIDs(seeded));
-        QCOMPARE(vaultFiles(), before);
+        QVERIFY(startAgain().startsWith("ready "));
+        QCOMPARE(originals(), before);
+        QCOMPARE(fileBytes(journalPath()), journal);
+    }
 
-        // The library now reads cleanly, but the damaged one kept aside names that original.
-        const Finished again = run(QStringLiteral(ORVU_EXECUTABLE), {QStringLiteral("--vault-status")});
-        QCOMPARE(again.exitCode, 0);
-        QVERIFY2(!again.out.contains("recovered"), again.out.constData());
-        QCOMPARE(vaultFiles(), before);
+    // Deleting everything killed at each step: before the vault is moved aside (the whole vault
+    // and its key stay), after it (the next start finishes: no original, no key, no credential,
+    // nothing moved aside left), after the key's deletion (the same).
+    void deletingEverythingIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("killed before the vault is moved aside") << "movingAside" << false;
+        QTest::newRow("killed after the vault is moved aside") << "movedAside" << true;
+        QTest::newRow("killed after the key is deleted") << "keyDeleted" << true;
+    }
+
+    void deletingEverythingIsAllOrNothing()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, deleted);
+        const OrvuState seeded = seed();
+        KeychainStore::saveCredential(QStringLiteral("sk-test-credential"), AIProvider::openAI);
+        const QMap<QString, QByteArray> before = originals();
+        const QByteArray library = fileBytes(libraryPath());
+
+        const Finished interrupted = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {"deleteAll", step, "kill"});
+        QVERIFY2(interrupted.crashed, interrupted.err.constData());
+        const QString settingsFile = m_home->filePath(QStringLiteral("config/Orvu/Orvu.conf"));
+        if (deleted) {
+            // The privacy lock, switched on before everything was deleted, does not hold the
+            // finishing back: deleting everything switches it off.
+            QSettings(settingsFile, QSettings::IniFormat).setValue(QStringLiteral("orvu.privacyLockEnabled"), true);
+        }
+
+        const QByteArray started = startAgain();
+        // Asked of the keyring itself, past this process's copy of the key.
+        const bool keyStored = KeychainStore::backend()->read(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount).status
+                              == keychainstatus::success;
+        const QStringList left = QDir(m_data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (deleted) {
+            QVERIFY2(started.startsWith("ready 0 records"), started.constData());
+            QVERIFY2(started.contains("All Orvu data was removed"), started.constData());
+            QVERIFY2(!left.contains(LocalEncryptedStore::folderName) && !left.contains(LocalEncryptedStore::deletingFolderName)
+                         && !left.contains(LocalEncryptedStore::deletedFolderName),
+                     qPrintable(left.join(QLatin1Char(' '))));
+            QVERIFY(!keyStored);
+            QCOMPARE(KeychainStore::credential(AIProvider::openAI), std::nullopt);
+            QVERIFY(!QSettings(settingsFile, QSettings::IniFormat).contains(QStringLiteral("orvu.privacyLockEnabled")));
+        } else {
+            QVERIFY2(started.startsWith("ready "), started.constData());
+            QCOMPARE(originals(), before);
+            QCOMPARE(fileBytes(libraryPath()), library);
+            QVERIFY(keyStored);
+            QCOMPARE(recordIDs(store().loadStateWithRecovery().state), recordIDs(seeded));
+            QCOMPARE(KeychainStore::credential(AIProvider::openAI), QStringLiteral("sk-test-credential"));
+            KeychainStore::deleteCredential(AIProvider::openAI);
+        }
     }
 };
 

@@ -9,8 +9,10 @@
 #include "vault/KeychainStore.h"
 #include "vault/SecureStoreError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -325,6 +327,73 @@ private Q_SLOTS:
         Access::setClientName(model(), QStringLiteral("Grace"));
         QVERIFY(Access::persist(model()));
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.profileName, QStringLiteral("Grace"));
+    }
+
+    // An import on a full disk (the vault on a small file system that fills up) says what to do
+    // about it, not which internal file could not be written, and leaves nothing behind; once
+    // there is room again the same file imports.
+    void aFullDiskWhileImportingSaysHowToMakeRoom()
+    {
+        if (!privateMounts)
+            QSKIP("mounting a small file system needs a mount namespace of the test's own (a privileged run)");
+        const QByteArray folder = QFile::encodeName(m_ports->dataFolder());
+        QVERIFY2(::mount("orvu-test", folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0700") == 0,
+                 qPrintable(qt_error_string(errno)));
+        const auto unmount = qScopeGuard([&folder] { ::umount2(folder.constData(), MNT_DETACH); });
+        const OrvuState library = sampleLibrary();
+        startWith(library);
+        const QByteArray onDisk = fileBytes(m_ports->libraryPath());
+        QTemporaryDir chosen;
+        const QString report = chosen.filePath(QStringLiteral("lipids.txt"));
+        {
+            QFile file(report);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Lipid panel\nLDL cholesterol 3.1 mmol/L\nHDL cholesterol 1.4 mmol/L\n");
+        }
+        const QString filler = fillUp(m_ports->dataFolder());
+        QVERIFY(!filler.isEmpty());
+        const auto vaultEntries = [this] {
+            return QDir(m_ports->folder.filePath(QStringLiteral("Orvu/Vault"))).entryList(QDir::Files | QDir::Hidden) +
+                   QDir(m_ports->folder.filePath(QStringLiteral("Orvu"))).entryList(QDir::Files | QDir::Hidden);
+        };
+        const QStringList before = vaultEntries();
+
+        QVERIFY(!m_ports->executor->runUntilDone(model().importHealthRecord(QUrl::fromLocalFile(report))));
+        QCOMPARE(model().toastText(),
+                 QStringLiteral("There is not enough free space to import this file. Free some disk space and try again."));
+        QCOMPARE(Access::currentState(model()), library);
+        QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
+        QCOMPARE(vaultEntries(), before);
+        QVERIFY(model().isLocalVaultReady());
+
+        QVERIFY(QFile::remove(filler));
+        QVERIFY(m_ports->executor->runUntilDone(model().importHealthRecord(QUrl::fromLocalFile(report))));
+        QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports.size(), library.reports.size() + 1);
+    }
+
+    // A library file another program changed since this run read it is never overwritten: the
+    // save is refused with the sentence that says what to do, the change rolls back, and so does
+    // every later save until Orvu is opened again.
+    void aLibraryChangedByAnotherProgramIsNotOverwritten()
+    {
+        const OrvuState library = sampleLibrary();
+        startWith(library);
+        OrvuState theirs = library;
+        theirs.profileName = QStringLiteral("Another program's library");
+        theirs.reports.removeFirst();
+        LocalEncryptedStore(m_ports->dataFolder()).saveState(theirs);
+        const QByteArray onDisk = fileBytes(m_ports->libraryPath());
+        const QString sentence = QStringLiteral("Orvu's library was changed by another program. Quit and open Orvu again.");
+
+        for (const QString &name : {QStringLiteral("Grace"), QStringLiteral("Grace, again")}) {
+            Access::setClientName(model(), name);
+            QVERIFY(!Access::persist(model()));
+            QCOMPARE(model().toastText(), sentence);
+            QCOMPARE(model().vaultStatusText(), sentence);
+            QCOMPARE(Access::currentState(model()), library);
+            QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
+        }
+        QCOMPARE(LocalEncryptedStore(m_ports->dataFolder()).loadStateWithRecovery().state, theirs);
     }
 
     void aSuccessfulSaveAfterAFailureMarksTheVaultReadyAgain()

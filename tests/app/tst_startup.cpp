@@ -325,32 +325,44 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(root.filePath(kept.constFirst())), damaged);
     }
 
-    // An original that a killed import or deletion left, named by no record, goes at a start that
-    // reads the library cleanly, and so does a previous copy's record that the library lacks;
-    // after a recovery from the copy nothing is removed.
-    void aCleanStartRemovesWhatNoRecordNames_data()
+    // A start finishes what a killed run recorded and nothing else: the original of an import
+    // whose record was never saved goes (no library ever named it, so also after a recovery), and
+    // so does the original of a deletion whose save landed, whose previous copy is then made too.
+    // An original that nothing recorded stays, whatever the library names. After a recovery from
+    // the copy, the deleted record is back and keeps its original.
+    void aStartFinishesWhatAKilledRunRecorded_data()
     {
         QTest::addColumn<bool>("damaged");
         QTest::newRow("library read cleanly") << false;
         QTest::newRow("library recovered from its copy") << true;
     }
 
-    void aCleanStartRemovesWhatNoRecordNames()
+    void aStartFinishesWhatAKilledRunRecorded()
     {
         QFETCH(bool, damaged);
         const LocalEncryptedStore store(m_ports->dataFolder());
         OrvuState library = sampleLibrary();
         for (HealthReport &report : library.reports)
             report.encryptedPath = store.storeReport("original of " + report.fileName.toUtf8(), report.id);
-        const QString orphan = store.storeReport("left by a killed import", QUuid::createUuid());
         OrvuState withDeleted = library;
         HealthReport deleted = orvu::test::report(QStringLiteral("deleted.pdf"));
         deleted.encryptedPath = store.storeReport("original of the deleted report", deleted.id);
         withDeleted.reports.append(deleted);
+        // Named once and left out later by a save that recorded nothing (as an earlier version
+        // saved): nothing proves it is not needed.
+        OrvuState withUnrecorded = withDeleted;
+        HealthReport unrecorded = orvu::test::report(QStringLiteral("unrecorded.pdf"));
+        unrecorded.encryptedPath = store.storeReport("original nothing recorded", unrecorded.id);
+        withUnrecorded.reports.append(unrecorded);
+        store.saveState(withUnrecorded);
         store.saveState(withDeleted);
+        // An import killed after its seal.
+        const QString neverSaved = store.storeReport("left by a killed import", QUuid::createUuid());
         // A deletion's save killed before the copy was replaced: the copy still names the report.
-        store.saveState(library);
+        const QByteArray before = fileBytes(m_ports->libraryPath());
+        store.saveState(library, LocalEncryptedStore::PreviousCopy::keepLast, {deleted.encryptedPath});
         const QByteArray previous = fileBytes(vaultFolder() + QStringLiteral("/library.previous.orvu"));
+        QCOMPARE(previous, before);
         if (damaged) {
             QByteArray bytes = fileBytes(m_ports->libraryPath());
             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
@@ -364,8 +376,10 @@ private Q_SLOTS:
         QCOMPARE(model().vaultStatusText().has_value(), damaged);
         for (const HealthReport &kept : library.reports)
             QVERIFY(QFile::exists(kept.encryptedPath));
-        QCOMPARE(QFile::exists(orphan), damaged);
+        QVERIFY(!QFile::exists(neverSaved));
+        QVERIFY(QFile::exists(unrecorded.encryptedPath));
         QCOMPARE(QFile::exists(deleted.encryptedPath), damaged);
+        QVERIFY(!QFile::exists(vaultFolder() + QStringLiteral("/journal.orvu")));
         if (damaged) {
             QCOMPARE(fileBytes(vaultFolder() + QStringLiteral("/library.previous.orvu")), previous);
             QCOMPARE(model().reportList().size(), withDeleted.reports.size());

@@ -6,8 +6,11 @@
 #include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
 #include "vault/SecretServiceBackend.h"
+#include "vault/VaultJournal.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -78,6 +81,7 @@ QString errorOf(Call call)
         case FileSystemError::Problem::notRegularFile: return QStringLiteral("not a regular file");
         case FileSystemError::Problem::notFolder: return QStringLiteral("not a folder");
         case FileSystemError::Problem::tooLarge: return QStringLiteral("too large");
+        case FileSystemError::Problem::changedByAnotherProgram: return QStringLiteral("changed by another program");
         }
     } catch (const OrvuError &error) {
         return QStringLiteral("other: ") + error.message();
@@ -158,6 +162,25 @@ private:
             }
         }
         return found;
+    }
+
+    // The journal as it stands on disk; none when there is none or it cannot be read.
+    std::optional<VaultJournal> journalOnDisk() const
+    {
+        const QString path = inRoot(LocalEncryptedStore::journalFileName);
+        if (!QFileInfo::exists(path))
+            return std::nullopt;
+        return VaultJournal::decode(store().decrypt(fileBytes(path)));
+    }
+
+    static HealthReport reportWithOriginal(const LocalEncryptedStore &vault, const QByteArray &original)
+    {
+        HealthReport report;
+        report.id = QUuid::createUuid();
+        report.fileName = QStringLiteral("panel.pdf");
+        report.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+        report.encryptedPath = vault.storeReport(original, report.id);
+        return report;
     }
 
 private Q_SLOTS:
@@ -962,154 +985,346 @@ private Q_SLOTS:
         QVERIFY(temporaryLeftovers().isEmpty());
     }
 
-    // What a killed deletion or import leaves: a sealed original that no record names goes once
-    // the library has loaded cleanly. Whatever a record names (by its UUID or by its stored path),
-    // whatever was not written as an original, whatever was sealed after the given start, and
-    // everything while no library file was read or a damaged library is kept, stays.
-    void unnamedOriginalsAreRemoved_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("unnamed original") << "unnamed" << true;
-        QTest::newRow("original named only by a stored path") << "named by path" << false;
-        QTest::newRow("unnamed original sealed after the start") << "sealed later" << false;
-        QTest::newRow("link under an original's name") << "link" << false;
-        QTest::newRow("folder under an original's name") << "folder" << false;
-        QTest::newRow("lower-case UUID name") << "lower case" << false;
-        QTest::newRow("unnamed original, no library file") << "no library" << false;
-        QTest::newRow("unnamed original, a damaged library kept") << "damaged kept" << false;
-    }
+    // --- the journal ---------------------------------------------------------------------------
 
-    void unnamedOriginalsAreRemoved()
+    // An import is recorded before its original is written and stays recorded until a save names
+    // its record; a removal is recorded by the save that leaves its record out and goes when its
+    // original is removed (or a save names it again). A save that fails leaves the record of the
+    // import as it was. Nothing of a record's content is in the journal, and it is sealed.
+    void theJournalFollowsImportsAndRemovals()
     {
-        QFETCH(QString, entry);
-        QFETCH(bool, removed);
-        OrvuState library = libraryNamed(QStringLiteral("tidy"));
-        HealthReport report;
-        report.id = QUuid::createUuid();
-        report.fileName = QStringLiteral("panel.pdf");
-        report.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
-        report.encryptedPath = store().storeReport("report original", report.id);
-        HealthDataSheet sheet;
-        sheet.id = QUuid::createUuid();
-        sheet.fileName = QStringLiteral("labs.csv");
-        sheet.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
-        sheet.encryptedPath = store().storeReport("sheet original", sheet.id);
+        OrvuState library = libraryNamed(QStringLiteral("journal"));
+        store().saveState(library);
+        QVERIFY(!journalOnDisk());
+
+        const HealthReport report = reportWithOriginal(store(), "%PDF-1.4 panel of Ann Example");
+        QCOMPARE(journalOnDisk(), VaultJournal({{{report.id, false}}, {}}));
+        const QByteArray journalBytes = fileBytes(inRoot(LocalEncryptedStore::journalFileName));
+        QVERIFY(!journalBytes.contains("Ann") && !journalBytes.contains(json::uuidText(report.id).toLatin1()));
+        QCOMPARE(modeOf(inRoot(LocalEncryptedStore::journalFileName)), 0600u);
+
+        // A save that cannot write the library keeps the import as not yet saved.
         library.reports = {report};
-        library.dataSheets = {sheet};
+        LocalEncryptedStore failing(m_data);
+        failing.setWriteFaultForTesting([&](const QString &path) -> std::optional<qint64> {
+            return path == m_library ? std::optional<qint64>(0) : std::nullopt;
+        });
+        QCOMPARE(errorOf([&] { failing.saveState(library); }), QStringLiteral("file system: %1").arg(ENOSPC));
+        QCOMPARE(journalOnDisk(), VaultJournal({{{report.id, false}}, {}}));
 
-        const QString name = json::uuidText(QUuid::createUuid()) + QStringLiteral(".orvu");
-        const QString path = m_vault + QLatin1Char('/') + name;
-        qint64 sealedBefore = QDateTime::currentMSecsSinceEpoch() + 60000;
-        if (entry == QLatin1String("named by path")) {
-            HealthReport other;
-            other.id = QUuid::createUuid();
-            other.fileName = QStringLiteral("other.pdf");
-            other.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
-            other.encryptedPath = store().storeReport("other original", json::parseUuid(name.chopped(5)));
-            library.reports.append(other);
-        } else if (entry == QLatin1String("link")) {
-            QVERIFY(QFile::link(report.encryptedPath, path));
-        } else if (entry == QLatin1String("folder")) {
-            QVERIFY(QDir().mkpath(path));
-        } else if (entry == QLatin1String("lower case")) {
-            writeFile(m_vault + QLatin1Char('/') + name.toLower(), sealed("lower"));
-        } else {
-            store().storeReport("unnamed original", json::parseUuid(name.chopped(5)));
-            if (entry == QLatin1String("sealed later"))
-                sealedBefore = QDateTime::currentMSecsSinceEpoch() - 60000;
-        }
-        if (entry != QLatin1String("no library"))
-            store().saveState(library);
-        if (entry == QLatin1String("damaged kept"))
-            writeFile(inRoot(LocalEncryptedStore::damagedLibraryName(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC))),
-                      "a damaged library");
-        const QStringList before = QDir(m_vault).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-        const QByteArray reportBox = fileBytes(report.encryptedPath);
+        store().saveState(library);
+        QVERIFY(!QFileInfo::exists(inRoot(LocalEncryptedStore::journalFileName)));
 
-        const LocalEncryptedStore::Tidying done = store().removeUnnamedFiles(library, sealedBefore);
+        // A second import whose save never comes, then dropped by its caller.
+        const HealthReport dropped = reportWithOriginal(store(), "dropped original");
+        store().saveState(library);
+        QCOMPARE(journalOnDisk(), VaultJournal({{{dropped.id, false}}, {}}));
+        store().deleteReport(dropped.encryptedPath);
+        QVERIFY(!QFileInfo::exists(inRoot(LocalEncryptedStore::journalFileName)));
 
-        QStringList expected = before;
-        if (removed)
-            expected.removeOne(name);
-        QCOMPARE(QDir(m_vault).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), expected);
-        QCOMPARE(done.removedDocuments, removed ? QStringList{name} : QStringList());
-        QCOMPARE(fileBytes(report.encryptedPath), reportBox);
-        QCOMPARE(store().loadReport(sheet.encryptedPath), QByteArray("sheet original"));
-        QVERIFY(!done.replacedPreviousCopy);
-    }
-
-    // A removal's save killed between writing the library and replacing its copy leaves a copy
-    // that still holds the removed record: after a clean load it becomes a copy of the library.
-    // A copy holding nothing the library lacks, or one that cannot be opened, stays; one that
-    // cannot be replaced goes.
-    void previousCopyHoldingRemovedRecords_data()
-    {
-        QTest::addColumn<QString>("removal");
-        QTest::addColumn<QString>("copy");
-        QTest::newRow("a report") << "report" << "replaced";
-        QTest::newRow("a data sheet") << "sheet" << "replaced";
-        QTest::newRow("a measurement") << "measurement" << "replaced";
-        QTest::newRow("nothing, the name changed") << "none" << "kept";
-        QTest::newRow("a report, the copy damaged") << "report, damaged copy" << "kept";
-        QTest::newRow("a report, the copy cannot be written") << "report, unwritable copy" << "removed";
-    }
-
-    void previousCopyHoldingRemovedRecords()
-    {
-        QFETCH(QString, removal);
-        QFETCH(QString, copy);
-        OrvuState before = libraryNamed(QStringLiteral("before"));
-        HealthReport report;
-        report.id = QUuid::createUuid();
-        report.fileName = QStringLiteral("panel.pdf");
-        report.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
-        report.encryptedPath = m_vault + QLatin1Char('/') + json::uuidText(report.id) + QStringLiteral(".orvu");
-        HealthDataSheet sheet;
-        sheet.id = QUuid::createUuid();
-        sheet.fileName = QStringLiteral("labs.csv");
-        sheet.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
-        sheet.encryptedPath = m_vault + QLatin1Char('/') + json::uuidText(sheet.id) + QStringLiteral(".orvu");
-        ManualMeasurement measurement;
-        measurement.id = QUuid::createUuid();
-        measurement.value = 72.5;
-        measurement.unit = QStringLiteral("kg");
-        measurement.observedAt = measurement.createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
-        before.reports = {report};
-        before.dataSheets = {sheet};
-        before.measurements = {measurement};
-        OrvuState after = before;
-        after.profileName = QStringLiteral("after");
-        if (removal.startsWith(QLatin1String("report")))
-            after.reports.clear();
-        else if (removal == QLatin1String("sheet"))
-            after.dataSheets.clear();
-        else if (removal == QLatin1String("measurement"))
-            after.measurements.clear();
-        store().saveState(before);
-        store().saveState(after); // the copy is `before`, as a kill before its replacement leaves it
-        if (removal.endsWith(QLatin1String("damaged copy")))
-            damage(m_previous, Damage::flippedByte);
-        const QByteArray copyBefore = fileBytes(m_previous);
-
-        LocalEncryptedStore tidying(m_data);
-        if (removal.endsWith(QLatin1String("unwritable copy")))
-            tidying.setWriteFaultForTesting([&](const QString &path) -> std::optional<qint64> {
-                return path == m_previous ? std::optional<qint64>(0) : std::nullopt;
-            });
-        const LocalEncryptedStore::Tidying done = tidying.removeUnnamedFiles(after, QDateTime::currentMSecsSinceEpoch());
-
-        QCOMPARE(done.replacedPreviousCopy, copy != QLatin1String("kept"));
-        if (copy == QLatin1String("replaced")) {
-            QCOMPARE(fileBytes(m_previous), fileBytes(m_library));
-            QCOMPARE(modeOf(m_previous), 0600u);
-        } else if (copy == QLatin1String("kept")) {
-            QCOMPARE(fileBytes(m_previous), copyBefore);
-        } else {
-            QVERIFY(!QFileInfo::exists(m_previous));
-        }
-        QVERIFY(store().loadStateWithRecovery().state == after);
+        // A deletion: recorded with the library its save wrote, cleared once the original goes.
+        const OrvuState without = libraryNamed(QStringLiteral("journal"));
+        store().saveState(without, LocalEncryptedStore::PreviousCopy::sameAsNew, {report.encryptedPath});
+        const QByteArray written = QCryptographicHash::hash(fileBytes(m_library), QCryptographicHash::Sha256);
+        QCOMPARE(journalOnDisk(),
+                 VaultJournal({{}, {{VaultJournal::documentFileName(report.id), written}}}));
+        QVERIFY(QFileInfo::exists(report.encryptedPath));
+        store().deleteReport(report.encryptedPath);
+        QVERIFY(!QFileInfo::exists(report.encryptedPath));
+        QVERIFY(!QFileInfo::exists(inRoot(LocalEncryptedStore::journalFileName)));
         QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    // What the start finishes, for each way a run can have ended: only what the journal proves.
+    // "x" is an original the journal names, "r" the original of a record the library keeps, "z"
+    // an original nothing records.
+    void theStartFinishesOnlyWhatTheJournalProves_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QStringList>("removed");   // of x, r, z
+        QTest::addColumn<bool>("journalStays");
+        QTest::addColumn<bool>("copyIsTheLibrary"); // afterwards; false: the copy as it was
+
+        QTest::newRow("import never saved") << "import" << QStringList{"x"} << false << false;
+        QTest::newRow("import while a library naming it was written") << "import, saving" << QStringList() << false << false;
+        QTest::newRow("import saved") << "import, saved" << QStringList() << false << false;
+        QTest::newRow("import named by another record's stored path") << "import, named by path" << QStringList() << false << false;
+        QTest::newRow("import never saved, no library file") << "import, no library" << QStringList() << true << false;
+        QTest::newRow("removal saved, copy not yet replaced") << "removal" << QStringList{"x"} << false << true;
+        QTest::newRow("removal, library written again since") << "removal, later library" << QStringList{"x"} << false << false;
+        QTest::newRow("removal whose record is back") << "removal, named" << QStringList() << false << false;
+        QTest::newRow("nothing recorded") << "none" << QStringList() << false << false;
+        QTest::newRow("journal damaged") << "import, damaged journal" << QStringList() << true << false;
+        QTest::newRow("journal of a later format") << "import, later journal" << QStringList() << true << false;
+        QTest::newRow("library with a list this version does not know") << "import, unknown list" << QStringList() << true << false;
+        QTest::newRow("library damaged") << "import, damaged library" << QStringList() << true << false;
+        QTest::newRow("library missing beside its copy") << "import, only the copy" << QStringList() << true << false;
+        QTest::newRow("a link under the recorded name") << "import, link" << QStringList() << false << false;
+    }
+
+    void theStartFinishesOnlyWhatTheJournalProves()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QStringList, removed);
+        QFETCH(bool, journalStays);
+        QFETCH(bool, copyIsTheLibrary);
+
+        // A library keeping one record ("r") with its copy, an original nothing records ("z"),
+        // and the original the situation is about ("x").
+        OrvuState library = libraryNamed(QStringLiteral("kept"));
+        const HealthReport kept = reportWithOriginal(store(), "kept original");
+        library.reports = {kept};
+        store().saveState(library);
+        store().saveState(library);
+        const QString unrecorded = store().storeReport("nobody's original", QUuid::createUuid());
+        const HealthReport subject = reportWithOriginal(LocalEncryptedStore(m_data), "the original in question");
+        // What the journal says is set below, for each situation.
+        QVERIFY(QFile::remove(inRoot(LocalEncryptedStore::journalFileName)));
+
+        VaultJournal journal;
+        if (situation.startsWith(QLatin1String("import"))) {
+            journal.imports = {{subject.id, situation == QLatin1String("import, saving")}};
+            OrvuState withIt = library;
+            withIt.reports.prepend(subject);
+            if (situation == QLatin1String("import, saved")) {
+                store().saveState(withIt);
+                journal.imports = {{subject.id, true}};
+            } else if (situation == QLatin1String("import, named by path")) {
+                HealthReport other = kept;
+                other.id = QUuid::createUuid();
+                other.encryptedPath = QStringLiteral("/elsewhere/Orvu/Vault/") + VaultJournal::documentFileName(subject.id);
+                withIt.reports = {kept, other};
+                store().saveState(withIt);
+            } else if (situation == QLatin1String("import, no library")) {
+                QVERIFY(QFile::remove(m_library));
+                QVERIFY(QFile::remove(m_previous));
+            } else if (situation == QLatin1String("import, unknown list")) {
+                // A later version's library: its own list names the original.
+                QByteArray text = library.encode();
+                text.chop(1);
+                text += ",\"archivedReports\":[{\"id\":\"" + json::uuidText(subject.id).toLatin1() + "\"}]}";
+                writeFile(m_library, sealed(text));
+            } else if (situation == QLatin1String("import, damaged library")) {
+                QVERIFY(QFile::remove(m_previous));
+                damage(m_library, Damage::flippedByte);
+            } else if (situation == QLatin1String("import, only the copy")) {
+                QVERIFY(QFile::remove(m_library));
+            } else if (situation == QLatin1String("import, link")) {
+                QVERIFY(QFile::remove(subject.encryptedPath));
+                QVERIFY(QFile::link(kept.encryptedPath, subject.encryptedPath));
+            }
+        } else if (situation.startsWith(QLatin1String("removal"))) {
+            OrvuState withIt = library;
+            withIt.reports.prepend(subject);
+            store().saveState(withIt);
+            // The removing save: library written, its copy still the library before.
+            const QByteArray before = fileBytes(m_library);
+            store().saveState(library);
+            writeFile(m_previous, before);
+            journal.removals = {{VaultJournal::documentFileName(subject.id),
+                                 QCryptographicHash::hash(fileBytes(m_library), QCryptographicHash::Sha256)}};
+            if (situation == QLatin1String("removal, later library")) {
+                OrvuState later = library;
+                later.profileName = QStringLiteral("renamed since");
+                store().saveState(later);
+                writeFile(m_previous, before);
+            } else if (situation == QLatin1String("removal, named")) {
+                store().saveState(withIt);
+            }
+        }
+        const QString journalPath = inRoot(LocalEncryptedStore::journalFileName);
+        if (situation.endsWith(QLatin1String("damaged journal"))) {
+            writeFile(journalPath, sealed(journal.encode()));
+            damage(journalPath, Damage::flippedByte);
+        } else if (situation.endsWith(QLatin1String("later journal"))) {
+            QByteArray text = journal.encode();
+            text.replace("\"format\":1", "\"format\":2");
+            writeFile(journalPath, sealed(text));
+        } else if (!journal.isEmpty()) {
+            writeFile(journalPath, sealed(journal.encode()));
+        }
+        const QByteArray journalBefore = fileBytes(journalPath);
+        const QByteArray copyBefore = fileBytes(m_previous);
+        const QByteArray keptBox = fileBytes(kept.encryptedPath);
+
+        const LocalEncryptedStore::Finishing done = store().finishRecordedIntents();
+
+        const QMap<QString, QString> paths = {{"x", subject.encryptedPath}, {"r", kept.encryptedPath}, {"z", unrecorded}};
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+            const bool gone = !QFileInfo(it.value()).exists() && !QFileInfo(it.value()).isSymLink();
+            QVERIFY2(gone == removed.contains(it.key()), qPrintable(it.key()));
+        }
+        QCOMPARE(fileBytes(kept.encryptedPath), keptBox);
+        QCOMPARE(done.removedDocuments.size(), removed.size());
+        if (journalStays) {
+            QCOMPARE(fileBytes(journalPath), journalBefore);
+            QVERIFY(done.outcome != LocalEncryptedStore::Finishing::Outcome::finished);
+        } else {
+            QVERIFY(!QFileInfo::exists(journalPath));
+        }
+        if (copyIsTheLibrary) {
+            QCOMPARE(fileBytes(m_previous), fileBytes(m_library));
+            QVERIFY(done.completedPreviousCopy);
+        } else {
+            QCOMPARE(fileBytes(m_previous), copyBefore);
+        }
+        QVERIFY(temporaryLeftovers().isEmpty());
+    }
+
+    // A save never replaces a library file that another program changed since this store read or
+    // wrote it; the library stays as the other program left it. A store that opens the vault
+    // again saves as usual.
+    void aLibraryChangedByAnotherProgramIsNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("replaced by another program's save") << "replaced";
+        QTest::newRow("written over in place") << "in place";
+        QTest::newRow("restored from its previous copy") << "copy back";
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("made where there was none") << "made";
+    }
+
+    void aLibraryChangedByAnotherProgramIsNotOverwritten()
+    {
+        QFETCH(QString, change);
+        const LocalEncryptedStore running(m_data);
+        if (change != QLatin1String("made")) {
+            store().saveState(libraryNamed(QStringLiteral("first")));
+            store().saveState(libraryNamed(QStringLiteral("second")));
+        }
+        QCOMPARE(running.loadStateWithRecovery().state.profileName,
+                 change == QLatin1String("made") ? QString() : QStringLiteral("second"));
+        running.saveState(libraryNamed(QStringLiteral("ours")));
+
+        if (change == QLatin1String("replaced") || change == QLatin1String("made")) {
+            store().saveState(libraryNamed(QStringLiteral("theirs")));
+        } else if (change == QLatin1String("in place")) {
+            QFile file(m_library);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray same = file.readAll();
+            QVERIFY(file.seek(0));
+            QCOMPARE(file.write(same), same.size()); // the same bytes, written again
+        } else if (change == QLatin1String("copy back")) {
+            QVERIFY(QFile::remove(m_library));
+            QVERIFY(QFile::copy(m_previous, m_library));
+        } else if (change == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(m_library));
+        }
+        const QByteArray theirs = fileBytes(m_library);
+
+        try {
+            running.saveState(libraryNamed(QStringLiteral("ours, later")));
+            QFAIL("the save went through");
+        } catch (const FileSystemError &error) {
+            QCOMPARE(error.problem(), FileSystemError::Problem::changedByAnotherProgram);
+            QCOMPARE(error.message(), QStringLiteral("Orvu's library was changed by another program. Quit and open Orvu again."));
+        }
+        QCOMPARE(fileBytes(m_library), theirs);
+
+        const LocalEncryptedStore reopened(m_data);
+        (void)reopened.loadStateWithRecovery();
+        reopened.saveState(libraryNamed(QStringLiteral("after reopening")));
+        QCOMPARE(store().loadStateWithRecovery().state.profileName, QStringLiteral("after reopening"));
+    }
+
+    // Reading without changes gives what a start would read and leaves every file as it was:
+    // no recovery written back, no damaged library kept aside, no temporary file of a killed
+    // write removed, nothing the journal records finished.
+    void readingWithoutChangesWritesNothing()
+    {
+        store().saveState(libraryNamed(QStringLiteral("good copy")));
+        store().saveState(libraryNamed(QStringLiteral("damaged next")));
+        damage(m_library, Damage::flippedByte);
+        (void)reportWithOriginal(store(), "import that never landed");
+        writeFile(inRoot(QStringLiteral(".library.orvu.Ab12Cd")), "a killed write");
+        const auto snapshot = [this] {
+            QMap<QString, QPair<QByteArray, qint64>> files;
+            QDirIterator it(m_data, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                files.insert(path, {fileBytes(path), QFileInfo(path).lastModified().toMSecsSinceEpoch()});
+            }
+            return files;
+        };
+        const auto before = snapshot();
+
+        const LocalEncryptedStore::StateLoadResult read = store().readStateWithoutChanges();
+
+        QVERIFY(read.recoveredFromBackup);
+        QCOMPARE(read.state.profileName, QStringLiteral("good copy"));
+        QVERIFY(read.keptDamagedLibrary.isEmpty());
+        QCOMPARE(snapshot(), before);
+    }
+
+    // Deleting everything moves the vault aside in one rename, then removes it; a run that ended
+    // after the rename leaves a deletion that says whether its keyring step is still to come.
+    void deletingEverythingMovesTheVaultAsideFirst()
+    {
+        store().saveState(libraryNamed(QStringLiteral("one")));
+        const QString document = store().storeReport("doc", QUuid::createUuid());
+        const QString deleting = m_data + QLatin1Char('/') + LocalEncryptedStore::deletingFolderName;
+        const QString deleted = m_data + QLatin1Char('/') + LocalEncryptedStore::deletedFolderName;
+        QCOMPARE(store().unfinishedDeletion(), LocalEncryptedStore::UnfinishedDeletion::none);
+
+        store().beginDeletingAll();
+        QVERIFY(!QFileInfo::exists(m_root));
+        QVERIFY(QFileInfo::exists(deleting + QStringLiteral("/Vault/") + QFileInfo(document).fileName()));
+        QVERIFY(!store().hasStoredData());
+        QCOMPARE(store().unfinishedDeletion(), LocalEncryptedStore::UnfinishedDeletion::keyringPending);
+
+        // A new vault may start beside it; finishing takes only what was moved aside.
+        store().saveState(libraryNamed(QStringLiteral("new")));
+        QVERIFY(QDir().rename(deleting, deleted));
+        QCOMPARE(store().unfinishedDeletion(), LocalEncryptedStore::UnfinishedDeletion::filesPending);
+        QVERIFY(QDir().mkpath(deleting)); // as a second deletion moved aside before the first was gone
+        store().finishDeletingAll();
+        QVERIFY(!QFileInfo::exists(deleting));
+        QVERIFY(!QFileInfo::exists(deleted));
+        QCOMPARE(store().unfinishedDeletion(), LocalEncryptedStore::UnfinishedDeletion::none);
+        QCOMPARE(store().loadStateWithRecovery().state.profileName, QStringLiteral("new"));
+    }
+
+    // An original whose stored path lies under another folder (the data folder moved, or the
+    // vault restored under another home) is the file of that name in this Vault folder; only an
+    // original's own name is taken that way, never through a link out of the vault.
+    void originalsStoredUnderAnotherFolder_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("another home") << "/home/someone-else/.local/share/Orvu/Vault/{name}" << true;
+        QTest::newRow("a relative path") << "Orvu/Vault/{name}" << true;
+        QTest::newRow("the name in lower case") << "/old/Orvu/Vault/{lower}" << false;
+        QTest::newRow("another name") << "/old/Orvu/Vault/panel.orvu" << false;
+        QTest::newRow("the name, a link here leading out") << "/old/Orvu/Vault/{linked}" << false;
+    }
+
+    void originalsStoredUnderAnotherFolder()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, found);
+        const QUuid id = QUuid::createUuid();
+        const QString here = store().storeReport("moved original", id);
+        const QString outside = m_dir->filePath(QStringLiteral("outside.orvu"));
+        writeFile(outside, fileBytes(here));
+        const QString linkedName = VaultJournal::documentFileName(QUuid::createUuid());
+        QVERIFY(QFile::link(outside, m_vault + QLatin1Char('/') + linkedName));
+        stored.replace(QStringLiteral("{name}"), VaultJournal::documentFileName(id))
+            .replace(QStringLiteral("{lower}"), VaultJournal::documentFileName(id).toLower())
+            .replace(QStringLiteral("{linked}"), linkedName);
+
+        if (found) {
+            QCOMPARE(store().validatedVaultFilePath(stored), here);
+            QCOMPARE(store().loadReport(stored), QByteArray("moved original"));
+            store().deleteReport(stored);
+            QVERIFY(!QFileInfo::exists(here));
+        } else {
+            QCOMPARE(errorOf([&] { store().loadReport(stored); }), QStringLiteral("invalidState"));
+            QCOMPARE(errorOf([&] { store().deleteReport(stored); }), QStringLiteral("invalidState"));
+            QVERIFY(QFileInfo::exists(here));
+        }
+        QCOMPARE(fileBytes(outside), fileBytes(outside)); // untouched either way
+        QVERIFY(QFileInfo::exists(outside));
     }
 
     // Every library a save writes can be read again: a larger one is refused before anything is

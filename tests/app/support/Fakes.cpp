@@ -77,10 +77,10 @@ void FailingVault::saveState(const OrvuState &state)
     m_inner->saveState(state);
 }
 
-void FailingVault::saveStateAfterRemoval(const OrvuState &state)
+void FailingVault::saveStateAfterRemoval(const OrvuState &state, const QStringList &removedOriginals)
 {
     count(Operation::saveState);
-    m_inner->saveStateAfterRemoval(state);
+    m_inner->saveStateAfterRemoval(state, removedOriginals);
 }
 
 QString FailingVault::storeReport(const QByteArray &document, const QUuid &id)
@@ -107,10 +107,10 @@ void FailingVault::deleteProfilePhoto()
     m_inner->deleteProfilePhoto();
 }
 
-void FailingVault::deleteAllLocalData()
+void FailingVault::beginDeletingAll()
 {
     count(Operation::deleteAll);
-    m_inner->deleteAllLocalData();
+    m_inner->beginDeletingAll();
 }
 
 // --- keyring ----------------------------------------------------------------------------------------

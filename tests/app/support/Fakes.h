@@ -75,7 +75,7 @@ public:
     LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_inner->loadStateWithRecovery(); }
     void saveState(const OrvuState &state) override;
     // Counted and failed as saveState.
-    void saveStateAfterRemoval(const OrvuState &state) override;
+    void saveStateAfterRemoval(const OrvuState &state, const QStringList &removedOriginals) override;
     QString storeReport(const QByteArray &document, const QUuid &id) override;
     void deleteReport(const QString &path) override;
     QString validatedVaultFilePath(const QString &path) override { return m_inner->validatedVaultFilePath(path); }
@@ -84,12 +84,12 @@ public:
     void storeProfilePhoto(const QByteArray &photo) override;
     std::optional<QByteArray> loadProfilePhoto() override { return m_inner->loadProfilePhoto(); }
     void deleteProfilePhoto() override;
-    void deleteAllLocalData() override;
+    // Counted and failed as deleteAll (the step that decides whether anything is deleted).
+    void beginDeletingAll() override;
+    void finishDeletingAll() override { m_inner->finishDeletingAll(); }
+    LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override { return m_inner->unfinishedDeletion(); }
     QString rootDirectory() override { return m_inner->rootDirectory(); }
-    LocalEncryptedStore::Tidying removeUnnamedFiles(const OrvuState &library, qint64 sealedBefore) override
-    {
-        return m_inner->removeUnnamedFiles(library, sealedBefore);
-    }
+    LocalEncryptedStore::Finishing finishRecordedIntents() override { return m_inner->finishRecordedIntents(); }
 
 private:
     void count(Operation operation);
