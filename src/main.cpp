@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
@@ -80,6 +81,15 @@ void letLibraryReadStart(AppModel &model, std::chrono::milliseconds longest)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// A second start of the window: the user hears of it where they look, not only on a terminal.
+void sayAlreadyOpen()
+{
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), QString::fromUtf8(alreadyOpenTitle),
+                    QMessageBox::Ok);
+    box.setInformativeText(QString::fromUtf8(alreadyOpenDetail));
+    box.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -117,21 +127,27 @@ int main(int argc, char *argv[])
     harness.installServices();
 #endif
 
-    const QString vaultFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                + QLatin1Char('/') + LocalEncryptedStore::folderName;
-    VaultProcessLock processLock(vaultFolder);
-    if (!processLock.tryLock()) {
+    // One process per vault, whatever path or session reaches it. A status run only looks: it
+    // creates no lock file and takes a shared lock on one that is there.
+    VaultProcessLock processLock(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    const VaultProcessLock::Outcome locked = statusOnly ? processLock.lockToRead() : processLock.lock();
+    if (locked == VaultProcessLock::Outcome::heldElsewhere) {
         std::fputs("Orvu is already open for this vault.\n", stderr);
+        if (!statusOnly)
+            sayAlreadyOpen();
         return 1;
     }
-    // Page images that a crash of an earlier run left with an OCR engine.
-    ExternalOCRProcessor::removeLeftoverFolders();
 
     if (statusOnly) {
-        AppModel model(makeRealPorts());
+        // Reads the vault as a start would and changes nothing: no file, key or setting.
+        RealPortsOptions options;
+        options.readOnly = true;
+        AppModel model(makeRealPorts(options));
         reportVaultStatus(application, model);
         return QApplication::exec();
     }
+    // Page images that a crash of an earlier run left with an OCR engine.
+    ExternalOCRProcessor::removeLeftoverFolders();
 
     Ports ports = makeRealPorts();
 #ifdef ORVU_DEV_HARNESS

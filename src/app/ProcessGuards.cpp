@@ -1,43 +1,85 @@
 #include "app/ProcessGuards.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include "vault/FileSystemError.h"
+#include "vault/LocalEncryptedStore.h"
+#include "vault/PrivateFiles.h"
+
+#include <QFile>
 
 #include <glib.h>
 
 #include <mutex>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace orvu::app {
 
-QString VaultProcessLock::lockPathFor(const QString &vaultFolder, const QString &runtimeFolder)
+QString VaultProcessLock::lockPathFor(const QString &dataFolder)
 {
-    QString folder = runtimeFolder;
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    // The same vault reached through another spelling of its path is the same vault.
-    const QString canonical = QDir::cleanPath(QFileInfo(vaultFolder).absoluteFilePath());
-    const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return folder + QStringLiteral("/orvu-") + QString::fromLatin1(digest.left(24)) + QStringLiteral(".lock");
+    // The same folder through another spelling of its path (a link, "..") is the same vault.
+    QString folder;
+    try {
+        folder = privatefiles::resolvedPath(dataFolder);
+    } catch (const FileSystemError &) {
+        folder = dataFolder; // a link loop: nothing can be stored there anyway
+    }
+    return folder + QLatin1Char('/') + LocalEncryptedStore::processLockFileName;
 }
 
-VaultProcessLock::VaultProcessLock(const QString &vaultFolder)
-    : m_path(lockPathFor(vaultFolder))
+VaultProcessLock::VaultProcessLock(const QString &dataFolder)
+    : m_dataFolder(dataFolder)
+    , m_path(lockPathFor(dataFolder))
 {
 }
 
-bool VaultProcessLock::tryLock()
+VaultProcessLock::~VaultProcessLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // the only descriptor: the lock goes with it
+}
+
+VaultProcessLock::Outcome VaultProcessLock::lock()
+{
+    return take(true, true);
+}
+
+VaultProcessLock::Outcome VaultProcessLock::lockToRead()
+{
+    return take(false, false);
+}
+
+VaultProcessLock::Outcome VaultProcessLock::take(bool exclusive, bool create)
 {
     if (isLocked())
-        return true;
-    m_file = std::make_unique<QLockFile>(m_path);
-    // Only a lock whose process is gone is stale, however old it is.
-    m_file->setStaleLockTime(0);
-    return m_file->tryLock(0);
+        return Outcome::locked;
+    if (create) {
+        try {
+            privatefiles::createFolders(m_dataFolder);
+        } catch (const FileSystemError &) {
+            return Outcome::unavailable;
+        }
+    }
+    const QByteArray path = QFile::encodeName(m_path);
+    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+    const int fd = ::open(path.constData(), flags, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return !create && errno == ENOENT ? Outcome::locked : Outcome::unavailable;
+    for (;;) {
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+            break;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        ::close(fd);
+        return error == EWOULDBLOCK ? Outcome::heldElsewhere : Outcome::unavailable;
+    }
+    m_fd = fd;
+    return Outcome::locked;
 }
 
 bool markNotDumpable()

@@ -1,33 +1,57 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-
-#include <memory>
 
 namespace orvu::app {
 
-// One process per vault: a lock file in the user's runtime folder ($XDG_RUNTIME_DIR) named
-// after the vault folder. A second process on the same vault finds it held and stops before it
-// touches anything. A lock left by a process that died is taken over.
+// One process per vault: an advisory lock (flock) on the file ".Orvu.lock" beside the vault
+// folder, in the data folder that holds it, reached by that folder's resolved path. The vault
+// reached through a link, or from a session with another runtime folder, is the same file and
+// the same lock. The lock goes with its process, however it ends; the file stays. It lies beside
+// the vault folder rather than in it, so that deleting everything (which moves that folder
+// aside) leaves the running process holding it.
 class VaultProcessLock
 {
 public:
-    explicit VaultProcessLock(const QString &vaultFolder);
+    // `dataFolder`: the folder holding the "Orvu" vault folder ($XDG_DATA_HOME).
+    explicit VaultProcessLock(const QString &dataFolder);
+    ~VaultProcessLock();
+    VaultProcessLock(const VaultProcessLock &) = delete;
+    VaultProcessLock &operator=(const VaultProcessLock &) = delete;
 
-    // Takes the lock without waiting; false when another live process holds it.
-    bool tryLock();
-    bool isLocked() const { return m_file && m_file->isLocked(); }
+    enum class Outcome {
+        locked,
+        heldElsewhere, // another process has the vault open
+        unavailable,   // the lock file cannot be made or opened (nothing else is known)
+    };
+    // For a run that opens the vault: makes the data folder and the lock file when missing and
+    // takes the lock exclusively, without waiting.
+    Outcome lock();
+    // For a run that only looks: creates nothing. Takes a shared lock when the lock file exists
+    // (heldElsewhere while a process has the vault open); without one, no process can have the
+    // vault open, and `locked` is returned with nothing held.
+    Outcome lockToRead();
+    bool isLocked() const { return m_fd >= 0; }
     // Where the lock file lives.
     QString path() const { return m_path; }
 
-    // The lock file of `vaultFolder` in `runtimeFolder` (empty: the user's runtime folder).
-    static QString lockPathFor(const QString &vaultFolder, const QString &runtimeFolder = {});
+    // The lock file of the vault in `dataFolder`.
+    static QString lockPathFor(const QString &dataFolder);
 
 private:
+    Outcome take(bool exclusive, bool create);
+
+    QString m_dataFolder;
     QString m_path;
-    std::unique_ptr<QLockFile> m_file;
+    int m_fd = -1;
 };
+
+// What a second start of the window says, in a dialog, when the vault is open in another
+// process (the first window is not reachable from here: it may run in another session).
+inline constexpr const char *alreadyOpenTitle = "Orvu is already open.";
+inline constexpr const char *alreadyOpenDetail =
+    "Switch to the Orvu window that is open. Orvu opens your library in one window at a time, so "
+    "that nothing one window saves is overwritten by another.";
 
 // Keeps what this process holds in memory (the vault key, provider keys, decrypted records) out
 // of core files and away from other processes of the same user: marks the process non-dumpable

@@ -2,6 +2,7 @@
 
 #include "Records.h"
 #include "app/ProcessGuards.h"
+#include "model/Json.h"
 #include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +42,23 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     return files;
 }
 
+// Every entry under `folder` (files, folders, links), with its bytes and its last change.
+QMap<QString, QPair<QByteArray, qint64>> everything(const QString &folder)
+{
+    QMap<QString, QPair<QByteArray, qint64>> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        const QByteArray bytes = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        struct stat status{};
+        ::lstat(QFile::encodeName(path).constData(), &status);
+        entries.insert(path, {bytes, qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec});
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestSingleProcess : public QObject
@@ -54,13 +74,35 @@ class TestSingleProcess : public QObject
         QByteArray out, err;
     };
 
-    Run runProgram(const QStringList &environment = {})
+    static QProcessEnvironment environmentWith(const QStringList &environment)
     {
-        QProcess process;
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         for (const QString &assignment : environment)
             variables.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
-        process.setProcessEnvironment(variables);
+        return variables;
+    }
+
+    // Whether a process other than this test has the vault of `data` open.
+    static bool heldElsewhere(const QString &data)
+    {
+        VaultProcessLock probe(data);
+        return probe.lockToRead() == VaultProcessLock::Outcome::heldElsewhere;
+    }
+
+    // The program's window, started as the first process on the vault; running once it holds
+    // the vault.
+    void startWindow(QProcess &process, const QStringList &environment = {})
+    {
+        process.setProcessEnvironment(environmentWith(environment));
+        process.start(QStringLiteral(ORVU_EXECUTABLE), QStringList());
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(heldElsewhere(m_data), 30000);
+    }
+
+    Run runProgram(const QStringList &environment = {})
+    {
+        QProcess process;
+        process.setProcessEnvironment(environmentWith(environment));
         process.start(QStringLiteral(ORVU_EXECUTABLE), {QStringLiteral("--vault-status")});
         Run run;
         if (!process.waitForFinished(60000)) {
@@ -94,20 +136,162 @@ private Q_SLOTS:
 
     void cleanup() { KeychainStore::deleteVaultKey(); }
 
+    // One process per vault, whatever path or session reaches it: a second start through a link
+    // to the data folder, or from a session with another runtime folder, finds the vault open,
+    // says so and leaves everything as it was.
+    void aSecondStartOnAnOpenVaultSaysSoAndLeavesIt_data()
+    {
+        QTest::addColumn<bool>("throughALink");
+        QTest::addColumn<bool>("otherRuntimeFolder");
+        QTest::newRow("the same folders") << false << false;
+        QTest::newRow("the data folder through a link") << true << false;
+        QTest::newRow("another runtime folder") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
     void aSecondStartOnAnOpenVaultSaysSoAndLeavesIt()
     {
+        QFETCH(bool, throughALink);
+        QFETCH(bool, otherRuntimeFolder);
         LocalEncryptedStore().saveState(sampleLibrary());
-        VaultProcessLock running(m_data + QStringLiteral("/Orvu"));
-        QVERIFY(running.tryLock());
+        VaultProcessLock running(m_data);
+        QCOMPARE(running.lock(), VaultProcessLock::Outcome::locked);
+        QStringList environment;
+        if (throughALink) {
+            const QString link = m_home.filePath(QStringLiteral("linked-data"));
+            QVERIFY(QFile::link(m_data, link));
+            environment << QStringLiteral("XDG_DATA_HOME=") + link;
+        }
+        if (otherRuntimeFolder) {
+            const QString other = m_home.filePath(QStringLiteral("other-runtime"));
+            QVERIFY(QDir().mkpath(other));
+            QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            environment << QStringLiteral("XDG_RUNTIME_DIR=") + other;
+        }
         // Everything of the user's, the running process's lock included.
         const auto before = snapshot(m_home.path());
 
-        const Run run = runProgram();
+        const Run run = runProgram(environment);
 
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, QByteArray("Orvu is already open for this vault.\n"));
         QVERIFY(run.out.isEmpty());
         QCOMPARE(snapshot(m_home.path()), before);
+    }
+
+    // The window started a second time, while the first one runs, shows the user that Orvu is
+    // already open (a dialog on the desktop, not only a line on a terminal) and opens nothing;
+    // the first window keeps running on the vault.
+    void aSecondWindowShowsThatOrvuIsAlreadyOpen()
+    {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        if (xvfbRun.isEmpty() || xwininfo.isEmpty())
+            QSKIP("needs xvfb-run and xwininfo (scripts/install-deps installs them)");
+        LocalEncryptedStore().saveState(sampleLibrary());
+        QProcess first;
+        const auto stopFirst = qScopeGuard([&first] {
+            first.kill();
+            first.waitForFinished(30000);
+        });
+        startWindow(first);
+        const QString link = m_home.filePath(QStringLiteral("linked-data"));
+        QVERIFY(QFile::link(m_data, link));
+        const QString otherRuntime = m_home.filePath(QStringLiteral("other-runtime"));
+        QVERIFY(QDir().mkpath(otherRuntime));
+        QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const auto vaultBefore = snapshot(m_data);
+
+        // On a display of its own: the second window, then a look at the display's windows until
+        // the dialog is there.
+        const QString script = QStringLiteral(
+            "\"$1\" & pid=$!; i=0; "
+            "while [ $i -lt 300 ]; do "
+            "  for id in $(xwininfo -root -tree | grep '\"Orvu\"' | awk '{print $1}'); do "
+            "    if xwininfo -id $id | grep -q 'Map State: IsViewable'; then echo shown; xwininfo -id $id | grep -E 'Width|Height'; "
+            "      sleep 1; if kill -0 $pid 2>/dev/null; then echo still-open; fi; kill $pid; wait $pid; exit 0; fi; "
+            "  done; "
+            "  if ! kill -0 $pid 2>/dev/null; then echo ended-without-a-window; exit 4; fi; "
+            "  sleep 0.1; i=$((i+1)); "
+            "done; kill $pid; exit 3");
+        QProcess second;
+        second.setProcessEnvironment(environmentWith({QStringLiteral("XDG_DATA_HOME=") + link,
+                                                      QStringLiteral("XDG_RUNTIME_DIR=") + otherRuntime,
+                                                      QStringLiteral("QT_QPA_PLATFORM=xcb")}));
+        second.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                               QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                               QStringLiteral(ORVU_EXECUTABLE)});
+        QVERIFY(second.waitForFinished(120000));
+        const QByteArray out = second.readAllStandardOutput();
+        const QByteArray err = second.readAllStandardError();
+        QVERIFY2(second.exitCode() == 0, out.constData());
+        // A window on the screen, the dialog, waiting for the user.
+        QVERIFY2(out.startsWith("shown\n") && out.contains("still-open"), out.constData());
+        QVERIFY2(err.contains("Orvu is already open for this vault."), err.constData());
+
+        QCOMPARE(snapshot(m_data), vaultBefore);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(heldElsewhere(m_data));
+    }
+
+    // A status run only looks: whatever the vault holds (a library to recover, an import a run
+    // left unsaved, a killed write's temporary file, a legacy name to adopt), it reports and
+    // changes no file, makes no folder, no lock file and no key.
+    void aStatusRunChangesNothing_data()
+    {
+        QTest::addColumn<QString>("vault");
+        QTest::newRow("intact") << "intact";
+        QTest::newRow("to recover, with an unsaved import") << "to recover";
+        QTest::newRow("empty, a legacy name to adopt") << "legacy name";
+    }
+
+    void aStatusRunChangesNothing()
+    {
+        QFETCH(QString, vault);
+        const OrvuState sample = sampleLibrary();
+        QString line = vault == QLatin1String("legacy name")
+                           ? QStringLiteral("Vault ready: 0 records, 0 data sheets, 0 measurements.")
+                           : QStringLiteral("Vault ready: %1 records, %2 data sheets, %3 measurements.")
+                                 .arg(sample.reports.size())
+                                 .arg(sample.dataSheets.size())
+                                 .arg(sample.measurements.size());
+        if (vault == QLatin1String("to recover"))
+            line += QStringLiteral(" Orvu recovered the encrypted library from its last known-good local state.");
+        line += QLatin1Char('\n');
+        const LocalEncryptedStore store;
+        if (vault == QLatin1String("legacy name")) {
+            QSettings settings(m_config + QStringLiteral("/Orvu/Orvu.conf"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("orvu.clientName"), QStringLiteral("Ada"));
+        } else {
+            OrvuState library = sample;
+            for (HealthReport &report : library.reports)
+                report.encryptedPath = store.storeReport("original of " + report.fileName.toUtf8(), report.id);
+            library.reports.first().status = ReportStatus::analyzing; // a start would settle and save it
+            store.saveState(library);
+            store.saveState(library);
+        }
+        if (vault == QLatin1String("to recover")) {
+            (void)store.storeReport("an import whose record was never saved", QUuid::createUuid());
+            const QString libraryPath = m_data + QStringLiteral("/Orvu/library.orvu");
+            QFile file(libraryPath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+            QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+            file.close();
+            QFile stale(m_data + QStringLiteral("/Orvu/.library.orvu.Ab12Cd"));
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("a killed write");
+        }
+        const bool hadKey = KeychainStore::existingVaultKey().has_value();
+        const auto before = everything(m_home.path());
+
+        const Run run = runProgram();
+
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.out), line);
+        QCOMPARE(everything(m_home.path()), before);
+        QCOMPARE(KeychainStore::existingVaultKey().has_value(), hadKey);
     }
 
     void theProgramReportsTheVaultInOneLine()
@@ -130,9 +314,9 @@ private Q_SLOTS:
                                  .arg(sampleLibrary().dataSheets.size())
                                  .arg(sampleLibrary().measurements.size())
                                  .toUtf8());
-        // The lock went with the process: a next start is not refused.
-        VaultProcessLock next(m_data + QStringLiteral("/Orvu"));
-        QVERIFY(next.tryLock());
+        // No lock stays behind the process: a next start is not refused.
+        VaultProcessLock next(m_data);
+        QCOMPARE(next.lock(), VaultProcessLock::Outcome::locked);
     }
 
     void theProgramKeepsItsSettingsInTheUsersConfigFolder()
@@ -144,11 +328,19 @@ private Q_SLOTS:
             settings.setValue(QStringLiteral("orvu.clientName"), QStringLiteral("Ada\nLovelace"));
         }
 
-        const Run adopted = runProgram();
-        QCOMPARE(adopted.exitCode, 0);
-        QCOMPARE(adopted.out, QByteArray("Vault ready: 0 records, 0 data sheets, 0 measurements.\n"));
-        // The name moved into the new vault and left the settings.
-        QVERIFY(!QSettings(file, QSettings::IniFormat).contains(QStringLiteral("orvu.clientName")));
+        // A status run reads the name and leaves it where it is.
+        const Run looked = runProgram();
+        QCOMPARE(looked.exitCode, 0);
+        QCOMPARE(looked.out, QByteArray("Vault ready: 0 records, 0 data sheets, 0 measurements.\n"));
+        QVERIFY(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("orvu.clientName")));
+        QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/Orvu")));
+
+        // The window moves the name into a new vault and out of the settings.
+        QProcess window;
+        startWindow(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!QSettings(file, QSettings::IniFormat).contains(QStringLiteral("orvu.clientName")), 30000);
+        window.kill();
+        QVERIFY(window.waitForFinished(30000));
         QCOMPARE(LocalEncryptedStore().loadStateWithRecovery().state.profileName, QStringLiteral("Ada Lovelace"));
 
         QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("orvu.privacyLockEnabled"), true);
@@ -181,8 +373,7 @@ private Q_SLOTS:
         ::setrlimit(RLIMIT_CORE, &previous);
         QVERIFY(process.waitForStarted());
         // Running past its start: it holds the vault's lock.
-        const QString lock = VaultProcessLock::lockPathFor(m_data + QStringLiteral("/Orvu"), m_runtime);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(heldElsewhere(m_data), 30000);
 
         QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
         QVERIFY(limits.open(QIODevice::ReadOnly));
