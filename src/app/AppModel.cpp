@@ -308,6 +308,7 @@ void AppModel::handleSaveOutcome(const LibraryWriter::Outcome &outcome)
         return;
     }
 
+    m_lastSaveFailureOutOfSpace = outcome.outOfSpace;
     if (!current) {
         m_failedSaveSequence = outcome.sequence;
         resolveSaveWaiters(outcome.sequence, false);

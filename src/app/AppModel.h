@@ -884,6 +884,9 @@ private:
     // Step F of both imports: the error's sentence (else `fallback`) as the refusal; a vault error
     // marks the vault as not ready.
     void failImport(std::exception_ptr error, const QString &fallback);
+    // After an import's save failed (and rolled back, with its banner): when it failed for want of
+    // room, the import's own sentence for a full disk.
+    void sayImportSaveFailure(const Operation &operation);
 
     // --- extraction (AppModel_Extraction.cpp) -------------------------------------------------------------
     // A request for an extraction: the section to open when it is saved, and the section shown
@@ -1178,6 +1181,8 @@ private:
         QString originalToRemove; // see persistAndWait
     };
     QList<std::shared_ptr<SaveWaiter>> m_saveWaiters;
+    // Whether the last save that failed found no room (a full disk, or the user's quota).
+    bool m_lastSaveFailureOutOfSpace = false;
     // Originals of deletions whose save has landed, being removed on the executor; the
     // coordinator's end removes them itself (removing one twice is harmless).
     QStringList m_removingOriginals;

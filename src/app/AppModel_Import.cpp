@@ -206,6 +206,14 @@ void AppModel::failImport(std::exception_ptr error, const QString &fallback)
     refuseImport(sentence.isEmpty() ? fallback : sentence);
 }
 
+void AppModel::sayImportSaveFailure(const Operation &operation)
+{
+    // The save's banner names the library; for want of room, the import says what to do in its
+    // own words, as when its original could not be sealed.
+    if (m_lastSaveFailureOutOfSpace && operation.isLive())
+        refuseImport(outOfSpaceToast);
+}
+
 QCoro::Task<void> AppModel::removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
                                                  QString path)
 {
@@ -294,6 +302,7 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url, std::
         if (alive.expired())
             co_return false;
         // The save rolled the list back and said why; the sealed copy goes too.
+        sayImportSaveFailure(operation);
         co_await removeSealedOriginal(*m_ports.executor, m_ports.vault, report.encryptedPath);
         co_return false;
     }
@@ -382,6 +391,7 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
     if (!co_await persistAndWait()) {
         if (alive.expired())
             co_return false;
+        sayImportSaveFailure(operation);
         co_await removeSealedOriginal(*m_ports.executor, m_ports.vault, sheet.encryptedPath);
         co_return false;
     }

@@ -508,6 +508,49 @@ private Q_SLOTS:
         QCOMPARE(model().toastText(), QStringLiteral("Report and all provider analyses deleted from this computer."));
     }
 
+    // A data folder moved whole (or restored under another home) keeps the stored paths its
+    // records were saved with: each original is found by its own name in this Vault folder, so
+    // its preview opens and its deletion removes it, and the records that stay keep their stored
+    // paths as they were.
+    void originalsOfAMovedDataFolderOpenAndDelete()
+    {
+        const QString oldData = m_ports->folder.filePath(QStringLiteral("old-home/.local/share"));
+        QVERIFY(QDir().mkpath(oldData));
+        const LocalEncryptedStore old(oldData);
+        OrvuState library = sampleLibrary();
+        HealthReport kept = report(QStringLiteral("text-report.pdf"));
+        kept.sourceKind = HealthReportSourceKind::pdf;
+        kept.encryptedPath = old.storeReport(fileBytes(fixture(QStringLiteral("text-report.pdf"))), kept.id);
+        HealthReport doomed = report(QStringLiteral("lab-screen.png"));
+        doomed.sourceKind = HealthReportSourceKind::image;
+        doomed.encryptedPath = old.storeReport(fileBytes(fixture(QStringLiteral("lab-screen.png"))), doomed.id);
+        library.reports = {kept, doomed, library.reports[0]};
+        old.saveState(library);
+        QVERIFY(QDir().rename(oldData + QLatin1Char('/') + LocalEncryptedStore::folderName, vaultFolder()));
+        const QString doomedHere = vaultFolder() + QStringLiteral("/Vault/") + QFileInfo(doomed.encryptedPath).fileName();
+        QVERIFY(QFile::exists(doomedHere));
+        QVERIFY(!QFile::exists(doomed.encryptedPath));
+
+        m_model = std::make_unique<AppModel>(m_ports->ports());
+        settle();
+        QCOMPARE(model().reportList(), library.reports);
+
+        model().previewReport(json::uuidText(kept.id));
+        QVERIFY(model().showingPreview());
+        QCOMPARE(sha256(model().previewBytes().value_or(QByteArray())),
+                 sha256(fileBytes(fixture(QStringLiteral("text-report.pdf")))));
+        model().setShowingPreview(false);
+
+        model().deleteReport(json::uuidText(doomed.id));
+        QCOMPARE(model().toastText(), QStringLiteral("Report and all provider analyses deleted from this computer."));
+        QVERIFY(!QFile::exists(doomedHere));
+        const OrvuState stored = storedLibrary();
+        QCOMPARE(stored.reports, (QList<HealthReport>{kept, library.reports[2]}));
+        QVERIFY(stored.reports[0].encryptedPath.startsWith(oldData));
+        // Nothing is left for a later start to finish.
+        QVERIFY(!QFile::exists(vaultFolder() + QLatin1Char('/') + LocalEncryptedStore::journalFileName));
+    }
+
     void deletingAnUnknownReportDoesNothing()
     {
         startWith(sampleLibrary());

@@ -564,27 +564,45 @@ private Q_SLOTS:
         QVERIFY(model().reportList().isEmpty());
     }
 
+    // A save that fails takes the import's sealed copy away; one that found no room says how to
+    // make room for the import.
     void aFailedSaveTakesTheSealedCopyAway_data()
     {
         QTest::addColumn<bool>("sheet");
-        QTest::newRow("record") << false;
-        QTest::newRow("data sheet") << true;
+        QTest::addColumn<bool>("noRoom");
+        QTest::addColumn<QString>("toast");
+        const QString failed = QStringLiteral("Orvu could not save the encrypted library.");
+        const QString noRoom =
+            QStringLiteral("There is not enough free space to import this file. Free some disk space and try again.");
+        QTest::newRow("record") << false << false << failed;
+        QTest::newRow("data sheet") << true << false << failed;
+        QTest::newRow("record, disk full") << false << true << noRoom;
+        QTest::newRow("data sheet, disk full") << true << true << noRoom;
     }
 
     void aFailedSaveTakesTheSealedCopyAway()
     {
         QFETCH(bool, sheet);
+        QFETCH(bool, noRoom);
+        QFETCH(QString, toast);
         start();
         const QString path = sheet ? writeChosen(QStringLiteral("labs.csv"),
                                                  sheetFixture())
                                    : copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
         const QByteArray library = fileBytes(m_ports->libraryPath());
-        m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+        if (noRoom) {
+            const QString libraryPath = m_ports->libraryPath();
+            m_ports->vault->failNth(FailingVault::Operation::saveState, 1, [libraryPath] {
+                throw FileSystemError(FileSystemError::Operation::write, libraryPath, ENOSPC);
+            });
+        } else {
+            m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+        }
 
         QVERIFY(!(sheet ? m_ports->executor->runUntilDone(model().importDataSheet(url(path))) : m_ports->executor->runUntilDone(model().importHealthRecord(url(path)))));
         QVERIFY(model().reportList().isEmpty() && model().dataSheetList().isEmpty());
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>());
-        QCOMPARE(model().toastText().value_or(QString()), QStringLiteral("Orvu could not save the encrypted library."));
+        QCOMPARE(model().toastText().value_or(QString()), toast);
         QCOMPARE(fileBytes(m_ports->libraryPath()), library);
         QVERIFY(vaultFiles().isEmpty());
         // Nothing is left for a later start to finish either.

@@ -1307,6 +1307,7 @@ private Q_SLOTS:
         const QString here = store().storeReport("moved original", id);
         const QString outside = m_dir->filePath(QStringLiteral("outside.orvu"));
         writeFile(outside, fileBytes(here));
+        const QByteArray outsideBytes = fileBytes(outside);
         const QString linkedName = VaultJournal::documentFileName(QUuid::createUuid());
         QVERIFY(QFile::link(outside, m_vault + QLatin1Char('/') + linkedName));
         stored.replace(QStringLiteral("{name}"), VaultJournal::documentFileName(id))
@@ -1323,8 +1324,7 @@ private Q_SLOTS:
             QCOMPARE(errorOf([&] { store().deleteReport(stored); }), QStringLiteral("invalidState"));
             QVERIFY(QFileInfo::exists(here));
         }
-        QCOMPARE(fileBytes(outside), fileBytes(outside)); // untouched either way
-        QVERIFY(QFileInfo::exists(outside));
+        QCOMPARE(fileBytes(outside), outsideBytes); // untouched either way
     }
 
     // Every library a save writes can be read again: a larger one is refused before anything is
