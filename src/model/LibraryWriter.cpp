@@ -235,6 +235,9 @@ void write(Writer &w, const OCRMarkerCandidate &c)
     w.beginObject();
     w.key("confidence"); w.number(c.confidence, "confidence");
     w.key("name"); w.string(c.name);
+    if (c.needsReview) {
+        w.key("needsReview"); w.boolean(true);
+    }
     w.key("numericValue"); w.number(c.numericValue, "numericValue");
     w.key("rawLine"); w.string(c.rawLine);
     w.key("resultText"); w.string(c.resultText);

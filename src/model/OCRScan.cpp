@@ -21,6 +21,8 @@ QJsonObject OCRMarkerCandidate::toJson() const
     o.insert(QStringLiteral("sourcePage"), number(sourcePage));
     o.insert(QStringLiteral("rawLine"), rawLine);
     o.insert(QStringLiteral("confidence"), number(confidence, QStringLiteral("confidence")));
+    if (needsReview)
+        o.insert(QStringLiteral("needsReview"), true);
     return o;
 }
 
@@ -34,6 +36,7 @@ OCRMarkerCandidate OCRMarkerCandidate::fromJson(const QJsonObject &o)
     c.sourcePage = requireInt64(o, QStringLiteral("sourcePage"));
     c.rawLine = requireString(o, QStringLiteral("rawLine"));
     c.confidence = requireDouble(o, QStringLiteral("confidence"));
+    c.needsReview = optionalBool(o, QStringLiteral("needsReview")).value_or(false);
     return c;
 }
 

@@ -19,6 +19,10 @@ struct OCRMarkerCandidate
     qint64 sourcePage = 1;
     QString rawLine;
     double confidence = 0;
+    // The number was read one way of two that differ a thousandfold ("1.020" as 1.02 or 1020)
+    // and nothing on its line decided between them: the value needs the user's check against the
+    // source. Stored only when set, so older libraries read unchanged.
+    bool needsReview = false;
 
     // sourcePage|name|resultText|unit
     QString id() const;

@@ -296,6 +296,15 @@ private Q_SLOTS:
         noUnit.unit.clear();
         QVERIFY(noUnit.id().endsWith(QLatin1Char('|')));
         QCOMPARE(OCRMarkerCandidate::fromJson(reparse(a.toJson())), a);
+
+        // The review mark is stored only when set: a library written before it reads as unmarked,
+        // and a marked candidate reads back marked.
+        QVERIFY(!a.toJson().contains(QStringLiteral("needsReview")));
+        OCRMarkerCandidate marked = a;
+        marked.needsReview = true;
+        QCOMPARE(reparse(marked.toJson()).value(QStringLiteral("needsReview")), QJsonValue(true));
+        QCOMPARE(OCRMarkerCandidate::fromJson(reparse(marked.toJson())), marked);
+        QVERIFY(marked != a);
     }
 };
 

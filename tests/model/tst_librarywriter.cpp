@@ -41,6 +41,8 @@ OrvuState awkwardLibrary()
     HealthReport &report = state.reports.first();
     report.errorMessage = awkwardTexts.at(1);
     report.localScanError = awkwardTexts.at(2);
+    if (report.localScan && !report.localScan->markers.isEmpty())
+        report.localScan->markers.first().needsReview = true;
     MedicalAnalysis analysis = samples::analysis(QStringLiteral("OpenAI API"), awkwardTexts.at(3));
     analysis.markers.first().numericValue = -0.0;
     analysis.markers.first().referenceLow = 1e-300;
