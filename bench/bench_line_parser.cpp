@@ -1,10 +1,17 @@
 // Parsing the page-linked text of a long laboratory report: 120000 characters, the whole text
-// budget of one record, in lines of name, value, unit and reference range.
+// budget of one record, in lines of name, value, unit and reference range. Before the timings,
+// the program prints how the parser reads the labelled corpus of report lines: recall, precision,
+// wrong numbers and values given by non-result lines, per layout and overall, for the development
+// part and the held-out part.
 #include "intake/OCRScanParser.h"
+
+#include "LineCorpus.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+
+#include <cstdio>
 
 namespace {
 
@@ -81,9 +88,76 @@ void BM_DetectDateWithoutKeywords(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
 }
 
+const QList<orvu::linecorpus::Document> &corpus()
+{
+    static const QList<orvu::linecorpus::Document> documents =
+        orvu::linecorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/intake/lines"));
+    return documents;
+}
+
+// Every document of the labelled corpus, read as a report.
+void BM_LabelledCorpus(benchmark::State &state)
+{
+    qsizetype lines = 0;
+    for (const auto &document : corpus())
+        lines += document.rows.size();
+    for (auto _ : state) {
+        for (const auto &document : corpus())
+            benchmark::DoNotOptimize(orvu::linecorpus::read(document));
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void printRow(const char *split, const QString &layout, const orvu::linecorpus::Score &s)
+{
+    std::printf("%-8s %-20s %5d %7d %7.1f%% %5d %6d %5d %6.1f%% %7.1f%% %6d %6d %6d\n", split,
+                layout.toUtf8().constData(), s.lines, s.results, 100.0 * s.recall(), s.wrong, s.nonResults,
+                s.falseValues, 100.0 * s.falseValueRate(), 100.0 * s.precision(), s.rightNames, s.rightUnits,
+                s.marked);
+}
+
+// Recall, precision and wrong numbers on the labelled corpus, per layout and overall.
+void printCorpusScores()
+{
+    using orvu::linecorpus::Score;
+    std::printf("Labelled corpus of report lines (recall: results read with their value; false: "
+                "non-result lines giving a value)\n");
+    std::printf("%-8s %-20s %5s %7s %8s %5s %6s %5s %7s %8s %6s %6s %6s\n", "part", "layout", "lines",
+                "results", "recall", "wrong", "nonres", "false", "false%", "precis.", "names", "units", "marked");
+    Score all;
+    for (const char *split : {"dev", "heldout"}) {
+        Score part;
+        for (const auto &document : corpus()) {
+            if (document.split != QLatin1StringView(split))
+                continue;
+            Score score;
+            const auto given = orvu::linecorpus::read(document);
+            for (qsizetype i = 0; i < document.rows.size(); ++i)
+                score.add(document.rows.at(i), given.at(i));
+            printRow(split, document.layout, score);
+            part.add(score);
+        }
+        printRow(split, QStringLiteral("= all layouts"), part);
+        all.add(part);
+    }
+    printRow("both", QStringLiteral("= all layouts"), all);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
+BENCHMARK(BM_LabelledCorpus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeScan)->Arg(120000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractMarkersAllLinesParsed)->Arg(120000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectDateWithoutKeywords)->Arg(120000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    printCorpusScores();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
