@@ -8,6 +8,7 @@
 #include "intake/DocumentLibraries.h"
 #include "intake/ExternalOCRProcessor.h"
 #include "model/Fmt.h"
+#include "model/LabNames.h"
 #include "ui/kit/Kit.h"
 #include "ui/shell/SceneGraphChoice.h"
 #include "ui/shell/Shell.h"
@@ -155,6 +156,8 @@ int main(int argc, char *argv[])
 #endif
     // The window's first screen formats dates: ICU's locale data is read meanwhile, off this thread.
     QThreadPool::globalInstance()->start(&Fmt::loadLocaleData);
+    // So are the laboratory names that history's marker names are matched against.
+    QThreadPool::globalInstance()->start(&LabNames::preload);
     AppModel model(std::move(ports));
     ui::applySceneGraphChoice(softwareSceneGraph);
     // The workspace load's first look into the vault folder runs while the fonts load; its answer

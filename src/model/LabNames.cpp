@@ -1,0 +1,432 @@
+#include "LabNames.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace orvu::LabNames {
+
+namespace {
+
+constexpr qsizetype minimumRepairLength = 4;
+constexpr qsizetype minimumEditRepairLength = 8;
+
+// The table as read from the resources, with its lookups.
+struct Table
+{
+    QStringList canonicals;
+    QList<std::pair<QString, qsizetype>> names; // each listed name and its canonical
+    QHash<QString, qsizetype> byKey;            // name key -> canonical; -1 where two disagree
+    QHash<QString, qsizetype> nameByKey;        // name key -> first listed name with it
+    QHash<QString, QString> acronyms;           // lower-case word -> its capitals
+    QSet<QString> qualifiers;                   // keys of method and specimen words
+    QSet<QString> specimens;                    // keys of specimen words
+    QRegularExpression codeAnnotation;          // a bracketed or trailing code
+    QStringList codeSystems;                    // their names, for a quick look first
+};
+
+QStringList readRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList rows;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            rows.append(line);
+    }
+    return rows;
+}
+
+// The confusions of text recognition, folded so that a misread name and the right one meet:
+// 1/l/i/I, 0/o, 5/s, 2/z, 9/g, 8/b, c/e, and "rn" for "m".
+QString skeleton(const QString &key)
+{
+    QString out;
+    out.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        if (c == u'r' && i + 1 < key.size() && key.at(i + 1) == u'n') {
+            out.append(u'm');
+            ++i;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'i': case u'l': case u'1': case u'j': out.append(u'1'); break;
+        case u'o': out.append(u'0'); break;
+        case u's': out.append(u'5'); break;
+        case u'z': out.append(u'2'); break;
+        case u'g': out.append(u'9'); break;
+        case u'b': out.append(u'8'); break;
+        case u'e': out.append(u'c'); break;
+        default: out.append(c);
+        }
+    }
+    return out;
+}
+
+QStringList deletions(const QString &key)
+{
+    QStringList out;
+    out.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i)
+        out.append(key.left(i) + key.mid(i + 1));
+    return out;
+}
+
+// Words of a listed name with a capital after their first letter ("TSH", "HbA1c", "eGFR").
+bool hasInnerCapital(QStringView word)
+{
+    for (qsizetype i = 1; i < word.size(); ++i) {
+        if (word[i].isUpper())
+            return true;
+    }
+    return false;
+}
+
+Table load()
+{
+    Table table;
+    // Lower-case word -> how the table writes it, in display names and in any name; empty when
+    // it writes it more than one way.
+    QHash<QString, QString> canonicalCasings;
+    QHash<QString, QString> casings;
+    const auto note = [](QHash<QString, QString> &ways, const QString &word) {
+        const QString lower = word.toLower();
+        const auto found = ways.constFind(lower);
+        if (found == ways.constEnd())
+            ways.insert(lower, word);
+        else if (!found.value().isEmpty() && found.value() != word)
+            ways[lower].clear();
+    };
+    for (const QString &row : readRows(QStringLiteral(":/orvu/vocabulary/analytes.tsv"))) {
+        const QStringList columns = row.split(QLatin1Char('\t'));
+        const QString canonical = columns.value(0).trimmed();
+        if (canonical.isEmpty())
+            continue;
+        const qsizetype index = table.canonicals.size();
+        table.canonicals.append(canonical);
+        QStringList listed{canonical};
+        for (qsizetype c = 1; c < columns.size(); ++c) {
+            for (const QString &name : columns.at(c).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                listed.append(name.trimmed());
+        }
+        for (qsizetype l = 0; l < listed.size(); ++l) {
+            const QString &name = listed.at(l);
+            const QString k = key(name);
+            if (k.isEmpty())
+                continue;
+            const qsizetype nameIndex = table.names.size();
+            table.names.append({name, index});
+            const auto found = table.byKey.constFind(k);
+            if (found == table.byKey.constEnd()) {
+                table.byKey.insert(k, index);
+                table.nameByKey.insert(k, nameIndex);
+            } else if (found.value() != index) {
+                table.byKey[k] = -1;
+            }
+            // A two-letter word counts only where it is the whole name ("CK", not the "CA" of
+            // "CA 19-9", which calcium's "Ca" would take).
+            const bool oneWord = !name.contains(QLatin1Char(' '));
+            qsizetype start = -1;
+            for (qsizetype c = 0; c <= name.size(); ++c) {
+                const bool inWord = c < name.size() && name.at(c).isLetterOrNumber();
+                if (inWord && start < 0)
+                    start = c;
+                if (inWord || start < 0)
+                    continue;
+                const QString word = name.mid(start, c - start);
+                start = -1;
+                if (word.size() < 2 || (!oneWord && word.size() == 2))
+                    continue;
+                note(casings, word);
+                if (l == 0)
+                    note(canonicalCasings, word);
+            }
+        }
+    }
+    // A word keeps the capitals of the display names that write it one way, else of the names
+    // that write it one way; a word written several ways keeps none.
+    for (auto it = casings.constBegin(); it != casings.constEnd(); ++it) {
+        const auto shown = canonicalCasings.constFind(it.key());
+        const QString &word = shown != canonicalCasings.constEnd() ? shown.value() : it.value();
+        if (!word.isEmpty() && hasInnerCapital(word))
+            table.acronyms.insert(it.key(), word);
+    }
+    QStringList codeSystems;
+    for (const QString &row : readRows(QStringLiteral(":/orvu/vocabulary/qualifiers.tsv"))) {
+        const QStringList columns = row.split(QLatin1Char('\t'));
+        const QString word = columns.value(0).trimmed();
+        const QString kind = columns.value(1).trimmed();
+        if (word.isEmpty())
+            continue;
+        if (kind == QLatin1StringView("code")) {
+            codeSystems.append(QRegularExpression::escape(word));
+            table.codeSystems.append(word);
+            continue;
+        }
+        table.qualifiers.insert(key(word));
+        if (kind == QLatin1StringView("specimen"))
+            table.specimens.insert(key(word));
+    }
+    if (!codeSystems.isEmpty()) {
+        const QString systems = QStringLiteral("(?:") + codeSystems.join(QLatin1Char('|')) + QLatin1Char(')');
+        table.codeAnnotation = QRegularExpression(
+            QStringLiteral("\\s*(?:[\\(\\[]\\s*%1\\b[^\\)\\]]*[\\)\\]]|\\b%1\\s*(?:code\\s*)?[:#]?\\s*\\d[\\d-]*\\b)")
+                .arg(systems),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    }
+    return table;
+}
+
+const Table &table()
+{
+    static const Table loaded = load();
+    return loaded;
+}
+
+// What repairs a misread name, built on the first repair: only a report's reading needs it.
+struct RepairIndex
+{
+    QHash<QString, qsizetype> bySkeleton;        // skeleton -> listed name; -1 where ambiguous
+    QHash<QString, QList<qsizetype>> byDeletion; // key and its one-letter deletions -> names
+};
+
+const RepairIndex &repairIndex()
+{
+    static const RepairIndex index = [] {
+        const Table &t = table();
+        RepairIndex built;
+        for (qsizetype n = 0; n < t.names.size(); ++n) {
+            const QString k = key(t.names.at(n).first);
+            const qsizetype canonical = t.names.at(n).second;
+            if (k.size() >= minimumRepairLength) {
+                const QString s = skeleton(k);
+                const auto found = built.bySkeleton.constFind(s);
+                if (found == built.bySkeleton.constEnd())
+                    built.bySkeleton.insert(s, n);
+                else if (found.value() >= 0 && t.names.at(found.value()).second != canonical)
+                    built.bySkeleton[s] = -1;
+            }
+            if (k.size() >= minimumEditRepairLength) {
+                built.byDeletion[k].append(n);
+                for (const QString &d : deletions(k))
+                    built.byDeletion[d].append(n);
+            }
+        }
+        return built;
+    }();
+    return index;
+}
+
+qsizetype canonicalIndex(const QString &k)
+{
+    if (k.isEmpty())
+        return -1;
+    return table().byKey.value(k, -1);
+}
+
+// A name's words, split at blanks and at the punctuation that separates a qualifier
+// ("D-DIMER, QUANT", "Glucose - Fasting").
+QStringList qualifierWords(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,;:]+|\\s-\\s"));
+    return text.split(separators, Qt::SkipEmptyParts);
+}
+
+// The analyte of `name` without its qualifiers, or -1.
+qsizetype lookUp(const QString &name)
+{
+    const Table &t = table();
+    if (const qsizetype direct = canonicalIndex(key(name)); direct >= 0)
+        return direct;
+    QString rest = withoutCodeAnnotations(name);
+    if (const qsizetype plain = canonicalIndex(key(rest)); plain >= 0)
+        return plain;
+    // Brackets that hold a method, a specimen or another name of the analyte ("(CLIA)",
+    // "(TSH)") are left out; others ("(OH)", "(direct)") stay part of the name.
+
+    static const QRegularExpression bracket(QStringLiteral("\\s*(?:\\(([^()]*)\\)|\\[([^\\[\\]]*)\\])"));
+    QString reduced;
+    qsizetype from = 0;
+    for (auto matches = bracket.globalMatch(rest); matches.hasNext();) {
+        const auto match = matches.next();
+        const QString inside = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
+        const QString k = key(inside);
+        const bool drop = t.qualifiers.contains(k) || canonicalIndex(k) >= 0;
+        reduced += QStringView(rest).sliced(from, match.capturedStart(0) - from);
+        if (!drop)
+            reduced += match.captured(0);
+        from = match.capturedEnd(0);
+    }
+    reduced += QStringView(rest).sliced(from);
+    rest = reduced;
+    if (const qsizetype found = canonicalIndex(key(rest)); found >= 0)
+        return found;
+    // Method words after the name, specimen words before it.
+    QStringList words = qualifierWords(rest);
+    while (words.size() > 1) {
+        if (t.qualifiers.contains(key(words.constLast()))) {
+            words.removeLast();
+        } else if (words.size() > 2 && t.qualifiers.contains(key(words.at(words.size() - 2) + words.constLast()))) {
+            words.removeLast();
+            words.removeLast();
+        } else if (t.specimens.contains(key(words.constFirst()))) {
+            words.removeFirst();
+        } else if (words.size() > 2 && t.specimens.contains(key(words.at(0) + words.at(1)))) {
+            words.removeFirst();
+            words.removeFirst();
+        } else {
+            break;
+        }
+        if (const qsizetype found = canonicalIndex(key(words.join(QLatin1Char(' ')))); found >= 0)
+            return found;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString key(QStringView name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u >= u'A' && u <= u'Z')
+                out.append(QChar(u + 32));
+            else if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+                out.append(c);
+            continue;
+        }
+        if (u == 0x00DF) { // sharp s
+            out.append(QStringLiteral("ss"));
+            continue;
+        }
+        if (u == 0x00B5) { // micro sign, as the Greek letter it stands for
+            out.append(QChar(0x03BC));
+            continue;
+        }
+        if (!c.isLetterOrNumber() && c.category() != QChar::Mark_NonSpacing)
+            continue;
+        const QString decomposed = c.decompositionTag() == QChar::NoDecomposition ? QString(c) : c.decomposition();
+        for (const QChar d : decomposed) {
+            if (d.isLetterOrNumber())
+                out.append(d.toLower());
+        }
+    }
+    return out;
+}
+
+std::optional<QString> canonicalName(QStringView name)
+{
+    const qsizetype index = lookUp(name.toString());
+    if (index < 0)
+        return std::nullopt;
+    return table().canonicals.at(index);
+}
+
+bool isKnown(QStringView name)
+{
+    return lookUp(name.toString()) >= 0;
+}
+
+std::optional<QString> repairedName(QStringView name)
+{
+    const Table &t = table();
+    const QString k = key(name);
+    if (k.size() < minimumRepairLength || t.byKey.contains(k))
+        return std::nullopt;
+    const RepairIndex &index = repairIndex();
+    if (const qsizetype found = index.bySkeleton.value(skeleton(k), -1); found >= 0)
+        return t.names.at(found).first;
+    if (k.size() < minimumEditRepairLength)
+        return std::nullopt;
+    QStringList variants = deletions(k);
+    variants.prepend(k);
+    qsizetype match = -1;
+    for (const QString &variant : std::as_const(variants)) {
+        const auto found = index.byDeletion.constFind(variant);
+        if (found == index.byDeletion.constEnd())
+            continue;
+        for (qsizetype n : found.value()) {
+            if (match >= 0 && t.names.at(match).second != t.names.at(n).second)
+                return std::nullopt; // near two analytes
+            if (match < 0)
+                match = n;
+        }
+    }
+    if (match < 0)
+        return std::nullopt;
+    return t.names.at(match).first;
+}
+
+QString withoutCodeAnnotations(const QString &name)
+{
+    const Table &t = table();
+    const QRegularExpression &pattern = t.codeAnnotation;
+    if (!pattern.isValid() || pattern.pattern().isEmpty())
+        return name;
+    // A quick look for a code system's name first (ASCII, ignoring case), as most names have none.
+    bool mentioned = false;
+    for (const QString &system : t.codeSystems) {
+        for (qsizetype at = 0; !mentioned && at + system.size() <= name.size(); ++at) {
+            qsizetype i = 0;
+            while (i < system.size() && (name.at(at + i).unicode() | 0x20) == system.at(i).unicode())
+                ++i;
+            mentioned = i == system.size();
+        }
+        if (mentioned)
+            break;
+    }
+    if (!mentioned)
+        return name;
+    QString out = name;
+    out.replace(pattern, QString());
+    return out.trimmed();
+}
+
+qsizetype knownNameLength(const QStringList &words, qsizetype maximumWords)
+{
+    for (qsizetype n = std::min(words.size(), maximumWords); n > 0; --n) {
+        // A word of no letters or digits ("<", "-") adds nothing to a name.
+        if (key(words.at(n - 1)).isEmpty())
+            continue;
+        if (lookUp(words.first(n).join(QLatin1Char(' '))) >= 0)
+            return n;
+    }
+    return 0;
+}
+
+std::optional<QString> acronym(QStringView word)
+{
+    const auto &acronyms = table().acronyms;
+    const auto found = acronyms.constFind(word.toString().toLower());
+    if (found == acronyms.constEnd())
+        return std::nullopt;
+    return found.value();
+}
+
+void preload()
+{
+    table();
+}
+
+QStringList canonicalNames()
+{
+    return table().canonicals;
+}
+
+QList<std::pair<QString, QString>> listedNames()
+{
+    const Table &t = table();
+    QList<std::pair<QString, QString>> out;
+    out.reserve(t.names.size());
+    for (const auto &[name, canonical] : t.names)
+        out.append({name, t.canonicals.at(canonical)});
+    return out;
+}
+
+} // namespace orvu::LabNames
