@@ -169,14 +169,36 @@ CommaReading readCommas(QStringView run)
     }
     if (firstComma > 3 || run[0] == QLatin1Char('0'))
         return CommaReading::unreadable;
-    qsizetype i = firstComma;
-    while (i < run.size() && run[i] == QLatin1Char(',')) {
-        for (qsizetype d = i + 1; d <= i + 3; ++d) {
+    const auto digitsAt = [&run](qsizetype from, qsizetype count) {
+        for (qsizetype d = from; d < from + count; ++d) {
             if (d >= run.size() || !isAsciiDigit(run[d]))
-                return CommaReading::unreadable;
+                return false;
         }
-        i += 4;
+        return true;
+    };
+    // Groups of a comma and three digits.
+    qsizetype i = firstComma;
+    while (i >= 0 && i < run.size() && run[i] == QLatin1Char(',')) {
+        if (!digitsAt(i + 1, 3))
+            i = -1;
+        else
+            i += 4;
     }
+    if (i < 0 && firstComma <= 2 && run[0] != QLatin1Char('0')) {
+        // Lakh grouping, as Indian reports write it: one or two digits, groups of a comma and two
+        // digits, and a last group of three ("1,50,000", "12,34,567", "1,00,00,000").
+        qsizetype at = firstComma;
+        qsizetype pairs = 0;
+        while (at + 3 < run.size() && run[at] == QLatin1Char(',') && digitsAt(at + 1, 2)
+               && run[at + 3] == QLatin1Char(',')) {
+            at += 3;
+            ++pairs;
+        }
+        if (pairs > 0 && run[at] == QLatin1Char(',') && digitsAt(at + 1, 3))
+            i = at + 4;
+    }
+    if (i < 0)
+        return CommaReading::unreadable;
     // What follows the last group: nothing, or a fraction without commas.
     if (i < run.size() && run[i] != QLatin1Char('.'))
         return CommaReading::unreadable;
@@ -239,6 +261,338 @@ qsizetype pointGroupedDecimalComma(QStringView run)
     return comma;
 }
 
+} // namespace
+
+std::optional<QString> withDecimalPoints(QStringView text)
+{
+    if (!text.contains(QLatin1Char(',')))
+        return text.toString();
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isNumberCharacter(text[i])) {
+            result.append(text[i++]);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isNumberCharacter(text[end]))
+            ++end;
+        const QStringView run = text.sliced(i, end - i);
+        i = end;
+        if (!run.contains(QLatin1Char(','))) {
+            result.append(run);
+            continue;
+        }
+        switch (readCommas(run)) {
+        case CommaReading::unreadable:
+            return std::nullopt;
+        case CommaReading::grouping:
+            for (QChar c : run) {
+                if (c != QLatin1Char(','))
+                    result.append(c);
+            }
+            break;
+        case CommaReading::decimal:
+            for (QChar c : run)
+                result.append(c == QLatin1Char(',') ? QLatin1Char('.') : c);
+            break;
+        }
+    }
+    return result;
+}
+
+NumberForm numberForm(QStringView run)
+{
+    if (run.isEmpty() || run.front() == QLatin1Char(',') || !isAsciiDigit(run.back()))
+        return NumberForm::unreadable;
+    qsizetype commas = 0;
+    qsizetype points = 0;
+    for (QChar c : run) {
+        if (c == QLatin1Char(','))
+            ++commas;
+        else if (c == QLatin1Char('.'))
+            ++points;
+        else if (!isAsciiDigit(c))
+            return NumberForm::unreadable;
+    }
+    if (commas == 0 && points == 0)
+        return NumberForm::plain;
+    // One separator before exactly three digits, after one to three digits not opening with a
+    // zero: a decimal mark or a thousands group.
+    const auto oneBeforeThree = [&run](QChar separator) {
+        const qsizetype at = run.indexOf(separator);
+        return at >= 1 && at <= 3 && run.size() - at - 1 == 3 && run.front() != QLatin1Char('0');
+    };
+    if (commas == 0) {
+        if (points == 1)
+            return oneBeforeThree(QLatin1Char('.')) ? NumberForm::ambiguousPoint : NumberForm::plain;
+        return isPointGrouped(run) ? NumberForm::groupedPoint : NumberForm::unreadable;
+    }
+    if (points == 0 && commas == 1) {
+        if (oneBeforeThree(QLatin1Char(',')))
+            return NumberForm::ambiguousComma;
+        return NumberForm::decimalComma;
+    }
+    if (readCommas(run) == CommaReading::grouping)
+        return NumberForm::groupedComma;
+    if (points > 0 && pointGroupedDecimalComma(run) > 0)
+        return NumberForm::decimalComma;
+    return NumberForm::unreadable;
+}
+
+namespace {
+
+// `run` with its separators read as `form` says, and for the two ambiguous forms as
+// `style` says: the text decimal::read takes.
+QString plainDigits(QStringView run, NumberForm form, NumberStyle style)
+{
+    bool commaIsDecimal = false;
+    bool pointIsDecimal = true;
+    switch (form) {
+    case NumberForm::decimalComma:
+        commaIsDecimal = true;
+        pointIsDecimal = false;
+        break;
+    case NumberForm::groupedPoint:
+        pointIsDecimal = false;
+        break;
+    case NumberForm::ambiguousComma:
+        commaIsDecimal = style == NumberStyle::commaDecimals;
+        break;
+    case NumberForm::ambiguousPoint:
+        pointIsDecimal = style == NumberStyle::pointDecimals;
+        break;
+    default:
+        break;
+    }
+    QString out;
+    out.reserve(run.size());
+    for (QChar c : run) {
+        if (c == QLatin1Char(',')) {
+            if (commaIsDecimal)
+                out.append(QLatin1Char('.'));
+        } else if (c == QLatin1Char('.')) {
+            if (pointIsDecimal)
+                out.append(c);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// The runs of digits, points and commas of `text`, each without the points and commas that end it
+// ("92," in "92, fasting").
+template<typename Visit>
+void forEachRun(QStringView text, Visit visit)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isNumberCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isNumberCharacter(text[end]))
+            ++end;
+        QStringView run = text.sliced(i, end - i);
+        i = end;
+        while (!run.isEmpty() && !isAsciiDigit(run.back()))
+            run.chop(1);
+        while (!run.isEmpty() && run.front() == QLatin1Char('.') && run.size() > 1 && !isAsciiDigit(run[1]))
+            run = run.sliced(1);
+        if (!run.isEmpty())
+            visit(run);
+    }
+}
+
+struct Bounds
+{
+    std::optional<double> low;
+    std::optional<double> high;
+};
+
+// A reference range ("150 - 450", "(4,0-10,0)") or limit ("<200", "≥ 60", "até 40") read in
+// `style`; none when a number of it reads no way.
+std::optional<Bounds> referenceIn(QStringView text, NumberStyle style)
+{
+    QList<double> numbers;
+    bool unreadable = false;
+    forEachRun(text, [&](QStringView run) {
+        const NumberForm form = numberForm(run);
+        const auto value = form == NumberForm::unreadable ? std::nullopt : read(plainDigits(run, form, style));
+        if (value)
+            numbers.append(*value);
+        else
+            unreadable = true;
+    });
+    if (unreadable || numbers.isEmpty() || numbers.size() > 2)
+        return std::nullopt;
+    Bounds bounds;
+    if (numbers.size() == 2) {
+        if (numbers.at(0) > numbers.at(1))
+            return std::nullopt; // a range runs from low to high: this reading turns it round
+        bounds.low = numbers.at(0);
+        bounds.high = numbers.at(1);
+        return bounds;
+    }
+    const bool above = text.contains(QLatin1Char('>')) || text.contains(QChar(0x2265));
+    if (above)
+        bounds.low = numbers.first();
+    else
+        bounds.high = numbers.first();
+    return bounds;
+}
+
+// Whether a value lies within a tenfold margin of a reference: a flagged result lies outside its
+// range, but not a thousand times.
+bool fits(double value, const Bounds &bounds)
+{
+    constexpr double margin = 10;
+    if (bounds.low && value < *bounds.low / margin)
+        return false;
+    if (bounds.high && value > *bounds.high * margin)
+        return false;
+    return true;
+}
+
+} // namespace
+
+void DocumentNumbers::count(QStringView text, Votes &votes)
+{
+    if (!text.contains(QLatin1Char(',')) && text.count(QLatin1Char('.')) < 2)
+        return; // only commas and grouping points vote
+    forEachRun(text, [&votes](QStringView run) {
+        switch (numberForm(run)) {
+        case NumberForm::decimalComma:
+            ++votes.decimalCommas;
+            if (run.contains(QLatin1Char('.')))
+                ++votes.groupingPoints; // "1.234,5"
+            break;
+        case NumberForm::groupedComma:
+            ++votes.groupingCommas;
+            ++votes.certainGroupingCommas;
+            break;
+        case NumberForm::ambiguousComma:
+            ++votes.groupingCommas;
+            break;
+        case NumberForm::groupedPoint:
+            ++votes.groupingPoints;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+NumberStyle DocumentNumbers::styleOf(const Votes &votes)
+{
+    constexpr qint64 outweighing = 3;
+    const qint64 d = votes.decimalCommas;
+    const qint64 g = votes.groupingCommas;
+    if (d > 0 && (g == 0 || (d >= outweighing && d > g)))
+        return NumberStyle::commaDecimals;
+    return NumberStyle::pointDecimals;
+}
+
+void DocumentNumbers::add(QStringView text)
+{
+    count(text, m_votes);
+}
+
+NumberStyle DocumentNumbers::style() const
+{
+    return styleOf(m_votes);
+}
+
+std::optional<DocumentReading> DocumentNumbers::read(QStringView text, bool wholeCount,
+                                                     const QStringList &references) const
+{
+    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248=");
+    QStringView number = text.trimmed();
+    while (!number.isEmpty() && (marks.contains(number.front()) || number.front().isSpace()))
+        number = number.sliced(1);
+    bool negative = false;
+    if (!number.isEmpty() && (number.front() == QLatin1Char('-') || number.front() == QLatin1Char('+'))) {
+        negative = number.front() == QLatin1Char('-');
+        number = number.sliced(1);
+    }
+    const auto signedValue = [negative](std::optional<double> value) -> std::optional<DocumentReading> {
+        if (!value || !std::isfinite(*value))
+            return std::nullopt;
+        return DocumentReading{negative ? -*value : *value, false};
+    };
+    // An exponent is only written by programs: the number is plain.
+    const qsizetype exponent = std::max(number.indexOf(QLatin1Char('e')), number.indexOf(QLatin1Char('E')));
+    if (exponent >= 0) {
+        if (number.contains(QLatin1Char(',')))
+            return std::nullopt;
+        return signedValue(decimal::read(number));
+    }
+    const NumberForm form = numberForm(number);
+    switch (form) {
+    case NumberForm::unreadable:
+        return std::nullopt;
+    case NumberForm::ambiguousComma:
+    case NumberForm::ambiguousPoint:
+        break;
+    default:
+        return signedValue(decimal::read(plainDigits(number, form, NumberStyle::pointDecimals)));
+    }
+
+    // The two readings, a thousandfold apart, and the document's say without this number.
+    Votes others = m_votes;
+    Votes own;
+    count(number, own);
+    others.decimalCommas = std::max<qint64>(0, others.decimalCommas - own.decimalCommas);
+    others.groupingCommas = std::max<qint64>(0, others.groupingCommas - own.groupingCommas);
+    others.certainGroupingCommas = std::max<qint64>(0, others.certainGroupingCommas - own.certainGroupingCommas);
+    others.groupingPoints = std::max<qint64>(0, others.groupingPoints - own.groupingPoints);
+    const NumberStyle documentStyle = styleOf(others);
+    const auto valueIn = [&](NumberStyle style) { return decimal::read(plainDigits(number, form, style)); };
+    const auto grouped = [&]() {
+        return valueIn(form == NumberForm::ambiguousComma ? NumberStyle::pointDecimals : NumberStyle::commaDecimals);
+    };
+    if (wholeCount)
+        return signedValue(grouped());
+
+    NumberStyle chosen = NumberStyle::pointDecimals;
+    bool otherCredible = false;
+    if (form == NumberForm::ambiguousComma) {
+        chosen = documentStyle;
+        otherCredible = documentStyle == NumberStyle::pointDecimals ? others.decimalCommas > 0
+                                                                    : others.certainGroupingCommas > 0;
+    } else {
+        otherCredible = documentStyle == NumberStyle::commaDecimals || others.groupingPoints > 0;
+    }
+    auto reading = signedValue(valueIn(chosen));
+    if (!reading || !otherCredible)
+        return reading;
+
+    // The line's reference decides when exactly one reading fits it.
+    const auto fitsIn = [&](NumberStyle style) {
+        const auto value = valueIn(style);
+        if (!value || references.isEmpty())
+            return false;
+        for (const QString &reference : references) {
+            const auto bounds = referenceIn(reference, style);
+            if (!bounds || !fits(*value, *bounds))
+                return false;
+        }
+        return true;
+    };
+    const NumberStyle other = chosen == NumberStyle::pointDecimals ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
+    const bool chosenFits = fitsIn(chosen);
+    const bool otherFits = fitsIn(other);
+    if (otherFits && !chosenFits)
+        return signedValue(valueIn(other));
+    reading->needsReview = chosenFits == otherFits;
+    return reading;
+}
+
+namespace {
+
 // Appends `run` read in the comma-decimal style; false when it reads no way.
 bool appendCommaDecimals(QStringView run, QString &result)
 {
@@ -263,11 +617,6 @@ bool appendCommaDecimals(QStringView run, QString &result)
 }
 
 } // namespace
-
-std::optional<QString> withDecimalPoints(QStringView text)
-{
-    return withDecimalPoints(text, NumberStyle::pointDecimals);
-}
 
 std::optional<QString> withDecimalPoints(QStringView text, NumberStyle style)
 {

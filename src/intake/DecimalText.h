@@ -22,18 +22,78 @@ std::optional<double> read(QStringView text);
 // a decimal comma ("16,8", "327,01", "72,5"): it becomes a point. Any other comma ("1.234,5",
 // "1,2345", "0,125", "1,25,0", a leading or trailing ",") makes the text unreadable, so a comma
 // never turns a value into one ten or a thousand times too large. A grouped number opens with one
-// to three digits, the first not a zero. Every number of `text` is checked (a number is a run of
-// digits, points and commas); gives the text with its numbers so written, or nothing.
+// to three digits, the first not a zero; Indian reports' lakh groups ("1,50,000", "12,34,567") read
+// as grouping too. Every number of `text` is checked (a number is a run of digits, points and
+// commas); gives the text with its numbers so written, or nothing.
 std::optional<QString> withDecimalPoints(QStringView text);
 
-// How one document writes its numbers. `pointDecimals` is the rule above. In a `commaDecimals`
-// document a single comma between digits is the decimal mark whatever number of digits follows
-// ("1,025" is 1.025, "0,125" is 0.125), points group thousands where they stand before groups of
-// exactly three digits after a first group of one to three digits not opening with zero
-// ("250.000" is 250000, "1.234,5" is 1234.5), and any other point is a decimal point ("5.25",
-// "0.125").
+// What the separators of one number (digits, points and commas, no sign) say about it.
+enum class NumberForm {
+    plain,          // digits, or a point not before exactly three digits ("5.25", "0.125", "1.2345")
+    decimalComma,   // a comma only a decimal comma explains ("16,8", "0,125", "1,2345", "1.234,5")
+    groupedComma,   // commas only grouping explains ("4,500,000", "1,50,000", "1,234.5")
+    groupedPoint,   // points only grouping explains ("4.500.000")
+    ambiguousComma, // one comma before exactly three digits ("1,025", "250,000"): 1.025 or 1025
+    ambiguousPoint, // one point before exactly three digits ("1.020", "250.000"): 1.02 or 1020
+    unreadable,     // nothing explains it ("1,2,3", "12.34,5", ",25")
+};
+NumberForm numberForm(QStringView run);
+
+// How one document writes decimals, from all of its numbers. `pointDecimals` is the one rule
+// above; in a `commaDecimals` document a single comma between digits is the decimal mark.
 enum class NumberStyle { pointDecimals, commaDecimals };
 
+// A number read in its document, and whether the reading needs the user's check.
+struct DocumentReading
+{
+    double value = 0;
+    bool needsReview = false;
+};
+
+// The numbers of one document (a report's lines, a sheet's values), fed one text at a time, and
+// the reading of each in the document's style.
+//
+// The style: a comma that only a decimal comma explains counts for decimal commas; a comma before
+// exactly three digits, a lakh group or a second comma in one number counts for grouping. One or
+// two decimal commas do not outweigh grouping: the document writes decimal commas when it has
+// some and no grouping, or at least three and more than it groups. A number's own commas do not
+// vote on its reading.
+//
+// A number never changes scale by a guess. Where its two readings differ a thousandfold ("1,025",
+// "250.000"), the reading the style gives holds (a point is always a decimal point there); when
+// the document shows the other use of that separator too, the line's own reference range decides
+// between them, and without one the value is marked for review. A count of cells per volume is a
+// whole number, so its point or comma groups ("6.800 /mm³").
+class DocumentNumbers
+{
+public:
+    // Every number of `text` counts (a number is a run of digits, points and commas).
+    void add(QStringView text);
+
+    // The document's style from every number added.
+    NumberStyle style() const;
+
+    // `text` (a number, maybe after a comparison mark such as "<" or "≤ ") read in this document.
+    // `wholeCount` says its unit counts cells; `references` are the texts of the reference range
+    // or limits on its line ("150 - 450", "<200"). None when the number reads no way.
+    std::optional<DocumentReading> read(QStringView text, bool wholeCount = false,
+                                        const QStringList &references = {}) const;
+
+private:
+    struct Votes
+    {
+        qint64 decimalCommas = 0;
+        qint64 groupingCommas = 0; // ambiguous and certain
+        qint64 certainGroupingCommas = 0;
+        qint64 groupingPoints = 0;
+    };
+    static void count(QStringView text, Votes &votes);
+    static NumberStyle styleOf(const Votes &votes);
+
+    Votes m_votes;
+};
+
+// The earlier document-style rule, kept for the sheet importer until it reads by DocumentNumbers.
 // `withDecimalPoints` in the given style.
 std::optional<QString> withDecimalPoints(QStringView text, NumberStyle style);
 

@@ -14,9 +14,10 @@
 // Turns the page-linked text of one record into the scan the library keeps with the report:
 // the report date and the numeric biomarker candidates, each tied to its page.
 //
-// A heuristic for laboratory tables whose lines read name, value, unit and reference range: at
-// most one candidate per line, the first number that does not open the line. Everything else is
-// left to the user's review. Pure and thread-safe; never fails.
+// At most one candidate per line: the number after a marker name that the evidence on its line
+// says is a result (ReportLine.h), read in the style the whole report writes its numbers in
+// (DecimalText.h). Everything else is left to the user's review. Pure and thread-safe; never
+// fails.
 namespace orvu::OCRScanParser {
 
 // At most this many candidates are kept per scan.
@@ -30,7 +31,11 @@ inline constexpr double recognisedPageConfidence = 0.72;
 LocalOCRScan makeScan(const ExtractedPDFText &extracted, const QDateTime &scannedAt);
 
 // The report date and the exact text it was read from. Lines that name a collection or report
-// date are searched first, then the whole text.
+// date, in the languages of the date words' table, are searched first, then lines with a bare
+// date label, then the whole text. Lines that name a birth date are passed over. A numeric date
+// whose day and month could be swapped is read day first on a line whose words are of a language
+// that writes the day first ("Data referto 05/10/2022"), and not at all elsewhere; a date with
+// points ("13.02.2026") is read day first.
 std::optional<std::pair<QDateTime, QString>> detectDate(const QString &text);
 
 // The candidates of the text, in line order, at most maximumCandidates, duplicates on one page
@@ -40,14 +45,6 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted);
 
 // The page number of a "--- SOURCE PAGE n ---" header line (already cleaned), or none.
 std::optional<qint64> sourcePageNumber(const QString &line);
-
-// Whether a candidate name is long enough, has letters and is not a stop word such as
-// "date", "age" or "page".
-bool isPlausibleMarkerName(const QString &name);
-
-// The unit token after the result at `resultIndex`, or an empty text when the next token does
-// not look like a unit (too long, no letter, "%" or "/", or a flag such as H or low).
-QString unitAfterResult(const QStringList &tokens, qsizetype resultIndex);
 
 // The text split at every line break (LF, VT, FF, CR, NEL, LS, PS); CR LF gives an empty line
 // between its two parts.

@@ -88,6 +88,11 @@ private Q_SLOTS:
         QTest::newRow("leading comma, two digits") << QStringLiteral(",25") << false << 0.0;
         QTest::newRow("trailing comma") << QStringLiteral("250,") << false << 0.0;
         QTest::newRow("doubled comma") << QStringLiteral("1,,234") << false << 0.0;
+        QTest::newRow("lakh") << QStringLiteral("1,50,000") << true << 150000.0;
+        QTest::newRow("crore") << QStringLiteral("1,00,00,000") << true << 10000000.0;
+        QTest::newRow("lakh with a fraction") << QStringLiteral("12,34,567.5") << true << 1234567.5;
+        QTest::newRow("lakh group of one digit") << QStringLiteral("1,5,000") << false << 0.0;
+        QTest::newRow("lakh without its last three") << QStringLiteral("1,50,00") << false << 0.0;
         QTest::newRow("overflow") << QStringLiteral("1e400") << false << 0.0;
         QTest::newRow("inf") << QStringLiteral("inf") << false << 0.0;
         QTest::newRow("nan") << QStringLiteral("nan") << false << 0.0;
@@ -128,68 +133,129 @@ private Q_SLOTS:
             QCOMPARE(*plain, expected);
     }
 
-    // In a document that writes decimals with a comma, any single comma between digits is the
-    // decimal mark and points before groups of three digits group thousands.
-    void commaDecimalStyle_data()
+    // What one number's separators say on their own.
+    void numberForm_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected"); // null: unreadable
-        QTest::newRow("comma before three digits") << QStringLiteral("1,025") << QStringLiteral("1.025");
-        QTest::newRow("comma after a zero") << QStringLiteral("0,125") << QStringLiteral("0.125");
-        QTest::newRow("comma before four digits") << QStringLiteral("1,2345") << QStringLiteral("1.2345");
-        QTest::newRow("decimal comma") << QStringLiteral("16,8") << QStringLiteral("16.8");
-        QTest::newRow("point groups thousands") << QStringLiteral("250.000") << QStringLiteral("250000");
-        QTest::newRow("two point groups") << QStringLiteral("4.500.000") << QStringLiteral("4500000");
-        QTest::newRow("point groups and a decimal comma") << QStringLiteral("1.234,5") << QStringLiteral("1234.5");
-        QTest::newRow("point before two digits") << QStringLiteral("5.25") << QStringLiteral("5.25");
-        QTest::newRow("point after a zero") << QStringLiteral("0.125") << QStringLiteral("0.125");
-        QTest::newRow("point before four digits") << QStringLiteral("1.2345") << QStringLiteral("1.2345");
-        QTest::newRow("in a range") << QStringLiteral("150.000 - 450.000 /mm3") << QStringLiteral("150000 - 450000 /mm3");
-        QTest::newRow("comparison") << QStringLiteral("< 1,025") << QStringLiteral("< 1.025");
-        QTest::newRow("two commas") << QStringLiteral("4,500,000") << QString();
-        QTest::newRow("comma before a point") << QStringLiteral("1,234.5") << QString();
-        QTest::newRow("badly grouped points before a comma") << QStringLiteral("12.34,5") << QString();
-        QTest::newRow("trailing comma") << QStringLiteral("250,") << QString();
-        QTest::newRow("leading comma") << QStringLiteral(",25") << QString();
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("form");
+        using F = decimal::NumberForm;
+        const std::initializer_list<std::pair<const char *, F>> rows{
+            {"140", F::plain}, {"5.25", F::plain}, {"0.125", F::plain}, {"1.2345", F::plain},
+            {"16,8", F::decimalComma}, {"327,01", F::decimalComma}, {"0,125", F::decimalComma},
+            {"1,2345", F::decimalComma}, {"1234,5", F::decimalComma}, {"1.234,5", F::decimalComma},
+            {"4,500,000", F::groupedComma}, {"1,234.5", F::groupedComma}, {"1,50,000", F::groupedComma},
+            {"4.500.000", F::groupedPoint}, {"1,025", F::ambiguousComma}, {"250,000", F::ambiguousComma},
+            {"1.020", F::ambiguousPoint}, {"250.000", F::ambiguousPoint}, {"1,2,3", F::unreadable},
+            {"12.34,5", F::unreadable}, {",25", F::unreadable}, {"12.03.2024", F::unreadable}, {"", F::unreadable}};
+        for (const auto &[run, form] : rows)
+            QTest::newRow(run) << QString::fromUtf8(run) << int(form);
     }
 
-    void commaDecimalStyle()
+    void numberForm()
     {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        const std::optional<QString> plain = decimal::withDecimalPoints(text, decimal::NumberStyle::commaDecimals);
-        QCOMPARE(plain.has_value(), !expected.isNull());
-        if (plain)
-            QCOMPARE(*plain, expected);
-        // The usual style is the one-argument rule.
-        QCOMPARE(decimal::withDecimalPoints(text, decimal::NumberStyle::pointDecimals), decimal::withDecimalPoints(text));
+        QFETCH(QString, run);
+        QFETCH(int, form);
+        QCOMPARE(int(decimal::numberForm(run)), form);
     }
 
-    // A document's values decide its style: a decimal comma and no thousands comma.
-    void numberStyleVote_data()
+    // A document's numbers decide its style; a number whose two readings differ a thousandfold
+    // never changes scale by a guess.
+    void documentNumbers_data()
+    {
+        QTest::addColumn<QStringList>("document"); // the document's texts, the number read among them
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("wholeCount");
+        QTest::addColumn<QStringList>("references");
+        QTest::addColumn<double>("expected"); // NaN: reads no way
+        QTest::addColumn<bool>("marked");
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        const QStringList italian{"14,1", "13,0 - 17,0", "42,3", "0,91", "1,17"};
+        QTest::newRow("decimal commas and no grouping: a decimal comma")
+            << italian + QStringList{"1,025"} << "1,025" << false << QStringList{} << 1.025 << false;
+        QTest::newRow("a point before three digits there: the ordinary reading, marked")
+            << italian + QStringList{"1.020"} << "1.020" << false << QStringList{} << 1.02 << true;
+        QTest::newRow("... and one a reference range of the same form cannot decide")
+            << italian + QStringList{"1.020 1.005 - 1.030"} << "1.020" << false << QStringList{"1.005 - 1.030"} << 1.02
+            << true;
+        QTest::newRow("... and one a plainly written range decides")
+            << italian + QStringList{"1.250 30 - 400"} << "1.250" << false << QStringList{"30 - 400"} << 1250.0 << false;
+        QTest::newRow("a count of cells is whole")
+            << italian + QStringList{"6.800"} << "6.800" << true << QStringList{} << 6800.0 << false;
+        const QStringList us{"250,000", "150,000-450,000", "1,800-7,700", "4,500", "13.0-17.7"};
+        QTest::newRow("grouping and no decimal comma: a group")
+            << us << "4,500" << false << QStringList{} << 4500.0 << false;
+        QTest::newRow("one stray decimal comma does not outweigh grouping")
+            << us + QStringList{"13,5"} << "4,500" << false << QStringList{"1,800-7,700"} << 4500.0 << true;
+        QTest::newRow("... and its own value reads as a decimal")
+            << us + QStringList{"13,5"} << "13,5" << false << QStringList{} << 13.5 << false;
+        QTest::newRow("... a range that fits one reading decides")
+            << us + QStringList{"13,5", "1,100 30-400"} << "1,100" << false << QStringList{"30-400"} << 1100.0 << false;
+        QTest::newRow("... a range turned round by one reading decides")
+            << us + QStringList{"13,5", "1,650 700-3,100"} << "1,650" << false << QStringList{"700-3,100"} << 1650.0
+            << false;
+        QTest::newRow("a number's own comma does not vote")
+            << QStringList{"14,1", "7,5", "1,025"} << "1,025" << false << QStringList{} << 1.025 << false;
+        QTest::newRow("two decimal commas do not outweigh another's group")
+            << QStringList{"14,1", "7,5", "1,025", "2,500"} << "1,025" << false << QStringList{} << 1025.0 << true;
+        QTest::newRow("three do")
+            << QStringList{"14,1", "7,5", "3,2", "1,025", "2,500"} << "1,025" << false << QStringList{} << 1.025
+            << false;
+        QTest::newRow("lakh") << QStringList{"1,50,000"} << "1,50,000" << false << QStringList{} << 150000.0 << false;
+        QTest::newRow("a comparison and a sign")
+            << QStringList{"< 5,2"} << "< 5,2" << false << QStringList{} << 5.2 << false;
+        QTest::newRow("negative") << QStringList{"-2.1"} << "-2.1" << false << QStringList{} << -2.1 << false;
+        QTest::newRow("a typed number's exponent") << QStringList{"1.5e-3"} << "1.5e-3" << false << QStringList{} << 0.0015
+                                                  << false;
+        QTest::newRow("unreadable") << QStringList{"1,2,3"} << "1,2,3" << false << QStringList{} << none << false;
+    }
+
+    void documentNumbers()
+    {
+        QFETCH(QStringList, document);
+        QFETCH(QString, number);
+        QFETCH(bool, wholeCount);
+        QFETCH(QStringList, references);
+        QFETCH(double, expected);
+        QFETCH(bool, marked);
+        decimal::DocumentNumbers numbers;
+        for (const QString &text : document)
+            numbers.add(text);
+        const auto reading = numbers.read(number, wholeCount, references);
+        QCOMPARE(reading.has_value(), !std::isnan(expected));
+        if (!reading)
+            return;
+        QCOMPARE(reading->value, expected);
+        QCOMPARE(reading->needsReview, marked);
+    }
+
+    // A document's style: decimal commas where some are written and none group, or at least three
+    // and more than group.
+    void documentStyle_data()
     {
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<bool>("commaDecimals");
-        QTest::newRow("decimal commas") << QStringList{"16,8", "1,025", "250.000"} << true;
+        QTest::newRow("decimal commas") << QStringList{"16,8", "250.000"} << true;
         QTest::newRow("two decimals after a comma") << QStringList{"4,50", "7"} << true;
         QTest::newRow("points grouping and a decimal comma") << QStringList{"1.234,5"} << true;
         QTest::newRow("comparison and unit") << QStringList{"< 5,2 mmol/L"} << true;
-        QTest::newRow("comma ending a number says nothing") << QStringList{"92, fasting", "1,025"} << false;
-        QTest::newRow("grouping comma with a fraction") << QStringList{"16,8", "1,234.5"} << false;
+        QTest::newRow("a comma ending a number says nothing") << QStringList{"92, fasting", "16,8"} << true;
+        QTest::newRow("a comma before three digits groups") << QStringList{"16,8", "1,025"} << false;
         QTest::newRow("two grouping commas") << QStringList{"4,500,000", "16,8"} << false;
-        QTest::newRow("values that fit both") << QStringList{"1,025", "250.000", "1,250"} << false;
+        QTest::newRow("a lakh group") << QStringList{"1,50,000", "16,8", "2,4"} << false;
+        QTest::newRow("many decimal commas outweigh one group")
+            << QStringList{"16,8", "2,4", "3,5", "1,025"} << true;
         QTest::newRow("points only") << QStringList{"5.4", "140"} << false;
         QTest::newRow("nothing") << QStringList{} << false;
     }
 
-    void numberStyleVote()
+    void documentStyle()
     {
         QFETCH(QStringList, values);
         QFETCH(bool, commaDecimals);
-        decimal::NumberStyleVote vote;
+        decimal::DocumentNumbers numbers;
         for (const QString &value : values)
-            vote.add(value);
-        QCOMPARE(vote.style() == decimal::NumberStyle::commaDecimals, commaDecimals);
+            numbers.add(value);
+        QCOMPARE(numbers.style() == decimal::NumberStyle::commaDecimals, commaDecimals);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "intake/OCRScanParser.h"
 
 #include "ForeignLocale.h"
+#include "LineCorpus.h"
 
 #include "model/Json.h"
 
@@ -122,14 +123,21 @@ private Q_SLOTS:
         QTest::newRow("number after the value is no unit")
             << QStringLiteral("Ratio 3 1.2") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Ratio"), QStringLiteral("3"), 3, QString(), 1, QStringLiteral("Ratio 3 1.2"))};
+        // A unit's form (a "/") with 25 and with 24 characters.
+        const QString unit25 = QStringLiteral("u/") + QString(23, QLatin1Char('u'));
+        const QString unit24 = QStringLiteral("u/") + QString(22, QLatin1Char('u'));
         QTest::newRow("unit of 25 characters is dropped")
-            << QStringLiteral("Ferritin 40 ") + QString(25, QLatin1Char('u')) << QList<qint64>{}
+            << QStringLiteral("Ferritin 40 ") + unit25 << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Ferritin"), QStringLiteral("40"), 40, QString(), 1,
-                                    QStringLiteral("Ferritin 40 ") + QString(25, QLatin1Char('u')))};
+                                    QStringLiteral("Ferritin 40 ") + unit25)};
         QTest::newRow("unit of 24 characters is kept")
-            << QStringLiteral("Ferritin 40 ") + QString(24, QLatin1Char('u')) << QList<qint64>{}
-            << Candidates{candidate(QStringLiteral("Ferritin"), QStringLiteral("40"), 40, QString(24, QLatin1Char('u')), 1,
-                                    QStringLiteral("Ferritin 40 ") + QString(24, QLatin1Char('u')))};
+            << QStringLiteral("Ferritin 40 ") + unit24 << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Ferritin"), QStringLiteral("40"), 40, unit24, 1,
+                                    QStringLiteral("Ferritin 40 ") + unit24)};
+        QTest::newRow("a word after the value is no unit")
+            << QStringLiteral("Ferritin 40 uuuu") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Ferritin"), QStringLiteral("40"), 40, QString(), 1,
+                                    QStringLiteral("Ferritin 40 uuuu"))};
         QTest::newRow("line opening with a number")
             << QStringLiteral("12 Glucose 5.4") << QList<qint64>{} << Candidates{};
         QTest::newRow("colon after the name")
@@ -166,6 +174,14 @@ private Q_SLOTS:
                  {"Urine volume 15000 mL", "Urine volume", "15000", 15000.0, "mL"},
                  {"Platelet count 150,000", "Platelet count", "150,000", 150000.0, ""},
                  {"Glucose 5.4, fasting", "Glucose", "5.4", 5.4, ""},
+                 // commas that only a decimal comma explains
+                 {"Ferritina 1.234,5 ng/mL", "Ferritina", "1.234,5", 1234.5, "ng/mL"},
+                 {"Sodio 1,2345 mmol/L", "Sodio", "1,2345", 1.2345, "mmol/L"},
+                 {"Potassio 0,125 mmol/L", "Potassio", "0,125", 0.125, "mmol/L"},
+                 // lakh grouping
+                 {"Platelet Count 1,50,000 /cumm 1,50,000 - 4,10,000", "Platelet Count", "1,50,000", 150000.0, "/cumm"},
+                 // a name the table knows, with numbers of its own
+                 {"1,25 Dihydroxy vitamin D 45 pg/mL", "1,25 Dihydroxy vitamin D", "45", 45.0, "pg/mL"},
              }) {
             const QString text = QString::fromUtf8(line);
             QTest::newRow(line) << text << QList<qint64>{}
@@ -173,14 +189,14 @@ private Q_SLOTS:
                                        QString::fromUtf8(unit));
         }
         // Identifiers, demographics and addresses, numbers of a name, unreadable commas.
-        for (const char *line : {"Ferritina 1.234,5 ng/mL", "Sodio 1,2345 mmol/L", "Potassio 0,125 mmol/L",
+        for (const char *line : {"Sodio 1,2,3 mmol/L", "Ferritina 12.34,5 ng/mL",
                                  "Patient Name: Jonathan Miller MRN 4829746",
                                  "Age / Gender 35 Y / Male", "Sex/Age 35 Y", "Gender / Age : 35", "DELHI 110085",
                                  "Passport No 12345678", "Phone: +91 98765 43210", "Contact 020 7946 0958",
                                  "Mobile 9876543210", "UHID 4471", "Visit ID 4821", "Lab No. 4821", "Ref. No: 77",
                                  "Invoice 2024", "Registration 7741", "Billing account 330", "PIN 1100",
                                  "(CKD EPI Equation 2021)", "VITAMIN D, 25 - HYDROXY, SERUM",
-                                 "Vitamin D 25 -hydroxy", "1,25 Dihydroxy vitamin D 45 pg/mL",
+                                 "Vitamin D 25 -hydroxy",
                                  "Date of Birth: 24 May 1977", "Reported: 15 Jan 2024", "Visit 3 March 2024 follow-up"}) {
             QTest::newRow(line) << QString::fromUtf8(line) << QList<qint64>{} << Candidates{};
         }
@@ -320,7 +336,7 @@ private Q_SLOTS:
                  {"Procollagen type 1 N-terminal propeptide 45 ug/L", "Procollagen type 1 N-terminal propeptide",
                   45.0, "ug/L"},
                  {"HDL Cholesterol 48 mg/dL Low <40", "HDL Cholesterol", 48.0, "mg/dL"},
-                 {"1. Glucose 92 mg/dL", "1. Glucose", 92.0, "mg/dL"},
+                 {"1. Glucose 92 mg/dL", "Glucose", 92.0, "mg/dL"},
                  {"Vitamin B12 2000 pg/mL", "Vitamin B12", 2000.0, "pg/mL"},
                  {"Platelets 250 x10^3/uL", "Platelets", 250.0, "x10^3/uL"},
                  {"MCV 88 fL", "MCV", 88.0, "fL"},
@@ -345,41 +361,109 @@ private Q_SLOTS:
         QCOMPARE(actual.first().unit, unit);
     }
 
-    // A report's values decide how its commas and points read: "1,025" is a decimal and
-    // "250.000" groups thousands when the report writes decimals with a comma and never groups
-    // with one; elsewhere the usual rule holds.
+    // A report's numbers decide how its commas read; a number whose two readings differ a
+    // thousandfold keeps the reading its report's style gives, unless its line's reference range
+    // fits only the other, and is marked for review when the report shows the other use too and
+    // nothing on its line decides.
     void documentNumberStyle_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QList<bool>>("marked");
         QTest::newRow("decimal-comma report")
-            << QStringLiteral("Emoglobina 14,1 g/dL 13,0 - 17,0\nPeso specifico 1,025 1,005 - 1,030\n"
-                              "Piastrine 250.000 /mm3 150.000 - 450.000\nCreatinina 0.9 mg/dL")
-            << QList<double>{14.1, 1.025, 250000, 0.9};
-        QTest::newRow("comparison and grouping points")
+            << QStringLiteral("Emoglobina 14,1 g/dL 13,0 - 17,0\nEmatocrito 42,3 % 40,0 - 52,0\nGlicemia 92 mg/dL 70 - 110\n"
+                              "Creatinina 0,91 mg/dL 0,67 - 1,17\nPeso specifico 1,025 1,005 - 1,030\n"
+                              "Peso specifico 1.020 1.005 - 1.030\nPiastrine 250.000 /mm3 150.000 - 450.000")
+            << QList<double>{14.1, 42.3, 92, 0.91, 1.025, 1.02, 250000}
+            << QList<bool>{false, false, false, false, false, true, false};
+        QTest::newRow("a report with one stray decimal comma")
+            << QStringLiteral("Hemoglobin 13,5 g/dL 13.0-17.7\nPlatelets 250,000 /uL 150,000-450,000\n"
+                              "Absolute Neutrophils 4,500 1,800-7,700\nSpecific Gravity 1.015 1.005-1.030\n"
+                              "Ferritin 1,100 H 30-400 ng/mL\nUrine Creatinine 1,050 mg/L")
+            << QList<double>{13.5, 250000, 4500, 1.015, 1100, 1050}
+            << QList<bool>{false, false, true, false, false, true};
+        QTest::newRow("a point before three digits with no range")
             << QStringLiteral("Leucociti 7,5 10^3/uL\nTrigliceridi <1.250 mg/dL")
-            << QList<double>{7.5, 1250};
+            << QList<double>{7.5, 1.25} << QList<bool>{false, true};
+        QTest::newRow("the line's range decides")
+            << QStringLiteral("Emoglobina 14,1 g/dL\nEmatocrito 42,3 %\nCreatinina 0,91 mg/dL\nFerritina 1.250 ng/mL 30 - 400")
+            << QList<double>{14.1, 42.3, 0.91, 1250} << QList<bool>{false, false, false, false};
         QTest::newRow("a comma grouping thousands keeps the usual rule")
             << QStringLiteral("Hemoglobin 14,1 g/dL\nSpecific gravity 1,025\nWBC 4,500,000 /uL\nPlatelets 250.000 /mm3")
-            << QList<double>{14.1, 1025, 4500000, 250};
+            << QList<double>{14.1, 1025, 4500000, 250000} << QList<bool>{false, true, false, false};
         QTest::newRow("grouping with a point fraction keeps the usual rule")
             << QStringLiteral("Hemoglobin 14,1 g/dL\nPlatelets 1,250 /uL\nFerritin 1,234.5 ng/mL")
-            << QList<double>{14.1, 1250, 1234.5};
+            << QList<double>{14.1, 1250, 1234.5} << QList<bool>{false, false, false};
         QTest::newRow("no decimal comma keeps the usual rule")
             << QStringLiteral("Specific gravity 1,025\nPlatelets 250.000 /mm3\nGlucose 92, fasting")
-            << QList<double>{1025, 250, 92};
+            << QList<double>{1025, 250000, 92} << QList<bool>{false, false, false};
+        QTest::newRow("lakh grouping")
+            << QStringLiteral("Platelet Count 1,50,000 /cumm 1,50,000 - 4,10,000\n"
+                              "Total Leucocyte Count 7,500 /cumm 4,000-10,000\nHemoglobin 13.2 g/dL")
+            << QList<double>{150000, 7500, 13.2} << QList<bool>{false, false, false};
     }
 
     void documentNumberStyle()
     {
         QFETCH(QString, text);
         QFETCH(QList<double>, values);
+        QFETCH(QList<bool>, marked);
         ExtractedPDFText extracted;
         extracted.text = text;
         QList<double> actual;
-        for (const OCRMarkerCandidate &candidate : OCRScanParser::extractMarkers(extracted))
+        QList<bool> actualMarks;
+        for (const OCRMarkerCandidate &candidate : OCRScanParser::extractMarkers(extracted)) {
             actual.append(candidate.numericValue);
+            actualMarks.append(candidate.needsReview);
+        }
         QCOMPARE(actual, values);
+        QCOMPARE(actualMarks, marked);
+    }
+
+    // The labelled corpus: every line of its reports gives the result it holds, with its name and
+    // unit, or no value. The reports are read whole, as documents are.
+    void labelledCorpus_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("row");
+        const auto documents = linecorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/intake/lines"));
+        QVERIFY(documents.size() >= 24);
+        for (const auto &document : documents) {
+            for (int row = 0; row < document.rows.size(); ++row) {
+                QTest::addRow("%s/%s:%d %s", qPrintable(document.split), qPrintable(document.layout),
+                              document.rows.at(row).fileLine, qPrintable(document.rows.at(row).line.left(60)))
+                    << document.path << row;
+            }
+        }
+    }
+
+    void labelledCorpus()
+    {
+        QFETCH(QString, document);
+        QFETCH(int, row);
+        // Each report is read once.
+        static QHash<QString, std::pair<linecorpus::Document, QList<std::optional<OCRMarkerCandidate>>>> read;
+        if (!read.contains(document)) {
+            for (const auto &loaded : linecorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/intake/lines"))) {
+                if (loaded.path == document)
+                    read.insert(document, {loaded, linecorpus::read(loaded)});
+            }
+        }
+        const auto &[doc, given] = read.value(document);
+        const linecorpus::Row &expected = doc.rows.at(row);
+        const std::optional<OCRMarkerCandidate> &actual = given.at(row);
+        // Lines of the held-out part this parser still misreads (none gives a wrong number).
+        static const QStringList heldOutMisses{QStringLiteral("Valori desiderabili: < 200 mg/dL")};
+        if (doc.split == QLatin1StringView("heldout") && heldOutMisses.contains(expected.line))
+            QEXPECT_FAIL("", "a plural of a guideline word the tables do not list", Continue);
+        if (!expected.result) {
+            QVERIFY2(!actual, qPrintable(actual ? describe({*actual}) : QString()));
+            return;
+        }
+        QVERIFY2(actual, "no value");
+        QCOMPARE(actual->numericValue, expected.value);
+        QCOMPARE(actual->name, expected.name);
+        QCOMPARE(actual->unit, expected.unit);
     }
 
     void candidatesAreCappedInLineOrder()
@@ -447,6 +531,41 @@ private Q_SLOTS:
             << QStringLiteral("Print Date: 20/06/2024\nCollected: 15/06/2024") << utc(2024, 6, 15) << QStringLiteral("15/06/2024");
         QTest::newRow("update is no date label")
             << QStringLiteral("Last update: 2020-01-05\nCollected 2024-05-01") << utc(2024, 5, 1) << QStringLiteral("2024-05-01");
+        // Report dates in the languages whose reports write the day first.
+        QTest::newRow("Italian report, date after del")
+            << QStringLiteral("LABORATORIO ANALISI\nReferto del 04/10/2022\nGlicemia 94 mg/dL") << utc(2022, 10, 4)
+            << QStringLiteral("04/10/2022");
+        QTest::newRow("Italian report, Data referto")
+            << QStringLiteral("Nato il 12/05/1968\nData referto 05/10/2022") << utc(2022, 10, 5) << QStringLiteral("05/10/2022");
+        QTest::newRow("Italian report, Data prelievo before the report date")
+            << QStringLiteral("Data di nascita 03/04/1968\nData prelievo 04/10/2022 Data referto 05/10/2022")
+            << utc(2022, 10, 4) << QStringLiteral("04/10/2022");
+        QTest::newRow("Italian report, Del alone")
+            << QStringLiteral("Sig. A. Esempio\nDel 04/10/2022") << utc(2022, 10, 4) << QStringLiteral("04/10/2022");
+        QTest::newRow("Italian report, month name")
+            << QStringLiteral("Prelievo del 4 ottobre 2022") << utc(2022, 10, 4) << QStringLiteral("4 ottobre 2022");
+        QTest::newRow("German report, date with points")
+            << QStringLiteral("Geburtsdatum: 04.07.1975\nEingangsdatum: 03.02.2026") << utc(2026, 2, 3)
+            << QStringLiteral("03.02.2026");
+        QTest::newRow("German report, Datum label")
+            << QStringLiteral("Labor Dr. Muster\nDatum: 03/02/2026") << utc(2026, 2, 3) << QStringLiteral("03/02/2026");
+        QTest::newRow("German month name")
+            << QStringLiteral("Befunddatum 12. Februar 2026") << utc(2026, 2, 12) << QStringLiteral("12. Februar 2026");
+        QTest::newRow("French report")
+            << QStringLiteral("N\u00e9(e) le : 03/05/1980\nDate de pr\u00e9l\u00e8vement : 03/04/2026 \u00e0 08h15")
+            << utc(2026, 4, 3) << QStringLiteral("03/04/2026");
+        QTest::newRow("Spanish report, birth date passed over")
+            << QStringLiteral("Fecha de nacimiento: 03/04/1980\nFecha: 05/04/2026") << utc(2026, 4, 5)
+            << QStringLiteral("05/04/2026");
+        QTest::newRow("Spanish month name")
+            << QStringLiteral("Fecha de toma de muestra: 12 de febrero de 2026") << utc(2026, 2, 12)
+            << QStringLiteral("12 de febrero de 2026");
+        QTest::newRow("Portuguese report")
+            << QStringLiteral("Data da coleta: 03/04/2026") << utc(2026, 4, 3) << QStringLiteral("03/04/2026");
+        QTest::newRow("a label without its colon, date with points in the whole text")
+            << QStringLiteral("Datum 03.04.2026") << utc(2026, 4, 3) << QStringLiteral("03.04.2026");
+        QTest::newRow("English keyword keeps an ambiguous date unread")
+            << QStringLiteral("Collected: 03/04/2024\nGlucose 5.4") << QDateTime() << QString();
         QTest::newRow("no date") << QStringLiteral("Glucose 5.4 mmol/L") << QDateTime() << QString();
         QTest::newRow("empty") << QString() << QDateTime() << QString();
     }

@@ -1,0 +1,333 @@
+#include "ReportVocabulary.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace orvu::ReportVocabulary {
+
+namespace {
+
+QList<QStringList> readRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList columns = line.split(QLatin1Char('\t'));
+        for (QString &column : columns)
+            column = column.trimmed();
+        if (!columns.constFirst().isEmpty())
+            rows.append(columns);
+    }
+    return rows;
+}
+
+// Ligatures undone ("ﬃ" in PDF text layers), lower-cased.
+QString folded(QStringView word)
+{
+    QString text = word.toString();
+    for (QChar c : word) {
+        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) {
+            text = text.normalized(QString::NormalizationForm_KC);
+            break;
+        }
+    }
+    return text.toLower();
+}
+
+// `word` folded into a buffer of this thread that lookups reuse: most words of a report are
+// plain ASCII, and a lookup then allocates nothing.
+const QString &foldedForLookup(QStringView word)
+{
+    thread_local QString buffer;
+    bool ascii = true;
+    for (QChar c : word) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        buffer = folded(word);
+        return buffer;
+    }
+    buffer.resize(word.size());
+    QChar *out = buffer.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return buffer;
+}
+
+UnitKind kindNamed(const QString &name)
+{
+    static const QHash<QString, UnitKind> kinds{
+        {QStringLiteral("lab"), UnitKind::lab},         {QStringLiteral("count"), UnitKind::count},
+        {QStringLiteral("dose"), UnitKind::dose},       {QStringLiteral("measure"), UnitKind::measure},
+        {QStringLiteral("period"), UnitKind::period},   {QStringLiteral("schedule"), UnitKind::schedule}};
+    return kinds.value(name, UnitKind::none);
+}
+
+quint32 roleNamed(const QString &name)
+{
+    static const QHash<QString, quint32> roles{
+        {QStringLiteral("flag"), flag},           {QStringLiteral("stop"), stop},
+        {QStringLiteral("label"), label},         {QStringLiteral("address"), address},
+        {QStringLiteral("instrument"), instrument}, {QStringLiteral("edition"), edition},
+        {QStringLiteral("medication"), medication}, {QStringLiteral("category"), category},
+        {QStringLiteral("population"), population}, {QStringLiteral("guideline"), guideline},
+        {QStringLiteral("function"), function},   {QStringLiteral("verb"), verb},
+        {QStringLiteral("frequency"), frequency}, {QStringLiteral("threshold"), threshold},
+        {QStringLiteral("joiner"), joiner},       {QStringLiteral("limit"), limit},
+        {QStringLiteral("bullet"), bullet},       {QStringLiteral("addressend"), addressEnd}};
+    return roles.value(name, 0);
+}
+
+struct Tables
+{
+    QHash<QString, UnitKind> units; // lower-case
+    QHash<QString, QString> unitMisreadings;      // as read
+    QHash<QString, QString> unitMisreadingsFolded; // lower-cased as read
+    QHash<QString, QString> nameMisreadings;      // lower-case, letters and digits only
+    QHash<QString, quint32> roles;                // single words
+    QHash<QString, QList<std::pair<QStringList, quint32>>> phrases; // first word -> phrases
+    QStringList streetEndings;
+    QList<DateWord> dateWords;
+};
+
+QString nameKey(QStringView name)
+{
+    QString key;
+    for (QChar c : name) {
+        if (c.isLetterOrNumber())
+            key.append(c.toLower());
+    }
+    return key;
+}
+
+Tables load()
+{
+    Tables t;
+    for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/units.tsv")))
+        t.units.insert(row.at(0).toLower(), kindNamed(row.value(1)));
+    for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/misreadings.tsv"))) {
+        if (row.size() < 3)
+            continue;
+        if (row.at(0) == QLatin1StringView("unit")) {
+            t.unitMisreadings.insert(row.at(1), row.at(2));
+            t.unitMisreadingsFolded.insert(row.at(1).toLower(), row.at(2));
+        } else if (row.at(0) == QLatin1StringView("name")) {
+            t.nameMisreadings.insert(nameKey(row.at(1)), row.at(2));
+        }
+    }
+    for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/line-words.tsv"))) {
+        const QString word = folded(row.at(0));
+        const quint32 role = roleNamed(row.value(1));
+        if (role == addressEnd) {
+            t.streetEndings.append(word);
+            continue;
+        }
+        if (word.contains(QLatin1Char(' '))) {
+            const QStringList words = word.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            t.phrases[words.constFirst()].append({words, role});
+        } else {
+            t.roles[word] |= role;
+        }
+    }
+    for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/date-words.tsv"))) {
+        DateWord word;
+        word.phrase = row.at(0).toLower();
+        const QString kind = row.value(1);
+        if (kind == QLatin1StringView("report")) {
+            word.kind = DateWord::Kind::report;
+        } else if (kind.startsWith(QLatin1StringView("label"))) {
+            word.kind = DateWord::Kind::label;
+            word.needsColon = kind.endsWith(QLatin1Char(':'));
+        } else if (kind == QLatin1StringView("birth")) {
+            word.kind = DateWord::Kind::birth;
+        } else if (kind == QLatin1StringView("month")) {
+            word.kind = DateWord::Kind::month;
+            word.month = row.value(2).toInt();
+        } else {
+            continue;
+        }
+        word.dayFirst = row.value(2) == QLatin1StringView("dayFirst");
+        t.dateWords.append(word);
+    }
+    return t;
+}
+
+const Tables &tables()
+{
+    static const Tables loaded = load();
+    return loaded;
+}
+
+bool isPowerOfTen(const QString &lower)
+{
+    return lower.startsWith(QLatin1StringView("x10")) || lower.startsWith(QStringLiteral("\u00d710"))
+           || lower.startsWith(QLatin1StringView("10^")) || lower.startsWith(QLatin1StringView("10*"))
+           || lower.startsWith(QLatin1StringView("10e")) || lower.startsWith(QLatin1StringView("x 10"))
+           || lower.contains(QLatin1Char('^')) || lower.startsWith(QStringLiteral("10\u00b3"))
+           || lower.startsWith(QStringLiteral("10\u2076")) || lower.startsWith(QStringLiteral("10\u2079"));
+}
+
+// Words that count what is done over a time ("3 times/week", "14 units/week").
+bool isCountOfDoing(const QString &word)
+{
+    static const QStringList words{QStringLiteral("times"), QStringLiteral("time"), QStringLiteral("sessions"),
+                                   QStringLiteral("drinks"), QStringLiteral("cigarettes"), QStringLiteral("steps"),
+                                   QStringLiteral("servings"), QStringLiteral("meals"), QStringLiteral("units"),
+                                   QStringLiteral("packs"), QStringLiteral("glasses"), QStringLiteral("cups"),
+                                   QStringLiteral("mins"), QStringLiteral("min"), QStringLiteral("x")};
+    return words.contains(word);
+}
+
+bool isPeriodWord(const QString &word)
+{
+    static const QStringList extra{QStringLiteral("d"), QStringLiteral("wk"), QStringLiteral("night"),
+                                   QStringLiteral("24h"), QStringLiteral("24 h"), QStringLiteral("24hr"),
+                                   QStringLiteral("24hrs"), QStringLiteral("day"), QStringLiteral("week")};
+    return extra.contains(word) || tables().units.value(word) == UnitKind::period;
+}
+
+bool isVolume(const QString &word)
+{
+    static const QStringList volumes{QStringLiteral("\u00b5l"), QStringLiteral("ul"), QStringLiteral("\u03bcl"),
+                                     QStringLiteral("mcl"), QStringLiteral("mm3"), QStringLiteral("mm\u00b3"),
+                                     QStringLiteral("cumm"), QStringLiteral("cmm"), QStringLiteral("cu.mm"),
+                                     QStringLiteral("c.mm"), QStringLiteral("cu mm")};
+    return volumes.contains(word);
+}
+
+UnitKind kindByForm(const QString &lower)
+{
+    bool letter = false;
+    for (QChar c : lower) {
+        if (c.isLetter() || c == QLatin1Char('%'))
+            letter = true;
+    }
+    if (!letter)
+        return UnitKind::none;
+    if (lower.contains(QLatin1Char('%')) || isPowerOfTen(lower))
+        return UnitKind::lab;
+    const qsizetype slash = lower.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return UnitKind::none;
+    const QString over = lower.left(slash);
+    const QString per = lower.mid(slash + 1);
+    const UnitKind overKind = tables().units.value(over, UnitKind::none);
+    if (isPeriodWord(per) && (isCountOfDoing(over) || overKind == UnitKind::period))
+        return UnitKind::schedule;
+    if (isPeriodWord(per) && overKind == UnitKind::dose)
+        return UnitKind::measure; // a daily amount: a dose, or a 24-hour urine result
+    if (overKind == UnitKind::period)
+        return UnitKind::schedule; // "Y/M", "years/month"
+    if ((over.isEmpty() || over == QLatin1StringView("cells") || over == QLatin1StringView("cell")) && isVolume(per))
+        return UnitKind::count;
+    return UnitKind::lab;
+}
+
+} // namespace
+
+UnitKind unitKind(QStringView unit)
+{
+    if (unit.isEmpty())
+        return UnitKind::none;
+    const Tables &t = tables();
+    const auto found = t.units.constFind(foldedForLookup(unit));
+    if (found != t.units.constEnd())
+        return found.value();
+    return kindByForm(unit.toString().toLower());
+}
+
+bool isListedUnit(QStringView unit)
+{
+    return !unit.isEmpty() && tables().units.contains(foldedForLookup(unit));
+}
+
+std::optional<QString> repairedUnit(QStringView unit)
+{
+    const Tables &t = tables();
+    const QString text = unit.toString();
+    if (const auto exact = t.unitMisreadings.constFind(text); exact != t.unitMisreadings.constEnd())
+        return exact.value();
+    const QString lower = text.toLower();
+    if (t.units.contains(lower))
+        return std::nullopt; // a unit as it should be
+    if (const auto found = t.unitMisreadingsFolded.constFind(lower); found != t.unitMisreadingsFolded.constEnd())
+        return found.value();
+    // "rn" read for "m", and one stray letter after a known unit.
+    if (lower.contains(QLatin1StringView("rn"))) {
+        QString repaired = text;
+        repaired.replace(QLatin1StringView("rn"), QLatin1StringView("m"));
+        if (t.units.value(repaired.toLower(), UnitKind::none) == UnitKind::lab)
+            return repaired;
+    }
+    if (text.size() > 3 && text.back().isLetter() && text.contains(QLatin1Char('/'))) {
+        const QString shorter = text.chopped(1);
+        if (t.units.value(shorter.toLower(), UnitKind::none) == UnitKind::lab)
+            return shorter;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> repairedName(QStringView name)
+{
+    const auto &misreadings = tables().nameMisreadings;
+    const auto found = misreadings.constFind(nameKey(name));
+    if (found == misreadings.constEnd())
+        return std::nullopt;
+    return found.value();
+}
+
+quint32 roles(QStringView word)
+{
+    if (word.isEmpty())
+        return 0;
+    return tables().roles.value(foldedForLookup(word), 0);
+}
+
+qsizetype phraseAt(const QStringList &words, qsizetype at, Role role)
+{
+    if (at < 0 || at >= words.size())
+        return 0;
+    const Tables &t = tables();
+    const QString &first = foldedForLookup(words.at(at));
+    qsizetype longest = (t.roles.value(first, 0) & role) ? 1 : 0;
+    const auto found = t.phrases.constFind(first);
+    if (found == t.phrases.constEnd())
+        return longest;
+    for (const auto &[phrase, roles] : found.value()) {
+        if (!(roles & role) || at + phrase.size() > words.size() || phrase.size() <= longest)
+            continue;
+        bool same = true;
+        for (qsizetype i = 1; i < phrase.size() && same; ++i)
+            same = folded(words.at(at + i)) == phrase.at(i);
+        if (same)
+            longest = phrase.size();
+    }
+    return longest;
+}
+
+bool endsWithStreetWord(QStringView word)
+{
+    const QString lower = folded(word);
+    for (const QString &ending : tables().streetEndings) {
+        if (lower.size() > ending.size() && lower.endsWith(ending))
+            return true;
+    }
+    return false;
+}
+
+const QList<DateWord> &dateWords()
+{
+    return tables().dateWords;
+}
+
+} // namespace orvu::ReportVocabulary
