@@ -5,6 +5,7 @@
 
 #include "DecimalText.h"
 #include "MemoryZipArchive.h"
+#include "ReportVocabulary.h"
 #include "XlsxWorkbookReader.h"
 
 #include "model/Fmt.h"
@@ -630,7 +631,12 @@ QString cellString(const QList<QStringView> &, qsizetype, QStringView trimmed)
     return trimmed.toString();
 }
 
-std::optional<double> numberIn(QStringView text, decimal::NumberStyle style = decimal::NumberStyle::pointDecimals);
+std::optional<QStringView> numberTextIn(QStringView text);
+std::optional<double> numberIn(QStringView text);
+
+// A workbook's number cell that gave a value: its sheet, 1-based row and column.
+using TypedCell = std::pair<QString, std::pair<qint64, qint64>>;
+using TypedCells = QSet<TypedCell>;
 
 // A result cell without a no-unit word after its number: "5.1 NULL" gives "5.1".
 QStringView withoutNoUnitWord(QStringView result)
@@ -720,6 +726,8 @@ public:
     // A wide sheet's date column and one of its dates, when rows held values but no date could be
     // read (after finish()).
     const std::optional<std::pair<QString, QString>> &unreadDates() const { return m_unreadDates; }
+    // The workbook number cells among the values taken.
+    const TypedCells &typedCells() const { return m_typedCells; }
 
     // A row; `typed` holds the numbers of a workbook's number cells, by column (NaN elsewhere),
     // whose texts are the numbers as the workbook shows them.
@@ -1066,10 +1074,15 @@ private:
         }
     }
 
+    static bool isTypedAt(const QList<double> &typed, qsizetype column)
+    {
+        return column < typed.size() && !std::isnan(typed.at(column));
+    }
+
     template<typename Row>
     std::optional<double> numberAt(const Row &, const QList<double> &typed, qsizetype column, QStringView text) const
     {
-        if (column < typed.size() && !std::isnan(typed.at(column)))
+        if (isTypedAt(typed, column))
             return typed.at(column);
         return numberIn(text);
     }
@@ -1166,6 +1179,8 @@ private:
         biomarker.sourceSheet = m_sheet;
         biomarker.sourceRow = index + 1;
         biomarker.sourceColumn = m_valueColumn + 1;
+        if (isTypedAt(typed, m_valueColumn))
+            m_typedCells.insert(TypedCell{m_sheet, {index + 1, m_valueColumn + 1}});
         m_values.append(std::move(biomarker));
     }
 
@@ -1227,6 +1242,8 @@ private:
             biomarker.sourceSheet = m_sheet;
             biomarker.sourceRow = index + 1;
             biomarker.sourceColumn = c + 1;
+            if (isTypedAt(typed, c))
+                m_typedCells.insert(TypedCell{m_sheet, {index + 1, c + 1}});
             m_values.append(std::move(biomarker));
         }
         if (ambiguous && (m_values.size() > firstValue || m_countedOnly > countedBefore))
@@ -1288,12 +1305,15 @@ private:
     qint64 m_monthFirstDates = 0;
     QList<AmbiguousDate> m_ambiguousDates;
     qint64 m_undatedRows = 0;
+    TypedCells m_typedCells;
     QString m_undatedExample;
     qint64 m_overlongRows = 0;
     std::optional<std::pair<QString, QString>> m_unreadDates;
 };
 
-std::optional<double> numberIn(QStringView input, decimal::NumberStyle style)
+// The number a cell holds: a sign, digits with points and commas, an exponent, after at most one
+// comparison mark; none when the cell holds anything else with a digit.
+std::optional<QStringView> numberTextIn(QStringView input)
 {
     static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248");
     const auto isAsciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
@@ -1307,7 +1327,6 @@ std::optional<double> numberIn(QStringView input, decimal::NumberStyle style)
     qsizetype end = 0;
     if (end < text.size() && (text[end] == u'+' || text[end] == u'-'))
         ++end;
-    const qsizetype digitsFrom = end;
     bool anyDigit = false;
     while (end < text.size() && (isAsciiDigit(text[end]) || text[end] == u'.' || text[end] == u',')) {
         anyDigit = anyDigit || isAsciiDigit(text[end]);
@@ -1331,18 +1350,45 @@ std::optional<double> numberIn(QStringView input, decimal::NumberStyle style)
         if (text[i].isDigit())
             return std::nullopt;
     }
-    QStringView number = text.first(end);
-    std::optional<QString> plain;
-    if (style == decimal::NumberStyle::commaDecimals || number.sliced(digitsFrom).contains(u',')) {
-        plain = decimal::withDecimalPoints(number, style);
-        if (!plain)
-            return std::nullopt;
-        number = *plain;
-    }
-    const auto value = decimal::read(number);
-    if (!value || !std::isfinite(*value))
+    return text.first(end);
+}
+
+// A cell's number as the sheet's own votes would not change it: the ordinary reading. The
+// sheet's values are read again in its style once all are known (readInSheetStyle).
+std::optional<double> numberIn(QStringView input)
+{
+    const auto number = numberTextIn(input);
+    if (!number)
         return std::nullopt;
-    return value;
+    const auto reading = decimal::DocumentNumbers().read(*number);
+    if (!reading)
+        return std::nullopt;
+    return reading->value;
+}
+
+// Every text cell of every sheet format follows one rule: a sheet's values vote on how it writes
+// decimals, and each is read again in that style (DecimalText.h). A workbook's number cell
+// (`typed`) is no text: it neither votes nor is read again, and keeps the number it holds.
+void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed)
+{
+    const auto isTyped = [&typed](const SheetBiomarker &value) {
+        return !typed.isEmpty() && typed.contains(TypedCell{value.sourceSheet, {value.sourceRow, value.sourceColumn.value_or(0)}});
+    };
+    decimal::DocumentNumbers numbers;
+    for (const SheetBiomarker &value : std::as_const(values)) {
+        if (!isTyped(value))
+            numbers.add(value.resultText);
+    }
+    for (SheetBiomarker &value : values) {
+        if (isTyped(value))
+            continue;
+        const auto number = numberTextIn(value.resultText);
+        if (!number)
+            continue;
+        const bool wholeCount = ReportVocabulary::unitKind(value.unit) == ReportVocabulary::UnitKind::count;
+        if (const auto reading = numbers.read(*number, wholeCount))
+            value.numericValue = reading->value;
+    }
 }
 
 QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet, SheetScanner::Layouts layouts)
@@ -1369,6 +1415,8 @@ public:
     explicit ValueCollector(ParsedHealthDataSheet &parsed) : m_parsed(parsed) {}
 
     bool anyRows() const { return m_anyRows; }
+    // The workbook number cells among the values kept, over every sheet.
+    const TypedCells &typedCells() const { return m_typedCells; }
 
     // A sheet read whole (delimited text, JSON), of which the reader dropped `rowsPastCap` rows;
     // `unreadRows`, when given, hands each of those rows to its callback.
@@ -1473,6 +1521,7 @@ public:
         m_parsed.foundValueCount += m_scanner->foundCount();
         if (!m_unreadDates && m_scanner->unreadDates())
             m_unreadDates = m_scanner->unreadDates();
+        m_typedCells.unite(m_scanner->typedCells());
         if (m_parsed.biomarkers.isEmpty())
             m_parsed.biomarkers = std::move(values);
         else
@@ -1500,6 +1549,7 @@ private:
     bool m_anyRows = false;
     bool m_layoutFound = false;
     std::optional<std::pair<QString, QString>> m_unreadDates;
+    TypedCells m_typedCells;
     qsizetype m_scannedSheets = 0;
     qint64 m_rowsPastCap = 0;
 };
@@ -1671,14 +1721,7 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
     const auto checked = [](ParsedHealthDataSheet &parsed, const ValueCollector &collector) {
         if (!collector.anyRows())
             fail(Kind::empty);
-        // A text sheet whose values write decimals with a comma, and none groups thousands with
-        // one, reads "1,025" as 1.025 and "250.000" as 250000. Text sheets only: a workbook's or
-        // a JSON export's numbers may be typed numbers.
-        if (parsed.kind == DataSheetKind::csv || parsed.kind == DataSheetKind::tsv) {
-            decimal::readInDocumentStyle(parsed.biomarkers, [](const QString &text) {
-                return numberIn(text, decimal::NumberStyle::commaDecimals);
-            });
-        }
+        readInSheetStyle(parsed.biomarkers, collector.typedCells());
         collector.finish();
         return std::move(parsed);
     };

@@ -472,8 +472,10 @@ private Q_SLOTS:
         QTest::newRow("decimal comma, two digits") << QStringLiteral("327,01 mg/dL") << 327.01;
         QTest::newRow("decimal comma after a mark") << QStringLiteral("< 5,2") << 5.2;
         QTest::newRow("thousands") << QStringLiteral("4,500,000") << 4500000.0;
-        QTest::newRow("comma after a point") << QStringLiteral("1.234,5") << none;
-        QTest::newRow("comma before four digits") << QStringLiteral("1,2345") << none;
+        QTest::newRow("comma after point groups") << QStringLiteral("1.234,5") << 1234.5;
+        QTest::newRow("comma before four digits") << QStringLiteral("1,2345") << 1.2345;
+        QTest::newRow("comma after a point group") << QStringLiteral("12.34,5") << none;
+        QTest::newRow("lakh") << QStringLiteral("1,50,000") << 150000.0;
         QTest::newRow("trailing comma") << QStringLiteral("5,") << none;
         QTest::newRow("with unit") << QStringLiteral("5.6 mmol/L") << 5.6;
         QTest::newRow("negative") << QStringLiteral("-0.3") << -0.3;
@@ -514,9 +516,9 @@ private Q_SLOTS:
         QCOMPARE(*number, expected);
     }
 
-    // A text sheet's values decide how its commas and points read: "1,025" is a decimal and
-    // "250.000" groups thousands when the sheet writes decimals with a comma and never groups
-    // with one; elsewhere the usual rule holds.
+    // A sheet's values decide how its commas read, in every format: "1,025" is a decimal when
+    // the sheet writes decimal commas and no other value groups with a comma. A point before three
+    // digits keeps its ordinary reading, unless the value counts cells ("250.000 /mm3").
     void documentNumberStyle_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -528,7 +530,7 @@ private Q_SLOTS:
             << QStringLiteral("esami.tsv") << QList<double>{14.1, 1.025, 250000, 0.9};
         QTest::newRow("decimal commas in quoted CSV cells")
             << QByteArray("Marker,Value\nHemoglobin,\"14,1\"\nSpecific gravity,\"1,025\"\nPlatelets,< 1.250\n")
-            << QStringLiteral("labs.csv") << QList<double>{14.1, 1.025, 1250};
+            << QStringLiteral("labs.csv") << QList<double>{14.1, 1.025, 1.25};
         QTest::newRow("wide layout")
             << QByteArray("Date\tEmoglobina (g/dL)\tPiastrine (/mm3)\n2024-01-05\t14,1\t250.000\n"
                           "2024-02-05\t13,8\t180.000\n")
@@ -540,6 +542,17 @@ private Q_SLOTS:
         QTest::newRow("no decimal comma keeps the usual rule")
             << QByteArray("Marker\tValue\nSpecific gravity\t1,025\nPlatelets\t250.000\n")
             << QStringLiteral("labs.tsv") << QList<double>{1025, 250};
+        // One rule for text cells of every format: a workbook's text cells read as the same
+        // texts in a CSV, and its typed number keeps its value.
+        const QList<double> italian{14.1, 42.3, 0.91, 4.5, 1.025, 1.025, 250000, 1.02};
+        QTest::newRow("workbook text cells (openpyxl)")
+            << fixture(QStringLiteral("decimal_text_cells.xlsx")) << QStringLiteral("esami.xlsx") << italian;
+        QTest::newRow("the same texts in a CSV")
+            << fixture(QStringLiteral("decimal_text_cells.csv")) << QStringLiteral("esami.csv") << italian;
+        QTest::newRow("JSON strings")
+            << QByteArray("[{\"test\":\"Emoglobina\",\"result\":\"14,1\"},{\"test\":\"Creatinina\",\"result\":\"0,91\"},"
+                          "{\"test\":\"Peso specifico\",\"result\":\"1,025\"}]")
+            << QStringLiteral("esami.json") << QList<double>{14.1, 0.91, 1.025};
         QTest::newRow("typed JSON numbers keep their value")
             << QByteArray("[{\"marker\":\"Hemoglobin\",\"value\":\"14,1\"},"
                           "{\"marker\":\"Specific gravity\",\"value\":1.025}]")
