@@ -93,52 +93,6 @@ private:
     Votes m_votes;
 };
 
-// The earlier document-style rule, kept for the sheet importer until it reads by DocumentNumbers.
-// `withDecimalPoints` in the given style.
-std::optional<QString> withDecimalPoints(QStringView text, NumberStyle style);
-
-// Decides a document's number style from its values, fed one by one: `commaDecimals` when some
-// value writes a decimal with a comma ("16,8", "4,50", "1.234,5") and none groups thousands with
-// a comma ("1,234.5", "4,500,000"); else `pointDecimals`. A value that fits both ("1,025",
-// "250.000") says nothing.
-class NumberStyleVote
-{
-public:
-    // Every number of `text` counts (a number is a run of digits, points and commas).
-    void add(QStringView text);
-    NumberStyle style() const
-    {
-        return m_decimalComma && !m_groupingComma ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
-    }
-
-private:
-    bool m_decimalComma = false;
-    bool m_groupingComma = false;
-};
-
-// Reads a document's values (each with `resultText` and `numericValue`) again when they vote for
-// decimal commas: `reread(resultText)` gives a value's number in that style, and a value it gives
-// none for is left out. A document that does not vote so is left as it is.
-template <typename Value, typename Reread>
-void readInDocumentStyle(QList<Value> &values, Reread reread)
-{
-    NumberStyleVote vote;
-    for (const Value &value : std::as_const(values))
-        vote.add(value.resultText);
-    if (vote.style() != NumberStyle::commaDecimals)
-        return;
-    QList<Value> read;
-    read.reserve(values.size());
-    for (Value &value : values) {
-        const std::optional<double> number = reread(value.resultText);
-        if (!number)
-            continue;
-        value.numericValue = *number;
-        read.append(std::move(value));
-    }
-    values = std::move(read);
-}
-
 // A typed number as a whole: `withDecimalPoints`, then `read`. A value that does not fit a
 // double (an infinity) is unreadable too, so the result is always finite.
 std::optional<double> readTyped(QStringView text);
