@@ -4,6 +4,7 @@
 
 #include "model/Fmt.h"
 #include "model/HealthDateParser.h"
+#include "model/LabNames.h"
 #include "model/TextForms.h"
 #include "model/TextRules.h"
 
@@ -622,7 +623,10 @@ QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points
     return result;
 }
 
-QString normalizedName(const QString &name)
+namespace {
+
+// Trimmed, inner white space runs made one space, then capitalised word by word.
+QString titleCased(const QString &name)
 {
     if (!QtPrivate::isAscii(QStringView(name)))
         return text::capitalized(collapseWhitespace(text::trimmed(name)));
@@ -665,6 +669,37 @@ QString normalizedName(const QString &name)
     }
     out.truncate(length);
     return out;
+}
+
+// Each word that an acronym of the laboratory names spells, in its capitals ("Cholesterol/Hdl
+// Ratio" -> "Cholesterol/HDL Ratio").
+QString withAcronymCapitals(QString text)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool inWord = i < text.size() && text.at(i).isLetterOrNumber();
+        if (inWord && start < 0)
+            start = i;
+        if (inWord || start < 0)
+            continue;
+        if (const auto capitals = LabNames::acronym(QStringView(text).sliced(start, i - start)))
+            text.replace(start, i - start, *capitals);
+        start = -1;
+    }
+    return text;
+}
+
+} // namespace
+
+QString normalizedName(const QString &name)
+{
+    // A name the laboratory table knows meets the other names of its analyte under its display
+    // name, acronym capitals kept ("Tsh" and "Thyroid Stimulating Hormone" -> "TSH"); code
+    // annotations are no part of a name ("Haemoglobin (LOINC: 718-7)").
+    const QString plain = LabNames::withoutCodeAnnotations(titleCased(name));
+    if (const auto canonical = LabNames::canonicalName(plain))
+        return *canonical;
+    return withAcronymCapitals(plain);
 }
 
 } // namespace HealthHistoryBuilder

@@ -55,8 +55,11 @@ QList<QList<HistoryPoint>> allComparableSeries(const QList<HistoryPoint> &points
 // met), in plain code-point order.
 QStringList markerNames(const QList<HistoryPoint> &points);
 
-// Trimmed, inner white space runs made one space, then capitalised word by word
-// ("  total   cholesterol " -> "Total Cholesterol", "HbA1c" -> "Hba1C").
+// Trimmed, inner white space runs made one space, code annotations left out; then the display
+// name of the laboratory analyte it names ("tsh", "Thyroid Stimulating Hormone" -> "TSH",
+// "Haemoglobin (LOINC: 718-7)" -> "Hemoglobin"), or else capitalised word by word with the
+// capitals of known acronyms kept ("  total   cholesterol " -> "Total Cholesterol",
+// "cholesterol/hdl ratio" -> "Cholesterol/HDL Ratio").
 QString normalizedName(const QString &name);
 
 } // namespace HealthHistoryBuilder

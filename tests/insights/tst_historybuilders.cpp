@@ -65,20 +65,20 @@ private Q_SLOTS:
         // Reviewed: report 1 (undated "2024-03-02") and report 3 (unreadable date: nothing).
         // Not numeric and blank-unit markers are skipped; names and units are cleaned.
         QTest::newRow("openai analyses") << "openai" << QStringList{
-            "Hba1C|5.4|%|2024-03-02|openai|2|-|5.4|lab.results",
+            "HbA1c|5.4|%|2024-03-02|openai|2|-|5.4|lab.results",
             "Total Cholesterol|5.2|mmol/L|2024-03-02|openai|1|-|5.2|lab.results"};
         // Report 1's Claude analysis has an empty report date; report 2's is read from 2024/03/15.
         QTest::newRow("claude analyses") << "claude" << QStringList{
             "Glucose|5.3|mmol/L|2024-03-15|claude|1|-|5.3|followup",
-            "Hba1C|5.1|%|2024-03-15|claude|2|-|5.1|followup"};
+            "HbA1c|5.1|%|2024-03-15|claude|2|-|5.1|followup"};
         QTest::newRow("provider without analyses") << "gemini" << QStringList{};
         // Report 2's scan has no report date. An empty unit still makes a point; texts as stored.
         QTest::newRow("local scans") << "ocr" << QStringList{
-            "Glucose|5||2024-03-01|ocr|1|-|5.0|lab.results", "Hba1C|5.5|%|2024-03-01|ocr|2|-|5.5 %|lab.results"};
+            "Glucose|5||2024-03-01|ocr|1|-|5.0|lab.results", "HbA1c|5.5|%|2024-03-01|ocr|2|-|5.5 %|lab.results"};
         QTest::newRow("reviewed sheets") << "sheet" << QStringList{
-            "Hba1C|5.3|%|2024-03-10|sheet|2|3|5.3|home-labs", "Glucose|90|mg/dL|2024-03-10|sheet|3|-|90|home-labs"};
+            "HbA1c|5.3|%|2024-03-10|sheet|2|3|5.3|home-labs", "Glucose|90|mg/dL|2024-03-10|sheet|3|-|90|home-labs"};
         QTest::newRow("all sheets") << "sheet-all" << QStringList{
-            "Hba1C|5.3|%|2024-03-10|sheet|2|3|5.3|home-labs", "Glucose|90|mg/dL|2024-03-10|sheet|3|-|90|home-labs",
+            "HbA1c|5.3|%|2024-03-10|sheet|2|3|5.3|home-labs", "Glucose|90|mg/dL|2024-03-10|sheet|3|-|90|home-labs",
             "Glucose|99|mg/dL|2024-03-12|sheet|2|-|99|draft"};
         QTest::newRow("measurements") << "manual" << QStringList{
             "Blood pressure|120|mmHg|2024-02-01|manual|0|-|120|Manual entry",
@@ -112,7 +112,7 @@ private Q_SLOTS:
         const QStringList before = describe(HealthHistoryBuilder::points(library.reports, AIProvider::openAI));
         library.reports[1].verifiedProviders.insert(AIProvider::openAI);
         const QStringList after = describe(HealthHistoryBuilder::points(library.reports, AIProvider::openAI));
-        QCOMPARE(after, before + QStringList{"Hba1C|5.2|%|2024-03-15|openai|1|-|5.2|followup"});
+        QCOMPARE(after, before + QStringList{"HbA1c|5.2|%|2024-03-15|openai|1|-|5.2|followup"});
     }
 
     // Values that are infinite or not a number never become points, whatever the source.
@@ -240,12 +240,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("mixed case with digit") << "HbA1c" << "Hba1C";
-        QTest::newRow("capitals") << "HBA1C" << "Hba1C";
-        QTest::newRow("trailing space") << "hba1c " << "Hba1C";
-        QTest::newRow("acronym") << "LDL" << "Ldl";
-        QTest::newRow("inner capitals") << "eGFR" << "Egfr";
-        QTest::newRow("hyphen") << "25-OH vitamin D" << "25-Oh Vitamin D";
+        // A laboratory analyte's names meet under its display name, acronym capitals kept.
+        QTest::newRow("mixed case with digit") << "HbA1c" << "HbA1c";
+        QTest::newRow("capitals") << "HBA1C" << "HbA1c";
+        QTest::newRow("trailing space") << "hba1c " << "HbA1c";
+        QTest::newRow("title-cased acronym") << "Tsh" << "TSH";
+        QTest::newRow("another acronym") << "Wbc" << "WBC";
+        QTest::newRow("inner capitals") << "eGFR" << "eGFR";
+        QTest::newRow("an abbreviation") << "LDL" << "LDL Cholesterol";
+        QTest::newRow("the name in full") << "Thyroid Stimulating Hormone" << "TSH";
+        QTest::newRow("another language") << "Emoglobina" << "Hemoglobin";
+        QTest::newRow("a code annotation") << "Haemoglobin (LOINC: 718-7)" << "Hemoglobin";
+        QTest::newRow("hyphen, another name") << "25-OH vitamin D" << "Vitamin D";
+        QTest::newRow("acronym in a name the table does not know") << "hdl particle size" << "HDL Particle Size";
+        QTest::newRow("hyphen") << "anti-xa activity" << "Anti-Xa Activity";
         QTest::newRow("spaces around and doubled") << "  total   cholesterol  " << "Total Cholesterol";
         QTest::newRow("tab line break no-break space") << "total\t\n\u00A0cholesterol" << "Total Cholesterol";
         QTest::newRow("brackets slash plus") << "t3 (free)/t4+rt3" << "T3 (Free)/T4+Rt3";
@@ -264,7 +272,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("id");
-        QTest::newRow("with column") << 0 << "44444444-4444-4444-8444-444444444444|sheet|Hba1C|2|3|731721600.0|5.3|%";
+        QTest::newRow("with column") << 0 << "44444444-4444-4444-8444-444444444444|sheet|HbA1c|2|3|731721600.0|5.3|%";
         QTest::newRow("without column") << 1 << "44444444-4444-4444-8444-444444444444|sheet|Glucose|3|0|731721600.0|90|mg/dL";
     }
 
@@ -431,7 +439,7 @@ private Q_SLOTS:
         library.dataSheets[0].biomarkers.swapItemsAt(0, 1);
         const QList<HistoryPoint> sheet = DataSheetHistoryBuilder::points(library.dataSheets, true);
         QCOMPARE(sheet.at(0).markerName, QStringLiteral("Glucose"));
-        QCOMPARE(sheet.at(1).markerName, QStringLiteral("Hba1C"));
+        QCOMPARE(sheet.at(1).markerName, QStringLiteral("HbA1c"));
     }
 };
 

@@ -39,13 +39,13 @@ private Q_SLOTS:
             {"Plaquetas", "Platelets"}, {"SGPT", "ALT"}, {"Transaminasi GPT", "ALT"}, {"Gamma-GT", "GGT"},
             // methods, specimens, other names of the analyte in brackets, qualifiers after a comma
             {"HbA1c (HPLC)", "HbA1c"}, {"Serum sodium", "Sodium"}, {"Thyroid Stimulating Hormone (TSH) (CLIA)", "TSH"},
-            {"Total Leucocyte Count (TLC) (Electrical Impedence)", "WBC"}, {"D-DIMER, QUANT", "D-dimer"},
-            {"Glucose - Fasting (Hexokinase)", "Glucose"}, {"LDL Cholesterol (Calculated)", "LDL cholesterol"},
-            {"Cholestérol LDL calculé", "LDL cholesterol"}, {"TESTOSTERONE, TOTAL, MS", "Testosterone"},
+            {"Total Leucocyte Count (TLC) (Electrical Impedence)", "WBC"}, {"D-DIMER, QUANT", "D-Dimer"},
+            {"Glucose - Fasting (Hexokinase)", "Glucose"}, {"LDL Cholesterol (Calculated)", "LDL Cholesterol"},
+            {"Cholestérol LDL calculé", "LDL Cholesterol"}, {"TESTOSTERONE, TOTAL, MS", "Testosterone"},
             {"Folate (serum)", "Folate"}, {"Mean Corpuscular Volume (MCV)", "MCV"},
             {"Haemoglobin (LOINC: 718-7)", "Hemoglobin"}, {"Triglycerides LOINC 2571-8", "Triglycerides"},
             // a qualifier that changes what was measured stays part of the name
-            {"Bilirubin (direct)", "Direct bilirubin"}, {"Bilirubin, total", "Total bilirubin"},
+            {"Bilirubin (direct)", "Direct Bilirubin"}, {"Bilirubin, total", "Total Bilirubin"},
             // not analytes
             {"Vitamin D3", ""}, {"Aspirin", ""}, {"Sysmex XN", ""}, {"Client Code", ""}, {"Desirable", ""},
             {"Metformin", ""}, {"Ward", ""}, {"Hemoglobin goal", ""}, {"", ""}};
