@@ -1,6 +1,7 @@
 #include "CaptureRules.h"
 
 #include "model/Fmt.h"
+#include "ui/kit/ViewRules.h"
 #include "model/TextRules.h"
 
 #include <QRegularExpression>
@@ -76,7 +77,7 @@ QString reviewedText(bool reviewed)
 
 QString resultCell(const SheetBiomarker &row)
 {
-    return row.unit.isEmpty() ? row.resultText : row.resultText + QLatin1Char(' ') + row.unit;
+    return rules::resultAsUsed(row.resultText, row.numericValue, row.unit);
 }
 
 QString dateCell(const SheetBiomarker &row)

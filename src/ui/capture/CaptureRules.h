@@ -47,7 +47,8 @@ SheetMetrics sheetMetrics(const HealthDataSheet &sheet);
 // "Yes" / "No".
 QString reviewedText(bool reviewed);
 // The RESULT cell: the result as stated, then a space and the unit when the stored unit is not
-// empty (a unit of spaces is shown as it is).
+// empty (a unit of spaces is shown as it is); the number used beside the stated result where the
+// result reads otherwise in the user's locale (rules::resultAsUsed).
 QString resultCell(const SheetBiomarker &row);
 // The DATE cell: "Missing" without a date, else the abbreviated date of the user's locale.
 QString dateCell(const SheetBiomarker &row);

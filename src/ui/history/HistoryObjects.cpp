@@ -177,7 +177,8 @@ QString HistorySeries::otherUnitsDetail() const
 
 QString HistorySeries::previousResult() const
 {
-    return m_comparison ? longitudinal::resultWithUnit(m_comparison->previous.resultText, m_comparison->previous.unit)
+    return m_comparison ? longitudinal::resultWithUnit(m_comparison->previous.resultText, m_comparison->previous.value,
+                                                       m_comparison->previous.unit)
                         : QString();
 }
 
@@ -188,7 +189,8 @@ QString HistorySeries::previousDate() const
 
 QString HistorySeries::latestResult() const
 {
-    return m_comparison ? longitudinal::resultWithUnit(m_comparison->latest.resultText, m_comparison->latest.unit)
+    return m_comparison ? longitudinal::resultWithUnit(m_comparison->latest.resultText, m_comparison->latest.value,
+                                                       m_comparison->latest.unit)
                         : QString();
 }
 

@@ -70,6 +70,7 @@ GlassCard {
                 required property int index
                 required property var date
                 required property string resultText
+                required property real value
                 required property string unit
                 required property string reportName
                 required property var sourcePage
@@ -99,7 +100,7 @@ GlassCard {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         horizontalAlignment: Text.AlignHCenter
-                        text: HistoryRules.resultWithUnit(row.resultText, row.unit)
+                        text: HistoryRules.resultWithUnit(row.resultText, row.value, row.unit)
                         size: 11
                         elide: Text.ElideRight
                     }

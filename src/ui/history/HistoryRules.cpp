@@ -42,9 +42,9 @@ QString percentageText(const std::optional<double> &percentage)
     return signedNumber(*percentage, 1) + QLatin1Char('%');
 }
 
-QString resultWithUnit(const QString &resultText, const QString &unit)
+QString resultWithUnit(const QString &resultText, double value, const QString &unit)
 {
-    return resultText + QLatin1Char(' ') + unit;
+    return rules::resultAsUsed(resultText, value, unit);
 }
 
 // --- series card --------------------------------------------------------------------------------

@@ -31,9 +31,9 @@ QString directionWord(const HistoryComparison &comparison);
 QString changeText(double change, const QString &unit);
 // "+12.5%", "-20%": 0 to 1 fraction digit; empty without a percentage (previous value 0).
 QString percentageText(const std::optional<double> &percentage);
-// A point's value as stored, a blank and its unit ("<0.1 mg/dL"); the result text, never the
-// parsed number.
-QString resultWithUnit(const QString &resultText, const QString &unit);
+// A point's value for review: its result text as stored and its unit ("<0.1 mg/dL"), or the
+// number used beside that text where the text reads otherwise (rules::resultAsUsed).
+QString resultWithUnit(const QString &resultText, double value, const QString &unit);
 
 // --- series card --------------------------------------------------------------------------------
 
@@ -173,9 +173,9 @@ public:
     {
         return longitudinal::fourthColumnText(source, sourcePage);
     }
-    Q_INVOKABLE static QString resultWithUnit(const QString &resultText, const QString &unit)
+    Q_INVOKABLE static QString resultWithUnit(const QString &resultText, double value, const QString &unit)
     {
-        return longitudinal::resultWithUnit(resultText, unit);
+        return longitudinal::resultWithUnit(resultText, value, unit);
     }
     Q_INVOKABLE static QString timelineLabel(const QString &kind);
     Q_INVOKABLE static QString timelineSymbol(const QString &kind);

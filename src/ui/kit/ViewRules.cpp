@@ -2,6 +2,8 @@
 
 #include "model/Fmt.h"
 
+#include <QLocale>
+
 #include <QFontMetricsF>
 #include <QtMath>
 
@@ -460,6 +462,32 @@ QString confidencePercent(double confidence)
     const double scaled = confidence * 100.0;
     const double truncated = std::trunc(scaled + (scaled >= 0 ? 1e-9 : -1e-9));
     return QString::number(qint64(truncated)) + QLatin1Char('%');
+}
+
+QString resultAsUsed(const QString &resultText, double value, const QString &unit)
+{
+    const QString withUnit = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
+    // The source's number after a comparison mark, read as the user reads numbers.
+    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248=");
+    qsizetype start = 0;
+    while (start < resultText.size() && (marks.contains(resultText.at(start)) || resultText.at(start).isSpace()))
+        ++start;
+    bool readable = false;
+    const double read = QLocale().toDouble(QStringView(resultText).sliced(start).trimmed(), &readable);
+    if (!std::isfinite(value)
+        || (readable && std::abs(read - value) <= 1e-9 * std::max(1.0, std::abs(value))))
+        return resultText + withUnit;
+    // As many fraction digits as the number has, up to six.
+    int digits = 0;
+    const QString plain = QString::number(value, 'f', 6);
+    for (qsizetype i = plain.size() - 1, point = plain.indexOf(QLatin1Char('.')); point >= 0 && i > point; --i) {
+        if (plain.at(i) != QLatin1Char('0')) {
+            digits = int(i - point);
+            break;
+        }
+    }
+    return resultText.left(start) + Fmt::number(value, digits) + withUnit + QStringLiteral(" (source: ") + resultText
+           + QLatin1Char(')');
 }
 
 double contrastRatio(const QColor &a, const QColor &b)

@@ -178,6 +178,12 @@ QString joinParts(const QStringList &parts);
 // A confidence from 0 to 1 as a whole percentage truncated toward zero: 0.879 → "87%".
 // Non-finite values give "0%".
 QString confidencePercent(double confidence);
+// A value as the views show it for review: the result as its source wrote it and the unit
+// ("250,000 /uL", "<0.5 mg/L"), when the source's text reads as the number used in the user's
+// locale; otherwise the number used, in the user's locale, beside the source's text ("250 /uL
+// (source: 250,000)", "16.8 g/dL (source: 16,8)"), so that a number read otherwise than the
+// source reads is seen.
+QString resultAsUsed(const QString &resultText, double value, const QString &unit);
 
 // WCAG contrast ratio of two opaque colours (1 to 21).
 double contrastRatio(const QColor &a, const QColor &b);
@@ -227,6 +233,10 @@ public:
     Q_INVOKABLE static QString countNumber(qint64 count) { return rules::countNumber(count); }
     Q_INVOKABLE static QString joinParts(const QStringList &parts) { return rules::joinParts(parts); }
     Q_INVOKABLE static QString confidencePercent(double confidence) { return rules::confidencePercent(confidence); }
+    Q_INVOKABLE static QString resultAsUsed(const QString &resultText, double value, const QString &unit)
+    {
+        return rules::resultAsUsed(resultText, value, unit);
+    }
     Q_INVOKABLE static qreal logoOutlineWidth(qreal size) { return rules::logoOutlineWidth(size); }
     Q_INVOKABLE static QString roundedRectPath(qreal x, qreal y, qreal w, qreal h, qreal r)
     {

@@ -156,6 +156,18 @@ private Q_SLOTS:
         QTest::newRow("largest sheet, German") << "de_DE" << qint64(19999) << "19.999";
         QTest::newRow("millions") << "en_US" << qint64(1234567) << "1,234,567";
     }
+    // A row whose number was read otherwise than its text looks shows the number used beside it.
+    void resultCellShowsTheNumberUsed()
+    {
+        SheetBiomarker marker = row("Peso specifico", "1,025", QString(), 1);
+        marker.numericValue = 1.025;
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString shown = rules::resultCell(marker);
+        QLocale::setDefault(before);
+        QCOMPARE(shown, QStringLiteral("1.025 (source: 1,025)"));
+    }
+
     void countsAreGrouped()
     {
         QFETCH(QString, locale);

@@ -83,10 +83,40 @@ private Q_SLOTS:
         QCOMPARE(percentageText(comparison.percentageChange), percentage);
     }
 
-    // The comparison shows the result as stored, not the parsed number.
+    // A value shows its result as stored where that text reads as the number used (in the user's
+    // locale); otherwise the number used, beside the stored text.
+    void resultShowsStoredText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("resultText");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("comparison kept") << "en_US" << "<0.1" << 0.1 << "mg/L" << "<0.1 mg/L";
+        QTest::newRow("grouping read as used") << "en_US" << "250,000" << 250000.0 << "/uL" << "250,000 /uL";
+        QTest::newRow("no unit") << "en_US" << "1.020" << 1.02 << "" << "1.020";
+        QTest::newRow("a number read otherwise than it looks")
+            << "en_US" << "250,000" << 250.0 << "/uL" << "250 /uL (source: 250,000)";
+        QTest::newRow("a decimal comma in an English locale")
+            << "en_US" << "16,8" << 16.8 << "g/dL" << "16.8 g/dL (source: 16,8)";
+        QTest::newRow("a decimal comma in a German locale") << "de_DE" << "16,8" << 16.8 << "g/dL" << "16,8 g/dL";
+        QTest::newRow("a point in a German locale")
+            << "de_DE" << "1.020" << 1.02 << "" << "1,02 (source: 1.020)";
+        QTest::newRow("comparison and a reading") << "en_US" << "< 1,025" << 1.025 << "" << "< 1.025 (source: < 1,025)";
+    }
+
     void resultShowsStoredText()
     {
-        QCOMPARE(resultWithUnit(QStringLiteral("<0.1"), QStringLiteral("mg/L")), QStringLiteral("<0.1 mg/L"));
+        QFETCH(QString, locale);
+        QFETCH(QString, resultText);
+        QFETCH(double, value);
+        QFETCH(QString, unit);
+        QFETCH(QString, shown);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString actual = resultWithUnit(resultText, value, unit);
+        QLocale::setDefault(before);
+        QCOMPARE(actual, shown);
     }
 
     void seriesCardHeading_data()
