@@ -1,5 +1,6 @@
 #include "DocumentFixtures.h"
 #include "FakeEngines.h"
+#include "intake/OCRScanParser.h"
 #include "intake/PDFTextExtractor.h"
 #include "intake/PopplerDocument.h"
 #include "intake/ReportDocumentProcessor.h"
@@ -70,6 +71,58 @@ private Q_SLOTS:
         // A PDF record is extracted the same way through the record entry point.
         QCOMPARE(ReportDocumentProcessor::extract(pdf, HealthReportSourceKind::pdf, OCRProcessingMode::onDevice),
                  result);
+    }
+
+    // Printed reports whose numbers depend on how the whole report writes them, through their
+    // text layer and the report parser: each value as the report means it, the ones a report
+    // leaves open marked for review, and the report's date.
+    void reportNumbersThroughTheTextLayer_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QDate>("reportDate");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QList<bool>>("marked");
+        QTest::newRow("US report with one stray decimal comma")
+            << "stray-comma-report.pdf" << QDate(2026, 3, 14)
+            << QStringList{"Hemoglobin", "Platelets", "Absolute Neutrophils", "Specific Gravity", "Ferritin",
+                           "Urine Creatinine"}
+            << QList<double>{13.5, 250000, 4500, 1.015, 1100, 1050}
+            << QList<bool>{false, false, true, false, false, true};
+        QTest::newRow("lakh grouping") << "lakh-report.pdf" << QDate(2026, 2, 14)
+                                       << QStringList{"Hemoglobin (Photometry)", "Total Leucocyte Count (Electrical Impedence)",
+                                                      "Platelet Count"}
+                                       << QList<double>{13.2, 7500, 150000} << QList<bool>{false, false, false};
+        QTest::newRow("Italian specific gravity")
+            << "italian-report.pdf" << QDate(2022, 10, 4)
+            << QStringList{"Emoglobina", "Globuli bianchi", "Creatinina", "Glicemia", "Peso specifico", "pH"}
+            << QList<double>{14.8, 6.8, 0.98, 94, 1.02, 6.0} << QList<bool>{false, false, false, false, true, false};
+    }
+
+    void reportNumbersThroughTheTextLayer()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QDate, reportDate);
+        QFETCH(QStringList, names);
+        QFETCH(QList<double>, values);
+        QFETCH(QList<bool>, marked);
+        const ExtractedPDFText extracted = ReportDocumentProcessor::extract(fixtures::read(fixture), HealthReportSourceKind::pdf,
+                                                                            OCRProcessingMode::onDevice);
+        QVERIFY(extracted.usedOCRPages.isEmpty());
+        const LocalOCRScan scan = OCRScanParser::makeScan(extracted, QDateTime::currentDateTimeUtc());
+        QVERIFY(scan.reportDate.has_value());
+        QCOMPARE(scan.reportDate->date(), reportDate);
+        QStringList actualNames;
+        QList<double> actualValues;
+        QList<bool> actualMarks;
+        for (const OCRMarkerCandidate &candidate : scan.markers) {
+            actualNames << candidate.name;
+            actualValues << candidate.numericValue;
+            actualMarks << candidate.needsReview;
+        }
+        QCOMPARE(actualNames, names);
+        QCOMPARE(actualValues, values);
+        QCOMPARE(actualMarks, marked);
     }
 
     void scannedPdf()
