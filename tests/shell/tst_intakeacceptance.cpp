@@ -124,7 +124,9 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("2 reports extracted \u00B7 2 numeric candidates")});
         QVERIFY2(dump.has("sectionLabel.detail", "2 OCR PREVIEW POINTS \u00B7 g/dL"),
                  qPrintable(dump.named("sectionLabel.detail").join(", ")));
-        QCOMPARE(dump.named("history.row.result"), (QStringList{QStringLiteral("16,8 g/dL"), QStringLiteral("15,9 g/dL")}));
+        // Each row shows the number used beside the result as the record wrote it.
+        QCOMPARE(dump.named("history.row.result"), (QStringList{QStringLiteral("16.8 g/dL (source: 16,8)"),
+                                                                QStringLiteral("15.9 g/dL (source: 15,9)")}));
         QCOMPARE(dump.named("history.row.date"), (QStringList{QStringLiteral("Jan 15, 2024"), QStringLiteral("Mar 15, 2024")}));
         QCOMPARE(dump.named("comparison.change"), QStringList{QStringLiteral("-0.9 g/dL")});
         QVERIFY(!dump.hasText("4829746") && !top.hasText("4829746"));
@@ -148,9 +150,24 @@ private Q_SLOTS:
         QStringList shown;
         for (const auto &[name, text] : dump.lines)
             shown.append(text);
-        for (const char *marker : {"Hemoglobin", "Glucose", "Ferritin", "Egfr", "Vitamin B12 (Cobalamin)",
-                                   "Ldl Cholesterol", "Cholesterol/Hdl Ratio"})
+        for (const char *marker : {"Hemoglobin", "Glucose", "Ferritin", "eGFR", "Vitamin B12", "LDL Cholesterol",
+                                   "Cholesterol/HDL Ratio"})
             QVERIFY2(shown.contains(QString::fromUtf8(marker)), marker);
+    }
+
+    // An Italian laboratory's printed report, dated only by "Referto del 04/10/2022" and "Data
+    // referto 05/10/2022" and written with decimal commas: after the import's local extraction,
+    // History offers its six values on the report's date.
+    void italianReportReachesHistory()
+    {
+        const QString report = source("referto.pdf", fixture("intake/italian-report.pdf"));
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--settle-ms", "400", "--type", "firstRun.name", "Ana",
+                                            "--click", "firstRun.continue", "--import", report, "--settle-ms", "1500",
+                                            "--section", "History", "--settle-ms", "500", "--click", "history.rowsCard"});
+        QCOMPARE(dump.named("history.sourceCard.summary"),
+                 QStringList{QStringLiteral("1 report extracted \u00B7 6 numeric candidates")});
+        QVERIFY2(dump.named("history.empty").isEmpty(), qPrintable(dump.named("history.empty").join(", ")));
+        QCOMPARE(dump.named("history.row.date"), QStringList{QStringLiteral("Oct 4, 2022")});
     }
 
     // Data sheets say what they leave out. A clinic's workbook of two patients is refused with
