@@ -12,6 +12,7 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -145,6 +146,34 @@ void printCorpusScores()
     std::fflush(stdout);
 }
 
+// Each corpus line the parser reads otherwise than labelled (value, name or unit), or marks for
+// review: what the label wants and what the parser gave.
+void printCorpusMisses()
+{
+    using namespace orvu::linecorpus;
+    for (const auto &document : corpus()) {
+        const auto given = read(document);
+        for (qsizetype i = 0; i < document.rows.size(); ++i) {
+            const Row &row = document.rows.at(i);
+            const auto &candidate = given.at(i);
+            const bool right = row.result ? candidate && sameValue(candidate->numericValue, row.value) &&
+                                                candidate->name == row.name && candidate->unit == row.unit
+                                          : !candidate;
+            if (right && !(candidate && candidate->needsReview))
+                continue;
+            std::printf("%s/%s:%d %s | %s\n  label: %s | %s | %s\n  read:  %s | %s | %s%s\n",
+                        qPrintable(document.split), qPrintable(document.layout), row.fileLine,
+                        right ? "marked" : "differs", qPrintable(row.line), row.result ? qPrintable(row.name) : "-",
+                        row.result ? qPrintable(QString::number(row.value, 'g', 12)) : "", qPrintable(row.unit),
+                        candidate ? qPrintable(candidate->name) : "-",
+                        candidate ? qPrintable(QString::number(candidate->numericValue, 'g', 12)) : "",
+                        candidate ? qPrintable(candidate->unit) : "", candidate && candidate->needsReview ? " [review]" : "");
+        }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 BENCHMARK(BM_LabelledCorpus)->Unit(benchmark::kMillisecond);
@@ -154,6 +183,16 @@ BENCHMARK(BM_DetectDateWithoutKeywords)->Arg(120000)->Unit(benchmark::kMilliseco
 int main(int argc, char **argv)
 {
     printCorpusScores();
+    // --misses: list the corpus lines read otherwise than labelled, then run the timings.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--misses") {
+            printCorpusMisses();
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -452,10 +452,6 @@ private Q_SLOTS:
         const auto &[doc, given] = read.value(document);
         const linecorpus::Row &expected = doc.rows.at(row);
         const std::optional<OCRMarkerCandidate> &actual = given.at(row);
-        // Lines of the held-out part this parser still misreads (none gives a wrong number).
-        static const QStringList heldOutMisses{QStringLiteral("Valori desiderabili: < 200 mg/dL")};
-        if (doc.split == QLatin1StringView("heldout") && heldOutMisses.contains(expected.line))
-            QEXPECT_FAIL("", "a plural of a guideline word the tables do not list", Continue);
         if (!expected.result) {
             QVERIFY2(!actual, qPrintable(actual ? describe({*actual}) : QString()));
             return;
