@@ -162,9 +162,9 @@ TestCase {
         const history = item.history
         const card = item.card
         history.source = "ollama"
-        history.markerName = "Ldl Cholesterol"
+        history.markerName = "LDL Cholesterol"
         compare(history.series.count, 1)
-        compare(findChild(card, "sectionLabel.title").text, "Ldl Cholesterol")
+        compare(findChild(card, "sectionLabel.title").text, "LDL Cholesterol")
         compare(findChild(card, "sectionLabel.detail").text, "1 POINT \u00B7 mmol/L")
         // One value in each unit: the newer unit forms the series, the older LDL in mg/dL is not
         // drawn in it.
