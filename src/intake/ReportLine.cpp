@@ -168,7 +168,11 @@ QList<Token> classify(const QString &text, int cell)
         while (j < rest.size() && (isAsciiDigit(rest[j]) || rest[j] == QLatin1Char('.') || rest[j] == QLatin1Char(',')))
             ++j;
         const QStringView after = trimmedOf(rest.sliced(j), u")],;:.");
-        if (after.isEmpty() && isAsciiDigit(rest[j - 1])) {
+        // Two whole numbers, the first the larger, are a code, not a range: "27215-3361", "718-7".
+        const QStringView upper = rest.sliced(1, j - 1);
+        const bool descending = isAllDigits(number) && isAllDigits(upper)
+                                && number.toLongLong() > upper.toLongLong();
+        if (after.isEmpty() && isAsciiDigit(rest[j - 1]) && !descending) {
             Token range = token;
             range.kind = Token::Kind::range;
             range.closesBracket = rest.contains(QLatin1Char(')'));
@@ -516,7 +520,10 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
         if (distance <= 3 && (words::is(word, Role::address) || words::endsWithStreetWord(word)))
             e.addressAfter = true;
         if (words::is(word, Role::flag) || token.text == QLatin1StringView("*")) {
-            if (distance <= 3)
+            // "1 High Street": a flag word that names a street is no flag.
+            const bool streetName = i + 1 < tokens.size()
+                                    && (words::is(texts.at(i + 1), Role::address) || words::endsWithStreetWord(texts.at(i + 1)));
+            if (distance <= 3 && !streetName)
                 e.flag = true;
             continue;
         }
