@@ -333,6 +333,24 @@ bool isKnown(QStringView name)
     return lookUp(name.toString()) >= 0;
 }
 
+// Whether `repaired` keeps every word of `name` that is itself a known name ("RBC" in "Total RBC
+// Count"): a repair mends misread letters, never one analyte's name into another's.
+bool keepsKnownWords(QStringView name, const QString &repaired)
+{
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    const Table &t = table();
+    QSet<QString> kept;
+    for (const QString &word : repaired.split(separators, Qt::SkipEmptyParts))
+        kept.insert(key(word));
+    for (const QString &word : name.toString().split(separators, Qt::SkipEmptyParts)) {
+        const QString k = key(word);
+        if (k.size() >= 2 && t.byKey.contains(k) && !kept.contains(k))
+            return false;
+    }
+    return true;
+}
+
 std::optional<QString> repairedName(QStringView name)
 {
     const Table &t = table();
@@ -341,7 +359,7 @@ std::optional<QString> repairedName(QStringView name)
         return std::nullopt;
     const RepairIndex &index = repairIndex();
     if (const qsizetype found = index.bySkeleton.value(skeleton(k), -1); found >= 0)
-        return t.names.at(found).first;
+        return keepsKnownWords(name, t.names.at(found).first) ? std::optional<QString>(t.names.at(found).first) : std::nullopt;
     if (k.size() < minimumEditRepairLength)
         return std::nullopt;
     QStringList variants = deletions(k);
@@ -358,7 +376,7 @@ std::optional<QString> repairedName(QStringView name)
                 match = n;
         }
     }
-    if (match < 0)
+    if (match < 0 || !keepsKnownWords(name, t.names.at(match).first))
         return std::nullopt;
     return t.names.at(match).first;
 }

@@ -69,7 +69,9 @@ private Q_SLOTS:
             {"Hbaic", "HbA1c"}, {"HbAlc", "HbA1c"}, {"Creatlnine", "Creatinine"}, {"Sodiurn", "Sodium"},
             {"Ferrltin", "Ferritin"}, {"Potasium", "Potassium"}, {"Hemoglobln", "Hemoglobin"},
             // known as written, too short, or near nothing
-            {"HbA1c", ""}, {"Ferritin", ""}, {"LDH", ""}, {"Xyz", ""}, {"Wellness score", ""}, {"Aspirin", ""}};
+            {"HbA1c", ""}, {"Ferritin", ""}, {"LDH", ""}, {"Xyz", ""}, {"Wellness score", ""}, {"Aspirin", ""},
+            // one letter from another analyte's name, but holding a known name of its own
+            {"Total NRBC count", ""}};
         for (const auto &[name, repaired] : rows)
             QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(repaired);
     }
