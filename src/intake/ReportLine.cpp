@@ -690,7 +690,8 @@ std::optional<Reading> read(const QString &cleaned)
     QString name = text::trimmed(trimmedOf(nameParts.join(QLatin1Char(' ')), u":|-=\u2013\u2014\u00b7\u2022*.").toString());
     name = text::trimmed(name);
     if (name.size() < minimumNameLength || text::graphemeCount(name) < minimumNameLength
-        || text::exceeds(name, maximumNameLength) || text::letterCount(name) < minimumNameLetters
+        || text::exceeds(name, maximumNameLength)
+        || (text::letterCount(name) < minimumNameLetters && !LabNames::isKnown(name)) // "B12", "T4"
         || endsWithStopWord(name))
         return std::nullopt;
     const QStringList nameWords = wordsOf(name);
