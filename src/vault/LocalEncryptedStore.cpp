@@ -317,19 +317,10 @@ void LocalEncryptedStore::deleteReport(const QString &path) const
     // Nothing is left to finish for that file.
     const QString name = lastComponent(file);
     try {
-        const std::lock_guard lock(journalMutex());
-        const QString root = rootDirectory();
-        if (!privatefiles::isPresent(child(root, journalFileName)))
-            return;
-        std::optional<VaultJournal> journal = readJournal(root);
-        if (!journal)
-            return;
-        const qsizetype before = journal->imports.size() + journal->removals.size();
-        journal->imports.removeIf(
-            [&name](const VaultJournal::Import &entry) { return VaultJournal::documentFileName(entry.id) == name; });
-        journal->removals.removeIf([&name](const VaultJournal::Removal &entry) { return entry.fileName == name; });
-        if (journal->imports.size() + journal->removals.size() != before)
-            writeJournal(root, *journal);
+        clearFinishedJournalEntries(
+            rootDirectory(),
+            [&name](const VaultJournal::Import &entry) { return VaultJournal::documentFileName(entry.id) == name; },
+            [&name](const VaultJournal::Removal &entry) { return entry.fileName == name; });
     } catch (const std::exception &) {
         // The file is gone: what the journal still says of it is finished at the next start.
     }
@@ -378,6 +369,23 @@ bool isDamage(const OrvuError &error)
 }
 
 } // namespace
+
+void LocalEncryptedStore::clearFinishedJournalEntries(
+    const QString &root, const std::function<bool(const VaultJournal::Import &)> &importDone,
+    const std::function<bool(const VaultJournal::Removal &)> &removalDone) const
+{
+    const std::lock_guard lock(journalMutex());
+    if (!privatefiles::isPresent(child(root, journalFileName)))
+        return;
+    std::optional<VaultJournal> journal = readJournal(root);
+    if (!journal)
+        return;
+    const qsizetype before = journal->imports.size() + journal->removals.size();
+    journal->imports.removeIf(importDone);
+    journal->removals.removeIf(removalDone);
+    if (journal->imports.size() + journal->removals.size() != before)
+        writeJournal(root, *journal);
+}
 
 std::optional<VaultJournal> LocalEncryptedStore::readJournal(const QString &root) const
 {
@@ -495,17 +503,9 @@ void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previou
 
     // Saved: imports the library names are done, and so are removals of what it names again.
     try {
-        const std::lock_guard lock(journalMutex());
-        if (!privatefiles::isPresent(child(root, journalFileName)))
-            return;
-        std::optional<VaultJournal> journal = readJournal(root);
-        if (!journal)
-            return;
-        const qsizetype before = journal->imports.size() + journal->removals.size();
-        journal->imports.removeIf([&ids](const VaultJournal::Import &entry) { return ids.contains(entry.id); });
-        journal->removals.removeIf([&named](const VaultJournal::Removal &entry) { return named.contains(entry.fileName); });
-        if (journal->imports.size() + journal->removals.size() != before)
-            writeJournal(root, *journal);
+        clearFinishedJournalEntries(
+            root, [&ids](const VaultJournal::Import &entry) { return ids.contains(entry.id); },
+            [&named](const VaultJournal::Removal &entry) { return named.contains(entry.fileName); });
     } catch (const std::exception &) {
         // The library is saved; the next start clears what is left.
     }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -258,6 +259,11 @@ private:
     std::optional<VaultJournal> readJournal(const QString &root) const;
     // Writes the journal (removes the file when it is empty).
     void writeJournal(const QString &root, const VaultJournal &journal) const;
+    // Drops the entries that are done from the journal, writing it only when something changed.
+    // Under the journal's lock; a vault without a journal is left without one.
+    void clearFinishedJournalEntries(const QString &root,
+                                     const std::function<bool(const VaultJournal::Import &)> &importDone,
+                                     const std::function<bool(const VaultJournal::Removal &)> &removalDone) const;
     void writeSealedFile(const QString &path, QByteArrayView bytes) const;
     // The library file as this store last left it; none when it is not known.
     void rememberLibraryFile(const QString &path) const;
