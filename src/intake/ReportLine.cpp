@@ -758,6 +758,8 @@ std::optional<Reading> read(const QString &cleaned)
             || (v.opensBracket && (!v.closesBracket || e.phoneAfter || (value + 1 < tokens.size()
                                                                           && tokens.at(value + 1).kind != Token::Kind::word)))
             || e.phoneAfter || e.ofCount
+            // a number that opens a heading or a note ("Visit 1: feeling well", "Week 3:")
+            || v.text.endsWith(QLatin1Char(':'))
             || (integer && (e.addressAfter || containsRole(nameWords.mid(std::max<qsizetype>(0, nameWords.size() - 2)), Role::address)
                             || (!last.isEmpty() && words::endsWithStreetWord(last))))
             || (integer && digits.size() == 4 && digits.toInt() >= 1900 && digits.toInt() <= 2100)

@@ -46,7 +46,10 @@ private Q_SLOTS:
         QVERIFY(dump.has("history.sourceCard.kicker", "LOCAL EXTRACTION \u00B7 NO AI CONNECTION"));
         QVERIFY(dump.named("history.sourceCard.summary").value(0).startsWith(QStringLiteral("3 reports extracted \u00B7 ")));
         QVERIFY(dump.hasText("View original"));
-        QVERIFY(dump.has("comparison.direction", "Lower"));
+        // The first marker by name is Ferritin (total cholesterol files under its full name):
+        // 18 ng/mL in the laboratory PDF, 26 ng/mL in the later recheck.
+        QVERIFY2(dump.has("menuPicker.value", "Ferritin"), qPrintable(dump.named("menuPicker.value").join(", ")));
+        QVERIFY(dump.has("comparison.direction", "Higher"));
         QVERIFY(dump.named("history.empty").isEmpty());
 
         // Further down: the values with their page.
