@@ -5,10 +5,70 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 
 #include <algorithm>
 
 namespace orvu::ui {
+
+namespace {
+
+void paintParts(QPainter &painter, const QList<PathPainting::Part> &parts)
+{
+    for (const PathPainting::Part &part : parts) {
+        if (part.fill.style() != Qt::NoBrush)
+            painter.fillPath(part.path, part.fill);
+        if (part.stroke.style() != Qt::NoPen)
+            painter.strokePath(part.path, part.stroke);
+    }
+}
+
+// The parts painted by the software scene graph, straight into the window. The parts are taken
+// at the item's sync, so painting needs nothing of the item (the frame may be rendered on a
+// thread of its own).
+class SoftwarePathNode : public QSGRenderNode
+{
+public:
+    QPointer<QQuickWindow> window;
+    QList<PathPainting::Part> parts;
+    QSizeF size;
+    qreal margin = 0;
+    // Whether a part reaches beyond the item's bounds (a texture would cut it there).
+    bool overflows = false;
+
+    void render(const RenderState *state) override
+    {
+        QQuickWindow *target = window;
+        if (!target || parts.isEmpty())
+            return;
+        auto *painter = static_cast<QPainter *>(
+            target->rendererInterface()->getResource(target, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        // The region this frame repaints of the item, its clipping ancestors' clips applied;
+        // empty when it is clipped away (then nothing may be drawn).
+        const QRegion *clip = state->clipRegion();
+        if (clip && clip->isEmpty())
+            return;
+        if (clip)
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (overflows)
+            painter->setClipRect(rect(), Qt::IntersectClip);
+        painter->translate(margin, margin);
+        paintParts(*painter, parts);
+    }
+
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return QRectF(QPointF(0, 0), size); }
+};
+
+} // namespace
 
 PathPainting::PathPainting(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -31,12 +91,36 @@ void PathPainting::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->translate(m_margin, m_margin);
-    for (const Part &part : parts()) {
-        if (part.fill.style() != Qt::NoBrush)
-            painter->fillPath(part.path, part.fill);
-        if (part.stroke.style() != Qt::NoPen)
-            painter->strokePath(part.path, part.stroke);
+    paintParts(*painter, parts());
+}
+
+QSGNode *PathPainting::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
+{
+    QQuickWindow *win = window();
+    if (!win || win->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return QQuickPaintedItem::updatePaintNode(old, data);
+    if (!(width() > 0 && height() > 0)) {
+        delete old;
+        return nullptr;
     }
+    auto *node = static_cast<SoftwarePathNode *>(old);
+    if (!node) {
+        node = new SoftwarePathNode;
+        node->window = win;
+    }
+    node->parts = parts();
+    node->size = size();
+    node->margin = m_margin;
+    const QRectF bounds(QPointF(0, 0), size());
+    node->overflows = false;
+    for (const Part &part : std::as_const(node->parts)) {
+        const qreal reach = part.stroke.style() != Qt::NoPen ? part.stroke.widthF() : 0;
+        const QRectF shape = part.path.controlPointRect().translated(m_margin, m_margin).adjusted(-reach, -reach, reach, reach);
+        if (!bounds.contains(shape))
+            node->overflows = true;
+    }
+    node->markDirty(QSGNode::DirtyMaterial);
+    return node;
 }
 
 QBrush PathPainting::evenGradient(QPointF from, QPointF to, const QList<QColor> &stops)

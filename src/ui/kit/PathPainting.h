@@ -10,11 +10,17 @@
 
 namespace orvu::ui {
 
-// Vector shapes painted with QPainter, antialiased, into one texture at the window's device pixel
-// ratio: smooth edges in the OpenGL and the software scene graph alike, without a multisampled
-// layer or an extra render pass. A subclass lists its parts (paths filled, then stroked, in
-// order); the item repaints when its size, its device pixel ratio or one of its inputs changes.
-// Something that turns turns the item (its `rotation`), never repaints.
+// Vector shapes painted with QPainter, antialiased: smooth edges in the OpenGL and the software
+// scene graph alike, without a multisampled layer or an extra render pass. A subclass lists its
+// parts (paths filled, then stroked, in order).
+//
+// With OpenGL (or any hardware scene graph) the parts are painted into one texture at the
+// window's device pixel ratio, repainted when the item's size, its device pixel ratio or one of
+// its inputs changes; something that turns turns the item (its `rotation`), never repaints. With
+// the software scene graph the parts are painted straight into the window, within the part of it
+// that the frame repaints: there a texture would be a second copy of the same pixels, made and
+// cleared and copied again before anything is drawn, which costs a window-sized background more
+// than painting it where it shows (and nothing while something opaque covers it).
 //
 // The parts are drawn `margin` inside the item's bounds, so a stroke centred on a shape's edge is
 // not cut off: lay the item out `margin` larger on every side than the shapes' box.
@@ -76,6 +82,7 @@ protected:
     }
 
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
 
 private:
     qreal m_margin = 0;
