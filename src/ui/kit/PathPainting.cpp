@@ -16,10 +16,28 @@ namespace orvu::ui {
 
 namespace {
 
+// Whether `path` is one axis-aligned rectangle (as QPainterPath::addRect makes it).
+bool isRectangle(const QPainterPath &path)
+{
+    if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
+        return false;
+    const QRectF box = path.controlPointRect();
+    for (int i = 0; i < 5; ++i) {
+        const QPainterPath::Element corner = path.elementAt(i);
+        if ((i > 0 && !corner.isLineTo()) || (corner.x != box.left() && corner.x != box.right())
+            || (corner.y != box.top() && corner.y != box.bottom()))
+            return false;
+    }
+    return true;
+}
+
 void paintParts(QPainter &painter, const QList<PathPainting::Part> &parts)
 {
     for (const PathPainting::Part &part : parts) {
-        if (part.fill.style() != Qt::NoBrush)
+        // A rectangle is filled as one: the same pixels without tracing its outline.
+        if (part.fill.style() != Qt::NoBrush && isRectangle(part.path))
+            painter.fillRect(part.path.controlPointRect(), part.fill);
+        else if (part.fill.style() != Qt::NoBrush)
             painter.fillPath(part.path, part.fill);
         if (part.stroke.style() != Qt::NoPen)
             painter.strokePath(part.path, part.stroke);

@@ -51,8 +51,10 @@ QList<PathPainting::Part> GlowPainting::parts() const
     gradient.setColorAt(0, m_colour);
     gradient.setColorAt(std::clamp((m_diameter / 2 - m_blurRadius) / radius, qreal(0), qreal(1)), m_colour);
     gradient.setColorAt(1, clear);
+    // The gradient is clear from the disc's edge outwards, so its square is filled: the same
+    // pixels as the disc, without tracing a round outline.
     Part disc;
-    disc.path.addEllipse(centre, radius, radius);
+    disc.path.addRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius));
     disc.fill = gradient;
     return {disc};
 }
