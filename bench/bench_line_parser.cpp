@@ -2,7 +2,8 @@
 // budget of one record, in lines of name, value, unit and reference range. Before the timings,
 // the program prints how the parser reads the labelled corpus of report lines: recall, precision,
 // wrong numbers and values given by non-result lines, per layout and overall, for the development
-// part and the held-out part.
+// part and the held-out part. It fails (exit status 1) when either part holds no line: a score of
+// nothing reads as a perfect one.
 #include "intake/OCRScanParser.h"
 
 #include "LineCorpus.h"
@@ -111,21 +112,25 @@ void BM_LabelledCorpus(benchmark::State &state)
 
 void printRow(const char *split, const QString &layout, const orvu::linecorpus::Score &s)
 {
-    std::printf("%-8s %-20s %5d %7d %7.1f%% %5d %6d %5d %6.1f%% %7.1f%% %6d %6d %6d\n", split,
+    const auto share = [&s](int right) { return s.recalled ? 100.0 * right / s.recalled : 100.0; };
+    std::printf("%-8s %-20s %5d %7d %7.1f%% %5d %6d %5d %6.1f%% %7.1f%% %6d %6.1f%% %6d %6.1f%% %6d\n", split,
                 layout.toUtf8().constData(), s.lines, s.results, 100.0 * s.recall(), s.wrong, s.nonResults,
-                s.falseValues, 100.0 * s.falseValueRate(), 100.0 * s.precision(), s.rightNames, s.rightUnits,
-                s.marked);
+                s.falseValues, 100.0 * s.falseValueRate(), 100.0 * s.precision(), s.rightNames, share(s.rightNames),
+                s.rightUnits, share(s.rightUnits), s.marked);
 }
 
-// Recall, precision and wrong numbers on the labelled corpus, per layout and overall.
-void printCorpusScores()
+// Recall, precision and wrong numbers on the labelled corpus, per layout and overall (names and
+// units: of the results read with their value). False when a part holds no line.
+bool printCorpusScores()
 {
     using orvu::linecorpus::Score;
     std::printf("Labelled corpus of report lines (recall: results read with their value; false: "
                 "non-result lines giving a value)\n");
-    std::printf("%-8s %-20s %5s %7s %8s %5s %6s %5s %7s %8s %6s %6s %6s\n", "part", "layout", "lines",
-                "results", "recall", "wrong", "nonres", "false", "false%", "precis.", "names", "units", "marked");
+    std::printf("%-8s %-20s %5s %7s %8s %5s %6s %5s %7s %8s %6s %7s %6s %7s %6s\n", "part", "layout", "lines",
+                "results", "recall", "wrong", "nonres", "false", "false%", "precis.", "names", "names%", "units",
+                "units%", "marked");
     Score all;
+    bool complete = true;
     for (const char *split : {"dev", "heldout"}) {
         Score part;
         for (const auto &document : corpus()) {
@@ -140,18 +145,27 @@ void printCorpusScores()
         }
         printRow(split, QStringLiteral("= all layouts"), part);
         all.add(part);
+        if (part.lines == 0) {
+            std::fprintf(stderr, "The %s part of the corpus in %s holds no line.\n", split,
+                         ORVU_FIXTURES_DIR "/intake/lines");
+            complete = false;
+        }
     }
     printRow("both", QStringLiteral("= all layouts"), all);
     std::printf("\n");
     std::fflush(stdout);
+    return complete;
 }
 
-// Each corpus line the parser reads otherwise than labelled (value, name or unit), or marks for
-// review: what the label wants and what the parser gave.
+// Each line of the development part the parser reads otherwise than labelled (value, name or
+// unit), or marks for review: what the label wants and what the parser gave. The held-out part
+// is only scored: its lines are never listed, so that no rule is fitted to them.
 void printCorpusMisses()
 {
     using namespace orvu::linecorpus;
     for (const auto &document : corpus()) {
+        if (document.split != QLatin1StringView("dev"))
+            continue;
         const auto given = read(document);
         for (qsizetype i = 0; i < document.rows.size(); ++i) {
             const Row &row = document.rows.at(i);
@@ -182,8 +196,9 @@ BENCHMARK(BM_ExtractMarkersAllLinesParsed)->Arg(120000)->Unit(benchmark::kMillis
 BENCHMARK(BM_DetectDateWithoutKeywords)->Arg(120000)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
-    printCorpusScores();
-    // --misses: list the corpus lines read otherwise than labelled, then run the timings.
+    if (!printCorpusScores())
+        return 1;
+    // --misses: list the development lines read otherwise than labelled, then run the timings.
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--misses") {
             printCorpusMisses();

@@ -420,14 +420,20 @@ private Q_SLOTS:
         QCOMPARE(actualMarks, marked);
     }
 
-    // The labelled corpus: every line of its reports gives the result it holds, with its name and
-    // unit, or no value. The reports are read whole, as documents are.
+    // The development part of the labelled corpus: every line of its reports gives the result it
+    // holds, with its name and unit, or no value. The reports are read whole, as documents are.
+    // The held-out part is a measure (bench_line_parser prints its scores), never a test: a line
+    // asserted here would be one the parser was fitted to.
     void labelledCorpus_data()
     {
         QTest::addColumn<QString>("document");
         QTest::addColumn<int>("row");
-        const auto documents = linecorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/intake/lines"));
-        QVERIFY(documents.size() >= 24);
+        QList<linecorpus::Document> documents;
+        for (const auto &document : linecorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/intake/lines"))) {
+            if (document.split == QLatin1StringView("dev"))
+                documents.append(document);
+        }
+        QVERIFY2(!documents.isEmpty(), "no development part in " ORVU_FIXTURES_DIR "/intake/lines");
         for (const auto &document : documents) {
             for (int row = 0; row < document.rows.size(); ++row) {
                 QTest::addRow("%s/%s:%d %s", qPrintable(document.split), qPrintable(document.layout),
