@@ -5,12 +5,16 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QMutex>
 #include <QPointer>
+#include <QThreadPool>
 #include <QQuickWindow>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace orvu::ui {
 
@@ -44,23 +48,70 @@ void paintParts(QPainter &painter, const QList<PathPainting::Part> &parts)
     }
 }
 
-// The parts painted by the software scene graph, straight into the window. The parts are taken
-// at the item's sync, so painting needs nothing of the item (the frame may be rendered on a
-// thread of its own).
+// Whether a part reaches beyond the box of `size` (an image of the item would cut it there).
+bool overflows(const QList<PathPainting::Part> &parts, QSizeF size, qreal margin)
+{
+    const QRectF bounds(QPointF(0, 0), size);
+    for (const PathPainting::Part &part : parts) {
+        const qreal reach = part.stroke.style() != Qt::NoPen ? part.stroke.widthF() : 0;
+        const QRectF shape = part.path.controlPointRect().translated(margin, margin).adjusted(-reach, -reach, reach, reach);
+        if (!bounds.contains(shape))
+            return true;
+    }
+    return false;
+}
+
+// An image of the parts, painted on a pool thread; the slot is shared with the node that asked.
+struct PaintedSlot
+{
+    QMutex mutex;
+    QImage image;
+    bool done = false;
+};
+
+// The parts painted by the software scene graph. Each time they change, a pool thread paints them
+// into an image of the item, which every later frame draws; until it is there, a frame paints them
+// straight into the window. Either way only within the part of the window the frame repaints, and
+// never on this thread ahead of a frame: a background that is covered on the first frame and shown
+// by a fade later costs that first frame nothing, and the fade's frames draw an image. The parts
+// are taken at the item's sync, so painting needs nothing of the item (the frame may be rendered
+// on a thread of its own).
 class SoftwarePathNode : public QSGRenderNode
 {
 public:
     QPointer<QQuickWindow> window;
-    QList<PathPainting::Part> parts;
-    QSizeF size;
-    qreal margin = 0;
-    // Whether a part reaches beyond the item's bounds (a texture would cut it there).
-    bool overflows = false;
+
+    void setParts(QList<PathPainting::Part> parts, QSizeF size, qreal margin, qreal dpr)
+    {
+        m_parts = std::move(parts);
+        m_size = size;
+        m_margin = margin;
+        m_overflows = overflows(m_parts, size, margin);
+        m_image = QImage();
+        m_slot = std::make_shared<PaintedSlot>();
+        const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
+        if (m_parts.isEmpty() || pixels.isEmpty())
+            return;
+        QThreadPool::globalInstance()->start([slot = m_slot, parts = m_parts, pixels, margin, dpr] {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.translate(margin, margin);
+                paintParts(painter, parts);
+            }
+            QMutexLocker lock(&slot->mutex);
+            slot->image = std::move(image);
+            slot->done = true;
+        });
+    }
 
     void render(const RenderState *state) override
     {
         QQuickWindow *target = window;
-        if (!target || parts.isEmpty())
+        if (!target || m_parts.isEmpty())
             return;
         auto *painter = static_cast<QPainter *>(
             target->rendererInterface()->getResource(target, QSGRendererInterface::PainterResource));
@@ -71,19 +122,39 @@ public:
         const QRegion *clip = state->clipRegion();
         if (clip && clip->isEmpty())
             return;
+        if (m_image.isNull() && m_slot) {
+            QMutexLocker lock(&m_slot->mutex);
+            if (m_slot->done) {
+                m_image = m_slot->image;
+                m_slot.reset();
+            }
+        }
         if (clip)
             painter->setClipRegion(*clip, Qt::ReplaceClip);
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
+        if (!m_image.isNull()) {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(rect(), m_image);
+            return;
+        }
         painter->setRenderHint(QPainter::Antialiasing);
-        if (overflows)
+        if (m_overflows)
             painter->setClipRect(rect(), Qt::IntersectClip);
-        painter->translate(margin, margin);
-        paintParts(*painter, parts);
+        painter->translate(m_margin, m_margin);
+        paintParts(*painter, m_parts);
     }
 
     RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return QRectF(QPointF(0, 0), size); }
+    QRectF rect() const override { return QRectF(QPointF(0, 0), m_size); }
+
+private:
+    QList<PathPainting::Part> m_parts;
+    QSizeF m_size;
+    qreal m_margin = 0;
+    bool m_overflows = false;
+    QImage m_image;
+    std::shared_ptr<PaintedSlot> m_slot;
 };
 
 } // namespace
@@ -126,17 +197,7 @@ QSGNode *PathPainting::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
         node = new SoftwarePathNode;
         node->window = win;
     }
-    node->parts = parts();
-    node->size = size();
-    node->margin = m_margin;
-    const QRectF bounds(QPointF(0, 0), size());
-    node->overflows = false;
-    for (const Part &part : std::as_const(node->parts)) {
-        const qreal reach = part.stroke.style() != Qt::NoPen ? part.stroke.widthF() : 0;
-        const QRectF shape = part.path.controlPointRect().translated(m_margin, m_margin).adjusted(-reach, -reach, reach, reach);
-        if (!bounds.contains(shape))
-            node->overflows = true;
-    }
+    node->setParts(parts(), size(), m_margin, win->effectiveDevicePixelRatio());
     node->markDirty(QSGNode::DirtyMaterial);
     return node;
 }

@@ -17,10 +17,10 @@ namespace orvu::ui {
 // With OpenGL (or any hardware scene graph) the parts are painted into one texture at the
 // window's device pixel ratio, repainted when the item's size, its device pixel ratio or one of
 // its inputs changes; something that turns turns the item (its `rotation`), never repaints. With
-// the software scene graph the parts are painted straight into the window, within the part of it
-// that the frame repaints: there a texture would be a second copy of the same pixels, made and
-// cleared and copied again before anything is drawn, which costs a window-sized background more
-// than painting it where it shows (and nothing while something opaque covers it).
+// the software scene graph they are painted into an image of their own the first time a frame
+// draws the item after such a change (not before: a frame that leaves it out, as under an opaque
+// cover, pays nothing for it), without the texture's second copy of the pixels that is made,
+// cleared and copied again before anything is drawn.
 //
 // The parts are drawn `margin` inside the item's bounds, so a stroke centred on a shape's edge is
 // not cut off: lay the item out `margin` larger on every side than the shapes' box.
