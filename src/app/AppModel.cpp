@@ -240,6 +240,11 @@ QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords, QString original
     const quint64 sequence =
         handOverSave(removesRecords, originalToRemove.isEmpty() ? QStringList() : QStringList{originalToRemove});
     scheduleSaveWrite();
+    co_return co_await waitForSave(sequence, std::move(originalToRemove));
+}
+
+QCoro::Task<bool> AppModel::waitForSave(quint64 sequence, QString originalToRemove)
+{
     if (sequence <= m_savedSequence)
         co_return true;
     if (sequence <= m_failedSaveSequence)

@@ -737,6 +737,15 @@ private:
     // to be removed before it writes the library (so a start after a kill finishes it), and the
     // coordinator's end removes it itself when the process quits before the waiting caller could.
     QCoro::Task<bool> persistAndWait(bool removesRecords = false, QString originalToRemove = {});
+    // Ends when the save numbered `sequence` (or a newer one) has been written (true) or has
+    // failed and rolled back (false).
+    QCoro::Task<bool> waitForSave(quint64 sequence, QString originalToRemove = {});
+    // persist(), and once that save is on disk, `afterSave` and then the toast `savedToast`. A
+    // save that fails says only its own failure, and a workspace locked or deleted before the
+    // save landed hears nothing. Returns what persist() returned.
+    bool persistThenSay(QString savedToast, std::function<void()> afterSave = {}, bool removesRecords = false);
+    QCoro::Task<void> sayOnceSaved(std::weak_ptr<const bool> alive, quint64 sequence, qint64 generation,
+                                   QString savedToast, std::function<void()> afterSave);
     // A report or data sheet already taken out of the published library, still to be deleted: the
     // path of its sealed original, how it goes back into the library, and the toasts of the two
     // endings.

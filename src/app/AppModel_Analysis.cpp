@@ -192,11 +192,9 @@ QCoro::Task<void> AppModel::analyze(Operation operation, QUuid reportID, AIProvi
     setAnalysisProgress(QString());
     setSelectedReportUuid(reportID);
 
-    // A failed save has put the last saved library back and said so.
-    if (!persist())
-        co_return;
-    setSelection(Section::Trends);
-    showToast(readyToast(provider));
+    // The window moves and says so once the save is on disk; a failed save has put the last saved
+    // library back and said so.
+    (void)persistThenSay(readyToast(provider), [this] { setSelection(Section::Trends); });
 }
 
 void AppModel::failAnalysis(const QUuid &reportID, AIProvider provider, std::exception_ptr error)

@@ -80,8 +80,7 @@ void AppModel::verifyAnalysis(const QString &reportID, const QVariant &provider)
     report.errorMessage.reset();
     setReportList(std::move(reports));
 
-    if (persist())
-        showToast(provider::displayName(*chosen) + QStringLiteral(" values marked as reviewed against the original."));
+    (void)persistThenSay(provider::displayName(*chosen) + QStringLiteral(" values marked as reviewed against the original."));
 }
 
 bool AppModel::updateMarker(const QString &reportID, Provider provider, const QString &markerID, const QString &name,
@@ -156,10 +155,7 @@ bool AppModel::updateMarker(const QString &reportID, Provider provider, const QS
     report->selectedProvider = analysisProvider;
     setReportList(std::move(reports));
 
-    if (!persist())
-        return false;
-    showToast(markerUpdatedToast);
-    return true;
+    return persistThenSay(markerUpdatedToast);
 }
 
 QVariant AppModel::markerCorrection() const

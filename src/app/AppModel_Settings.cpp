@@ -221,11 +221,11 @@ void AppModel::saveProfileName(const QString &name)
     if (!requireLoadedWorkspace())
         return;
     setClientName(cleaned);
-    if (!persist())
+    // The name kept in the settings by older versions goes only once the library holds this one.
+    if (!persistThenSay(QStringLiteral("Profile saved in the encrypted vault."),
+                        [this] { m_ports.settings->remove(legacyProfileNameKey); }))
         return;
-    m_ports.settings->remove(legacyProfileNameKey);
     setShowingProfileSetup(false);
-    showToast(QStringLiteral("Profile saved in the encrypted vault."));
 }
 
 bool AppModel::importProfilePhoto(const QUrl &url)

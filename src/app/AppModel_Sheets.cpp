@@ -97,10 +97,9 @@ void AppModel::markDataSheetReviewed(const QString &sheetID)
     sheets[*index].isReviewed = true;
     sheets[*index].reviewedAt = m_ports.clock->now();
     setDataSheetList(std::move(sheets));
-    if (!persist())
+    if (!persistThenSay(QStringLiteral("Data rows marked as reviewed against the original sheet.")))
         return;
     setReviewingDataSheetValue(std::nullopt);
-    showToast(QStringLiteral("Data rows marked as reviewed against the original sheet."));
 }
 
 bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &markerID, const QString &name,
@@ -159,12 +158,11 @@ bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &mark
     sheet.isReviewed = false;
     sheet.reviewedAt.reset();
     setDataSheetList(std::move(sheets));
-    if (!persist())
+    if (!persistThenSay(QStringLiteral("Source row updated. Review the sheet again before it enters trends.")))
         return false;
 
     const auto updated = dataSheetIndex(*id);
     setReviewingDataSheetValue(updated ? std::optional(m_dataSheets.at(*updated)) : std::nullopt);
-    showToast(QStringLiteral("Source row updated. Review the sheet again before it enters trends."));
     return true;
 }
 
@@ -243,10 +241,7 @@ bool AppModel::addMeasurement(Measurement kindValue, const QString &name, const 
     QList<ManualMeasurement> measurements = m_measurements;
     measurements.prepend(measurement);
     setMeasurementList(std::move(measurements));
-    if (!persist())
-        return false;
-    showToast(QStringLiteral("Measurement added to your timeline."));
-    return true;
+    return persistThenSay(QStringLiteral("Measurement added to your timeline."));
 }
 
 void AppModel::deleteMeasurement(const QString &measurementID)
@@ -258,9 +253,7 @@ void AppModel::deleteMeasurement(const QString &measurementID)
     if (id)
         measurements.removeIf([&](const ManualMeasurement &measurement) { return measurement.id == *id; });
     setMeasurementList(std::move(measurements));
-    if (!persist(/*removesRecords=*/true))
-        return;
-    showToast(QStringLiteral("Measurement removed."));
+    (void)persistThenSay(QStringLiteral("Measurement removed."), {}, /*removesRecords=*/true);
 }
 
 } // namespace orvu::app
