@@ -296,6 +296,8 @@ const char *outcome(const QByteArray &data, const QString &fileName)
             return "unreadable";
         case Kind::workbookLimit:
             return "workbookLimit";
+        case Kind::unpackedTooLarge:
+            return "unpackedTooLarge";
         case Kind::noBiomarkerRows:
             return "noBiomarkerRows";
         case Kind::empty:

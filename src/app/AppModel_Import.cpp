@@ -60,6 +60,7 @@ struct ReadFile
 struct AppModel::ImportTexts
 {
     QString notAFile;
+    QString empty;
     QString tooLarge;
     QString fallback;
 };
@@ -166,7 +167,10 @@ QCoro::Task<std::optional<AppModel::ImportedFile>> AppModel::readImportFile(Oper
     case ChosenFile::Outcome::notRegularFile:
         refuseImport(texts.notAFile);
         co_return std::nullopt;
-    case ChosenFile::Outcome::sizeOutOfBounds:
+    case ChosenFile::Outcome::empty:
+        refuseImport(texts.empty);
+        co_return std::nullopt;
+    case ChosenFile::Outcome::tooLarge:
         refuseImport(texts.tooLarge);
         co_return std::nullopt;
     case ChosenFile::Outcome::changedWhileRead:
@@ -240,6 +244,7 @@ QCoro::Task<bool> AppModel::landImport(Operation operation, std::weak_ptr<const 
 QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch)
 {
     static const ImportTexts texts{QStringLiteral("Choose a supported health-record file."),
+                                   QStringLiteral("The health record is empty."),
                                    QStringLiteral("Choose a health record smaller than 20 MB."),
                                    QStringLiteral("Orvu could not import this health record.")};
     const std::weak_ptr<const bool> alive = m_alive;
@@ -326,6 +331,7 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url, std::
 QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch)
 {
     static const ImportTexts texts{QStringLiteral("Choose a CSV, TSV, JSON, or XLSX data sheet."),
+                                   HealthDataSheetImportError(HealthDataSheetImportError::Kind::empty).message(),
                                    QStringLiteral("Choose a data sheet smaller than 25 MB."),
                                    QStringLiteral("Orvu could not import this data sheet.")};
     const std::weak_ptr<const bool> alive = m_alive;

@@ -55,8 +55,10 @@ ChosenFile readChosenFile(const QByteArray &nativePath, qint64 largest)
     const auto classify = [largest](const struct stat &info) -> std::optional<Outcome> {
         if (!S_ISREG(info.st_mode))
             return Outcome::notRegularFile;
-        if (info.st_size < 1 || info.st_size > largest)
-            return Outcome::sizeOutOfBounds;
+        if (info.st_size < 1)
+            return Outcome::empty;
+        if (info.st_size > largest)
+            return Outcome::tooLarge;
         return std::nullopt;
     };
 

@@ -14,7 +14,8 @@ struct ChosenFile
     enum class Outcome {
         read,             // `bytes` holds the whole file
         notRegularFile,   // a folder, FIFO, socket, device, or a link to one
-        sizeOutOfBounds,  // empty, or larger than the limit
+        empty,            // holds no byte
+        tooLarge,         // larger than the limit
         changedWhileRead, // the file grew, shrank or was replaced while it was read
     };
     Outcome outcome = Outcome::notRegularFile;

@@ -114,11 +114,13 @@ SettingsFile SettingsFile::load(const QString &path)
         file = parse(chosen.bytes);
         file.m_state = State::read;
         return file;
-    case ChosenFile::Outcome::sizeOutOfBounds:
-        // An empty file holds no values and may be written; an over-large one is left alone.
+    case ChosenFile::Outcome::empty:
+        // An empty file holds no values and may be written.
+        file.m_state = State::read;
+        return file;
+    case ChosenFile::Outcome::tooLarge:
+        // An over-large one is left alone.
         file.m_state = State::refused;
-        if (QFileInfo(path).size() == 0)
-            file.m_state = State::read;
         return file;
     case ChosenFile::Outcome::notRegularFile:
     case ChosenFile::Outcome::changedWhileRead:

@@ -1,9 +1,24 @@
 // The PDF module: the one place that calls Poppler. It is linked against it and opened by the
 // program the first time a PDF needs it (intake/DocumentLibraries.h).
+//
+// Documents are read through Poppler's own document, page, text and rendering classes, over the
+// bytes held in memory. Every read of those bytes goes through a stream that ends as soon as the
+// document's stop flag is set, and page text and rendering ask the flag between drawing steps:
+// whatever Poppler is doing with a document when it is stopped (parsing, unpacking, laying out
+// text, rasterising) runs out of input and returns at once.
 
-#include "intake/DocumentLibraries.h"
+#include "PdfBounds.h"
 
-#include <poppler-qt6.h>
+#include <Error.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <SplashOutputDev.h>
+#include <Stream.h>
+#include <TextOutputDev.h>
+#include <goo/GooString.h>
+#include <goo/gmem.h>
+#include <splash/SplashBitmap.h>
 
 #include <memory>
 #include <mutex>
@@ -12,60 +27,169 @@ namespace orvu::documents {
 
 namespace {
 
+// The file's bytes as Poppler reads them; once the stop flag is set, every read ends as if the
+// file ended there. Sub-streams (each object's stream data) stop with it.
+class StoppableStream final : public BaseMemStream<const char>
+{
+public:
+    StoppableStream(const char *bytes, Goffset start, Goffset size, Object &&dict, StopFlag stop)
+        : BaseMemStream(bytes, start, size, std::move(dict)), m_stop(std::move(stop))
+    {
+    }
+
+    BaseStream *copy() override { return new StoppableStream(buf, getStart(), length, dict.copy(), m_stop); }
+
+    Stream *makeSubStream(Goffset start, bool limited, Goffset size, Object &&dict) override
+    {
+        const Goffset end = getStart() + length;
+        const Goffset subSize = (!limited || start + size > end) ? end - start : size;
+        return new StoppableStream(buf, start, subSize, std::move(dict), m_stop);
+    }
+
+    int getChar() override { return isStopped(m_stop) ? EOF : BaseMemStream::getChar(); }
+    int lookChar() override { return isStopped(m_stop) ? EOF : BaseMemStream::lookChar(); }
+    int getUnfilteredChar() override { return getChar(); }
+
+private:
+    // Reads go byte by byte through getChar, which looks at the flag.
+    bool hasGetChars() override { return false; }
+
+    StopFlag m_stop;
+};
+
+bool abortRequested(void *stop)
+{
+    return static_cast<const std::atomic<bool> *>(stop)->load(std::memory_order_relaxed);
+}
+
+struct OpenDocument
+{
+    QByteArray bytes; // kept alive for Poppler, which reads them in place
+    StopFlag stop;
+    std::unique_ptr<PDFDoc> pdf;
+    bool antialiased = false;
+
+    using AbortCheck = bool (*)(void *);
+    AbortCheck abortCheck() const { return stop ? &abortRequested : nullptr; }
+    void *abortContext() const { return stop ? const_cast<std::atomic<bool> *>(stop.get()) : nullptr; }
+};
+
 class PopplerPage final : public PdfPage
 {
 public:
-    explicit PopplerPage(std::unique_ptr<Poppler::Page> page) : m_page(std::move(page)) {}
+    PopplerPage(std::shared_ptr<OpenDocument> document, ::Page *page, int number)
+        : m_document(std::move(document)), m_page(page), m_number(number)
+    {
+    }
 
-    QSizeF pageSizeF() const override { return m_page->pageSizeF(); }
-    QString text() const override { return m_page->text(QRectF()); }
+    QSizeF pageSizeF() const override
+    {
+        const int rotation = m_page->getRotate();
+        if (rotation == 90 || rotation == 270)
+            return QSizeF(m_page->getCropHeight(), m_page->getCropWidth());
+        return QSizeF(m_page->getCropWidth(), m_page->getCropHeight());
+    }
+
+    QString text() const override
+    {
+        TextOutputDev output(nullptr, false, 0, false, false);
+        m_document->pdf->displayPageSlice(&output, m_number, 72, 72, 0, false, true, false, -1, -1, -1, -1,
+                                          m_document->abortCheck(), m_document->abortContext(), nullptr, nullptr,
+                                          true);
+        const PDFRectangle *crop = m_page->getCropBox();
+        const std::unique_ptr<GooString> text(output.getText(crop->x1, crop->y1, crop->x2, crop->y2));
+        return text ? QString::fromUtf8(text->c_str()) : QString();
+    }
+
     QImage render(double xResolution, double yResolution, QPoint at, QSize size) const override
     {
-        if (size.isEmpty())
-            return m_page->renderToImage(xResolution, yResolution);
-        return m_page->renderToImage(xResolution, yResolution, at.x(), at.y(), size.width(), size.height());
+        SplashColor paper;
+        paper[0] = paper[1] = paper[2] = 255;
+        SplashOutputDev output(splashModeXBGR8, 4, false, paper, true, splashThinLineDefault, false);
+        output.setFontAntialias(m_document->antialiased);
+        output.setVectorAntialias(m_document->antialiased);
+        output.setFreeTypeHinting(false, false);
+        output.startDoc(m_document->pdf.get());
+        const bool whole = size.isEmpty();
+        m_document->pdf->displayPageSlice(&output, m_number, xResolution, yResolution, 0, false, true, false,
+                                          whole ? -1 : at.x(), whole ? -1 : at.y(), whole ? -1 : size.width(),
+                                          whole ? -1 : size.height(), m_document->abortCheck(),
+                                          m_document->abortContext(), nullptr, nullptr, true);
+        if (isStopped(m_document->stop))
+            return QImage();
+        SplashBitmap *bitmap = output.getBitmap();
+        if (!bitmap || !bitmap->convertToXBGR(SplashBitmap::conversionOpaque))
+            return QImage();
+        const int width = bitmap->getWidth();
+        const int height = bitmap->getHeight();
+        const int rowSize = bitmap->getRowSize();
+        SplashColorPtr data = bitmap->takeData();
+        QImage image(data, width, height, rowSize, QImage::Format_RGB32, gfree, data);
+        if (image.isNull())
+            gfree(data);
+        return image;
     }
 
 private:
-    std::unique_ptr<Poppler::Page> m_page;
+    std::shared_ptr<OpenDocument> m_document;
+    ::Page *m_page; // owned by the document's catalogue
+    int m_number;   // 1-based
 };
 
 class PopplerDocument final : public PdfDocument
 {
 public:
-    explicit PopplerDocument(std::unique_ptr<Poppler::Document> document) : m_document(std::move(document)) {}
+    explicit PopplerDocument(std::shared_ptr<OpenDocument> document) : m_document(std::move(document)) {}
 
-    int pageCount() const override { return m_document->numPages(); }
+    int pageCount() const override { return m_document->pdf->getNumPages(); }
     std::unique_ptr<PdfPage> page(int index) const override
     {
-        std::unique_ptr<Poppler::Page> page = m_document->page(index);
+        if (index < 0 || index >= pageCount())
+            return nullptr;
+        ::Page *page = m_document->pdf->getPage(index + 1);
         if (!page)
             return nullptr;
-        return std::make_unique<PopplerPage>(std::move(page));
+        return std::make_unique<PopplerPage>(m_document, page, index + 1);
     }
-    void setAntialiased() override
-    {
-        m_document->setRenderHint(Poppler::Document::Antialiasing);
-        m_document->setRenderHint(Poppler::Document::TextAntialiasing);
-    }
+    void setAntialiased() override { m_document->antialiased = true; }
 
 private:
-    std::unique_ptr<Poppler::Document> m_document;
+    std::shared_ptr<OpenDocument> m_document;
 };
 
 class PopplerEngine final : public PdfEngine
 {
 public:
-    std::unique_ptr<PdfDocument> openPdf(const QByteArray &data) const override
+    PdfOpening openPdf(const QByteArray &data, std::shared_ptr<const std::atomic<bool>> stop) const override
     {
-        static std::once_flag quiet;
-        std::call_once(quiet, [] {
-            Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
+        static std::once_flag started;
+        std::call_once(started, [] {
+            // One set of global settings for the process, never torn down; Poppler's own
+            // diagnostics are silenced (a damaged file is reported by the caller's error).
+            globalParams = std::make_unique<GlobalParams>();
+            setErrorCallback([](ErrorCategory, Goffset, const char *) {});
         });
-        std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(data);
-        if (!document || document->isLocked())
-            return nullptr;
-        return std::make_unique<PopplerDocument>(std::move(document));
+        PdfOpening opening;
+        if (data.isEmpty())
+            return opening;
+        auto document = std::make_shared<OpenDocument>();
+        document->bytes = data;
+        document->stop = std::move(stop);
+        document->pdf = std::make_unique<PDFDoc>(new StoppableStream(document->bytes.constData(), 0,
+                                                                     document->bytes.size(), Object(objNull),
+                                                                     document->stop));
+        if (isStopped(document->stop)) {
+            opening.outcome = PdfOpening::Outcome::stopped;
+            return opening;
+        }
+        // A document locked by a password does not open: nothing of it can be read.
+        if (!document->pdf->isOk())
+            return opening;
+        opening.outcome = checkBounds(*document->pdf, document->bytes.constData(), document->bytes.size(),
+                                      document->stop);
+        if (opening.outcome == PdfOpening::Outcome::opened)
+            opening.document = std::make_unique<PopplerDocument>(std::move(document));
+        return opening;
     }
 };
 

@@ -23,19 +23,30 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace orvu::documents {
 
 // Raised whenever an interface below changes: a module of another version is not used.
-constexpr int interfaceVersion = 2;
+constexpr int interfaceVersion = 3;
 
-// One page of an open PDF document. Used on one thread at a time, like its document.
+// What a PDF must stay within before anything of it is read (a file that does not is refused
+// when it opens, whatever asks for it). Each bound is far above what a real report needs and far
+// below what would take the reader minutes or gigabytes.
+// All of the file's streams unpacked, in bytes (image pixels behind an image codec excluded).
+constexpr qint64 pdfUnpackedBudget = 268'435'456; // 256 MiB
+// Levels of page groups above a page, and page groups in all, in the file's page tree.
+constexpr int pdfPageTreeDepth = 1'000;
+constexpr int pdfPageTreeGroups = 10'000;
+
+// One page of an open PDF document. Used on one thread at a time, like its document. Once the
+// document's stop flag is set, text and renderings end early and come back partial or empty.
 class PdfPage
 {
 public:
     virtual ~PdfPage() = default;
-    // The media box in points.
+    // The crop box in points, turned by the page's rotation.
     virtual QSizeF pageSizeF() const = 0;
     // The page's text layer (empty when there is none).
     virtual QString text() const = 0;
@@ -56,12 +67,28 @@ public:
     virtual void setAntialiased() = 0;
 };
 
+struct PdfOpening
+{
+    enum class Outcome {
+        opened,
+        unreadable,       // not a PDF document, or one locked by a password
+        tooMuchData,      // its streams unpack to more than pdfUnpackedBudget
+        pageTreeTooLarge, // its page tree is deeper than pdfPageTreeDepth or holds more groups
+        stopped,          // the stop flag was set while it was checked
+    };
+    Outcome outcome = Outcome::unreadable;
+    std::unique_ptr<PdfDocument> document; // when opened
+};
+
 // What the PDF module offers. Safe on any thread.
 class PdfEngine
 {
 public:
-    // Opens PDF bytes: null when they do not open as a document or it is locked by a password.
-    virtual std::unique_ptr<PdfDocument> openPdf(const QByteArray &data) const = 0;
+    // Opens PDF bytes and checks them against the bounds above. `stop`, when given, may be set
+    // from any thread: from then on every read of the document's bytes ends as if the file ended
+    // there, so whatever the module is doing with it (the check, a page's text, a rendering)
+    // winds down at once. The document keeps its own reference to the bytes.
+    virtual PdfOpening openPdf(const QByteArray &data, std::shared_ptr<const std::atomic<bool>> stop) const = 0;
 
 protected:
     ~PdfEngine() = default;

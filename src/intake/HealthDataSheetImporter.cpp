@@ -48,6 +48,10 @@ QString HealthDataSheetImportError::message() const
     case Kind::workbookLimit:
         return QStringLiteral("The workbook is too large to review safely in Orvu. Limit it to 50 sheets, 20,000 "
                               "rows per sheet, and 200 columns.");
+    case Kind::unpackedTooLarge:
+        return QStringLiteral("The workbook unpacks to more than 160 MB (or one of its parts to more than 64 MB), "
+                              "too much to review safely in Orvu. Export the sheet with the results as CSV, or "
+                              "save it alone as a new workbook, and try again.");
     case Kind::manyPeople:
         return QStringLiteral("This sheet holds values of %1 people (column %2): Orvu keeps one person's record, "
                               "so import a sheet with only one person's rows.")
@@ -512,7 +516,16 @@ void readWorkbook(const QByteArray &data, WorkbookSink &sink)
             sink.endSheet();
         }
     } catch (const xlsx::ReadError &error) {
-        fail(error.kind() == xlsx::ReadError::Kind::malformed ? Kind::unreadable : Kind::workbookLimit);
+        switch (error.kind()) {
+        case xlsx::ReadError::Kind::malformed:
+            fail(Kind::unreadable);
+        case xlsx::ReadError::Kind::tooLarge:
+            fail(Kind::unpackedTooLarge);
+        case xlsx::ReadError::Kind::tooManyRows:
+        case xlsx::ReadError::Kind::tooManySheets:
+            fail(Kind::workbookLimit);
+        }
+        fail(Kind::unreadable);
     }
 }
 
@@ -1612,7 +1625,7 @@ void validateWorkbookArchive(const QByteArray &data)
         if (!entry)
             fail(Kind::unreadable);
         if (entry->size > maximumEntryBytes)
-            fail(Kind::workbookLimit);
+            fail(Kind::unpackedTooLarge);
         QString path = entry->path;
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (path.startsWith(QLatin1Char('/')))
@@ -1621,10 +1634,10 @@ void validateWorkbookArchive(const QByteArray &data)
         if (parts.contains(QStringLiteral("..")))
             fail(Kind::unreadable);
         if (entry->size > std::numeric_limits<quint64>::max() - total)
-            fail(Kind::workbookLimit);
+            fail(Kind::unpackedTooLarge);
         total += entry->size;
         if (total > maximumArchiveBytes)
-            fail(Kind::workbookLimit);
+            fail(Kind::unpackedTooLarge);
     }
 }
 

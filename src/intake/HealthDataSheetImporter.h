@@ -29,6 +29,9 @@ public:
         noValues,    // a header row was found, but no column under it holds a number
         unreadDates, // a dated sheet whose rows hold values, none of whose dates could be read
         notTable,    // a JSON file that holds no table of rows
+        // A workbook whose parts unpack to more than the archive bounds allow (one part over
+        // 64 MiB, all of them over 160 MiB), as its directory says or as it inflates.
+        unpackedTooLarge,
     };
 
     explicit HealthDataSheetImportError(Kind kind, QString extension = {})
@@ -172,13 +175,14 @@ RowTable parseDelimitedText(const QString &text, QChar delimiter);
 // give the texts true and false.
 RowTable jsonRows(const QByteArray &data);
 
-// Checks a workbook's ZIP directory before anything is inflated: at most 2000 entries, 64 MiB
-// per entry, 160 MiB in all (workbookLimit); no absolute entry paths or ".." parts (unreadable).
+// Checks a workbook's ZIP directory before anything is inflated: at most 2000 entries
+// (workbookLimit), 64 MiB per entry and 160 MiB in all (unpackedTooLarge); no absolute entry
+// paths or ".." parts (unreadable).
 void validateWorkbookArchive(const QByteArray &data);
 
 // One row table per worksheet, in workbook order, after validateWorkbookArchive. Throws
-// unreadable for a damaged workbook and workbookLimit beyond 50 worksheets, 20000 rows per
-// worksheet or the unpacking bounds (an entry inflating past its declared size or 64 MiB, the
+// unreadable for a damaged workbook, workbookLimit beyond 50 worksheets or 20000 rows per
+// worksheet, and unpackedTooLarge past the unpacking bounds (an entry inflating past 64 MiB, the
 // workbook past 160 MiB).
 QList<Sheet> workbookRows(const QByteArray &data);
 

@@ -21,7 +21,7 @@ QString PDFTextExtractionError::message() const
 ExtractedPDFText PDFTextExtractor::extract(const QByteArray &data, OCRProcessingMode mode,
                                            const RecognitionOptions &options)
 {
-    const auto document = pdf::open(data);
+    const auto document = pdf::open(data, options.cancellation);
     if (!document)
         throw PDFTextExtractionError(PDFTextExtractionError::Kind::unreadable);
     const int pageCount = document->pageCount();

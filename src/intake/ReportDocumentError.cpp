@@ -25,6 +25,13 @@ QString ReportDocumentError::description(Kind kind)
         return QStringLiteral("PDF documents cannot be read on this computer: Orvu's PDF library could not be loaded.");
     case Kind::heifReaderUnavailable:
         return QStringLiteral("HEIC images cannot be read on this computer: Orvu's HEIF image library could not be loaded.");
+    case Kind::pdfTooMuchData:
+        return QStringLiteral("This PDF unpacks to more than 256 MB of data, more than Orvu reads safely. Split it "
+                              "into smaller records, or print it to a new PDF, before importing.");
+    case Kind::pdfPageTreeTooLarge:
+        return QStringLiteral("This PDF's list of pages is nested more than 1,000 levels deep or holds more than "
+                              "10,000 groups of pages, more than Orvu reads safely. Print it to a new PDF before "
+                              "importing.");
     }
     return QString();
 }

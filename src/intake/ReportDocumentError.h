@@ -21,6 +21,10 @@ public:
         // The PDF module (Poppler) or the HEIF module (libheif) cannot be opened here.
         pdfReaderUnavailable,
         heifReaderUnavailable,
+        // A PDF beyond the PDF module's bounds (DocumentLibraries.h): its streams unpack to too
+        // much, or its page tree is too deep or too large.
+        pdfTooMuchData,
+        pdfPageTreeTooLarge,
     };
 
     explicit ReportDocumentError(Kind kind) : m_kind(kind) {}

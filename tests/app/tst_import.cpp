@@ -2,6 +2,7 @@
 // FIFOs, devices and links), the real intake, the real vault and the test session's keyring.
 
 #include "DocumentFixtures.h"
+#include "HostileDocuments.h"
 #include "Records.h"
 #include "TestPorts.h"
 #include "app/ChosenFile.h"
@@ -212,24 +213,30 @@ private Q_SLOTS:
         QCOMPARE(model().scanProgress().isEmpty(), false);
     }
 
+    // An empty file is refused as empty, whatever its name says it is: not as too large.
     void theSizeBoundsCountBytes_data()
     {
-        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QString>("fileName");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("imported");
-        QTest::newRow("record of exactly 20 MB") << false << recordLimit << true;
-        QTest::newRow("record one byte over") << false << recordLimit + 1 << false;
-        QTest::newRow("empty record") << false << qint64(0) << false;
-        QTest::newRow("sheet of exactly 25 MB") << true << sheetLimit << true;
-        QTest::newRow("sheet one byte over") << true << sheetLimit + 1 << false;
-        QTest::newRow("empty sheet") << true << qint64(0) << false;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("record of exactly 20 MB") << "labs.txt" << recordLimit << true << QString();
+        QTest::newRow("record one byte over") << "labs.txt" << recordLimit + 1 << false << recordTooLarge;
+        QTest::newRow("empty record") << "labs.txt" << qint64(0) << false << QStringLiteral("The health record is empty.");
+        QTest::newRow("empty PDF") << "scan.pdf" << qint64(0) << false << QStringLiteral("The health record is empty.");
+        QTest::newRow("sheet of exactly 25 MB") << "labs.csv" << sheetLimit << true << QString();
+        QTest::newRow("sheet one byte over") << "labs.csv" << sheetLimit + 1 << false << sheetTooLarge;
+        QTest::newRow("empty sheet") << "labs.csv" << qint64(0) << false << QStringLiteral("The data sheet is empty.");
+        QTest::newRow("empty workbook") << "labs.xlsx" << qint64(0) << false << QStringLiteral("The data sheet is empty.");
     }
 
     void theSizeBoundsCountBytes()
     {
-        QFETCH(bool, sheet);
+        QFETCH(QString, fileName);
         QFETCH(qint64, size);
         QFETCH(bool, imported);
+        QFETCH(QString, refusal);
+        const bool sheet = fileName.endsWith(QLatin1String(".csv")) || fileName.endsWith(QLatin1String(".xlsx"));
         start();
         QByteArray bytes;
         if (sheet) {
@@ -244,7 +251,7 @@ private Q_SLOTS:
             bytes = labTextOfSize(size);
         }
         QCOMPARE(qint64(bytes.size()), size);
-        const QString path = writeChosen(sheet ? QStringLiteral("labs.csv") : QStringLiteral("labs.txt"), bytes);
+        const QString path = writeChosen(fileName, bytes);
 
         const bool result = sheet ? m_ports->executor->runUntilDone(model().importDataSheet(url(path))) : m_ports->executor->runUntilDone(model().importHealthRecord(url(path)));
         QCOMPARE(result, imported);
@@ -253,7 +260,7 @@ private Q_SLOTS:
                                         : model().reportList().constFirst().byteCount;
             QCOMPARE(stored, size);
         } else {
-            QCOMPARE(model().toastText().value_or(QString()), sheet ? sheetTooLarge : recordTooLarge);
+            QCOMPARE(model().toastText().value_or(QString()), refusal);
             QVERIFY(vaultFiles().isEmpty());
         }
     }
@@ -351,6 +358,40 @@ private Q_SLOTS:
 
     // Files that are not what they seem: refused at once, without waiting on them and without
     // reading more than the limit, and nothing changes.
+    // Files that would take the reader minutes or gigabytes are refused with what is wrong with
+    // them, and nothing is stored.
+    void filesBeyondTheReadersBoundsAreRefused_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("PDF unpacking to 1 GiB")
+            << "bomb.pdf" << test::hostile::inflatingPdf(qint64(1) << 30)
+            << ReportDocumentError::description(ReportDocumentError::Kind::pdfTooMuchData);
+        QTest::newRow("PDF with pages nested 100,000 levels deep")
+            << "deep.pdf" << test::hostile::deepPageTreePdf(100'000)
+            << ReportDocumentError::description(ReportDocumentError::Kind::pdfPageTreeTooLarge);
+        QTest::newRow("workbook unpacking to 1 GiB")
+            << "bomb.xlsx" << test::hostile::inflatingWorkbook(qint64(1) << 30)
+            << HealthDataSheetImportError(HealthDataSheetImportError::Kind::unpackedTooLarge).message();
+    }
+
+    void filesBeyondTheReadersBoundsAreRefused()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, toast);
+        start();
+        const QString path = writeChosen(fileName, bytes);
+        const QByteArray library = fileBytes(m_ports->libraryPath());
+        const bool sheet = fileName.endsWith(QLatin1String(".xlsx"));
+        QVERIFY(!m_ports->executor->runUntilDone(sheet ? model().importDataSheet(url(path))
+                                                       : model().importHealthRecord(url(path))));
+        QCOMPARE(model().toastText().value_or(QString()), toast);
+        verifyUnchanged(library, 0, 0);
+        QVERIFY(vaultFiles().isEmpty());
+    }
+
     void hostileFilesAreRefused_data()
     {
         QTest::addColumn<QString>("kind");

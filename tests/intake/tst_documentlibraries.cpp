@@ -52,7 +52,7 @@ struct ModuleParts
 const QList<ModuleParts> &moduleParts()
 {
     static const QList<ModuleParts> parts{
-        {QStringLiteral("orvu_pdf.so"), QStringLiteral("libpoppler-qt6.so"),
+        {QStringLiteral("orvu_pdf.so"), QStringLiteral("libpoppler.so"),
          {QStringLiteral("pdf"), QStringLiteral("pdf text")}},
         {QStringLiteral("orvu_recognition.so"), QStringLiteral("libtesseract.so"), {QStringLiteral("recognition")}},
         {QStringLiteral("orvu_heif.so"), QStringLiteral("libheif.so"), {QStringLiteral("heif")}},
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("missingModules");
         QTest::newRow("libheif damaged") << "libheif.so" << QStringList();
         QTest::newRow("Tesseract damaged") << "libtesseract.so" << QStringList();
-        QTest::newRow("Poppler damaged") << "libpoppler-qt6.so" << QStringList();
+        QTest::newRow("Poppler damaged") << "libpoppler.so" << QStringList();
         QTest::newRow("HEIF module missing") << QString() << QStringList{"orvu_heif.so"};
         QTest::newRow("recognition module missing") << QString() << QStringList{"orvu_recognition.so"};
         QTest::newRow("PDF module missing") << QString() << QStringList{"orvu_pdf.so"};

@@ -2,6 +2,7 @@
 #include "intake/XlsxWorkbookReader.h"
 
 #include "ForeignLocale.h"
+#include "HostileDocuments.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -121,6 +122,11 @@ private Q_SLOTS:
         QTest::newRow("workbook limit") << Importer(ErrorKind::workbookLimit)
                                         << QStringLiteral("The workbook is too large to review safely in Orvu. Limit "
                                                           "it to 50 sheets, 20,000 rows per sheet, and 200 columns.");
+        QTest::newRow("unpacked too large")
+            << Importer(ErrorKind::unpackedTooLarge)
+            << QStringLiteral("The workbook unpacks to more than 160 MB (or one of its parts to more than 64 MB), too "
+                              "much to review safely in Orvu. Export the sheet with the results as CSV, or save it "
+                              "alone as a new workbook, and try again.");
         QTest::newRow("many people") << Importer::manyPeople(QStringLiteral("patient_id"), 12)
                                      << QStringLiteral("This sheet holds values of 12 people (column patient_id): Orvu "
                                                        "keeps one person's record, so import a sheet with only one "
@@ -1517,6 +1523,33 @@ private Q_SLOTS:
 
     // --- workbook limits and bad archives ---------------------------------------------------------
 
+    // A workbook of one sheet and one column whose sheet unpacks far past the bounds is refused
+    // for what it unpacks to, as its directory says, before any of it is inflated.
+    void inflatingWorkbooksAreRefusedForTheirSize_data()
+    {
+        QTest::addColumn<qint64>("unpacked");
+        QTest::newRow("1 GiB") << (qint64(1) << 30);
+        QTest::newRow("65 MiB in its one sheet") << (qint64(65) << 20);
+    }
+
+    void inflatingWorkbooksAreRefusedForTheirSize()
+    {
+        QFETCH(qint64, unpacked);
+        const QByteArray workbook = orvu::test::hostile::inflatingWorkbook(unpacked);
+        QVERIFY(workbook.size() < HealthDataSheetImporter::maximumFileBytes);
+        const auto error = errorKindOf([&] { HealthDataSheetImporter::parse(workbook, QStringLiteral("labs.xlsx")); });
+        QCOMPARE(error, std::optional(ErrorKind::unpackedTooLarge));
+        QVERIFY(Importer(*error).message().startsWith(QStringLiteral("The workbook unpacks to more than 160 MB")));
+        // The same workbook made small passes the checks and is read: the refusal is for its size.
+        const auto small = errorKindOf([] {
+            const QList<HealthDataSheetImporter::Sheet> sheets = HealthDataSheetImporter::workbookRows(orvu::test::hostile::inflatingWorkbook(1 << 12));
+            QCOMPARE(sheets.size(), 1);
+            QCOMPARE(sheets.first().rows.first(), QStringList{QStringLiteral("Glucose")});
+            QCOMPARE(sheets.first().rows.last(), QStringList{QStringLiteral("5.4")});
+        });
+        QVERIFY(!small);
+    }
+
     void workbookFiles_data()
     {
         QTest::addColumn<QString>("file");
@@ -1533,7 +1566,7 @@ private Q_SLOTS:
         QTest::newRow("leading backslash") << QStringLiteral("path_backslash.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("understated entry size") << QStringLiteral("bomb_understated.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("one part read by many sheets") << QStringLiteral("bomb_shared_part.xlsx")
-                                                      << int(ErrorKind::workbookLimit);
+                                                      << int(ErrorKind::unpackedTooLarge);
         QTest::newRow("no entries") << QStringLiteral("no_entries.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("missing workbook part") << QStringLiteral("missing_workbook.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("malformed worksheet") << QStringLiteral("malformed_sheet.xlsx") << int(ErrorKind::unreadable);
@@ -1569,9 +1602,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("expected"); // -1: passes
 
         QTest::newRow("entry of exactly 64 MiB") << QStringLiteral("entry_64mib.zip") << -1;
-        QTest::newRow("entry one byte over") << QStringLiteral("entry_64mib_plus_1.zip") << int(ErrorKind::workbookLimit);
+        QTest::newRow("entry one byte over") << QStringLiteral("entry_64mib_plus_1.zip") << int(ErrorKind::unpackedTooLarge);
         QTest::newRow("exactly 160 MiB in all") << QStringLiteral("total_160mib.zip") << -1;
-        QTest::newRow("one byte over in all") << QStringLiteral("total_160mib_plus_1.zip") << int(ErrorKind::workbookLimit);
+        QTest::newRow("one byte over in all") << QStringLiteral("total_160mib_plus_1.zip") << int(ErrorKind::unpackedTooLarge);
         QTest::newRow("dots inside names are fine") << QStringLiteral("path_dots_in_name.xlsx") << -1;
         QTest::newRow("parent folder") << QStringLiteral("path_parent.xlsx") << int(ErrorKind::unreadable);
         QTest::newRow("2001 entries") << QStringLiteral("entries_2001.xlsx") << int(ErrorKind::workbookLimit);

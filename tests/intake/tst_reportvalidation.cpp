@@ -1,10 +1,13 @@
 #include "DocumentFixtures.h"
+#include "HostileDocuments.h"
+#include "intake/DocumentLibraries.h"
 #include "intake/ReportDocumentProcessor.h"
 
 #include <QPainter>
 #include <QTest>
 
 using namespace orvu;
+namespace hostile = orvu::test::hostile;
 using Kind = ReportDocumentError::Kind;
 
 Q_DECLARE_METATYPE(orvu::HealthReportSourceKind)
@@ -94,6 +97,24 @@ private Q_SLOTS:
             << fixtures::read("text-report.pdf").left(64) << pdf << -1 << Kind::unreadablePDF;
         QTest::newRow("pdf: an image named .pdf") << fixtures::read("lab-small.png") << pdf << -1
                                                   << Kind::unreadablePDF;
+        // PDFs beyond what is read safely, refused when they open: streams that unpack past the
+        // budget, and page trees deeper or wider than the bounds.
+        constexpr qint64 mebibyte = 1 << 20;
+        QTest::newRow("pdf: unpacks to 1 GiB") << hostile::inflatingPdf(1024 * mebibyte) << pdf << -1
+                                               << Kind::pdfTooMuchData;
+        QTest::newRow("pdf: unpacks 1 MiB past the budget")
+            << hostile::inflatingPdf(documents::pdfUnpackedBudget + mebibyte) << pdf << -1 << Kind::pdfTooMuchData;
+        QTest::newRow("pdf: unpacks to 128 MiB") << hostile::inflatingPdf(128 * mebibyte) << pdf << 1 << none;
+        QTest::newRow("pdf: pages nested 1,000 levels deep")
+            << hostile::deepPageTreePdf(documents::pdfPageTreeDepth) << pdf << 1 << none;
+        QTest::newRow("pdf: pages nested 1,001 levels deep")
+            << hostile::deepPageTreePdf(documents::pdfPageTreeDepth + 1) << pdf << -1 << Kind::pdfPageTreeTooLarge;
+        QTest::newRow("pdf: pages nested 100,000 levels deep") << hostile::deepPageTreePdf(100'000) << pdf << -1
+                                                               << Kind::pdfPageTreeTooLarge;
+        QTest::newRow("pdf: 9,999 empty groups of pages beside the page")
+            << hostile::wideGroupsPdf(documents::pdfPageTreeGroups - 1) << pdf << 1 << none;
+        QTest::newRow("pdf: 10,000 empty groups of pages beside the page")
+            << hostile::wideGroupsPdf(documents::pdfPageTreeGroups) << pdf << -1 << Kind::pdfPageTreeTooLarge;
         QTest::newRow("pdf: no pages")
             << QByteArray("%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
                           "2 0 obj <</Type /Pages /Kids [] /Count 0>> endobj\n"
@@ -193,6 +214,13 @@ private Q_SLOTS:
                  QStringLiteral("This image has too many pixels to process safely. Use an image below 50 megapixels."));
         QCOMPARE(QString::fromUtf8(ReportDocumentError(Kind::tooManyPages).what()),
                  QStringLiteral("This PDF has more than 500 pages. Split it into smaller records before importing."));
+        QCOMPARE(ReportDocumentError(Kind::pdfTooMuchData).message(),
+                 QStringLiteral("This PDF unpacks to more than 256 MB of data, more than Orvu reads safely. Split it "
+                                "into smaller records, or print it to a new PDF, before importing."));
+        QCOMPARE(ReportDocumentError(Kind::pdfPageTreeTooLarge).message(),
+                 QStringLiteral("This PDF's list of pages is nested more than 1,000 levels deep or holds more than "
+                                "10,000 groups of pages, more than Orvu reads safely. Print it to a new PDF before "
+                                "importing."));
     }
 
     // Thumbnails: decoded upright, bounded on the longer side.

@@ -1,5 +1,6 @@
 #include "DocumentFixtures.h"
 #include "FakeEngines.h"
+#include "HostileDocuments.h"
 #include "intake/OCRScanParser.h"
 #include "intake/PDFTextExtractor.h"
 #include "intake/PopplerDocument.h"
@@ -235,6 +236,15 @@ private Q_SLOTS:
         QCOMPARE(failure<PDFTextExtractionError>(
                      [] { PDFTextExtractor::extract(fixtures::blankPdf(2), OCRProcessingMode::onDevice); }),
                  std::optional(PDFTextExtractionError::Kind::noReadableText));
+        // Beyond the reader's bounds: refused before any page is read.
+        QCOMPARE(failure<ReportDocumentError>([] {
+                     PDFTextExtractor::extract(test::hostile::inflatingPdf(qint64(1) << 30), OCRProcessingMode::onDevice);
+                 }),
+                 std::optional(ReportDocumentError::Kind::pdfTooMuchData));
+        QCOMPARE(failure<ReportDocumentError>([] {
+                     PDFTextExtractor::extract(test::hostile::deepPageTreePdf(100'000), OCRProcessingMode::onDevice);
+                 }),
+                 std::optional(ReportDocumentError::Kind::pdfPageTreeTooLarge));
         QCOMPARE(PDFTextExtractionError(PDFTextExtractionError::Kind::noReadableText).message(),
                  QStringLiteral("No readable text could be extracted. Try a clearer scan or a cloud model with PDF vision support."));
     }
@@ -269,6 +279,47 @@ private Q_SLOTS:
         bool stopped = false;
         try {
             PDFTextExtractor::extract(fixtures::read("mixed-report.pdf"), OCRProcessingMode::onDevice, options);
+        } catch (const CancellationError &) {
+            stopped = true;
+        }
+        canceller.join();
+        QVERIFY(stopped);
+    }
+
+    // A document opened for a cancellable reading reads nothing more once it is cancelled: its
+    // pages give no text and no rendering, though they gave both before.
+    void aCancelledDocumentReadsNoFurther()
+    {
+        CancellationToken cancellation;
+        const auto document = pdf::open(fixtures::read("text-report.pdf"), cancellation);
+        QVERIFY(document);
+        const auto first = document->page(0);
+        QVERIFY(text::letterOrDigitCount(first->text()) >= PDFTextExtractor::usableTextLayer);
+        QVERIFY(!first->render(72, 72, QPoint(), QSize()).isNull());
+
+        cancellation.cancel();
+        QCOMPARE(first->text(), QString());
+        QVERIFY(first->render(72, 72, QPoint(), QSize()).isNull());
+        const auto second = document->page(1);
+        QVERIFY(!second || second->text().isEmpty());
+        // Opening again with the cancelled token stops at once.
+        QVERIFY_THROWS_EXCEPTION(CancellationError, pdf::open(fixtures::read("text-report.pdf"), cancellation));
+    }
+
+    // A page whose content takes long to read (128 MiB of it, within the budget) is stopped in
+    // the middle of its text layer or its rendering when the extraction is cancelled: the
+    // extraction ends with the cancellation. How soon is measured by bench_hostile_documents.
+    void cancellingStopsALongPage()
+    {
+        const QByteArray pdf = test::hostile::inflatingPdf(qint64(128) << 20);
+        RecognitionOptions options;
+        std::thread canceller([token = options.cancellation] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            token.cancel();
+        });
+        bool stopped = false;
+        try {
+            PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice, options);
         } catch (const CancellationError &) {
             stopped = true;
         }
