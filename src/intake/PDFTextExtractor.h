@@ -41,9 +41,10 @@ public:
     // The page-linked text of a PDF record: each page's text layer, or the text recognised on
     // it when the layer has fewer than 24 letters or digits, under its page header, within the
     // 120000-character budget (headers included). Pages without text are left out. Throws
-    // PDFTextExtractionError, ReportDocumentError::tooManyPages (over 500 pages),
-    // CancellationError (checked before each page and after each recognition) and
-    // TextRecognitionError.
+    // PDFTextExtractionError, ReportDocumentError (tooManyPages over 500 pages, pdfTooMuchData
+    // and pdfPageTreeTooLarge beyond the PDF module's bounds), CancellationError (checked before
+    // each page and after each recognition; a cancellation also cuts short the page being read)
+    // and TextRecognitionError.
     static ExtractedPDFText extract(const QByteArray &data, OCRProcessingMode mode,
                                     const RecognitionOptions &options = {});
 

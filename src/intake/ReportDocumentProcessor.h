@@ -26,8 +26,9 @@ public:
     static constexpr int maximumPageCount = 500;
 
     // Checks that `data` reads as `kind` and returns its page count (at least 1): the PDF's page
-    // count, 1 for an image (only its header is read) and for a text or Markdown record with
-    // more than 7 letters or digits.
+    // count (a PDF beyond the PDF module's bounds is refused: pdfTooMuchData,
+    // pdfPageTreeTooLarge), 1 for an image (only its header is read) and for a text or Markdown
+    // record with more than 7 letters or digits.
     static int validate(const QByteArray &data, HealthReportSourceKind kind);
 
     // The first image of `data`, opened from its header and checked against the pixel limit.
