@@ -62,7 +62,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--drop"), variadic},      {QStringLiteral("--drag-over"), variadic},
         {QStringLiteral("--save-to"), 1},          {QString::fromLatin1(DevHarness::allowCoreDumpsOption), 0},
         {QStringLiteral("--report-stall"), 0},      {QStringLiteral("--wait-visible"), 1},
-        {QStringLiteral("--report-changes"), 0},
+        {QStringLiteral("--report-changes"), 0},    {QStringLiteral("--wait-file"), 1},
     };
     return counts.value(option, -1);
 }
@@ -662,6 +662,13 @@ void DevHarness::runNext()
     const Step step = m_steps[m_next++];
     if (!run(step))
         m_failed = true;
+    // Another program (a test driving the window from outside) says when to go on by making the
+    // file.
+    if (step.option == QLatin1String("--wait-file") && !QFileInfo::exists(step.values[0])) {
+        --m_next;
+        QTimer::singleShot(20, this, &DevHarness::runNext);
+        return;
+    }
     if (step.option == QLatin1String("--wait-workspace") && !workspaceShows()) {
         // Check again shortly; the step ends when the workspace is open.
         --m_next;
@@ -706,7 +713,7 @@ bool DevHarness::run(const Step &step)
         m_pause = step.values[0].toInt();
         return true;
     }
-    if (option == QLatin1String("--wait-workspace"))
+    if (option == QLatin1String("--wait-workspace") || option == QLatin1String("--wait-file"))
         return true;
     if (option == QLatin1String("--wait-visible")) {
         if (findVisible(m_window, step.values[0]))

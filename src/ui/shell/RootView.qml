@@ -322,15 +322,20 @@ Item {
     }
 
     // Files dragged over the window: the overlay while they hover, and on drop each local file
-    // goes, in order, to the import it belongs to. Only copying is offered (a move would let a
-    // file manager delete the original); nothing is taken while the workspace is locked.
+    // goes, in order, to the import it belongs to. The window answers every drag and drop with
+    // the copy action only, whatever the source proposes (a move would let a file manager delete
+    // the original); nothing is taken while the workspace is locked.
     DropArea {
         id: dropTarget
         objectName: "root.dropTarget"
         anchors.fill: parent
         keys: ["text/uri-list"]
-        onEntered: drag => {
-            if (!drag.hasUrls || ImportRouter.localFiles(drag.urls).length === 0) {
+        // Each position is answered again: left alone, it would carry the source's proposal.
+        onEntered: drag => answerDrag(drag)
+        onPositionChanged: drag => answerDrag(drag)
+        function answerDrag(drag) {
+            if (!(drag.supportedActions & Qt.CopyAction) || !drag.hasUrls
+                    || ImportRouter.localFiles(drag.urls).length === 0) {
                 drag.accepted = false
                 return
             }
