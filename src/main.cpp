@@ -128,29 +128,47 @@ int main(int argc, char *argv[])
     harness.installServices();
 #endif
 
-    // One process per vault, whatever path or session reaches it. A status run only looks: it
-    // creates no lock file and takes a shared lock on one that is there.
+    // One process per vault, whatever path or session reaches it.
     VaultProcessLock processLock(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    const VaultProcessLock::Outcome locked = statusOnly ? processLock.lockToRead() : processLock.lock();
-    if (locked == VaultProcessLock::Outcome::heldElsewhere) {
-        std::fputs("Orvu is already open for this vault.\n", stderr);
-        if (!statusOnly)
-            sayAlreadyOpen();
-        return 1;
-    }
-
     if (statusOnly) {
-        // Reads the vault as a start would and changes nothing: no file, key or setting.
+        // A status run only looks: it creates no lock file, and holds the lock (shared) only
+        // while it reads, never while it waits for the keyring; a window started meanwhile
+        // waits for one read at most.
+        const VaultProcessLock::Outcome looked = processLock.lockToRead();
+        processLock.unlock();
+        if (looked == VaultProcessLock::Outcome::heldElsewhere) {
+            std::fputs("Orvu is already open for this vault.\n", stderr);
+            return 1;
+        }
+        // Reads the vault as a start would and changes nothing: no file, folder, key or setting.
         RealPortsOptions options;
         options.readOnly = true;
         AppModel model(makeRealPorts(options));
         reportVaultStatus(application, model);
         return QApplication::exec();
     }
-    // Page images that a crash of an earlier run left with an OCR engine.
-    ExternalOCRProcessor::removeLeftoverFolders();
+    RealPortsOptions options;
+    switch (processLock.lock()) {
+    case VaultProcessLock::Outcome::locked:
+        break;
+    case VaultProcessLock::Outcome::heldElsewhere:
+        std::fputs("Orvu is already open for this vault.\n", stderr);
+        sayAlreadyOpen();
+        return 1;
+    case VaultProcessLock::Outcome::unavailable:
+        // Fails closed: another copy might have the vault open unseen. The window says why and
+        // offers nothing that writes.
+        options.refusal = lockRefusalText(processLock.problem());
+        std::fputs((options.refusal + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        break;
+    }
 
-    Ports ports = makeRealPorts();
+    // Page images that a crash of an earlier run left with an OCR engine (not when another copy
+    // might be running one).
+    if (options.refusal.isEmpty())
+        ExternalOCRProcessor::removeLeftoverFolders();
+
+    Ports ports = makeRealPorts(options);
 #ifdef ORVU_DEV_HARNESS
     harness.adjustPorts(ports);
 #endif

@@ -9,6 +9,7 @@
 #include "insights/ReviewCenterBuilder.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
+#include "vault/FileSystemError.h"
 
 namespace orvu::app {
 
@@ -71,7 +72,10 @@ AppModel::AppModel(Ports ports, QObject *parent)
     // Deleting everything that an earlier run did not finish: the settings it removes go before
     // they are read (so the privacy lock it turned off does not hold the finishing back); the
     // first load finishes the rest.
-    m_unfinishedDeletion = m_ports.vault->unfinishedDeletion();
+    // A window that could not lock its data folder opens nothing and changes nothing.
+    m_vaultRefusal = m_ports.vault->refusal().value_or(QString());
+    if (m_vaultRefusal.isEmpty())
+        m_unfinishedDeletion = m_ports.vault->unfinishedDeletion();
     if (m_unfinishedDeletion == LocalEncryptedStore::UnfinishedDeletion::keyringPending)
         removeDeletedDataSettings();
     readSettings();
@@ -79,6 +83,10 @@ AppModel::AppModel(Ports ports, QObject *parent)
     refreshProviderRows();
     if (!showSmallReviewInboxNow())
         requestReviewInbox();
+    if (!m_vaultRefusal.isEmpty()) {
+        blockVault(m_vaultRefusal);
+        return;
+    }
     // With the privacy lock on, nothing is read from the vault or the keyring before an unlock.
     if (!m_privacyLockEnabled)
         beginWorkspaceLoad();
@@ -208,6 +216,14 @@ bool AppModel::persist(bool removesRecords)
     // (and could create a second vault key). Write nothing; what is published stays as it is.
     if (!m_workspaceLoaded)
         return false;
+    // A later version's library stays as it is: a change that reached this far is undone.
+    if (m_libraryReadOnly) {
+        if (currentState() == m_persistedState)
+            return true;
+        applyState(m_persistedState);
+        showToast(FileSystemError::laterVersionSentence);
+        return false;
+    }
 
     const quint64 sequence = handOverSave(removesRecords);
     if (removesRecords)
@@ -237,6 +253,14 @@ QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords, QString original
 {
     if (!m_workspaceLoaded)
         co_return false;
+    if (m_libraryReadOnly) {
+        const bool unchanged = currentState() == m_persistedState;
+        if (!unchanged) {
+            applyState(m_persistedState);
+            showToast(FileSystemError::laterVersionSentence);
+        }
+        co_return unchanged && originalToRemove.isEmpty();
+    }
     const quint64 sequence =
         handOverSave(removesRecords, originalToRemove.isEmpty() ? QStringList() : QStringList{originalToRemove});
     scheduleSaveWrite();
@@ -361,7 +385,7 @@ void AppModel::dropWaitingSaves()
 bool AppModel::requireLoadedWorkspace()
 {
     if (m_workspaceLoaded)
-        return true;
+        return !refuseWhileReadOnly();
     // Locked: the call is refused, nothing failed.
     if (!m_isPrivacyLocked)
         showToast(m_vaultStatusMessage.value_or(saveFailureToast));

@@ -163,6 +163,16 @@ public:
     Q_PROPERTY(bool isConfiguringPrivacyLock READ isConfiguringPrivacyLock NOTIFY isConfiguringPrivacyLockChanged)
     // Opening, blocked, recovered or save-failure text, or null.
     Q_PROPERTY(QVariant vaultStatusMessage READ vaultStatusMessage NOTIFY vaultStatusMessageChanged)
+    // The library holds what only a later version of Orvu knows: it is shown, and every change of
+    // it is refused with FileSystemError::laterVersionSentence.
+    Q_PROPERTY(bool isLibraryReadOnly READ isLibraryReadOnly NOTIFY isLibraryReadOnlyChanged)
+    // Sealed files in the Vault folder that no record of the library names, counted when the
+    // library opens (never removed: a restored backup may name them again), and that folder.
+    Q_PROPERTY(int unnamedOriginalCount READ unnamedOriginalCount NOTIFY unnamedOriginalsChanged)
+    Q_PROPERTY(QString unnamedOriginalsFolder READ unnamedOriginalsFolder NOTIFY unnamedOriginalsChanged)
+    // Why this window does not open the vault at all (its data folder could not be locked), or
+    // empty. Set once, at construction.
+    Q_PROPERTY(QString vaultRefusal READ vaultRefusal CONSTANT)
     // Moves on with every lock and with deleting everything: work a view deferred before then
     // belongs to a workspace that is gone. A number to QML (exact far beyond any count of locks):
     // QML has no 64-bit integer type, and Qt 6.4's tools reject a property declared as one.
@@ -483,6 +493,10 @@ public:
     QVariant privacyUnlockError() const;
     bool isConfiguringPrivacyLock() const { return m_isConfiguringPrivacyLock; }
     QVariant vaultStatusMessage() const;
+    bool isLibraryReadOnly() const { return m_libraryReadOnly; }
+    int unnamedOriginalCount() const { return int(m_unnamedOriginals.size()); }
+    QString unnamedOriginalsFolder() const { return m_unnamedOriginalsFolder; }
+    QString vaultRefusal() const { return m_vaultRefusal; }
     bool showingAddReport() const { return m_showingAddReport; }
     bool showingAddDataSheet() const { return m_showingAddDataSheet; }
     bool showingQuickEntry() const { return m_showingQuickEntry; }
@@ -666,6 +680,8 @@ Q_SIGNALS:
     void privacyUnlockErrorChanged();
     void isConfiguringPrivacyLockChanged();
     void vaultStatusMessageChanged();
+    void isLibraryReadOnlyChanged();
+    void unnamedOriginalsChanged();
     void workspaceGenerationChanged();
     void showingAddReportChanged();
     void showingAddDataSheetChanged();
@@ -762,13 +778,21 @@ private:
     QCoro::Task<void> finishRecordDeletion(RecordDeletion deletion);
     // Whether a published report or data sheet has `path` as its stored original.
     bool namesOriginal(const QString &path) const;
-    // Deleting everything (AppModel_Actions.cpp). Removes every provider credential and the vault
+    // Deleting everything (AppModel_Vault.cpp). Removes every provider credential and the vault
     // key from the keyring; true when each deletion succeeded. Blocking; any thread.
     static bool deleteKeyringItems(KeyringPort &keyring);
     // Removes the settings that deleting everything removes.
     void removeDeletedDataSettings();
-    // Says that everything was deleted, or what is left in the keyring.
-    void announceEverythingDeleted(bool keyringCleared);
+    // What deleting everything says: removed only when nothing is left; otherwise what is left
+    // and where (`leftovers`: folders moved aside that could not be removed), and whether keyring
+    // items may be left (`keyringCleared` false).
+    static QString everythingDeletedText(bool keyringCleared, const QStringList &leftovers);
+    void announceEverythingDeleted(bool keyringCleared, const QStringList &leftovers);
+    // For entry points that change the library: true (and the later-version sentence shown) when
+    // the library is a later version's and stays as it is.
+    bool refuseWhileReadOnly();
+    void setLibraryReadOnly(bool readOnly);
+    void setUnnamedOriginals(QStringList names, QString folder);
     // Hands the current state to the writer (with the originals its save records as to be
     // removed); its sequence number.
     quint64 handOverSave(bool removesRecords, QStringList removedOriginals = {});
@@ -787,9 +811,10 @@ private:
     // Set by a successful load, the empty start and the reset after deleting all data; cleared
     // by an unload and by every blocked outcome of a load.
     void setWorkspaceLoaded(bool loaded) { m_workspaceLoaded = loaded; }
-    // For writing entry points: true when a library is loaded; otherwise returns false, and
-    // unless the workspace is privacy-locked (a refusal, not a failure) shows the vault status (or
-    // the save-failure sentence when there is none) as a toast.
+    // For writing entry points: true when a library is loaded that this version may change;
+    // otherwise returns false, and unless the workspace is privacy-locked (a refusal, not a
+    // failure) shows the vault status (or the save-failure sentence when there is none), or for
+    // a later version's library its sentence, as a toast.
     bool requireLoadedWorkspace();
     // Cancels every running operation and clears the sensitive clipboard text that is still ours.
     void cancelInFlightOperations();
@@ -830,6 +855,11 @@ private:
         QString keptDamaged;
         // A report left analysing was settled (the library is saved after publishing).
         bool resetReports = false;
+        // A later version's library: published as it is, and nothing is saved.
+        bool readOnly = false;
+        // What the start could not finish, for the vault's status (an unreadable journal).
+        QString journalNotice;
+        LocalEncryptedStore::UnnamedOriginals unnamed;
         std::optional<QByteArray> photo;
         bool photoFailed = false;
     };
@@ -1165,6 +1195,11 @@ private:
     bool m_publishedALibrary = false;
     // Deleting everything as an earlier run left it, finished by the first load.
     LocalEncryptedStore::UnfinishedDeletion m_unfinishedDeletion = LocalEncryptedStore::UnfinishedDeletion::none;
+    bool m_libraryReadOnly = false;
+    QStringList m_unnamedOriginals;
+    QString m_unnamedOriginalsFolder;
+    // Set at construction when the vault refuses to be opened (see VaultPort::refusal).
+    QString m_vaultRefusal;
     std::optional<AnalysisRequest> m_pendingAnalysisRequest;
     QList<ScanRequest> m_queuedScans;
     // Resumed when the newest import ends (the next one waits on it).

@@ -22,24 +22,12 @@ const QString trendSavedToast = QStringLiteral("PNG trend export saved.");
 const QString workbookSavedToast = QStringLiteral("Excel biomarker export saved.");
 const QString originalNotOpenedToast = QStringLiteral("The encrypted original could not be opened.");
 const QString reportNotDeletedToast = QStringLiteral("The report could not be deleted.");
-const QString libraryNotRemovedToast =
-    QStringLiteral("The encrypted local library could not be removed. No encryption key was deleted.");
 // The longest proposed export name, in UTF-8 bytes (file systems allow 255).
 constexpr qsizetype proposedNameByteLimit = 200;
 
 QString reportDeletedToast()
 {
     return QStringLiteral("Report and all provider analyses deleted from %1.").arg(wording::thisComputer());
-}
-
-QString everythingRemovedToast()
-{
-    return QStringLiteral("All Orvu data was removed from %1.").arg(wording::thisComputer());
-}
-
-QString keyringItemsLeftToast()
-{
-    return QStringLiteral("Local data was cleared. Remove any remaining Orvu items in %1.").arg(wording::keyringManager());
 }
 
 QString describe(const std::exception &error)
@@ -244,7 +232,7 @@ void AppModel::deleteReport(const QString &reportID)
 {
     const std::optional<QUuid> id = view::parseID(reportID);
     const std::optional<qsizetype> index = id ? reportIndex(*id) : std::nullopt;
-    if (!index)
+    if (!index || refuseWhileReadOnly())
         return;
     const HealthReport report = m_reports.at(*index);
 
@@ -317,114 +305,6 @@ QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)
     deletion.restore();
     (void)persist();
     showToast(deletion.notDeletedToast);
-}
-
-bool AppModel::deleteKeyringItems(KeyringPort &keyring)
-{
-    bool cleared = true;
-    for (AIProvider provider : allCases<AIProvider>()) {
-        try {
-            keyring.deleteCredential(provider);
-        } catch (const std::exception &) {
-            cleared = false;
-        }
-    }
-    try {
-        keyring.deleteVaultKey();
-    } catch (const std::exception &) {
-        cleared = false;
-    }
-    return cleared;
-}
-
-void AppModel::removeDeletedDataSettings()
-{
-    for (AIProvider provider : allCases<AIProvider>()) {
-        m_ports.settings->remove(connectionStateKey(provider));
-        const QString prefix = QStringLiteral("orvu.") + rawValue(provider);
-        m_ports.settings->remove(prefix + QStringLiteral(".endpoint"));
-        m_ports.settings->remove(prefix + QStringLiteral(".model"));
-        m_ports.settings->remove(prefix + QStringLiteral(".modelIsRemote"));
-    }
-    m_ports.settings->remove(QStringLiteral("orvu.clientName"));
-    m_ports.settings->remove(QStringLiteral("orvu.skin"));
-    m_ports.settings->remove(QStringLiteral("orvu.privacyLockEnabled"));
-    m_ports.settings->remove(QStringLiteral("orvu.chatContextScope"));
-}
-
-void AppModel::announceEverythingDeleted(bool keyringCleared)
-{
-    showToast(keyringCleared ? everythingRemovedToast() : keyringItemsLeftToast());
-}
-
-void AppModel::deleteAllData()
-{
-    m_generation.bump();
-    Q_EMIT workspaceGenerationChanged();
-    // An import sealing its original now ends first (the removal below takes its file and key);
-    // one that has not reached its seal yet writes nothing.
-    m_vaultErasure->erase();
-    cancelInFlightOperations();
-    // A save still waiting must not bring the library back once the files are gone.
-    const bool droppedSave = m_writer->hasWaiting();
-    dropWaitingSaves();
-
-    // All or nothing: the vault folder is moved aside in one step. A run that ends after it has
-    // its deletion finished by the next start (keyring items first, then the folder); one that
-    // ends before it keeps the whole vault.
-    try {
-        m_ports.vault->beginDeletingAll();
-    } catch (const std::exception &) {
-        // Every run was cancelled above: reports they left analysing must not stay so.
-        QList<HealthReport> reports = m_reports;
-        if (settleInterruptedAnalyses(reports))
-            setReportList(std::move(reports));
-        // The library stays: a save dropped above is handed over again.
-        if (droppedSave)
-            (void)persist();
-        showToast(libraryNotRemovedToast);
-        return;
-    }
-
-    removeDeletedDataSettings();
-    const bool keyringCleared = deleteKeyringItems(*m_ports.keyring);
-    // Whatever the keyring said, its step is over: the folder moved aside goes now (what cannot
-    // be removed now is removed by the next start, which never touches the keyring for it).
-    m_ports.vault->finishDeletingAll();
-
-    setReportList({});
-    setDataSheetList({});
-    setMeasurementList({});
-    setCompletedActionIDSet({});
-    setCompletedActionDateMap({});
-    m_persistedState = OrvuState::empty();
-    setSelectedReportUuid(std::nullopt);
-    setClientName(QString());
-    setConnectedProviderSet({});
-    setSavedCredentialProviderSet({});
-    setProfilePhotoBytes(std::nullopt);
-    setSkinValue(allCases<AppSkin>().front());
-    setPrivacyLockEnabledValue(false);
-    setIsPrivacyLocked(false);
-    setPrivacyUnlockErrorText(std::nullopt);
-    setChatMessageList({});
-    setChatDraft(QString());
-    setChatContextScopeValue(ChatContextScope::currentReport);
-    setVaultStatusText(std::nullopt);
-    setIsLocalVaultReady(true);
-    // Decrypted data held for presentation goes with the library, as on a lock.
-    setPreviewBytes(std::nullopt);
-    setShowingPreview(false);
-    setReviewingDataSheetValue(std::nullopt);
-    setMarkerCorrection(QVariant());
-    setConsentRequestValue(std::nullopt);
-    setProviderPickerReportValue(std::nullopt);
-    m_pendingAnalysisRequest.reset();
-    // An empty library, ready for the next save to make a new vault and key.
-    setWorkspaceLoaded(true);
-
-    setShowingProfileSetup(true);
-    announceEverythingDeleted(keyringCleared);
 }
 
 } // namespace orvu::app

@@ -67,6 +67,9 @@ void AppModel::confirmAnalysis(const AnalysisRequest &request)
 
     m_analysisPresentationOperation.cancel();
     setConsentRequestValue(std::nullopt);
+    // Its result could not be saved: nothing is sent.
+    if (refuseWhileReadOnly())
+        return;
 
     // Starting cancels the report's earlier run and makes this one the report's current run, so
     // the earlier run's result is dropped even when its client never noticed the cancellation.

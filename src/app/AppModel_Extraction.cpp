@@ -75,6 +75,10 @@ void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo, std::op
         settleBatchRecord(batch, reportID);
         return;
     }
+    if (refuseWhileReadOnly()) {
+        settleBatchRecord(batch, reportID);
+        return;
+    }
     const HealthReport report = m_reports.at(*index);
     const ScanRequest request{reportID, navigateTo, requestedFrom.value_or(m_selection), batch};
 

@@ -22,7 +22,7 @@ void AppModel::requestAnalysis(const QString &reportID)
     if (!id)
         return;
     const std::optional<qsizetype> index = reportIndex(*id);
-    if (!index)
+    if (!index || refuseWhileReadOnly())
         return;
     setSelectedReportUuid(*id);
     setProviderPickerReportValue(m_reports.at(*index));
@@ -73,7 +73,7 @@ void AppModel::selectAnalysisProvider(Provider viewProvider, const QString &repo
     if (!id)
         return;
     const std::optional<qsizetype> index = reportIndex(*id);
-    if (!index)
+    if (!index || refuseWhileReadOnly())
         return;
     const AIProvider provider = fromView(viewProvider);
     if (m_reports.at(*index).analysis(provider)) {

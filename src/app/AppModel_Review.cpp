@@ -66,7 +66,7 @@ void AppModel::verifyAnalysis(const QString &reportID, const QVariant &provider)
 {
     const std::optional<QUuid> id = view::parseID(reportID);
     const std::optional<qsizetype> index = id ? reportIndex(*id) : std::nullopt;
-    if (!index)
+    if (!index || refuseWhileReadOnly())
         return;
     QList<HealthReport> reports = m_reports;
     HealthReport &report = reports[*index];
@@ -88,6 +88,8 @@ bool AppModel::updateMarker(const QString &reportID, Provider provider, const QS
                             const QString &referenceText, const QString &laboratoryFlag,
                             const QString &explanation, const QString &sourcePageText)
 {
+    if (refuseWhileReadOnly())
+        return false;
     const AIProvider analysisProvider = fromView(provider);
     const std::optional<QUuid> id = view::parseID(reportID);
     const std::optional<qsizetype> index = id ? reportIndex(*id) : std::nullopt;

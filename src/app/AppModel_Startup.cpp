@@ -8,6 +8,7 @@
 #include "model/PlatformWording.h"
 #include "model/RawEnum.h"
 #include "model/TextRules.h"
+#include "vault/FileSystemError.h"
 
 namespace orvu::app {
 
@@ -55,6 +56,21 @@ QString keptDamagedText(const QString &fileName)
 {
     return QStringLiteral(" The library that could not be opened was kept as ") + fileName + QLatin1Char('.');
 }
+// Where the journal that could not be read was kept, so that it can be found and handed on.
+QString unreadableJournalText(const QString &keptAs, VaultPort &vault)
+{
+    QString root;
+    try {
+        root = vault.rootDirectory();
+    } catch (const std::exception &) {
+    }
+    const QString where = keptAs.isEmpty() ? QStringLiteral("It is still there as journal.orvu")
+                                           : QStringLiteral("It was kept as ") + keptAs;
+    return QStringLiteral("Orvu could not read its record of removals under way, so some removals could not be "
+                          "finished. ")
+           + where + (root.isEmpty() ? QString() : QStringLiteral(" in ") + root) + QLatin1Char('.');
+}
+
 const QString photoErrorText =
     QStringLiteral("The encrypted profile photo could not be opened. Your health library is still available.");
 
@@ -120,6 +136,9 @@ QCoro::Task<void> runTimer(std::shared_ptr<ProbeRace> race, std::shared_ptr<Cloc
 
 void AppModel::beginWorkspaceLoad()
 {
+    // A window that could not lock its data folder never opens the vault.
+    if (!m_vaultRefusal.isEmpty())
+        return;
     // Starting cancels a load that still runs.
     runWorkspaceLoad(m_workspaceLoadOperation.start(m_generation));
 }
@@ -163,21 +182,26 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     std::shared_ptr<VaultPort> vault = m_ports.vault;
     std::shared_ptr<KeyringPort> keyring = m_ports.keyring;
     // Deleting everything that a run did not finish is finished before anything else: its keyring
-    // items go before any key could be made for a new vault, and the folder it moved aside goes.
+    // items go before any key could be made for a new vault (only while no vault stands in the
+    // place of the one it moved aside), the step is recorded as over, and the folders it moved
+    // aside go.
     using Unfinished = LocalEncryptedStore::UnfinishedDeletion;
     const Unfinished unfinished = std::exchange(m_unfinishedDeletion, Unfinished::none);
     bool hasData = false;
-    // Whether the keyring step of an unfinished deletion cleared every item (set on the executor,
-    // read once the work is back).
+    // What the unfinished deletion's steps gave (set on the executor, read once the work is back):
+    // whether the keyring step cleared every item, and what could not be removed.
     auto keyringCleared = std::make_shared<bool>(true);
+    auto leftovers = std::make_shared<QStringList>();
     bool checked = true;
     std::optional<QString> lookFailure;
     try {
-        auto work = [vault, keyring, unfinished, keyringCleared] {
+        auto work = [vault, keyring, unfinished, keyringCleared, leftovers] {
             if (unfinished == Unfinished::keyringPending)
                 *keyringCleared = deleteKeyringItems(*keyring);
-            if (unfinished != Unfinished::none)
-                vault->finishDeletingAll();
+            if (unfinished != Unfinished::none) {
+                vault->keyringStepDone();
+                *leftovers = vault->finishDeletingAll();
+            }
             return vault->hasStoredData();
         };
         hasData = co_await runDetached(*m_ports.executor, work);
@@ -189,8 +213,9 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     }
     if (alive.expired())
         co_return;
-    if (unfinished == Unfinished::keyringPending && checked)
-        announceEverythingDeleted(*keyringCleared);
+    // Said when the deletion finishes now, and for as long as something it moved aside is left.
+    if (checked && (unfinished == Unfinished::keyringPending || !leftovers->isEmpty()))
+        announceEverythingDeleted(*keyringCleared, *leftovers);
     if (!checked || !operation.isLive()) {
         setIsLoadingWorkspace(false);
         co_return;
@@ -287,10 +312,23 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
         return opened;
     }
 
+    opened.readOnly = loaded.writtenByLaterVersion;
     // What an earlier run recorded and did not finish: an import never saved, a removal whose
-    // save landed. Nothing else is removed, whatever the library names.
-    if (finishIntents)
-        (void)vault.finishRecordedIntents();
+    // save landed. Nothing else is removed, whatever the library names. A later version's
+    // library is left as it is, with its journal.
+    if (finishIntents && !opened.readOnly) {
+        const LocalEncryptedStore::Finishing finished = vault.finishRecordedIntents();
+        if (finished.outcome == LocalEncryptedStore::Finishing::Outcome::unreadableJournal)
+            opened.journalNotice = unreadableJournalText(finished.keptJournal, vault);
+    }
+    // What no record names is kept; the vault card says how many there are, and where.
+    if (!opened.readOnly) {
+        try {
+            opened.unnamed = vault.unnamedOriginals(loaded.state);
+        } catch (const std::exception &) {
+            // Not counted: the card then says nothing of them.
+        }
+    }
 
     opened.outcome = OpenedLibrary::Outcome::stored;
     opened.recovered = loaded.recoveredFromBackup;
@@ -358,6 +396,8 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
     case OpenedLibrary::Outcome::fresh:
         m_publishedALibrary = true;
         setWorkspaceLoaded(true);
+        setLibraryReadOnly(false);
+        setUnnamedOriginals({}, QString());
         applyState(opened.state);
         m_persistedState = opened.state;
         setProfilePhotoBytes(std::nullopt);
@@ -376,22 +416,28 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
     const OrvuState &state = opened.state;
     m_publishedALibrary = true;
     setWorkspaceLoaded(true);
+    setLibraryReadOnly(opened.readOnly);
     applyState(state);
     m_persistedState = state;
+    setUnnamedOriginals(opened.unnamed.names, opened.unnamed.folder);
 
     setProfilePhotoBytes(opened.photoFailed ? std::nullopt : std::move(opened.photo));
     setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
 
     setIsLocalVaultReady(true);
-    setVaultStatusText(opened.recovered
-                           ? std::optional<QString>(opened.keptDamaged.isEmpty()
-                                                        ? recoveredText
-                                                        : recoveredText + keptDamagedText(opened.keptDamaged))
-                           : std::nullopt);
-    setShowingProfileSetup(text::isBlank(m_clientName));
+    QStringList status;
+    if (opened.recovered)
+        status.append(opened.keptDamaged.isEmpty() ? recoveredText : recoveredText + keptDamagedText(opened.keptDamaged));
+    if (opened.readOnly)
+        status.append(FileSystemError::laterVersionSentence);
+    if (!opened.journalNotice.isEmpty())
+        status.append(opened.journalNotice);
+    setVaultStatusText(status.isEmpty() ? std::nullopt : std::optional<QString>(status.join(QLatin1Char(' '))));
+    // A later version's library has no profile sheet either: its name cannot be saved.
+    setShowingProfileSetup(!opened.readOnly && text::isBlank(m_clientName));
 
     const bool adoptsLegacyName = !legacyName.isEmpty() && legacyName == state.profileName;
-    if ((opened.resetReports || adoptsLegacyName) && persist())
+    if (!opened.readOnly && (opened.resetReports || adoptsLegacyName) && persist())
         m_ports.settings->remove(legacyProfileNameKey);
 }
 

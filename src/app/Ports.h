@@ -65,14 +65,22 @@ public:
     virtual void storeProfilePhoto(const QByteArray &photo) = 0;
     virtual std::optional<QByteArray> loadProfilePhoto() = 0;
     virtual void deleteProfilePhoto() = 0;
-    // Deleting everything in its steps (LocalEncryptedStore::beginDeletingAll and the rest).
+    // Deleting everything in its steps (LocalEncryptedStore::beginDeletingAll and the rest): the
+    // vault moved aside (throws when it cannot be: nothing changed), the keyring step recorded as
+    // over, and what was moved aside removed (the paths still there).
     virtual void beginDeletingAll() = 0;
-    virtual void finishDeletingAll() = 0;
+    virtual void keyringStepDone() = 0;
+    virtual QStringList finishDeletingAll() = 0;
     virtual LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() = 0;
     virtual QString rootDirectory() = 0;
     // After the first load of a run: finishes the imports and removals the vault recorded before
     // a run ended (LocalEncryptedStore::finishRecordedIntents). Never throws.
     virtual LocalEncryptedStore::Finishing finishRecordedIntents() = 0;
+    // The sealed files in the Vault folder that `library` does not name (never removed).
+    virtual LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &library) = 0;
+    // Why this process must not open the vault at all (it could not lock its data folder), or
+    // none. A vault that refuses throws from every other call.
+    virtual std::optional<QString> refusal() { return std::nullopt; }
 };
 
 // The user's keyring (KeychainStore). Blocking, may wait for an unlock prompt; throws

@@ -4,17 +4,21 @@
 #include "vault/LocalEncryptedStore.h"
 #include "vault/PrivateFiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <glib.h>
 
 #include <mutex>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvu::app {
@@ -43,9 +47,17 @@ VaultProcessLock::~VaultProcessLock()
         ::close(m_fd); // the only descriptor: the lock goes with it
 }
 
-VaultProcessLock::Outcome VaultProcessLock::lock()
+VaultProcessLock::Outcome VaultProcessLock::lock(std::chrono::milliseconds readersWait)
 {
-    return take(true, true);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const Outcome outcome = take(true, true);
+        if (outcome != Outcome::heldElsewhere || !onlyReadersHold() || waited.elapsed() >= readersWait.count())
+            return outcome;
+        // A run that only looks holds it for as long as one read takes.
+        QThread::msleep(50);
+    }
 }
 
 VaultProcessLock::Outcome VaultProcessLock::lockToRead()
@@ -53,22 +65,59 @@ VaultProcessLock::Outcome VaultProcessLock::lockToRead()
     return take(false, false);
 }
 
+void VaultProcessLock::unlock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool VaultProcessLock::onlyReadersHold() const
+{
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool shared = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    ::close(fd);
+    return shared;
+}
+
 VaultProcessLock::Outcome VaultProcessLock::take(bool exclusive, bool create)
 {
     if (isLocked())
         return Outcome::locked;
+    m_problem.clear();
+    const auto unavailable = [this](const QString &where, int error) {
+        char buffer[256] = {};
+        m_problem = where + QStringLiteral(": ")
+                    + (error == ELOOP ? QStringLiteral("it is a symbolic link")
+                       : error == 0   ? QStringLiteral("it is not a regular file")
+                                      : QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer)));
+        return Outcome::unavailable;
+    };
     if (create) {
         try {
             privatefiles::createFolders(m_dataFolder);
-        } catch (const FileSystemError &) {
-            return Outcome::unavailable;
+        } catch (const FileSystemError &error) {
+            return unavailable(error.path(), error.errorNumber());
         }
     }
     const QByteArray path = QFile::encodeName(m_path);
-    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+    // O_NONBLOCK: a FIFO in the lock file's place does not hang the start.
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
     const int fd = ::open(path.constData(), flags, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return !create && errno == ENOENT ? Outcome::locked : Outcome::unavailable;
+    if (fd < 0) {
+        if (!create && errno == ENOENT)
+            return Outcome::locked;
+        return unavailable(m_path, errno);
+    }
+    // Only a file can be locked the way every copy of Orvu locks it.
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : 0;
+        ::close(fd);
+        return unavailable(m_path, error);
+    }
     for (;;) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
             break;
@@ -76,10 +125,19 @@ VaultProcessLock::Outcome VaultProcessLock::take(bool exclusive, bool create)
         if (error == EINTR)
             continue;
         ::close(fd);
-        return error == EWOULDBLOCK ? Outcome::heldElsewhere : Outcome::unavailable;
+        if (error == EWOULDBLOCK)
+            return Outcome::heldElsewhere;
+        return unavailable(m_path, error);
     }
     m_fd = fd;
     return Outcome::locked;
+}
+
+QString lockRefusalText(const QString &problem)
+{
+    return QStringLiteral("Orvu could not lock its data folder (%1): it will not open the vault while another copy "
+                          "might use it.")
+        .arg(problem);
 }
 
 bool markNotDumpable()

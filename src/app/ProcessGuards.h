@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/OrvuError.h"
+
 #include <QString>
+
+#include <chrono>
 
 namespace orvu::app {
 
@@ -22,29 +26,64 @@ public:
     enum class Outcome {
         locked,
         heldElsewhere, // another process has the vault open
-        unavailable,   // the lock file cannot be made or opened (nothing else is known)
+        unavailable,   // the lock cannot be taken at all (see problem())
     };
     // For a run that opens the vault: makes the data folder and the lock file when missing and
-    // takes the lock exclusively, without waiting.
-    Outcome lock();
+    // takes the lock exclusively. Another window holding it is heldElsewhere at once; runs that
+    // only look (which hold it shared, and only while they read) are waited for, up to
+    // `readersWait`. Anything else that keeps the lock from being taken (a link or something
+    // other than a file in its place, a file or folder that cannot be opened or made, a file
+    // system without locks) is unavailable: the vault must then not be opened, since another
+    // copy might have it open unseen.
+    Outcome lock(std::chrono::milliseconds readersWait = std::chrono::seconds(10));
     // For a run that only looks: creates nothing. Takes a shared lock when the lock file exists
     // (heldElsewhere while a process has the vault open); without one, no process can have the
     // vault open, and `locked` is returned with nothing held.
     Outcome lockToRead();
+    // Lets go of the lock (a run that only looks holds it only while it reads).
+    void unlock();
     bool isLocked() const { return m_fd >= 0; }
     // Where the lock file lives.
     QString path() const { return m_path; }
+    // Why the last lock() was unavailable: the lock file's path and the reason ("…/.Orvu.lock:
+    // Permission denied"); empty otherwise.
+    QString problem() const { return m_problem; }
 
     // The lock file of the vault in `dataFolder`.
     static QString lockPathFor(const QString &dataFolder);
 
 private:
     Outcome take(bool exclusive, bool create);
+    // Whether the lock is held only by readers (a shared lock can still be had).
+    bool onlyReadersHold() const;
 
     QString m_dataFolder;
     QString m_path;
+    QString m_problem;
     int m_fd = -1;
 };
+
+// A run that only looks found the vault opened by a window since it started.
+class VaultInUseError : public OrvuError
+{
+public:
+    QString message() const override { return QStringLiteral("Orvu is already open for this vault."); }
+};
+
+// A window that could not lock its data folder: every use of the vault says why.
+class VaultRefusedError : public OrvuError
+{
+public:
+    explicit VaultRefusedError(QString reason) : m_reason(std::move(reason)) {}
+    QString message() const override { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+// What the window says, on the cover where the vault would open, when it could not take the
+// vault's lock for a reason other than another copy holding it.
+QString lockRefusalText(const QString &problem);
 
 // What a second start of the window says, in a dialog, when the vault is open in another
 // process (the first window is not reachable from here: it may run in another session).

@@ -56,124 +56,6 @@ QString defaultSettingsPath()
 
 namespace {
 
-// --- vault and keyring -------------------------------------------------------------------------
-
-class RealVault final : public VaultPort
-{
-public:
-    explicit RealVault(const QString &dataFolder)
-        : m_store(dataFolder.isEmpty() ? LocalEncryptedStore() : LocalEncryptedStore(dataFolder)) {}
-    bool hasStoredData() override { return m_store.hasStoredData(); }
-    LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_store.loadStateWithRecovery(); }
-    void saveState(const OrvuState &state) override { m_store.saveState(state); }
-    void saveStateAfterRemoval(const OrvuState &state, const QStringList &removedOriginals) override
-    {
-        m_store.saveState(state, LocalEncryptedStore::PreviousCopy::sameAsNew, removedOriginals);
-    }
-    QString storeReport(const QByteArray &document, const QUuid &id) override { return m_store.storeReport(document, id); }
-    void deleteReport(const QString &path) override { m_store.deleteReport(path); }
-    QString validatedVaultFilePath(const QString &path) override { return m_store.validatedVaultFilePath(path); }
-    QByteArray decrypt(const QByteArray &box) override { return m_store.decrypt(box); }
-    QByteArray loadReport(const QString &path) override { return m_store.loadReport(path); }
-    void storeProfilePhoto(const QByteArray &photo) override { m_store.storeProfilePhoto(photo); }
-    std::optional<QByteArray> loadProfilePhoto() override { return m_store.loadProfilePhoto(); }
-    void deleteProfilePhoto() override { m_store.deleteProfilePhoto(); }
-    void beginDeletingAll() override { m_store.beginDeletingAll(); }
-    void finishDeletingAll() override { m_store.finishDeletingAll(); }
-    LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override { return m_store.unfinishedDeletion(); }
-    QString rootDirectory() override { return m_store.rootDirectory(); }
-    LocalEncryptedStore::Finishing finishRecordedIntents() override { return m_store.finishRecordedIntents(); }
-
-private:
-    const LocalEncryptedStore m_store;
-};
-
-// The vault for a run that only looks: it reads what is stored as a start would (a damaged
-// library's copy included) and writes, renames and removes nothing. What would change the vault
-// does nothing and reports success, so the coordinator's start runs its usual course.
-class ReadOnlyVault final : public VaultPort
-{
-public:
-    explicit ReadOnlyVault(const QString &dataFolder)
-        : m_store(dataFolder.isEmpty() ? LocalEncryptedStore() : LocalEncryptedStore(dataFolder)) {}
-    bool hasStoredData() override { return m_store.hasStoredData(); }
-    LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_store.readStateWithoutChanges(); }
-    void saveState(const OrvuState &) override {}
-    void saveStateAfterRemoval(const OrvuState &, const QStringList &) override {}
-    QString storeReport(const QByteArray &, const QUuid &) override { throw SecureStoreError::invalidState(); }
-    void deleteReport(const QString &) override {}
-    QString validatedVaultFilePath(const QString &path) override { return m_store.validatedVaultFilePath(path); }
-    QByteArray decrypt(const QByteArray &box) override { return m_store.decrypt(box); }
-    QByteArray loadReport(const QString &path) override { return m_store.loadReport(path); }
-    void storeProfilePhoto(const QByteArray &) override {}
-    std::optional<QByteArray> loadProfilePhoto() override { return m_store.loadProfilePhoto(); }
-    void deleteProfilePhoto() override {}
-    void beginDeletingAll() override {}
-    void finishDeletingAll() override {}
-    // A deletion left unfinished is finished by the next start that opens the vault.
-    LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override
-    {
-        return LocalEncryptedStore::UnfinishedDeletion::none;
-    }
-    QString rootDirectory() override { return m_store.rootDirectory(); }
-    LocalEncryptedStore::Finishing finishRecordedIntents() override { return {}; }
-
-private:
-    const LocalEncryptedStore m_store;
-};
-
-class RealKeyring final : public KeyringPort
-{
-public:
-    explicit RealKeyring(const QString &dataFolder)
-        : m_store(dataFolder.isEmpty() ? LocalEncryptedStore() : LocalEncryptedStore(dataFolder)) {}
-    bool hasExistingVaultKey() override { return KeychainStore::existingVaultKey().has_value(); }
-    // Through the vault, which holds its lock around creating the key, so two processes starting
-    // on an empty keyring end with one key.
-    void ensureVaultKey() override { (void)m_store.vaultKey(); }
-    void deleteVaultKey() override { KeychainStore::deleteVaultKey(); }
-    std::optional<QString> credential(AIProvider provider) override { return KeychainStore::credential(provider); }
-    void saveCredential(const QString &credential, AIProvider provider) override
-    {
-        KeychainStore::saveCredential(credential, provider);
-    }
-    void deleteCredential(AIProvider provider) override { KeychainStore::deleteCredential(provider); }
-    std::optional<QByteArray> read(const QString &service, const QString &account) override
-    {
-        const auto result = KeychainStore::backend()->read(service, account);
-        if (result.status == keychainstatus::itemNotFound)
-            return std::nullopt;
-        if (result.status != keychainstatus::success || !result.data)
-            throw SecureStoreError::keychain(result.status == keychainstatus::success
-                                                 ? keychainstatus::internalComponent
-                                                 : result.status);
-        return result.data;
-    }
-
-private:
-    const LocalEncryptedStore m_store;
-};
-
-// The keyring for a run that only looks: reads pass through; nothing is made, saved or deleted.
-class ReadOnlyKeyring final : public KeyringPort
-{
-public:
-    explicit ReadOnlyKeyring(std::shared_ptr<KeyringPort> inner) : m_inner(std::move(inner)) {}
-    bool hasExistingVaultKey() override { return m_inner->hasExistingVaultKey(); }
-    void ensureVaultKey() override {}
-    void deleteVaultKey() override {}
-    std::optional<QString> credential(AIProvider provider) override { return m_inner->credential(provider); }
-    void saveCredential(const QString &, AIProvider) override {}
-    void deleteCredential(AIProvider) override {}
-    std::optional<QByteArray> read(const QString &service, const QString &account) override
-    {
-        return m_inner->read(service, account);
-    }
-
-private:
-    std::shared_ptr<KeyringPort> m_inner;
-};
-
 class RealOwnerCheck final : public OwnerCheckPort
 {
 public:
@@ -612,11 +494,6 @@ public:
 
 } // namespace
 
-std::shared_ptr<VaultPort> makeRealVault(const QString &dataFolder) { return std::make_shared<RealVault>(dataFolder); }
-std::shared_ptr<KeyringPort> makeRealKeyring(const QString &dataFolder)
-{
-    return std::make_shared<RealKeyring>(dataFolder);
-}
 std::shared_ptr<SettingsPort> makeRealSettings(const QString &path) { return std::make_shared<RealSettings>(path); }
 std::shared_ptr<OwnerCheckPort> makeRealOwnerCheck() { return std::make_shared<RealOwnerCheck>(); }
 std::shared_ptr<ClockPort> makeRealClock() { return std::make_shared<RealClock>(); }
@@ -632,9 +509,15 @@ Ports makeRealPorts(const RealPortsOptions &options)
 {
     Ports ports;
     const QString settingsPath = options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath;
-    if (options.readOnly) {
-        ports.vault = std::make_shared<ReadOnlyVault>(options.dataFolder);
-        ports.keyring = std::make_shared<ReadOnlyKeyring>(makeRealKeyring(options.dataFolder));
+    if (!options.refusal.isEmpty()) {
+        // Nothing of the vault, the keyring or the settings is changed by a window that could
+        // not lock its data folder.
+        ports.vault = makeRefusingVault(options.refusal);
+        ports.keyring = makeReadOnlyKeyring(makeRealKeyring(options.dataFolder));
+        ports.settings = std::make_shared<ReadOnlySettings>(makeRealSettings(settingsPath));
+    } else if (options.readOnly) {
+        ports.vault = makeReadOnlyVault(options.dataFolder);
+        ports.keyring = makeReadOnlyKeyring(makeRealKeyring(options.dataFolder));
         ports.settings = std::make_shared<ReadOnlySettings>(makeRealSettings(settingsPath));
     } else {
         ports.vault = makeRealVault(options.dataFolder);

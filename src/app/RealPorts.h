@@ -18,6 +18,10 @@ struct RealPortsOptions
     // start-up finishing, no recovery written back, no key made, no setting removed). What would
     // change them succeeds without doing anything. For a run that reports the vault's state.
     bool readOnly = false;
+    // Not empty: the window could not lock its data folder and must not open the vault (the
+    // sentence to show, see lockRefusalText). The vault then refuses every call, and nothing of
+    // the vault, the keyring or the settings is changed.
+    QString refusal;
     QUrl openAIBaseURL;  // empty for each client's public host
     QUrl claudeBaseURL;
     QUrl geminiBaseURL;
@@ -34,6 +38,12 @@ Ports makeRealPorts(const RealPortsOptions &options = {});
 
 // The pieces, for tests that pair a real port with fakes.
 std::shared_ptr<VaultPort> makeRealVault(const QString &dataFolder = {});
+// The vault of a run that only looks (RealPortsOptions::readOnly), and the one of a window that
+// could not lock its data folder (RealPortsOptions::refusal).
+std::shared_ptr<VaultPort> makeReadOnlyVault(const QString &dataFolder = {});
+std::shared_ptr<VaultPort> makeRefusingVault(const QString &reason);
+// The keyring of such runs: reads pass through; nothing is made, saved or deleted.
+std::shared_ptr<KeyringPort> makeReadOnlyKeyring(std::shared_ptr<KeyringPort> inner);
 // `dataFolder`: the vault whose lock serialises creating the key (empty for $XDG_DATA_HOME).
 std::shared_ptr<KeyringPort> makeRealKeyring(const QString &dataFolder = {});
 std::shared_ptr<SettingsPort> makeRealSettings(const QString &path);

@@ -380,4 +380,26 @@ QUuid parseUuid(const QString &text)
     return QUuid::fromString(text);
 }
 
+namespace {
+thread_local UnknownValueStandIns *innermostStandIns = nullptr;
+}
+
+UnknownValueStandIns::UnknownValueStandIns() : m_outer(innermostStandIns)
+{
+    innermostStandIns = this;
+}
+
+UnknownValueStandIns::~UnknownValueStandIns()
+{
+    innermostStandIns = m_outer;
+}
+
+bool UnknownValueStandIns::standIn()
+{
+    if (!innermostStandIns)
+        return false;
+    ++innermostStandIns->m_count;
+    return true;
+}
+
 } // namespace orvu::json

@@ -173,6 +173,27 @@ QJsonObject parseObject(const QByteArray &data);
 QString convertFromSnakeCase(const QString &key);
 QJsonValue convertKeysFromSnakeCase(const QJsonValue &value);
 
+// While one lives on the calling thread, an enumeration's raw value that names no case is read
+// as the enumeration's first case instead of failing the read, and is counted. Only for looking
+// at data that a later version wrote, which is then kept as it is: never for anything saved.
+class UnknownValueStandIns
+{
+public:
+    UnknownValueStandIns();
+    ~UnknownValueStandIns();
+    UnknownValueStandIns(const UnknownValueStandIns &) = delete;
+    UnknownValueStandIns &operator=(const UnknownValueStandIns &) = delete;
+
+    // How many values were stood in for.
+    int count() const { return m_count; }
+    // For the enumeration reader: true, counted, while one lives on this thread.
+    static bool standIn();
+
+private:
+    UnknownValueStandIns *m_outer;
+    int m_count = 0;
+};
+
 // --- writing -------------------------------------------------------------------------------
 
 // A JSON number; throws EncodingError for NaN and infinities.

@@ -57,6 +57,8 @@ E toEnum(const QJsonValue &value, const QString &key)
     const QString text = toString(value, key);
     if (auto item = fromRawValue<E>(text))
         return *item;
+    if (UnknownValueStandIns::standIn())
+        return RawValues<E>::cases.front().first;
     throw DecodingError(DecodingError::Kind::dataCorrupted, key,
                         QStringLiteral("unknown value \"%1\"").arg(text));
 }

@@ -29,6 +29,8 @@ QString FileSystemError::message() const
         break;
     case Problem::changedByAnotherProgram:
         return QStringLiteral("Orvu's library was changed by another program. Quit and open Orvu again.");
+    case Problem::writtenByLaterVersion:
+        return laterVersionSentence;
     }
     const QString name = QFileInfo(m_path).fileName();
     switch (m_operation) {
@@ -44,6 +46,8 @@ QString FileSystemError::message() const
         return QStringLiteral("The file “%1” could not be written: %2.").arg(name, reason);
     case Operation::remove:
         return QStringLiteral("“%1” could not be removed: %2.").arg(name, reason);
+    case Operation::move:
+        return QStringLiteral("“%1” could not be moved: %2.").arg(name, reason);
     case Operation::list:
         return QStringLiteral("The folder “%1” could not be listed: %2.").arg(name, reason);
     case Operation::search:

@@ -9,12 +9,22 @@ namespace orvu {
 class FileSystemError : public OrvuError
 {
 public:
-    // `search`: looking into the vault folder for what is stored there.
-    enum class Operation { locate, createFolder, setPermissions, read, write, remove, list, search };
+    // `search`: looking into the vault folder for what is stored there. `move`: renaming a file or
+    // folder to another name in the same folder.
+    enum class Operation { locate, createFolder, setPermissions, read, write, remove, list, search, move };
     // What the vault refuses although the system would allow it; none for a system error.
     // `changedByAnotherProgram`: a save found the library file no longer the one this process
-    // last read or wrote.
-    enum class Problem { none, symbolicLink, notRegularFile, notFolder, tooLarge, changedByAnotherProgram };
+    // last read or wrote. `writtenByLaterVersion`: the library holds what only a later version
+    // of Orvu knows, and this one keeps it as it is.
+    enum class Problem {
+        none,
+        symbolicLink,
+        notRegularFile,
+        notFolder,
+        tooLarge,
+        changedByAnotherProgram,
+        writtenByLaterVersion,
+    };
 
     FileSystemError(Operation operation, QString path, int errorNumber)
         : m_operation(operation), m_path(std::move(path)), m_errorNumber(errorNumber) {}
@@ -30,10 +40,13 @@ public:
     // "The file “library.orvu” could not be written: No space left on device."
     // "Orvu cannot read its vault folder “/home/sam/.local/share/Orvu”: Permission denied."
     // For changedByAnotherProgram: "Orvu's library was changed by another program. Quit and open
-    // Orvu again."
+    // Orvu again."; for writtenByLaterVersion, laterVersionSentence.
     QString message() const override;
     // The system had no room left for it (a full disk, or the user's quota).
     bool isOutOfSpace() const;
+
+    static inline const QString laterVersionSentence = QStringLiteral(
+        "A later version of Orvu wrote this library. Orvu opened it read-only and will not change anything in it.");
 
 private:
     Operation m_operation;

@@ -1,60 +1,24 @@
 #include "vault/PrivateFiles.h"
 
 #include "vault/FileSystemError.h"
+#include "vault/PrivateFilesInternal.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 namespace orvu::privatefiles {
 
+using namespace detail;
+
 namespace {
-
-using Operation = FileSystemError::Operation;
-
-QByteArray encoded(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-[[noreturn]] void fail(Operation operation, const QString &path, int error)
-{
-    throw FileSystemError(operation, path, error);
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        // The file itself is already on disk and renamed; a folder that cannot be flushed does
-        // not undo that, so this is best effort.
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-QStringList components(const QString &path)
-{
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-QString joined(const QStringList &parts)
-{
-    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
-}
 
 // flock, waiting (or not) for another holder; retried when a signal interrupts the wait.
 bool lockExclusively(int fd, bool wait)
@@ -223,7 +187,7 @@ void writeAtomically(const QString &path, QByteArrayView data, const WriteFault 
     syncFolder(folder);
 }
 
-QByteArray readFile(const QString &path, qint64 limit)
+QByteArray readFile(const QString &path, qint64 limit, const ReadHook &opened)
 {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; O_NOFOLLOW: a link in a vault
     // file's place is not ours to follow.
@@ -245,6 +209,8 @@ QByteArray readFile(const QString &path, qint64 limit)
         throw FileSystemError(Operation::read, path, FileSystemError::Problem::notRegularFile);
     if (status.st_size > limit)
         throw FileSystemError(Operation::read, path, FileSystemError::Problem::tooLarge);
+    if (opened)
+        opened(path);
     // Read straight into a buffer of the file's size, with one byte of room to notice a file
     // that grew past the limit meanwhile; one that grew within it is still read to its end.
     QByteArray data(qsizetype(std::min<qint64>(status.st_size + 1, limit + 1)), Qt::Uninitialized);
@@ -267,267 +233,6 @@ QByteArray readFile(const QString &path, qint64 limit)
     }
     data.truncate(filled);
     return data;
-}
-
-bool isPresent(const QString &path)
-{
-    struct stat status{};
-    if (::lstat(encoded(path).constData(), &status) == 0)
-        return true;
-    if (errno == ENOENT)
-        return false;
-    fail(Operation::search, QFileInfo(path).absolutePath(), errno);
-}
-
-bool isFolderPresent(const QString &path)
-{
-    struct stat status{};
-    if (::lstat(encoded(path).constData(), &status) != 0) {
-        if (errno == ENOENT)
-            return false;
-        fail(Operation::search, path, errno);
-    }
-    if (S_ISLNK(status.st_mode))
-        throw FileSystemError(Operation::search, path, FileSystemError::Problem::symbolicLink);
-    if (!S_ISDIR(status.st_mode))
-        throw FileSystemError(Operation::search, path, FileSystemError::Problem::notFolder);
-    return true;
-}
-
-void createFolders(const QString &path)
-{
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString current;
-    for (const QString &part : components(absolute)) {
-        current += QLatin1Char('/') + part;
-        const QByteArray name = encoded(current);
-        if (::mkdir(name.constData(), S_IRWXU) == 0)
-            continue;
-        const int error = errno;
-        struct stat status{};
-        if (error == EEXIST && ::stat(name.constData(), &status) == 0) {
-            if (S_ISDIR(status.st_mode))
-                continue;
-            fail(Operation::createFolder, current, ENOTDIR);
-        }
-        fail(Operation::createFolder, current, error);
-    }
-}
-
-void setPermissions(const QString &path, unsigned mode)
-{
-    if (::chmod(encoded(path).constData(), mode_t(mode)) != 0)
-        fail(Operation::setPermissions, path, errno);
-}
-
-void ensurePrivateFolder(const QString &path)
-{
-    createFolders(path);
-    // Never through a link standing in the folder's place: its target is not ours to change.
-    struct stat status{};
-    if (::lstat(encoded(path).constData(), &status) != 0)
-        fail(Operation::setPermissions, path, errno);
-    if (S_ISLNK(status.st_mode))
-        throw FileSystemError(Operation::setPermissions, path, FileSystemError::Problem::symbolicLink);
-    setPermissions(path, S_IRWXU);
-}
-
-void removeFile(const QString &path)
-{
-    if (::unlink(encoded(path).constData()) != 0 && errno != ENOENT)
-        fail(Operation::remove, path, errno);
-}
-
-void moveFile(const QString &from, const QString &to)
-{
-    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
-        fail(Operation::write, to, errno);
-    syncFolder(QFileInfo(to).absolutePath());
-}
-
-bool moveFileIfAbsent(const QString &from, const QString &to)
-{
-    const QByteArray source = encoded(from);
-    const QByteArray target = encoded(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST)
-            return false;
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-            fail(Operation::write, to, errno);
-        // A file system without the no-replace rename: a second name, then the first goes.
-        if (::link(source.constData(), target.constData()) != 0) {
-            if (errno == EEXIST)
-                return false;
-            fail(Operation::write, to, errno);
-        }
-        if (::unlink(source.constData()) != 0)
-            fail(Operation::write, from, errno);
-    }
-    syncFolder(QFileInfo(to).absolutePath());
-    return true;
-}
-
-QStringList removeOldFiles(const QString &folder, const QStringList &names, qint64 modifiedBefore)
-{
-    QStringList removed;
-    const int folderFd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0)
-        return removed;
-    for (const QString &name : names) {
-        const QByteArray entry = encoded(name);
-        if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
-            continue;
-        struct stat named{};
-        if (::fstatat(folderFd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const qint64 modified = qint64(named.st_mtim.tv_sec) * 1000 + named.st_mtim.tv_nsec / 1'000'000;
-        if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid() || modified >= modifiedBefore)
-            continue;
-        if (::unlinkat(folderFd, entry.constData(), 0) == 0)
-            removed.append(name);
-    }
-    if (!removed.isEmpty())
-        (void)::fsync(folderFd);
-    ::close(folderFd);
-    return removed;
-}
-
-bool removeOwnRegularFile(const QString &folder, const QString &name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    const int folderFd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0)
-        return errno == ENOENT;
-    const QByteArray entry = encoded(name);
-    struct stat named{};
-    bool gone = false;
-    if (::fstatat(folderFd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        gone = errno == ENOENT;
-    } else if (S_ISREG(named.st_mode) && named.st_uid == ::geteuid()) {
-        gone = ::unlinkat(folderFd, entry.constData(), 0) == 0 || errno == ENOENT;
-        if (gone)
-            (void)::fsync(folderFd);
-    }
-    ::close(folderFd);
-    return gone;
-}
-
-std::optional<FileIdentity> fileIdentity(const QString &path)
-{
-    struct stat status{};
-    if (::lstat(encoded(path).constData(), &status) != 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        fail(Operation::search, QFileInfo(path).absolutePath(), errno);
-    }
-    FileIdentity identity;
-    identity.device = quint64(status.st_dev);
-    identity.inode = quint64(status.st_ino);
-    identity.size = qint64(status.st_size);
-    identity.changedNs = qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
-    identity.modifiedNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
-    return identity;
-}
-
-namespace {
-thread_local int treeError = 0;
-thread_local const char *treeErrorPath = nullptr;
-thread_local QByteArray treeErrorPathCopy;
-
-int removeEntry(const char *path, const struct stat *, int type, struct FTW *)
-{
-    const int result = (type == FTW_DP) ? ::rmdir(path) : ::unlink(path);
-    if (result != 0 && errno != ENOENT) {
-        treeError = errno;
-        treeErrorPathCopy = QByteArray(path);
-        treeErrorPath = treeErrorPathCopy.constData();
-        return 1;
-    }
-    return 0;
-}
-} // namespace
-
-void removeTree(const QString &path)
-{
-    treeError = 0;
-    treeErrorPath = nullptr;
-    const int result = ::nftw(encoded(path).constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS);
-    if (result == 0)
-        return;
-    if (treeError != 0)
-        fail(Operation::remove, treeErrorPath ? QFile::decodeName(treeErrorPath) : path, treeError);
-    if (errno == ENOENT)
-        return;
-    fail(Operation::remove, path, errno);
-}
-
-QStringList entryNames(const QString &path)
-{
-    DIR *folder = ::opendir(encoded(path).constData());
-    if (!folder)
-        fail(Operation::list, path, errno);
-    QStringList names;
-    while (const dirent *entry = ::readdir(folder)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names.append(name);
-    }
-    ::closedir(folder);
-    return names;
-}
-
-QString resolvedPath(const QString &path)
-{
-    // Not QFileInfo::absoluteFilePath(): it drops ".." before links are seen.
-    const QString absolute = path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
-    QStringList pending = components(absolute);
-    QStringList resolved; // components of a path whose existing part has no links
-    int links = 0;
-    while (!pending.isEmpty()) {
-        const QString part = pending.takeFirst();
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (!resolved.isEmpty())
-                resolved.removeLast();
-            continue;
-        }
-        resolved.append(part);
-        // Every step is looked at again, also below a missing folder: a later ".." can lead
-        // back to existing folders and their links.
-        const QByteArray current = encoded(joined(resolved));
-        struct stat status{};
-        if (::lstat(current.constData(), &status) != 0)
-            continue; // missing: kept as written
-        if (!S_ISLNK(status.st_mode))
-            continue;
-        if (++links > 40)
-            fail(Operation::read, path, ELOOP);
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(current.constData(), target, sizeof target - 1);
-        if (length < 0)
-            fail(Operation::read, path, errno);
-        const QString text = QFile::decodeName(QByteArray(target, length));
-        resolved.removeLast();
-        if (text.startsWith(QLatin1Char('/')))
-            resolved.clear();
-        pending = components(text) + pending;
-    }
-    return joined(resolved);
-}
-
-bool isInside(const QString &path, const QString &folder)
-{
-    const QStringList inner = components(path);
-    const QStringList outer = components(folder);
-    if (inner.size() <= outer.size())
-        return false;
-    for (qsizetype i = 0; i < outer.size(); ++i) {
-        if (inner.at(i) != outer.at(i))
-            return false;
-    }
-    return true;
 }
 
 } // namespace orvu::privatefiles

@@ -49,11 +49,15 @@ private:
     int m_fd = -1;
 };
 
+// Test seam: runs once the file to read is open, before a byte of it is read.
+using ReadHook = std::function<void(const QString &path)>;
+
 // The whole of the regular file at `path`, read without ever waiting on it: a symbolic link in
 // its place is not followed (Problem::symbolicLink), a FIFO, device, socket or folder is refused
 // (Problem::notRegularFile) and a file of more than `limit` bytes is refused without reading it
-// (Problem::tooLarge), also when it grows while it is read.
-QByteArray readFile(const QString &path, qint64 limit);
+// (Problem::tooLarge), also when it grows while it is read. What is returned is the content of the
+// one file that was opened, whatever stands at `path` by the time it is read to its end.
+QByteArray readFile(const QString &path, qint64 limit, const ReadHook &opened = {});
 
 // Whether anything stands at `path` (a link counts, and is not followed). Only "no such file or
 // folder" reads as absent: any other failure to look (a folder that cannot be searched) throws
@@ -76,13 +80,12 @@ void removeFile(const QString &path);
 // Renames the file `from` to `to` in one step, replacing a file already at `to`; then flushes the
 // folder. Both must be in the same file system (the same folder, here).
 void moveFile(const QString &from, const QString &to);
-// Renames `from` to `to` in one step unless something is at `to` already: false then, and
-// nothing changes. Flushes the folder after a rename. Same file system only.
+// Renames the file or folder `from` to `to` in one step unless something is at `to` already:
+// false then, and nothing changes. Flushes the folder after a rename. Same file system only.
+// Where the file system cannot rename without replacing (network file systems), `to` is looked
+// at first and the rename follows: only safe while no other process makes `to` meanwhile (the
+// vault's process lock). A failure throws FileSystemError (move) with the system's reason.
 bool moveFileIfAbsent(const QString &from, const QString &to);
-// Of `names` in `folder`, removes each that is a regular file of this user last modified before
-// `modifiedBefore` (ms since the epoch). A link, a folder or any other kind of file stays, and
-// nothing is followed. Best effort: nothing is thrown. Returns the names removed.
-QStringList removeOldFiles(const QString &folder, const QStringList &names, qint64 modifiedBefore);
 // Of `folder`, removes the entry `name` when it is a regular file of this user (a link, a folder
 // or any other kind of file stays, and nothing is followed). True when nothing of that name is
 // left (removed, or not there); false when something stays. Never throws.
@@ -90,21 +93,6 @@ bool removeOwnRegularFile(const QString &folder, const QString &name);
 // Removes the folder with everything in it, without following links.
 void removeTree(const QString &path);
 
-// What tells one version of a file from another without reading it: the file itself (device and
-// inode: an atomic replacement makes a new one), its size and its change time (which every write
-// and every change of its attributes moves on, and which no program can set back).
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 changedNs = 0;
-    qint64 modifiedNs = 0;
-    bool operator==(const FileIdentity &) const = default;
-};
-// The identity of what stands at `path` (a link is not followed); none when nothing does. Any
-// other failure to look throws FileSystemError (search).
-std::optional<FileIdentity> fileIdentity(const QString &path);
 // The names in a folder (not recursive).
 QStringList entryNames(const QString &path);
 

@@ -5,6 +5,7 @@
 #include "SecretTool.h"
 #include "TestPorts.h"
 #include "model/Json.h"
+#include "vault/FileSystemError.h"
 #include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
 
@@ -639,13 +640,18 @@ private Q_SLOTS:
         reports[1].errorMessage = QStringLiteral("waiting");
         Access::setReports(model(), reports);
         const QByteArray onDisk = fileBytes(m_ports->libraryPath());
-        m_ports->vault->failNth(FailingVault::Operation::deleteAll, 1);
+        // The vault folder cannot be moved aside (as where the file system refuses it); the toast
+        // names the cause.
+        m_ports->vault->failNth(FailingVault::Operation::deleteAll, 1, [this] {
+            throw FileSystemError(FileSystemError::Operation::move, vaultFolder(), EIO);
+        });
         const qint64 generation = model().workspaceGeneration();
 
         model().deleteAllData();
 
         QCOMPARE(model().toastText(),
-                 QStringLiteral("The encrypted local library could not be removed. No encryption key was deleted."));
+                 QStringLiteral("The encrypted local library could not be removed. No encryption key was deleted. "
+                                "“Orvu” could not be moved: Input/output error."));
         QCOMPARE(model().workspaceGeneration(), generation + 1);
         QCOMPARE(fileBytes(m_ports->libraryPath()), onDisk);
         QCOMPARE(secrettool::count(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount), 1);

@@ -11,6 +11,7 @@
 #include "model/Json.h"
 #include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
+#include "vault/SecretServiceBackend.h"
 #include "vault/SecureStoreError.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -105,10 +107,16 @@ class TestInterruptedRuns : public QObject
         return QDir(m_root + QStringLiteral("/Vault")).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
-    Finished run(const QString &program, const QStringList &arguments)
+    // `shimRules`: file-system calls the run makes that fail, or end it (the preloaded syscall
+    // shim's ORVU_SHIM_RULES); none when empty.
+    Finished run(const QString &program, const QStringList &arguments, const QString &shimRules = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!shimRules.isEmpty()) {
+            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORVU_SYSCALL_SHIM));
+            environment.insert(QStringLiteral("ORVU_SHIM_RULES"), shimRules);
+        }
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_data);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
@@ -122,10 +130,10 @@ class TestInterruptedRuns : public QObject
     QString previousPath() const { return m_root + QLatin1Char('/') + LocalEncryptedStore::previousLibraryFileName; }
     QString journalPath() const { return m_root + QLatin1Char('/') + LocalEncryptedStore::journalFileName; }
 
-    // The coordinator's start, as the program makes it; its status line.
-    QByteArray startAgain()
+    // The coordinator's start, as the program makes it; its status line (and its toast's).
+    QByteArray startAgain(const QString &shimRules = {})
     {
-        const Finished started = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {QStringLiteral("open")});
+        const Finished started = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {QStringLiteral("open")}, shimRules);
         if (started.crashed || started.exitCode != 0)
             return "failed: " + started.err;
         return started.out;
@@ -265,15 +273,6 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(journalPath()));
 
         const OrvuState library = store().loadStateWithRecovery().state;
-        if (step == QLatin1String("namingWrite") && ending == QLatin1String("kill")) {
-            // Killed while the library naming the import was written: whether it landed cannot be
-            // told from the library afterwards (it could have been replaced since), so its
-            // original stays, unnamed, and nothing else is touched.
-            const QStringList unnamed = vaultFiles();
-            QCOMPARE(unnamed.size(), recordIDs(seeded).size() - int(seeded.measurements.size()) + 1);
-            QCOMPARE(recordIDs(library), recordIDs(seeded));
-            return;
-        }
         expectTidy(library);
         if (QTest::currentTestFailed())
             return;
@@ -285,7 +284,10 @@ private Q_SLOTS:
             QVERIFY(!recordIDs(library).contains(deleted));
             QVERIFY(!QFile::exists(deletedOriginal));
             QCOMPARE(recordIDs(library).size(), recordIDs(seeded).size() - 1);
-        } else if (step == QLatin1String("sealed") && ending == QLatin1String("kill")) {
+        } else if ((step == QLatin1String("sealed") || step == QLatin1String("namingWrite"))
+                   && ending == QLatin1String("kill")) {
+            // Killed before its library landed (while the library naming it was about to be
+            // written, neither library copy names it): the import and its original are gone.
             QCOMPARE(recordIDs(library), recordIDs(seeded));
         } else if (step == QLatin1String("sealed") && recordIDs(library) == recordIDs(seeded)) {
             // Quit before the import was added: its original went at the next start (checked
@@ -457,8 +459,8 @@ private Q_SLOTS:
         if (deleted) {
             QVERIFY2(started.startsWith("ready 0 records"), started.constData());
             QVERIFY2(started.contains("All Orvu data was removed"), started.constData());
-            QVERIFY2(!left.contains(LocalEncryptedStore::folderName) && !left.contains(LocalEncryptedStore::deletingFolderName)
-                         && !left.contains(LocalEncryptedStore::deletedFolderName),
+            QVERIFY2(!left.contains(LocalEncryptedStore::folderName)
+                         && left.filter(QRegularExpression(QStringLiteral("^\\.Orvu\\.delet"))).isEmpty(),
                      qPrintable(left.join(QLatin1Char(' '))));
             QVERIFY(!keyStored);
             QCOMPARE(KeychainStore::credential(AIProvider::openAI), std::nullopt);
@@ -472,6 +474,83 @@ private Q_SLOTS:
             QCOMPARE(KeychainStore::credential(AIProvider::openAI), QStringLiteral("sk-test-credential"));
             KeychainStore::deleteCredential(AIProvider::openAI);
         }
+    }
+
+    // A run killed at the very rename that puts the library naming a new import in place (the
+    // library never landed): the next start leaves no original behind, and the library is the one
+    // before the import.
+    void aKillAtTheLibraryRenameLeavesNoOriginalBehind_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("PDF import") << "importRecord" << QStringLiteral(ORVU_FIXTURES_DIR "/intake/text-report.pdf");
+        QTest::newRow("sheet import") << "importSheet" << QStringLiteral(ORVU_FIXTURES_DIR "/sheets/labs_excel.csv");
+    }
+
+    void aKillAtTheLibraryRenameLeavesNoOriginalBehind()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        const OrvuState seeded = seed();
+        const QByteArray library = fileBytes(libraryPath());
+        const QMap<QString, QByteArray> before = originals();
+
+        const Finished interrupted = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {action, QStringLiteral("saved"),
+                                                                                 QStringLiteral("quit"), file},
+                                         QStringLiteral("rename:/Orvu/library.orvu:kill"));
+        QVERIFY2(interrupted.crashed, interrupted.err.constData());
+        QCOMPARE(vaultFiles().size(), before.size() + 1); // its original was sealed
+        QCOMPARE(fileBytes(libraryPath()), library);
+
+        const QByteArray started = startAgain();
+        QVERIFY2(started.startsWith("ready "), started.constData());
+        QCOMPARE(originals(), before);
+        QCOMPARE(recordIDs(store().loadStateWithRecovery().state), recordIDs(seeded));
+        QVERIFY(!QFileInfo::exists(journalPath()));
+    }
+
+    // Deleting everything when what it moved aside cannot be removed (here no file in it may be
+    // unlinked, at every start too): the keys go once, the run names what is left; a vault set up
+    // afterwards keeps its new key through every later start and opens, the leftover named again
+    // each time, until it can be removed.
+    void anUndeletableLeftoverNeverCostsALaterVaultItsKey()
+    {
+        (void)seed();
+        KeychainStore::saveCredential(QStringLiteral("sk-test-credential"), AIProvider::openAI);
+        const QString stuck = QStringLiteral("unlink:/.Orvu.deleted.:EBUSY");
+        const auto storedKey = [] {
+            return KeychainStore::backend()->read(KeychainStore::vaultKeyService, KeychainStore::vaultKeyAccount).data;
+        };
+
+        const Finished deleted = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {"deleteAll", "keyDeleted", "quit"}, stuck);
+        QVERIFY2(!deleted.crashed && deleted.exitCode == 0, deleted.err.constData());
+        const QStringList states = QDir(m_data).entryList({QStringLiteral(".Orvu.delet*")}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(states.size(), 1);
+        QVERIFY(states.constFirst().startsWith(QStringLiteral(".Orvu.deleted.")));
+        const QByteArray named = "toast: Orvu could not remove " + (m_data + QLatin1Char('/') + states.constFirst()).toUtf8()
+                                 + ". Remove it by hand; your keys are already gone.\n";
+        QCOMPARE(deleted.out, named);
+        QVERIFY(!storedKey());
+        QCOMPARE(KeychainStore::credential(AIProvider::openAI), std::nullopt);
+
+        // A new set-up: a profile saved into a new vault under a new key.
+        const Finished setUp = run(QStringLiteral(ORVU_INTERRUPTED_RUN), {"saveProfile", "saved", "quit", "Ann"}, stuck);
+        QVERIFY2(!setUp.crashed && setUp.exitCode == 0, setUp.err.constData());
+        const std::optional<QByteArray> newKey = storedKey();
+        QVERIFY(newKey);
+
+        // This process still holds the deleted key in memory: read the new one from the keyring.
+        KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
+        for (int start = 0; start < 2; ++start) {
+            const QByteArray started = startAgain(stuck);
+            QCOMPARE(started, "ready 0 records\n" + named.mid(int(strlen("toast: "))));
+            QCOMPARE(storedKey(), newKey);
+            QCOMPARE(store().loadStateWithRecovery().state.profileName, QStringLiteral("Ann"));
+        }
+        const QByteArray started = startAgain();
+        QCOMPARE(started, QByteArray("ready 0 records\n"));
+        QCOMPARE(QDir(m_data).entryList({QStringLiteral(".Orvu.delet*")}, QDir::Dirs | QDir::Hidden), QStringList());
+        QCOMPARE(storedKey(), newKey);
     }
 };
 

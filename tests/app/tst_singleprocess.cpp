@@ -15,6 +15,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include "PermissionChecks.h"
+
+#include <thread>
 
 #include <csignal>
 
@@ -26,6 +31,7 @@
 
 using namespace orvu;
 using namespace orvu::app;
+using orvu::test::PermissionChecks;
 using orvu::test::sampleLibrary;
 
 namespace {
@@ -243,14 +249,15 @@ private Q_SLOTS:
         QTest::newRow("intact") << "intact";
         QTest::newRow("to recover, with an unsaved import") << "to recover";
         QTest::newRow("empty, a legacy name to adopt") << "legacy name";
+        QTest::newRow("no data folder at all") << "no data folder";
     }
 
     void aStatusRunChangesNothing()
     {
         QFETCH(QString, vault);
         const OrvuState sample = sampleLibrary();
-        QString line = vault == QLatin1String("legacy name")
-                           ? QStringLiteral("Vault ready: 0 records, 0 data sheets, 0 measurements.")
+        const bool empty = vault == QLatin1String("legacy name") || vault == QLatin1String("no data folder");
+        QString line = empty ? QStringLiteral("Vault ready: 0 records, 0 data sheets, 0 measurements.")
                            : QStringLiteral("Vault ready: %1 records, %2 data sheets, %3 measurements.")
                                  .arg(sample.reports.size())
                                  .arg(sample.dataSheets.size())
@@ -262,6 +269,9 @@ private Q_SLOTS:
         if (vault == QLatin1String("legacy name")) {
             QSettings settings(m_config + QStringLiteral("/Orvu/Orvu.conf"), QSettings::IniFormat);
             settings.setValue(QStringLiteral("orvu.clientName"), QStringLiteral("Ada"));
+        } else if (vault == QLatin1String("no data folder")) {
+            // Not even $XDG_DATA_HOME exists: the status run makes none.
+            QVERIFY(QDir(m_data).removeRecursively());
         } else {
             OrvuState library = sample;
             for (HealthReport &report : library.reports)
@@ -292,6 +302,75 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(run.out), line);
         QCOMPARE(everything(m_home.path()), before);
         QCOMPARE(KeychainStore::existingVaultKey().has_value(), hadKey);
+    }
+
+    // A window's start waits for runs that only look (which hold the lock shared, and only while
+    // they read), and only for them: a window holding the lock is "held elsewhere" at once.
+    void aWindowWaitsForReadersOnly()
+    {
+        VaultProcessLock reader(m_data);
+        QCOMPARE(reader.lockToRead(), VaultProcessLock::Outcome::locked); // no lock file yet: none held
+        VaultProcessLock window(m_data);
+        QCOMPARE(window.lock(), VaultProcessLock::Outcome::locked);
+        window.unlock();
+
+        QCOMPARE(reader.lockToRead(), VaultProcessLock::Outcome::locked);
+        QVERIFY(reader.isLocked());
+        std::thread readerEnds([&reader] {
+            QThread::msleep(300);
+            reader.unlock();
+        });
+        const VaultProcessLock::Outcome waited = window.lock(std::chrono::hours(1));
+        readerEnds.join();
+        QCOMPARE(waited, VaultProcessLock::Outcome::locked);
+
+        // Another window: no wait, however long readers would be waited for.
+        VaultProcessLock second(m_data);
+        QCOMPARE(second.lock(std::chrono::hours(1)), VaultProcessLock::Outcome::heldElsewhere);
+        QCOMPARE(VaultProcessLock(m_data).lockToRead(), VaultProcessLock::Outcome::heldElsewhere);
+    }
+
+    // What keeps the lock from being taken at all is named, with the lock file's path: the window
+    // then does not open the vault (main.cpp) and says so with this cause.
+    void aLockThatCannotBeTakenSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a link in its place") << "link" << "it is a symbolic link";
+        QTest::newRow("a folder in its place") << "folder" << "Is a directory";
+        QTest::newRow("a file that cannot be opened") << "unreadable" << "Permission denied";
+        QTest::newRow("a data folder that cannot be made") << "no folder" << "Not a directory";
+    }
+
+    void aLockThatCannotBeTakenSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString data = m_data;
+        const QString lockFile = VaultProcessLock::lockPathFor(m_data);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(m_home.filePath(QStringLiteral("elsewhere")), lockFile));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(lockFile));
+        } else if (kind == QLatin1String("unreadable")) {
+            QFile file(lockFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+        } else {
+            QFile file(m_home.filePath(QStringLiteral("a-file")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            data = file.fileName() + QStringLiteral("/data");
+        }
+        const PermissionChecks checks;
+        VaultProcessLock lock(data);
+        QCOMPARE(lock.lock(), VaultProcessLock::Outcome::unavailable);
+        QVERIFY(!lock.isLocked());
+        const QString where = kind == QLatin1String("no folder") ? m_home.filePath(QStringLiteral("a-file")) : lockFile;
+        QCOMPARE(lock.problem(), where + QStringLiteral(": ") + reason);
+        QCOMPARE(lockRefusalText(lock.problem()),
+                 QStringLiteral("Orvu could not lock its data folder (%1: %2): it will not open the vault while another "
+                                "copy might use it.")
+                     .arg(where, reason));
     }
 
     void theProgramReportsTheVaultInOneLine()

@@ -82,6 +82,7 @@ QString errorOf(Call call)
         case FileSystemError::Problem::notFolder: return QStringLiteral("not a folder");
         case FileSystemError::Problem::tooLarge: return QStringLiteral("too large");
         case FileSystemError::Problem::changedByAnotherProgram: return QStringLiteral("changed by another program");
+        case FileSystemError::Problem::writtenByLaterVersion: return QStringLiteral("written by a later version");
         }
     } catch (const OrvuError &error) {
         return QStringLiteral("other: ") + error.message();
@@ -1042,31 +1043,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QStringList>("removed");   // of x, r, z
-        QTest::addColumn<bool>("journalStays");
+        QTest::addColumn<QString>("journal");       // afterwards: "gone", "stays" or "kept aside"
         QTest::addColumn<bool>("copyIsTheLibrary"); // afterwards; false: the copy as it was
 
-        QTest::newRow("import never saved") << "import" << QStringList{"x"} << false << false;
-        QTest::newRow("import while a library naming it was written") << "import, saving" << QStringList() << false << false;
-        QTest::newRow("import saved") << "import, saved" << QStringList() << false << false;
-        QTest::newRow("import named by another record's stored path") << "import, named by path" << QStringList() << false << false;
-        QTest::newRow("import never saved, no library file") << "import, no library" << QStringList() << true << false;
-        QTest::newRow("removal saved, copy not yet replaced") << "removal" << QStringList{"x"} << false << true;
-        QTest::newRow("removal, library written again since") << "removal, later library" << QStringList{"x"} << false << false;
-        QTest::newRow("removal whose record is back") << "removal, named" << QStringList() << false << false;
-        QTest::newRow("nothing recorded") << "none" << QStringList() << false << false;
-        QTest::newRow("journal damaged") << "import, damaged journal" << QStringList() << true << false;
-        QTest::newRow("journal of a later format") << "import, later journal" << QStringList() << true << false;
-        QTest::newRow("library with a list this version does not know") << "import, unknown list" << QStringList() << true << false;
-        QTest::newRow("library damaged") << "import, damaged library" << QStringList() << true << false;
-        QTest::newRow("library missing beside its copy") << "import, only the copy" << QStringList() << true << false;
-        QTest::newRow("a link under the recorded name") << "import, link" << QStringList() << false << false;
+        QTest::newRow("import never saved") << "import" << QStringList{"x"} << "gone" << false;
+        // Neither the library nor its copy names it: the save that was to name it never landed.
+        QTest::newRow("import whose save never landed") << "import, saving" << QStringList{"x"} << "gone" << false;
+        QTest::newRow("import saved") << "import, saved" << QStringList() << "gone" << false;
+        QTest::newRow("import named by another record's stored path") << "import, named by path" << QStringList() << "gone" << false;
+        QTest::newRow("import never saved, no library file") << "import, no library" << QStringList() << "stays" << false;
+        QTest::newRow("removal saved, copy not yet replaced") << "removal" << QStringList{"x"} << "gone" << true;
+        QTest::newRow("removal, library written again since") << "removal, later library" << QStringList{"x"} << "gone" << false;
+        QTest::newRow("removal whose record is back") << "removal, named" << QStringList() << "gone" << false;
+        QTest::newRow("nothing recorded") << "none" << QStringList() << "gone" << false;
+        QTest::newRow("journal damaged") << "import, damaged journal" << QStringList() << "kept aside" << false;
+        QTest::newRow("journal of a later format") << "import, later journal" << QStringList() << "kept aside" << false;
+        QTest::newRow("library with a list this version does not know") << "import, unknown list" << QStringList() << "stays" << false;
+        QTest::newRow("library damaged") << "import, damaged library" << QStringList() << "stays" << false;
+        QTest::newRow("library missing beside its copy") << "import, only the copy" << QStringList() << "stays" << false;
+        QTest::newRow("a link under the recorded name") << "import, link" << QStringList() << "gone" << false;
     }
 
     void theStartFinishesOnlyWhatTheJournalProves()
     {
         QFETCH(QString, situation);
         QFETCH(QStringList, removed);
-        QFETCH(bool, journalStays);
+        QFETCH(QString, journal);
         QFETCH(bool, copyIsTheLibrary);
 
         // A library keeping one record ("r") with its copy, an original nothing records ("z"),
@@ -1081,14 +1083,14 @@ private Q_SLOTS:
         // What the journal says is set below, for each situation.
         QVERIFY(QFile::remove(inRoot(LocalEncryptedStore::journalFileName)));
 
-        VaultJournal journal;
+        VaultJournal recorded;
         if (situation.startsWith(QLatin1String("import"))) {
-            journal.imports = {{subject.id, situation == QLatin1String("import, saving")}};
+            recorded.imports = {{subject.id, situation == QLatin1String("import, saving")}};
             OrvuState withIt = library;
             withIt.reports.prepend(subject);
             if (situation == QLatin1String("import, saved")) {
                 store().saveState(withIt);
-                journal.imports = {{subject.id, true}};
+                recorded.imports = {{subject.id, true}};
             } else if (situation == QLatin1String("import, named by path")) {
                 HealthReport other = kept;
                 other.id = QUuid::createUuid();
@@ -1121,7 +1123,7 @@ private Q_SLOTS:
             const QByteArray before = fileBytes(m_library);
             store().saveState(library);
             writeFile(m_previous, before);
-            journal.removals = {{VaultJournal::documentFileName(subject.id),
+            recorded.removals = {{VaultJournal::documentFileName(subject.id),
                                  QCryptographicHash::hash(fileBytes(m_library), QCryptographicHash::Sha256)}};
             if (situation == QLatin1String("removal, later library")) {
                 OrvuState later = library;
@@ -1134,14 +1136,14 @@ private Q_SLOTS:
         }
         const QString journalPath = inRoot(LocalEncryptedStore::journalFileName);
         if (situation.endsWith(QLatin1String("damaged journal"))) {
-            writeFile(journalPath, sealed(journal.encode()));
+            writeFile(journalPath, sealed(recorded.encode()));
             damage(journalPath, Damage::flippedByte);
         } else if (situation.endsWith(QLatin1String("later journal"))) {
-            QByteArray text = journal.encode();
+            QByteArray text = recorded.encode();
             text.replace("\"format\":1", "\"format\":2");
             writeFile(journalPath, sealed(text));
-        } else if (!journal.isEmpty()) {
-            writeFile(journalPath, sealed(journal.encode()));
+        } else if (!recorded.isEmpty()) {
+            writeFile(journalPath, sealed(recorded.encode()));
         }
         const QByteArray journalBefore = fileBytes(journalPath);
         const QByteArray copyBefore = fileBytes(m_previous);
@@ -1156,9 +1158,14 @@ private Q_SLOTS:
         }
         QCOMPARE(fileBytes(kept.encryptedPath), keptBox);
         QCOMPARE(done.removedDocuments.size(), removed.size());
-        if (journalStays) {
+        if (journal == QLatin1String("stays")) {
             QCOMPARE(fileBytes(journalPath), journalBefore);
             QVERIFY(done.outcome != LocalEncryptedStore::Finishing::Outcome::finished);
+        } else if (journal == QLatin1String("kept aside")) {
+            QVERIFY(!QFileInfo::exists(journalPath));
+            QCOMPARE(done.outcome, LocalEncryptedStore::Finishing::Outcome::unreadableJournal);
+            QVERIFY(done.keptJournal.startsWith(QStringLiteral("journal.unreadable.")));
+            QCOMPARE(fileBytes(inRoot(done.keptJournal)), journalBefore);
         } else {
             QVERIFY(!QFileInfo::exists(journalPath));
         }
@@ -1178,7 +1185,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("replaced by another program's save") << "replaced";
-        QTest::newRow("written over in place") << "in place";
+        QTest::newRow("written over in place, the same size") << "in place";
         QTest::newRow("restored from its previous copy") << "copy back";
         QTest::newRow("removed") << "removed";
         QTest::newRow("made where there was none") << "made";
@@ -1199,11 +1206,12 @@ private Q_SLOTS:
         if (change == QLatin1String("replaced") || change == QLatin1String("made")) {
             store().saveState(libraryNamed(QStringLiteral("theirs")));
         } else if (change == QLatin1String("in place")) {
+            // Another library of the same length, written into the same file.
+            const QByteArray other = sealed(libraryNamed(QStringLiteral("odds")).encode());
             QFile file(m_library);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            const QByteArray same = file.readAll();
-            QVERIFY(file.seek(0));
-            QCOMPARE(file.write(same), same.size()); // the same bytes, written again
+            QCOMPARE(file.size(), other.size());
+            QCOMPARE(file.write(other), other.size());
         } else if (change == QLatin1String("copy back")) {
             QVERIFY(QFile::remove(m_library));
             QVERIFY(QFile::copy(m_previous, m_library));
@@ -1263,24 +1271,29 @@ private Q_SLOTS:
     {
         store().saveState(libraryNamed(QStringLiteral("one")));
         const QString document = store().storeReport("doc", QUuid::createUuid());
-        const QString deleting = m_data + QLatin1Char('/') + LocalEncryptedStore::deletingFolderName;
-        const QString deleted = m_data + QLatin1Char('/') + LocalEncryptedStore::deletedFolderName;
+        const auto states = [this](const QString &prefix) {
+            return QDir(m_data).entryList({prefix + QStringLiteral(".*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
         QCOMPARE(store().unfinishedDeletion(), LocalEncryptedStore::UnfinishedDeletion::none);
 
         store().beginDeletingAll();
         QVERIFY(!QFileInfo::exists(m_root));
-        QVERIFY(QFileInfo::exists(deleting + QStringLiteral("/Vault/") + QFileInfo(document).fileName()));
+        const QStringList moved = states(LocalEncryptedStore::deletingFolderName);
+        QCOMPARE(moved.size(), 1);
+        QVERIFY(QFileInfo::exists(m_data + QLatin1Char('/') + moved.constFirst() + QStringLiteral("/Vault/")
+                                  + QFileInfo(document).fileName()));
         QVERIFY(!store().hasStoredData());
         QCOMPARE(store().unfinishedDeletion(), LocalEncryptedStore::UnfinishedDeletion::keyringPending);
 
-        // A new vault may start beside it; finishing takes only what was moved aside.
+        // A new vault may start beside it: its keyring step is then over for good, and finishing
+        // takes only what was moved aside.
         store().saveState(libraryNamed(QStringLiteral("new")));
-        QVERIFY(QDir().rename(deleting, deleted));
         QCOMPARE(store().unfinishedDeletion(), LocalEncryptedStore::UnfinishedDeletion::filesPending);
-        QVERIFY(QDir().mkpath(deleting)); // as a second deletion moved aside before the first was gone
-        store().finishDeletingAll();
-        QVERIFY(!QFileInfo::exists(deleting));
-        QVERIFY(!QFileInfo::exists(deleted));
+        store().keyringStepDone();
+        QVERIFY(states(LocalEncryptedStore::deletingFolderName).isEmpty());
+        QCOMPARE(states(LocalEncryptedStore::deletedFolderName).size(), 1);
+        QCOMPARE(store().finishDeletingAll(), QStringList());
+        QVERIFY(states(LocalEncryptedStore::deletedFolderName).isEmpty());
         QCOMPARE(store().unfinishedDeletion(), LocalEncryptedStore::UnfinishedDeletion::none);
         QCOMPARE(store().loadStateWithRecovery().state.profileName, QStringLiteral("new"));
     }

@@ -16,7 +16,10 @@
 //             keyDeleted      the vault key has been deleted from the keyring
 //     ENDING  kill (SIGKILL at the step) | quit (the event loop is asked to quit at the step; a step
 //             on a worker thread then waits until the loop has ended, so that nothing the step
-//             would hand back to the GUI thread arrives before the coordinator is destroyed)
+//             would hand back to the GUI thread arrives before the coordinator is destroyed; the
+//             toast shown then, if any, is printed as "toast: TEXT")
+//     A library preloaded to make file-system calls fail or end the run at one (the tests'
+//     syscall shim) acts whatever the step and ending.
 //
 //   orvu_interrupted_run open
 //     Starts as the program does and quits once the workspace has loaded (or was blocked).
@@ -116,10 +119,15 @@ public:
         m_store.beginDeletingAll();
         reached(Step::movedAside);
     }
-    void finishDeletingAll() override { m_store.finishDeletingAll(); }
+    void keyringStepDone() override { m_store.keyringStepDone(); }
+    QStringList finishDeletingAll() override { return m_store.finishDeletingAll(); }
     LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override { return m_store.unfinishedDeletion(); }
     QString rootDirectory() override { return m_store.rootDirectory(); }
     LocalEncryptedStore::Finishing finishRecordedIntents() override { return m_store.finishRecordedIntents(); }
+    LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &library) override
+    {
+        return m_store.unnamedOriginals(library);
+    }
 
     // Armed once the library has opened: the load's own calls do not count.
     void arm() { m_armed = true; }
@@ -309,5 +317,7 @@ int main(int argc, char *argv[])
         std::fputs("the step never came\n", stderr);
         return 4;
     }
+    if (const std::optional<QString> toast = model.toastText())
+        std::fputs(("toast: " + *toast + QLatin1Char('\n')).toUtf8().constData(), stdout);
     return 0;
 }

@@ -86,10 +86,15 @@ public:
     void deleteProfilePhoto() override;
     // Counted and failed as deleteAll (the step that decides whether anything is deleted).
     void beginDeletingAll() override;
-    void finishDeletingAll() override { m_inner->finishDeletingAll(); }
+    void keyringStepDone() override { m_inner->keyringStepDone(); }
+    QStringList finishDeletingAll() override { return m_inner->finishDeletingAll(); }
     LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override { return m_inner->unfinishedDeletion(); }
     QString rootDirectory() override { return m_inner->rootDirectory(); }
     LocalEncryptedStore::Finishing finishRecordedIntents() override { return m_inner->finishRecordedIntents(); }
+    LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &library) override
+    {
+        return m_inner->unnamedOriginals(library);
+    }
 
 private:
     void count(Operation operation);

@@ -10,6 +10,8 @@
 //                                 about BYTES characters, printing "saved" after each
 //   load-library DATA             prints the library's profile name length and "recovered"
 //                                 when it came from the copy
+//   delete-all DATA               deletes everything in its steps (the keyring left alone), then
+//                                 prints "deleted", or "left PATH" for each path still there
 
 #include "model/OrvuState.h"
 #include "vault/KeychainStore.h"
@@ -65,6 +67,16 @@ int run(const QStringList &arguments)
     if (command == QLatin1String("load-library") && arguments.size() == 3) {
         const LocalEncryptedStore::StateLoadResult result = store.loadStateWithRecovery();
         print(QByteArray::number(result.state.profileName.size()) + (result.recoveredFromBackup ? " recovered" : ""));
+        return 0;
+    }
+    if (command == QLatin1String("delete-all") && arguments.size() == 3) {
+        store.beginDeletingAll();
+        store.keyringStepDone();
+        const QStringList left = store.finishDeletingAll();
+        for (const QString &path : left)
+            print("left " + path.toUtf8());
+        if (left.isEmpty())
+            print("deleted");
         return 0;
     }
     std::fputs("unknown command\n", stderr);

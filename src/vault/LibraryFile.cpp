@@ -1,0 +1,234 @@
+#include "vault/LibraryFile.h"
+
+#include "vault/FileSystemError.h"
+#include "vault/SecureStoreError.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace orvu {
+
+namespace {
+
+using Problem = FileSystemError::Problem;
+using Operation = FileSystemError::Operation;
+
+QString child(const QString &folder, const QString &name)
+{
+    return VaultFolder::child(folder, name);
+}
+
+// Bytes that were read but are not a library: the only failures that a copy may stand in for.
+// A file that could not be read, or a box that could not be opened for want of the key, says
+// nothing about the library's bytes.
+bool isDamage(const OrvuError &error)
+{
+    if (const auto *sealed = dynamic_cast<const SecureStoreError *>(&error))
+        return sealed->kind() == SecureStoreError::Kind::invalidCiphertext
+               || sealed->kind() == SecureStoreError::Kind::invalidState;
+    if (const auto *file = dynamic_cast<const FileSystemError *>(&error))
+        return file->problem() == Problem::tooLarge;
+    return false;
+}
+
+} // namespace
+
+struct LibraryFile::Stamp
+{
+    std::mutex mutex;
+    bool known = false;               // false: nothing read or written yet, no comparison
+    std::optional<QByteArray> digest; // none: there was no library file
+    bool laterVersion = false;
+};
+
+LibraryFile::LibraryFile(VaultFolder folder) : m_folder(std::move(folder)), m_stamp(std::make_shared<Stamp>()) {}
+
+QByteArray LibraryFile::digestOf(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QString LibraryFile::damagedLibraryName(const QDateTime &keptAt, int attempt)
+{
+    QString name = QStringLiteral("library.damaged.") + keptAt.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (attempt > 1)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return name + QStringLiteral(".orvu");
+}
+
+void LibraryFile::remember(std::optional<QByteArray> digest, bool laterVersion) const
+{
+    const std::lock_guard lock(m_stamp->mutex);
+    m_stamp->known = true;
+    m_stamp->digest = std::move(digest);
+    m_stamp->laterVersion = laterVersion;
+}
+
+void LibraryFile::rememberNoLibrary() const
+{
+    remember(std::nullopt, false);
+}
+
+bool LibraryFile::isWrittenByLaterVersion() const
+{
+    const std::lock_guard lock(m_stamp->mutex);
+    return m_stamp->laterVersion;
+}
+
+LibraryFile::Reading LibraryFile::read(const QString &path) const
+{
+    Reading reading;
+    reading.bytes = privatefiles::readFile(path, libraryReadLimit, m_readHook);
+    reading.content = LibraryContent::read(m_folder.decrypt(reading.bytes));
+    return reading;
+}
+
+LibraryFile::Loaded LibraryFile::load(bool writeBack) const
+{
+    std::optional<QString> found = writeBack ? std::optional<QString>(m_folder.rootDirectory())
+                                             : m_folder.existingRootDirectory();
+    if (!found)
+        return {};
+    const QString root = *found;
+    const QString library = child(root, libraryFileName);
+    const QString previous = child(root, previousLibraryFileName);
+    const bool libraryExists = privatefiles::isPresent(library);
+    const bool previousExists = privatefiles::isPresent(previous);
+    if (!libraryExists && !previousExists) {
+        if (writeBack)
+            rememberNoLibrary();
+        return {};
+    }
+
+    std::exception_ptr firstError;
+    if (libraryExists) {
+        try {
+            Reading reading = read(library);
+            const bool later = reading.content.writtenByLaterVersion;
+            if (writeBack)
+                remember(digestOf(reading.bytes), later);
+            return {std::move(reading.content.state), false, {}, later};
+        } catch (const OrvuError &error) {
+            if (!isDamage(error))
+                throw; // an intact library that could not be read is never replaced
+            firstError = std::current_exception();
+        }
+    } else {
+        firstError = std::make_exception_ptr(SecureStoreError::invalidState());
+    }
+    if (!previousExists)
+        std::rethrow_exception(firstError);
+
+    Reading copy = read(previous);
+    if (!writeBack)
+        return {std::move(copy.content.state), true, {}, copy.content.writtenByLaterVersion};
+    return recover(root, libraryExists, std::move(copy));
+}
+
+LibraryFile::Loaded LibraryFile::recover(const QString &root, bool libraryExists, Reading copy) const
+{
+    const QString library = child(root, libraryFileName);
+    Loaded loaded{std::move(copy.content.state), true, {}, copy.content.writtenByLaterVersion};
+    // The stamp is the copy's bytes, the ones decoded: a save compares the library on disk with
+    // them, so one that still finds the damaged library (its restore failed) refuses rather than
+    // keep the damaged file as the previous copy.
+    remember(digestOf(copy.bytes), loaded.writtenByLaterVersion);
+    if (loaded.writtenByLaterVersion)
+        return loaded; // a later version's copy is shown, and nothing is written for it
+
+    // Put the good copy back as the library. The damaged library goes aside first, so that the
+    // recovery destroys nothing that was there; if either step fails, the next load recovers
+    // again.
+    try {
+        if (libraryExists) {
+            // Under a name of its own: a library damaged by an earlier recovery stays kept too.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            QString kept;
+            for (int attempt = 1; kept.isEmpty(); ++attempt) {
+                if (attempt > damagedLibraryAttempts)
+                    throw FileSystemError(Operation::write, root, EEXIST);
+                const QString name = damagedLibraryName(now, attempt);
+                if (privatefiles::moveFileIfAbsent(library, child(root, name)))
+                    kept = name;
+            }
+            loaded.keptDamagedLibrary = kept;
+            privatefiles::setPermissions(child(root, kept), S_IRUSR | S_IWUSR);
+        }
+        m_folder.writeSealedFile(library, copy.bytes);
+    } catch (const OrvuError &) {
+    }
+    return loaded;
+}
+
+LibraryFile::Sealed LibraryFile::prepare(const QString &root, const OrvuState &state) const
+{
+    const QByteArray json = state.encode();
+    const QString library = child(root, libraryFileName);
+    if (json.size() > largestLibraryJSON)
+        throw FileSystemError(Operation::write, library, Problem::tooLarge);
+    bool known = false;
+    std::optional<QByteArray> expected;
+    {
+        const std::lock_guard lock(m_stamp->mutex);
+        if (m_stamp->laterVersion)
+            throw FileSystemError(Operation::write, library, Problem::writtenByLaterVersion);
+        known = m_stamp->known;
+        expected = m_stamp->digest;
+    }
+
+    // The library as it stands now: compared with the stamp, and kept as the previous copy.
+    std::optional<QByteArray> current;
+    if (privatefiles::isPresent(library))
+        current = privatefiles::readFile(library, libraryReadLimit, m_readHook);
+    // Another program's library is never replaced by what this one holds.
+    if (known && (current ? std::optional<QByteArray>(digestOf(*current)) : std::nullopt) != expected)
+        throw FileSystemError(Operation::write, library, Problem::changedByAnotherProgram);
+    if (current) {
+        const QString previous = child(root, previousLibraryFileName);
+        privatefiles::writeAtomically(previous, *current, m_folder.writeFault());
+        privatefiles::setPermissions(previous, S_IRUSR | S_IWUSR);
+    }
+    Sealed sealed;
+    sealed.library = library;
+    sealed.box = m_folder.encrypt(json);
+    sealed.digest = digestOf(sealed.box);
+    return sealed;
+}
+
+void LibraryFile::commit(const Sealed &sealed, PreviousCopy previousCopy) const
+{
+    // A write that fails leaves the library the stamp names; once renamed into place, the new
+    // library is the one to compare with, whatever its permissions.
+    privatefiles::writeAtomically(sealed.library, sealed.box, m_folder.writeFault());
+    remember(sealed.digest, false);
+    privatefiles::setPermissions(sealed.library, S_IRUSR | S_IWUSR);
+
+    const QString previous = child(QFileInfo(sealed.library).absolutePath(), previousLibraryFileName);
+    if (previousCopy == PreviousCopy::sameAsNew && privatefiles::isPresent(previous)) {
+        // The copy is made from the file just written, byte for byte. If it cannot be written,
+        // no copy is better than one holding what was removed.
+        try {
+            privatefiles::writeAtomically(previous, sealed.box, m_folder.writeFault());
+            privatefiles::setPermissions(previous, S_IRUSR | S_IWUSR);
+        } catch (const FileSystemError &) {
+            privatefiles::removeFile(previous);
+        }
+    }
+}
+
+bool LibraryFile::replacePreviousCopy(const QString &root, const QByteArray &libraryBytes) const
+{
+    const QString previous = child(root, previousLibraryFileName);
+    if (!privatefiles::isPresent(previous) || privatefiles::readFile(previous, libraryReadLimit) == libraryBytes)
+        return false;
+    privatefiles::writeAtomically(previous, libraryBytes, m_folder.writeFault());
+    privatefiles::setPermissions(previous, S_IRUSR | S_IWUSR);
+    return true;
+}
+
+} // namespace orvu

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/OrvuState.h"
+#include "vault/LocalEncryptedStore.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+// What the vault's room suites share: real files in a throw-away data folder, sealed under the
+// session keyring's vault key (scripts/with-test-services).
+namespace orvu::test {
+
+QByteArray fileBytes(const QString &path);
+// Writes the file (and its folders); a test failure when it cannot.
+bool writeFile(const QString &path, const QByteArray &bytes);
+// A library whose profile name and one completion key are `name`.
+OrvuState libraryNamed(const QString &name);
+// What a call threw, in short: "invalidState", "file system: 13", "changed by another program",
+// "written by a later version", …; "no error" when it threw nothing.
+QString errorOf(const std::function<void()> &call);
+// Every file under `folder` (hidden ones too) with its bytes, by path relative to it.
+QMap<QString, QByteArray> filesUnder(const QString &folder);
+// Runs a program to its end (up to a minute); its exit code, -1 when it crashed or hung.
+int runToEnd(QProcess &process);
+
+// A data folder of its own for each test function.
+struct VaultFolders
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    QString data;    // the data folder
+    QString root;    // <data>/Orvu
+    QString vault;   // <root>/Vault
+    QString library; // <root>/library.orvu
+    QString previous;
+
+    // Makes a new throw-away folder and names the paths in it.
+    void reset();
+    LocalEncryptedStore store() const { return LocalEncryptedStore(data); }
+    QString inRoot(const QString &name) const { return root + QLatin1Char('/') + name; }
+};
+
+// A library text as a later version of Orvu might write it: `library` encoded, then changed by
+// `change` ("unknown key": a top-level list this version has never heard of, naming
+// `namedOriginal` when given; "unknown value": the first report's status set to a value this
+// version has no case for).
+QByteArray laterVersionsText(const OrvuState &library, const QString &change, const QString &namedOriginal = {});
+
+} // namespace orvu::test
