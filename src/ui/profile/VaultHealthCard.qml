@@ -3,13 +3,16 @@ import QtQuick.Layouts
 import Orvu
 import Orvu.App
 
-// The vault card of the profile page: READY or BLOCKED, the coordinator's vault message (or the
-// explanation of the encryption), and while blocked "Retry vault access", off while a load runs.
+// The vault card of the profile page: READY, READ-ONLY (a later version's library) or BLOCKED, the
+// coordinator's vault message (or the explanation of the encryption), how many sealed originals no
+// record names and where they are, and while blocked "Retry vault access", off while a load runs.
 GlassCard {
     id: root
 
     readonly property var card: PrivacyRules.vaultCard(AppModel.isLocalVaultReady, AppModel.isLoadingWorkspace,
-                                                         AppModel.vaultStatusMessage)
+                                                         AppModel.vaultStatusMessage, AppModel.isLibraryReadOnly)
+    readonly property string unnamedNote: PrivacyRules.unnamedOriginalsNote(AppModel.unnamedOriginalCount,
+                                                                            AppModel.unnamedOriginalsFolder)
     readonly property color stateColour: card.ready ? OrvuPalette.accentForeground : OrvuPalette.urgentForeground
 
     objectName: "vaultCard"
@@ -54,6 +57,16 @@ GlassCard {
                 color: Theme.secondaryText
                 extraLineSpacing: 3
                 wrapMode: Text.Wrap
+            }
+            KitText {
+                objectName: "vaultCard.unnamedOriginals"
+                Layout.fillWidth: true
+                visible: root.unnamedNote.length > 0
+                text: root.unnamedNote
+                size: 11
+                color: Theme.secondaryText
+                extraLineSpacing: 3
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             }
             KitText {
                 objectName: "vaultCard.note"

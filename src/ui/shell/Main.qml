@@ -7,11 +7,13 @@ import Orvu.App
 // The application's one window: decorated and opaque, 1320 × 860 at first and never smaller
 // than 1080 × 700 of content, with the root view as its content and the menu commands in a menu
 // bar of its own. Every command sets one sheet flag (to true, never back), sets the section or
-// locks the workspace; all are off while the workspace is locked.
+// locks the workspace; all are off while the workspace is locked, and all but Quit in a window that
+// does not open the vault (its data folder could not be locked).
 ApplicationWindow {
     id: window
 
-    readonly property bool commandsEnabled: ShellRules.workspaceCommandEnabled(AppModel.isPrivacyLocked)
+    readonly property bool _refused: AppModel.vaultRefusal.length > 0
+    readonly property bool commandsEnabled: !_refused && ShellRules.workspaceCommandEnabled(AppModel.isPrivacyLocked)
 
     objectName: "window"
     title: "Orvu"
@@ -144,7 +146,8 @@ ApplicationWindow {
                     objectName: "menu.lock"
                     text: "Lock Orvu"
                     shortcut: "Ctrl+Shift+L"
-                    enabled: ShellRules.lockCommandEnabled(AppModel.privacyLockEnabled, AppModel.isPrivacyLocked)
+                    enabled: !window._refused
+                             && ShellRules.lockCommandEnabled(AppModel.privacyLockEnabled, AppModel.isPrivacyLocked)
                     onTriggered: AppModel.lockPrivacy()
                 },
                 Action {

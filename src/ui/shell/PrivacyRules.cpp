@@ -1,6 +1,7 @@
 #include "PrivacyRules.h"
 #include "ShellRules.h"
 
+#include "model/Fmt.h"
 #include "model/PlatformWording.h"
 #include "model/TextRules.h"
 #include "ui/kit/ViewRules.h"
@@ -76,11 +77,16 @@ QString lockCardDescription()
         .arg(wording::ownerAuthentication());
 }
 
-VaultCardState vaultCard(bool vaultReady, bool loadingWorkspace, const std::optional<QString> &message)
+VaultCardState vaultCard(bool vaultReady, bool loadingWorkspace, const std::optional<QString> &message,
+                         bool readOnly)
 {
     VaultCardState state;
     state.ready = vaultReady;
-    if (vaultReady) {
+    if (vaultReady && readOnly) {
+        state.symbol = QStringLiteral("lock");
+        state.title = QStringLiteral("Private vault is read-only");
+        state.badge = QStringLiteral("READ-ONLY");
+    } else if (vaultReady) {
         state.symbol = QStringLiteral("checkmark.shield");
         state.title = QStringLiteral("Private vault is healthy");
         state.badge = QStringLiteral("READY");
@@ -95,6 +101,19 @@ VaultCardState vaultCard(bool vaultReady, bool loadingWorkspace, const std::opti
         QStringLiteral("The library is encrypted with AES-GCM, protected by the original device-only keyring key, and "
                        "keeps a last-known-good encrypted state for local recovery."));
     return state;
+}
+
+std::optional<QString> unnamedOriginalsNote(int count, const QString &folder)
+{
+    if (count <= 0)
+        return std::nullopt;
+    if (count == 1)
+        return QStringLiteral("1 sealed original in %1 is named by no record. Orvu keeps it: a library restored "
+                              "from a backup may name it again.")
+            .arg(folder);
+    return QStringLiteral("%1 sealed originals in %2 are named by no record. Orvu keeps them: a library restored "
+                          "from a backup may name them again.")
+        .arg(Fmt::number(count, 0), folder);
 }
 
 bool canSaveName(const QString &name)
@@ -241,9 +260,9 @@ QVariantMap PrivacyRules::lockCard(bool privacyLockEnabled, bool configuring)
             {QStringLiteral("showsLockNow"), state.showsLockNow}};
 }
 
-QVariantMap PrivacyRules::vaultCard(bool vaultReady, bool loadingWorkspace, const QVariant &message)
+QVariantMap PrivacyRules::vaultCard(bool vaultReady, bool loadingWorkspace, const QVariant &message, bool readOnly)
 {
-    const rules::VaultCardState state = rules::vaultCard(vaultReady, loadingWorkspace, optionalText(message));
+    const rules::VaultCardState state = rules::vaultCard(vaultReady, loadingWorkspace, optionalText(message), readOnly);
     return {{QStringLiteral("ready"), state.ready},
             {QStringLiteral("symbol"), state.symbol},
             {QStringLiteral("title"), state.title},

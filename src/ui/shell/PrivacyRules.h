@@ -80,8 +80,12 @@ struct VaultCardState
     bool retryEnabled = false;
 };
 // `message`: the coordinator's vault status, shown whatever the state; without one the default
-// explanation of the encryption.
-VaultCardState vaultCard(bool vaultReady, bool loadingWorkspace, const std::optional<QString> &message);
+// explanation of the encryption. `readOnly`: the library is a later version's, kept as it is.
+VaultCardState vaultCard(bool vaultReady, bool loadingWorkspace, const std::optional<QString> &message,
+                         bool readOnly = false);
+// What the vault card says of the sealed files in the Vault folder that no record names: how many,
+// where, and that they are kept. None when there are none.
+std::optional<QString> unnamedOriginalsNote(int count, const QString &folder);
 
 // --- the profile and privacy page ---------------------------------------------------------------------
 
@@ -160,7 +164,13 @@ public:
     Q_INVOKABLE static QVariantMap lockCard(bool privacyLockEnabled, bool configuring);
     // {"ready", "symbol", "title", "badge", "message", "showsRetry", "retryEnabled"}; `message` is
     // the coordinator's vaultStatusMessage (text or null).
-    Q_INVOKABLE static QVariantMap vaultCard(bool vaultReady, bool loadingWorkspace, const QVariant &message);
+    Q_INVOKABLE static QVariantMap vaultCard(bool vaultReady, bool loadingWorkspace, const QVariant &message,
+                                             bool readOnly = false);
+    // The note, or "" when there is none.
+    Q_INVOKABLE static QString unnamedOriginalsNote(int count, const QString &folder)
+    {
+        return rules::unnamedOriginalsNote(count, folder).value_or(QString());
+    }
     Q_INVOKABLE static bool canSaveName(const QString &name) { return rules::canSaveName(name); }
     // The remover's title, or "" when it is hidden; the photo and its error as the coordinator
     // gives them (bytes or null, text or null).

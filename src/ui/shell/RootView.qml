@@ -11,11 +11,14 @@ import Orvu.App
 Item {
     id: root
 
-    // The opening cover stays while the workspace opens and until the first screen is built.
-    readonly property bool _opening: AppModel.isLoadingWorkspace || !screen.firstBuilt
+    // The opening cover stays while the workspace opens and until the first screen is built, and
+    // for good when the window refuses to open the vault.
+    readonly property bool _refused: AppModel.vaultRefusal.length > 0
+    readonly property bool _opening: AppModel.isLoadingWorkspace || !screen.firstBuilt || _refused
     readonly property bool covered: AppModel.isPrivacyLocked || _opening
-    // Which cover shows: the lock wins over the opening screen.
-    readonly property string cover: AppModel.isPrivacyLocked ? "privacyLock" : _opening ? "vaultOpening" : ""
+    // Which cover shows: a refusal wins over everything, the lock over the opening screen.
+    readonly property string cover: _refused ? "vaultOpening"
+                                             : AppModel.isPrivacyLocked ? "privacyLock" : _opening ? "vaultOpening" : ""
     readonly property int _fade: Units.fadeDuration
     // Set once the window's first frame is on the screen: the first screen is built after it.
     property bool _framed: false
@@ -343,7 +346,8 @@ Item {
         }
         onDropped: drop => {
             const files = ImportRouter.localFiles(drop.urls)
-            if (AppModel.isPrivacyLocked || files.length === 0 || !(drop.supportedActions & Qt.CopyAction)) {
+            if (AppModel.isPrivacyLocked || root._refused || files.length === 0
+                    || !(drop.supportedActions & Qt.CopyAction)) {
                 drop.accepted = false
                 return
             }
@@ -372,6 +376,7 @@ Item {
         onVisibleChanged: if (visible) forceActiveFocus()
         objectName: "cover.vaultOpening"
         anchors.fill: parent
+        refusal: AppModel.vaultRefusal
         z: 100
         opacity: root.cover === "vaultOpening" ? 1 : 0
         visible: opacity > 0

@@ -6,11 +6,19 @@ import Orvu
 // gradient in the skin's ink and deep accent with an accent glow, the product mark, what is
 // happening and that the system may ask to release the keyring item. It looks the same in both
 // schemes, has no controls and cannot be cancelled; the root view shows and removes it.
+//
+// When the window will not open the vault at all (`refusal`: its data folder could not be locked,
+// so another copy might have the vault open), the cover stays, says why in place of the progress,
+// and offers only to quit: nothing beneath it can be reached, so nothing is written.
 Item {
     id: root
 
+    // Why the vault is not opened; empty while it opens.
+    property string refusal: ""
+    readonly property bool _refused: refusal.length > 0
+
     Accessible.role: Accessible.Pane
-    Accessible.name: "Opening the encrypted Orvu workspace"
+    Accessible.name: _refused ? "Orvu did not open the encrypted workspace" : "Opening the encrypted Orvu workspace"
 
     // Takes every click and scroll so nothing beneath reacts.
     MouseArea {
@@ -50,7 +58,7 @@ Item {
         KitText {
             objectName: "vaultOpening.title"
             Layout.alignment: Qt.AlignHCenter
-            text: "Opening Orvu"
+            text: root._refused ? "Orvu did not open your vault" : "Opening Orvu"
             size: 28
             weight: Font.DemiBold
             tracking: -1
@@ -59,22 +67,34 @@ Item {
         KitText {
             objectName: "vaultOpening.detail"
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: root.width - 80
-            text: "Decrypting your private health workspace on this computer."
+            // A sentence with a path in it reads as a short paragraph, not one line across.
+            Layout.maximumWidth: root._refused ? Math.min(root.width - 80, 520) : root.width - 80
+            text: root._refused ? root.refusal : "Decrypting your private health workspace on this computer."
             size: 11
-            color: Qt.rgba(1, 1, 1, 0.65)
+            color: Qt.rgba(1, 1, 1, root._refused ? 0.8 : 0.65)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
         Spinner {
             objectName: "vaultOpening.progress"
             Layout.alignment: Qt.AlignHCenter
+            visible: !root._refused
             color: "white"
+        }
+        StyledButton {
+            objectName: "vaultOpening.quit"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            visible: root._refused
+            buttonStyle: "light"
+            text: "Quit Orvu"
+            onClicked: Qt.quit()
         }
         KitText {
             objectName: "vaultOpening.keyringNote"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: root.width - 80
+            visible: !root._refused
             text: "The system may ask you to allow access to the existing Orvu keyring item"
             textStyle: Units.caption
             tracking: 0

@@ -109,6 +109,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<bool>("loading");
         QTest::addColumn<QString>("message"); // "" for none
+        QTest::addColumn<bool>("readOnly");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("badge");
         QTest::addColumn<QString>("symbol");
@@ -122,27 +123,35 @@ private Q_SLOTS:
         const QString recovered = QStringLiteral("Orvu recovered the encrypted library from its last known-good local state.");
         const QString blocked = QStringLiteral(
             "Encrypted Orvu data exists, but its original system keyring key is unavailable. No replacement key was created.");
-        QTest::newRow("ready, no message") << true << false << "" << "Private vault is healthy" << "READY"
+        QTest::newRow("ready, no message") << true << false << "" << false << "Private vault is healthy" << "READY"
                                            << "checkmark.shield" << fallback << false << false;
-        QTest::newRow("ready after recovery") << true << false << recovered << "Private vault is healthy" << "READY"
+        QTest::newRow("ready after recovery") << true << false << recovered << false << "Private vault is healthy" << "READY"
                                               << "checkmark.shield" << recovered << false << false;
         // A load running over a ready vault changes nothing on the card.
-        QTest::newRow("ready, loading") << true << true << "" << "Private vault is healthy" << "READY"
+        QTest::newRow("ready, loading") << true << true << "" << false << "Private vault is healthy" << "READY"
                                         << "checkmark.shield" << fallback << false << false;
-        QTest::newRow("blocked") << false << false << blocked << "Private vault needs attention" << "BLOCKED"
+        QTest::newRow("blocked") << false << false << blocked << false << "Private vault needs attention" << "BLOCKED"
                                  << "exclamationmark.shield" << blocked << true << true;
-        QTest::newRow("blocked while loading") << false << true << blocked << "Private vault needs attention"
+        QTest::newRow("blocked while loading") << false << true << blocked << false << "Private vault needs attention"
                                                << "BLOCKED" << "exclamationmark.shield" << blocked << true << false;
-        QTest::newRow("blocked, no message") << false << false << "" << "Private vault needs attention" << "BLOCKED"
+        QTest::newRow("blocked, no message") << false << false << "" << false << "Private vault needs attention" << "BLOCKED"
                                              << "exclamationmark.shield" << fallback << true << true;
+        const QString later = QStringLiteral(
+            "A later version of Orvu wrote this library. Orvu opened it read-only and will not change anything in it.");
+        QTest::newRow("read-only") << true << false << later << true << "Private vault is read-only" << "READ-ONLY"
+                                   << "lock" << later << false << false;
+        // A blocked vault is blocked, whatever it was before.
+        QTest::newRow("blocked, was read-only") << false << false << blocked << true << "Private vault needs attention"
+                                                << "BLOCKED" << "exclamationmark.shield" << blocked << true << true;
     }
     void vaultCard()
     {
         QFETCH(bool, ready);
         QFETCH(bool, loading);
         QFETCH(QString, message);
+        QFETCH(bool, readOnly);
         const rules::VaultCardState state =
-            rules::vaultCard(ready, loading, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+            rules::vaultCard(ready, loading, message.isEmpty() ? std::nullopt : std::optional<QString>(message), readOnly);
         QCOMPARE(state.ready, ready);
         QTEST(state.title, "title");
         QTEST(state.badge, "badge");
@@ -153,9 +162,38 @@ private Q_SLOTS:
 
         // QML passes the coordinator's null for no message.
         const QVariantMap map = PrivacyRules::vaultCard(ready, loading, message.isEmpty() ? QVariant::fromValue(nullptr)
-                                                                                          : QVariant(message));
+                                                                                          : QVariant(message), readOnly);
         QCOMPARE(map.value("message").toString(), state.message);
+        QCOMPARE(map.value("badge").toString(), state.badge);
         QCOMPARE(map.value("retryEnabled").toBool(), state.retryEnabled);
+    }
+
+    // Sealed originals no record names: how many, where, and that they are kept; nothing for none.
+    void unnamedOriginalsNote_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("note");
+        const QString folder = QStringLiteral("/home/sam/.local/share/Orvu/Vault");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("one") << 1
+                             << "1 sealed original in /home/sam/.local/share/Orvu/Vault is named by no record. Orvu "
+                                "keeps it: a library restored from a backup may name it again.";
+        QTest::newRow("two") << 2
+                             << "2 sealed originals in /home/sam/.local/share/Orvu/Vault are named by no record. Orvu "
+                                "keeps them: a library restored from a backup may name them again.";
+        QTest::newRow("thousands, grouped") << 1234
+                                            << "1,234 sealed originals in /home/sam/.local/share/Orvu/Vault are named "
+                                               "by no record. Orvu keeps them: a library restored from a backup may "
+                                               "name them again.";
+    }
+
+    void unnamedOriginalsNote()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, note);
+        QCOMPARE(PrivacyRules::unnamedOriginalsNote(count, QStringLiteral("/home/sam/.local/share/Orvu/Vault")), note);
+        QCOMPARE(rules::unnamedOriginalsNote(count, QStringLiteral("/home/sam/.local/share/Orvu/Vault")).has_value(),
+                 !note.isEmpty());
     }
 
     void canSaveName_data()
