@@ -756,9 +756,9 @@ private:
     // Ends when the save numbered `sequence` (or a newer one) has been written (true) or has
     // failed and rolled back (false).
     QCoro::Task<bool> waitForSave(quint64 sequence, QString originalToRemove = {});
-    // persist(), and once that save is on disk, `afterSave` and then the toast `savedToast`. A
-    // save that fails says only its own failure, and a workspace locked or deleted before the
-    // save landed hears nothing. Returns what persist() returned.
+    // persist(), and once that save is on disk, `afterSave` and then the toast `savedToast` (none
+    // when it is empty). A save that fails says only its own failure, and a workspace locked or
+    // deleted before the save landed hears nothing. Returns what persist() returned.
     bool persistThenSay(QString savedToast, std::function<void()> afterSave = {}, bool removesRecords = false);
     QCoro::Task<void> sayOnceSaved(std::weak_ptr<const bool> alive, quint64 sequence, qint64 generation,
                                    QString savedToast, std::function<void()> afterSave);

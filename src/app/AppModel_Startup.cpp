@@ -405,9 +405,10 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
         setIsLocalVaultReady(true);
         setVaultStatusText(std::nullopt);
         setShowingProfileSetup(legacyName.isEmpty());
-        // The first library: written with the key the probe made.
-        if (!legacyName.isEmpty() && persist())
-            m_ports.settings->remove(legacyProfileNameKey);
+        // The first library: written with the key the probe made. The name kept in the settings
+        // by older versions goes only once the library holding it is on disk.
+        if (!legacyName.isEmpty())
+            (void)persistThenSay(QString(), [this] { m_ports.settings->remove(legacyProfileNameKey); });
         return;
     case OpenedLibrary::Outcome::stored:
         break;
@@ -437,8 +438,8 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
     setShowingProfileSetup(!opened.readOnly && text::isBlank(m_clientName));
 
     const bool adoptsLegacyName = !legacyName.isEmpty() && legacyName == state.profileName;
-    if (!opened.readOnly && (opened.resetReports || adoptsLegacyName) && persist())
-        m_ports.settings->remove(legacyProfileNameKey);
+    if (!opened.readOnly && (opened.resetReports || adoptsLegacyName))
+        (void)persistThenSay(QString(), [this] { m_ports.settings->remove(legacyProfileNameKey); });
 }
 
 } // namespace orvu::app

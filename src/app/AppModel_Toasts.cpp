@@ -36,7 +36,8 @@ QCoro::Task<void> AppModel::sayOnceSaved(std::weak_ptr<const bool> alive, quint6
         co_return;
     if (afterSave)
         afterSave();
-    showToast(savedToast);
+    if (!savedToast.isEmpty())
+        showToast(savedToast);
 }
 
 QCoro::Task<void> AppModel::clearToastLater(QString message, std::weak_ptr<const bool> alive)
