@@ -5,6 +5,7 @@
 #include "model/Fmt.h"
 #include "model/HealthDateParser.h"
 #include "model/LabNames.h"
+#include "model/LabUnits.h"
 #include "model/TextForms.h"
 #include "model/TextRules.h"
 
@@ -421,7 +422,7 @@ QList<HistoryPoint> pointsOfSources(std::vector<Source> &sources)
 
 
 // The comparable series of one marker's points (in the order given): the points in the unit most
-// of them share, units compared in canonical form and ignoring case; among units shared by
+// of them share, the spellings of one unit counted as one (LabUnits::seriesKey); among units shared by
 // equally many points, the unit of the latest of them in the order given (callers give points
 // oldest first, so the newest). A lone older value in another unit never hides the newer ones.
 QList<HistoryPoint> seriesOf(QList<HistoryPoint> marker)
@@ -434,7 +435,7 @@ QList<HistoryPoint> seriesOf(QList<HistoryPoint> marker)
         const std::pair<const QChar *, qsizetype> storage(unit.constData(), unit.size());
         auto found = folded.constFind(storage);
         if (found == folded.constEnd())
-            found = folded.insert(storage, text::nfc(unit).toCaseFolded());
+            found = folded.insert(storage, LabUnits::seriesKey(unit));
         return found.value();
     };
     QHash<QString, qsizetype> counts;
@@ -569,7 +570,7 @@ qsizetype otherUnitCount(const QList<HistoryPoint> &points)
             name = names.insert(storageOf(point.markerName), text::nfc(point.markerName));
         auto unit = units.constFind(storageOf(point.unit));
         if (unit == units.constEnd())
-            unit = units.insert(storageOf(point.unit), text::nfc(point.unit).toCaseFolded());
+            unit = units.insert(storageOf(point.unit), LabUnits::seriesKey(point.unit));
         ++counts[name.value()][unit.value()];
     }
     qsizetype inSeries = 0;
@@ -689,17 +690,73 @@ QString withAcronymCapitals(QString text)
     return text;
 }
 
+// The runs of letters and digits of `text`: (start, length).
+QList<std::pair<qsizetype, qsizetype>> wordSpans(const QString &text)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool inWord = i < text.size() && text.at(i).isLetterOrNumber();
+        if (inWord && start < 0)
+            start = i;
+        if (!inWord && start >= 0) {
+            spans.append({start, i - start});
+            start = -1;
+        }
+    }
+    return spans;
+}
+
+// `titled` with the capitals of the words `written` prints as acronyms: in a name of mixed case,
+// a word of two to five letters all in capitals ("Glucose PP"); in a name all in capitals, a word
+// of two or three such letters that is no joining word ("GLUCOSE PP", not "AND").
+QString withWrittenCapitals(QString titled, const QString &written)
+{
+    static const QStringList joining{QStringLiteral("and"), QStringLiteral("of"), QStringLiteral("in"),
+                                     QStringLiteral("on"),  QStringLiteral("to"), QStringLiteral("for"),
+                                     QStringLiteral("the"), QStringLiteral("per"), QStringLiteral("by"),
+                                     QStringLiteral("at"),  QStringLiteral("de"), QStringLiteral("du"),
+                                     QStringLiteral("des"), QStringLiteral("la"), QStringLiteral("le"),
+                                     QStringLiteral("di"),  QStringLiteral("del"), QStringLiteral("da"),
+                                     QStringLiteral("do"),  QStringLiteral("und"), QStringLiteral("im"),
+                                     QStringLiteral("en"),  QStringLiteral("et"), QStringLiteral("von")};
+    const auto spans = wordSpans(written);
+    const auto titledSpans = wordSpans(titled);
+    if (spans.size() != titledSpans.size())
+        return titled;
+    bool anyLower = false;
+    for (QChar c : written)
+        anyLower = anyLower || c.isLower();
+    for (qsizetype w = 0; w < spans.size(); ++w) {
+        const QStringView word = QStringView(written).sliced(spans.at(w).first, spans.at(w).second);
+        qsizetype letters = 0;
+        bool capitals = true;
+        for (QChar c : word) {
+            if (c.isLetter()) {
+                ++letters;
+                capitals = capitals && c.isUpper();
+            }
+        }
+        const bool keep = capitals && letters >= 2
+                          && (anyLower ? letters <= 5 : letters <= 3 && !joining.contains(word.toString().toLower()));
+        if (keep && titledSpans.at(w).second == word.size())
+            titled.replace(titledSpans.at(w).first, word.size(), word.toString());
+    }
+    return titled;
+}
+
 } // namespace
 
 QString normalizedName(const QString &name)
 {
     // A name the laboratory table knows meets the other names of its analyte under its display
     // name, acronym capitals kept ("Tsh" and "Thyroid Stimulating Hormone" -> "TSH"); code
-    // annotations are no part of a name ("Haemoglobin (LOINC: 718-7)").
+    // annotations are no part of a name ("Haemoglobin (LOINC: 718-7)"). Another name keeps the
+    // capitals of the acronyms it prints ("Glucose PP").
     const QString plain = LabNames::withoutCodeAnnotations(titleCased(name));
     if (const auto canonical = LabNames::canonicalName(plain))
         return *canonical;
-    return withAcronymCapitals(plain);
+    return withAcronymCapitals(withWrittenCapitals(plain, LabNames::withoutCodeAnnotations(name.simplified())));
 }
 
 } // namespace HealthHistoryBuilder

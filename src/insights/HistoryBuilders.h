@@ -36,7 +36,7 @@ namespace HealthHistoryBuilder {
 QList<HistoryPoint> points(const QList<HealthReport> &reports, AIProvider provider);
 
 // The points of `markerName` (canonically equal, no case folding, no trimming) in the unit most
-// of them share (units compared in canonical form, ignoring case); among units shared by equally
+// of them share (the spellings of one unit are one: LabUnits::seriesKey); among units shared by equally
 // many, the unit of the last such point in the order given (the newest, as callers give points
 // oldest first). In the order given.
 QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QString &markerName);

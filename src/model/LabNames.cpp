@@ -22,6 +22,8 @@ struct Table
     QHash<QString, QString> acronyms;           // lower-case word -> its capitals
     QSet<QString> qualifiers;                   // keys of method and specimen words
     QSet<QString> specimens;                    // keys of specimen words
+    QSet<QString> bloodPrefixes;                // "S" of "S-Creatinine", in its case
+    QSet<QString> urinePrefixes;                // "U" of "U-Creatinine", in its case
     QRegularExpression codeAnnotation;          // a bracketed or trailing code
     QStringList codeSystems;                    // their names, for a quick look first
 };
@@ -66,12 +68,17 @@ QString skeleton(const QString &key)
     return out;
 }
 
-QStringList deletions(const QString &key)
+// The key with every run of one letter written once: "potasium" and "potassium" meet, as a
+// doubled letter typed single or a single one typed double does. Names that differ in any other
+// letter ("homocystine", "homocysteine"; "nitrite", "nitrate") stay apart: they are other tests.
+QString dedoubled(const QString &key)
 {
-    QStringList out;
+    QString out;
     out.reserve(key.size());
-    for (qsizetype i = 0; i < key.size(); ++i)
-        out.append(key.left(i) + key.mid(i + 1));
+    for (const QChar c : key) {
+        if (out.isEmpty() || out.back() != c || c.isDigit())
+            out.append(c);
+    }
     return out;
 }
 
@@ -166,6 +173,10 @@ Table load()
             table.codeSystems.append(word);
             continue;
         }
+        if (kind == QLatin1StringView("blood prefix") || kind == QLatin1StringView("urine prefix")) {
+            (kind.startsWith(QLatin1Char('b')) ? table.bloodPrefixes : table.urinePrefixes).insert(word);
+            continue;
+        }
         table.qualifiers.insert(key(word));
         if (kind == QLatin1StringView("specimen"))
             table.specimens.insert(key(word));
@@ -189,8 +200,8 @@ const Table &table()
 // What repairs a misread name, built on the first repair: only a report's reading needs it.
 struct RepairIndex
 {
-    QHash<QString, qsizetype> bySkeleton;        // skeleton -> listed name; -1 where ambiguous
-    QHash<QString, QList<qsizetype>> byDeletion; // key and its one-letter deletions -> names
+    QHash<QString, qsizetype> bySkeleton;  // skeleton -> listed name; -1 where ambiguous
+    QHash<QString, qsizetype> byDedoubled; // key with doubled letters single -> listed name; -1 where ambiguous
 };
 
 const RepairIndex &repairIndex()
@@ -210,9 +221,12 @@ const RepairIndex &repairIndex()
                     built.bySkeleton[s] = -1;
             }
             if (k.size() >= minimumEditRepairLength) {
-                built.byDeletion[k].append(n);
-                for (const QString &d : deletions(k))
-                    built.byDeletion[d].append(n);
+                const QString d = dedoubled(k);
+                const auto found = built.byDedoubled.constFind(d);
+                if (found == built.byDedoubled.constEnd())
+                    built.byDedoubled.insert(d, n);
+                else if (found.value() >= 0 && t.names.at(found.value()).second != canonical)
+                    built.byDedoubled[d] = -1;
             }
         }
         return built;
@@ -235,12 +249,60 @@ QStringList qualifierWords(const QString &text)
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
+qsizetype lookUp(const QString &name);
+
+// The specimen prefix before a dash that opens `name` ("S-", "fP-", "U-"): its length with the
+// dash, and whether it names urine; none when there is none.
+std::optional<std::pair<qsizetype, bool>> specimenPrefix(const QString &name)
+{
+    const Table &t = table();
+    const qsizetype dash = name.indexOf(QLatin1Char('-'));
+    if (dash < 1 || dash > 2 || dash + 1 >= name.size() || !name.at(dash + 1).isLetter())
+        return std::nullopt;
+    const QString prefix = name.first(dash);
+    if (t.bloodPrefixes.contains(prefix))
+        return std::make_pair(dash + 1, false);
+    if (t.urinePrefixes.contains(prefix))
+        return std::make_pair(dash + 1, true);
+    return std::nullopt;
+}
+
+// A name of synonyms apart by semicolons ("Vitamin B12; Cyanocobalamin, Serum"): the analyte they
+// all name, or -1.
+qsizetype synonymsLookUp(const QString &name)
+{
+    const Table &t = table();
+    qsizetype found = -1;
+    for (const QString &part : name.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString k = key(part);
+        if (k.isEmpty() || t.qualifiers.contains(k))
+            continue;
+        const qsizetype index = lookUp(part);
+        if (index < 0 || (found >= 0 && index != found))
+            return -1;
+        found = index;
+    }
+    return found;
+}
+
 // The analyte of `name` without its qualifiers, or -1.
 qsizetype lookUp(const QString &name)
 {
     const Table &t = table();
     if (const qsizetype direct = canonicalIndex(key(name)); direct >= 0)
         return direct;
+    // A specimen prefix: blood is looked up without it, urine as the urine test only.
+    if (const auto prefix = specimenPrefix(name)) {
+        const QString rest = name.sliced(prefix->first);
+        if (!prefix->second)
+            return lookUp(rest);
+        if (const qsizetype urine = canonicalIndex(key(QStringLiteral("Urine ") + rest)); urine >= 0)
+            return urine;
+        const qsizetype blood = lookUp(rest);
+        return blood < 0 ? -1 : canonicalIndex(key(QStringLiteral("Urine ") + t.canonicals.at(blood)));
+    }
+    if (name.contains(QLatin1Char(';')))
+        return synonymsLookUp(name);
     QString rest = withoutCodeAnnotations(name);
     if (const qsizetype plain = canonicalIndex(key(rest)); plain >= 0)
         return plain;
@@ -362,20 +424,7 @@ std::optional<QString> repairedName(QStringView name)
         return keepsKnownWords(name, t.names.at(found).first) ? std::optional<QString>(t.names.at(found).first) : std::nullopt;
     if (k.size() < minimumEditRepairLength)
         return std::nullopt;
-    QStringList variants = deletions(k);
-    variants.prepend(k);
-    qsizetype match = -1;
-    for (const QString &variant : std::as_const(variants)) {
-        const auto found = index.byDeletion.constFind(variant);
-        if (found == index.byDeletion.constEnd())
-            continue;
-        for (qsizetype n : found.value()) {
-            if (match >= 0 && t.names.at(match).second != t.names.at(n).second)
-                return std::nullopt; // near two analytes
-            if (match < 0)
-                match = n;
-        }
-    }
+    const qsizetype match = index.byDedoubled.value(dedoubled(k), -1);
     if (match < 0 || !keepsKnownWords(name, t.names.at(match).first))
         return std::nullopt;
     return t.names.at(match).first;

@@ -19,7 +19,9 @@ namespace orvu::LabNames {
 QString key(QStringView name);
 
 // The display name of the analyte `name` denotes, or none. The name is looked up as written,
-// then without code annotations, method and specimen words ("HbA1c (HPLC)", "Serum sodium",
+// then as the synonyms it lists apart by semicolons ("Vitamin B12; Cyanocobalamin, Serum"), then
+// without a blood specimen's prefix ("S-Creatinine"; a urine prefix, "U-Creatinine", names the
+// urine test or nothing), code annotations, method and specimen words ("HbA1c (HPLC)", "Serum sodium",
 // "Thyroid Stimulating Hormone (TSH) (CLIA)", "D-DIMER, QUANT"). Names that differ in what was
 // measured ("Bilirubin, direct") keep their own entry.
 std::optional<QString> canonicalName(QStringView name);
@@ -29,9 +31,10 @@ bool isKnown(QStringView name);
 
 // The listed name that a misread one stands for, when exactly one analyte fits: the same letters
 // after the usual recognition confusions ("Hbaic" and "HbAlc" for "HbA1c", "Creatlnine",
-// "Sodiurn"), or, for names of eight letters or more, one letter added, dropped or changed
-// ("Potasium"). None for a name that is known as written, shorter than four letters, or near no
-// or several analytes.
+// "Sodiurn"), or, for names of eight letters or more, a doubled letter written single or a
+// single one doubled ("Potasium"). Any other letter added, dropped or changed may name another
+// test ("Homocystine", "Nitrite"), so it is no misreading. None for a name that is known as
+// written, shorter than four letters, or near no or several analytes.
 std::optional<QString> repairedName(QStringView name);
 
 // `name` without code annotations: a bracketed "(LOINC: 718-7)" or "[CPT 85025]", or a trailing

@@ -241,6 +241,9 @@ void write(Writer &w, const OCRMarkerCandidate &c)
     w.key("numericValue"); w.number(c.numericValue, "numericValue");
     w.key("rawLine"); w.string(c.rawLine);
     w.key("resultText"); w.string(c.resultText);
+    if (!c.reviewReason.isEmpty()) {
+        w.key("reviewReason"); w.string(c.reviewReason);
+    }
     w.key("sourcePage"); w.integer(c.sourcePage);
     w.key("unit"); w.string(c.unit);
     w.endObject();

@@ -23,6 +23,8 @@ QJsonObject OCRMarkerCandidate::toJson() const
     o.insert(QStringLiteral("confidence"), number(confidence, QStringLiteral("confidence")));
     if (needsReview)
         o.insert(QStringLiteral("needsReview"), true);
+    if (!reviewReason.isEmpty())
+        o.insert(QStringLiteral("reviewReason"), reviewReason);
     return o;
 }
 
@@ -37,6 +39,7 @@ OCRMarkerCandidate OCRMarkerCandidate::fromJson(const QJsonObject &o)
     c.rawLine = requireString(o, QStringLiteral("rawLine"));
     c.confidence = requireDouble(o, QStringLiteral("confidence"));
     c.needsReview = optionalBool(o, QStringLiteral("needsReview")).value_or(false);
+    c.reviewReason = optionalString(o, QStringLiteral("reviewReason")).value_or(QString());
     return c;
 }
 

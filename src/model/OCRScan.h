@@ -19,10 +19,15 @@ struct OCRMarkerCandidate
     qint64 sourcePage = 1;
     QString rawLine;
     double confidence = 0;
-    // The number was read one way of two that differ a thousandfold ("1.020" as 1.02 or 1020)
-    // and nothing on its line decided between them: the value needs the user's check against the
-    // source. Stored only when set, so older libraries read unchanged.
+    // The value needs the user's check against the source: the number was read one way of two
+    // that differ a thousandfold ("1.020" as 1.02 or 1020) and nothing on its line decided
+    // between them, or its name or unit was damaged by recognition. Stored only when set, so
+    // older libraries read unchanged.
     bool needsReview = false;
+    // Why, when marked: "number", "unit" and "name" joined by commas ("unit,name"). A number
+    // whose two readings the line could not decide; a unit or a name that recognition damaged or
+    // that was repaired from a misreading. Stored only when set.
+    QString reviewReason = {};
 
     // sourcePage|name|resultText|unit
     QString id() const;

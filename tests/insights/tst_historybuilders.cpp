@@ -257,6 +257,16 @@ private Q_SLOTS:
         QTest::newRow("spaces around and doubled") << "  total   cholesterol  " << "Total Cholesterol";
         QTest::newRow("tab line break no-break space") << "total\t\n\u00A0cholesterol" << "Total Cholesterol";
         QTest::newRow("brackets slash plus") << "t3 (free)/t4+rt3" << "T3 (Free)/T4+Rt3";
+        // An acronym the table does not know keeps the capitals it was printed in.
+        QTest::newRow("acronym printed in capitals") << "Glucose PP" << "Glucose PP";
+        QTest::newRow("acronym in a name all in capitals") << "GLUCOSE PP" << "Glucose PP";
+        QTest::newRow("a joining word in capitals") << "IRON AND FOLATE PANEL" << "Iron And Folate Panel";
+        QTest::newRow("a long word in capitals") << "Glucose FASTING SAMPLE" << "Glucose Fasting Sample";
+        // Synonyms and specimens meet under the display name; urine tests stay apart from blood.
+        QTest::newRow("synonyms and a specimen") << "Vitamin B12; Cyanocobalamin, Serum" << "Vitamin B12";
+        QTest::newRow("a blood specimen prefix") << "S-Creatinine" << "Creatinine";
+        QTest::newRow("a urine specimen prefix") << "U-Creatinine" << "Urine Creatinine";
+        QTest::newRow("a urine test the table does not know") << "U-Glucose" << "U-Glucose";
         QTest::newRow("blank") << " \t " << "";
     }
 
@@ -320,9 +330,23 @@ private Q_SLOTS:
             point("Glucose", 5.4, "MMOL/L", day(2024, 1, 5)), point("glucose", 5.6, "mmol/L", day(2024, 1, 6))};
         // Three newer reports in one unit and an older one in another: the three form the series.
         QTest::newRow("the unit most values share wins over the oldest")
-            << QList<HistoryPoint>{point("Tsh", 1.9, "uIU/mL", day(2023, 5, 1)), point("Tsh", 2.1, "mIU/L", day(2024, 1, 1)),
-                                   point("Tsh", 2.4, "mIU/L", day(2024, 6, 1)), point("Tsh", 2.2, "mIU/L", day(2025, 1, 1))}
-            << "Tsh" << QList<double>{2.1, 2.4, 2.2} << 1;
+            << QList<HistoryPoint>{point("Glucose", 92, "mg/dL", day(2023, 5, 1)), point("Glucose", 5.1, "mmol/L", day(2024, 1, 1)),
+                                   point("Glucose", 5.4, "mmol/L", day(2024, 6, 1)), point("Glucose", 5.2, "mmol/l", day(2025, 1, 1))}
+            << "Glucose" << QList<double>{5.1, 5.4, 5.2} << 1;
+        // Spellings of one unit, and units that are one unit (µIU/mL is mIU/L; 10^3/µL is 10^9/L).
+        QTest::newRow("spellings of one unit are one unit")
+            << QList<HistoryPoint>{point("TSH", 1.9, "uIU/mL", day(2023, 5, 1)), point("TSH", 2.1, "mIU/L", day(2024, 1, 1)),
+                                   point("TSH", 2.4, "\u00b5IU/mL", day(2024, 6, 1)), point("TSH", 2.2, "mcIU/mL", day(2025, 1, 1))}
+            << "TSH" << QList<double>{1.9, 2.1, 2.4, 2.2} << 0;
+        QTest::newRow("counts per volume written every way")
+            << QList<HistoryPoint>{point("WBC", 6.1, "x10^3/uL", day(2023, 5, 1)), point("WBC", 6.4, "10^9/L", day(2024, 1, 1)),
+                                   point("WBC", 5.9, "K/\u00b5L", day(2024, 6, 1)), point("WBC", 6.0, "G/L", day(2024, 9, 1)),
+                                   point("WBC", 6.3, "Tsd/\u00b5l", day(2024, 11, 1)), point("WBC", 6200, "/mm\u00b3", day(2025, 1, 1))}
+            << "WBC" << QList<double>{6.1, 6.4, 5.9, 6.0, 6.3} << 1;
+        QTest::newRow("a mass per volume is no count")
+            << QList<HistoryPoint>{point("Albumin", 42, "g/L", day(2024, 1, 1)), point("Albumin", 41, "G/L", day(2024, 6, 1)),
+                                   point("Albumin", 43, "g/l", day(2025, 1, 1))}
+            << "Albumin" << QList<double>{42, 43} << 1;
         QTest::newRow("a tie goes to the newest value's unit, case ignored")
             << mixed << "Glucose" << QList<double>{5.1, 5.4} << 2;
         QTest::newRow("a tie of two single values")
@@ -337,6 +361,53 @@ private Q_SLOTS:
                                    point("Caf\u00E9ine", 3, "g", day(2024, 1, 3))}
             << "Caf\u00E9ine" << QList<double>{1, 2} << 1;
         QTest::newRow("empty") << QList<HistoryPoint>{} << "Glucose" << QList<double>{} << 0;
+    }
+
+    // A vault's reports that write one unit three ways: History's series of each marker holds all
+    // three dates, and nothing is left out for its unit. Each unit text stays as its report wrote it.
+    void threeSpellingsOfOneUnitAreOneSeries_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QStringList>("units");
+        QTest::newRow("red cells") << "RBC" << QStringList{"million/uL", "million/\u00b5L", "10^6/\u00b5L"};
+        QTest::newRow("red cells, another writing") << "RBC" << QStringList{"x10E6/uL", "M/\u03bcL", "T/L"};
+        QTest::newRow("micrograms") << "Iron" << QStringList{"ug/dL", "mcg/dL", "\u00b5g/dL"};
+        QTest::newRow("microlitres") << "Platelets" << QStringList{"K/uL", "K/\u03bcL", "K/mcL"};
+        QTest::newRow("square metres") << "eGFR" << QStringList{"mL/min/1.73m2", "mL/min/1.73m\u00b2", "ml/min/1,73 m\u00b2"};
+    }
+
+    void threeSpellingsOfOneUnitAreOneSeries()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QStringList, units);
+        QList<HealthReport> reports;
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            HealthReport report = library.reports.constFirst();
+            report.id = QUuid::createUuid();
+            report.fileName = QStringLiteral("report-%1.pdf").arg(i);
+            LocalOCRScan scan = *report.localScan;
+            scan.reportDate = day(2024, 1 + 3 * int(i), 10);
+            OCRMarkerCandidate candidate;
+            candidate.name = marker;
+            candidate.numericValue = 4.5 + 0.1 * double(i);
+            candidate.resultText = QString::number(candidate.numericValue);
+            candidate.unit = units.at(i);
+            candidate.rawLine = marker + QLatin1Char(' ') + candidate.resultText + QLatin1Char(' ') + candidate.unit;
+            candidate.confidence = 0.9;
+            scan.markers = {candidate};
+            report.localScan = scan;
+            reports.append(report);
+        }
+        const QList<HistoryPoint> points = OCRHistoryBuilder::points(reports);
+        const QString name = HealthHistoryBuilder::normalizedName(marker);
+        const QList<HistoryPoint> series = HealthHistoryBuilder::comparableSeries(points, name);
+        QCOMPARE(series.size(), 3);
+        QCOMPARE(HealthHistoryBuilder::otherUnitCount(points), 0);
+        QCOMPARE(HealthHistoryBuilder::allComparableSeries(points).size(), 1);
+        QStringList shown;
+        for (const HistoryPoint &p : series)
+            shown.append(p.unit);
+        QCOMPARE(shown, units);
     }
 
     void comparableSeries()

@@ -46,6 +46,13 @@ private Q_SLOTS:
             {"Haemoglobin (LOINC: 718-7)", "Hemoglobin"}, {"Triglycerides LOINC 2571-8", "Triglycerides"},
             // a qualifier that changes what was measured stays part of the name
             {"Bilirubin (direct)", "Direct Bilirubin"}, {"Bilirubin, total", "Total Bilirubin"},
+            // specimen prefixes: blood ones are dropped, a urine one names the urine test or none
+            {"S-Creatinine", "Creatinine"}, {"fP-Glucose", "Glucose"}, {"P-Natrium", "Sodium"},
+            {"U-Creatinine", "Urine Creatinine"}, {"U-Natrium", "Urine Sodium"}, {"U-Glucose", ""}, {"p-ANCA", ""},
+            {"B-Lymphocytes", ""},
+            // synonyms apart by semicolons name one analyte, or none when they disagree
+            {"Vitamin B12; Cyanocobalamin, Serum", "Vitamin B12"}, {"Creatinine; Urine creatinine", ""},
+            {"Peso specifico (refrattometro)", "Specific Gravity"},
             // not analytes
             {"Vitamin D3", ""}, {"Aspirin", ""}, {"Sysmex XN", ""}, {"Client Code", ""}, {"Desirable", ""},
             {"Metformin", ""}, {"Ward", ""}, {"Hemoglobin goal", ""}, {"", ""}};
@@ -71,7 +78,10 @@ private Q_SLOTS:
             // known as written, too short, or near nothing
             {"HbA1c", ""}, {"Ferritin", ""}, {"LDH", ""}, {"Xyz", ""}, {"Wellness score", ""}, {"Aspirin", ""},
             // one letter from another analyte's name, but holding a known name of its own
-            {"Total NRBC count", ""}};
+            {"Total NRBC count", ""},
+            // a letter another test differs by is no misreading: another real test, a specimen,
+            // a time of day
+            {"Homocystine", ""}, {"UCreatinine", ""}, {"U-Creatinine", ""}, {"Cortisol (8 AM)", ""}};
         for (const auto &[name, repaired] : rows)
             QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(repaired);
     }
