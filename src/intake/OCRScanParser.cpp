@@ -1,7 +1,7 @@
 #include "OCRScanParser.h"
 
-#include "DecimalText.h"
 #include "ReportLine.h"
+#include "ReportLineTokens.h"
 #include "ReportVocabulary.h"
 
 #include "model/HealthDateParser.h"
@@ -99,6 +99,52 @@ QString cleanLine(const QString &line)
         cleaned.append(c);
     }
     return text::trimmed(cleaned);
+}
+
+// A space that prints between the digit groups of a number: no-break, narrow no-break, thin.
+bool isPrintedGroupSpace(QChar c)
+{
+    return c == QChar(0x00a0) || c == QChar(0x202f) || c == QChar(0x2009);
+}
+
+// `cleaned` (the cleaned form of `raw`) with the printed group spaces of `raw` kept as
+// ReportLine::groupMark: a space of those between a digit and exactly three digits
+// ("250 000", "1 250,5"). Cleaning turns them into blanks like any other.
+QString withGroupMarks(const QString &raw, const QString &cleaned)
+{
+    bool any = false;
+    for (QChar c : raw) {
+        if (isPrintedGroupSpace(c)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return cleaned;
+    QString marked = raw;
+    for (qsizetype i = 1; i + 3 < marked.size(); ++i) {
+        if (!isPrintedGroupSpace(marked.at(i)) || !marked.at(i - 1).isDigit())
+            continue;
+        const bool threeDigits = marked.at(i + 1).isDigit() && marked.at(i + 2).isDigit() && marked.at(i + 3).isDigit()
+                                 && (i + 4 >= marked.size() || !marked.at(i + 4).isDigit());
+        if (threeDigits)
+            marked[i] = QChar(ReportLine::groupMark);
+    }
+    // Clean as the line was cleaned: the group marks are no white space to it.
+    QString out;
+    out.reserve(marked.size());
+    bool space = false;
+    for (const QChar c : std::as_const(marked)) {
+        if (c.isSpace() && c != QChar(ReportLine::groupMark)) {
+            space = !out.isEmpty();
+            continue;
+        }
+        if (space)
+            out.append(QLatin1Char(' '));
+        space = false;
+        out.append(c);
+    }
+    return out;
 }
 
 // How a line names a date: with a word of the report's date, with a bare date label, as a birth
@@ -261,15 +307,28 @@ std::optional<std::pair<QDateTime, QString>> detectDate(const QString &text)
     };
 
     // Lines with a word of the report's date first; the first labelled line's date only when none
-    // of them has one.
+    // of them has one. A line of labels without a date has its dates on the next line, as a
+    // header's columns print them ("Del    Data referto" over "04/10/2022    05/10/2022").
     std::optional<std::pair<QDateTime, QString>> labelled;
-    for (const QString &line : splitLines(text)) {
+    const QStringList lines = splitLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
         const DateNaming naming = dateNaming(line);
         if (naming.birth || (!naming.keyword && (labelled || !naming.label)))
             continue;
         if (line.contains(QLatin1StringView("birth"), Qt::CaseInsensitive))
             continue;
         auto found = readLine(line, naming.dayFirst);
+        if (!found) {
+            qsizetype next = i + 1;
+            while (next < lines.size() && text::isBlank(lines.at(next)))
+                ++next;
+            if (next < lines.size() && !mentionsBirth(lines.at(next))) {
+                const DateNaming below = dateNaming(lines.at(next));
+                if (!below.keyword && !below.label)
+                    found = readLine(lines.at(next), naming.dayFirst);
+            }
+        }
         if (found && naming.keyword)
             return found;
         if (found)
@@ -300,23 +359,13 @@ std::optional<std::pair<QDateTime, QString>> detectDate(const QString &text)
 
 QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
 {
-    struct Found
-    {
-        ReportLine::Reading reading;
-        qint64 page = 1;
-        QString rawLine;
-    };
     qint64 page = 1;
     QSet<QString> seen;
-    QList<Found> found;
-    // Every number of the report votes on how it writes decimals, reference ranges included.
-    decimal::DocumentNumbers numbers;
+    QList<OCRMarkerCandidate> candidates;
 
     for (const QString &rawLine : splitLines(extracted.text)) {
-        if (found.size() >= maximumCandidates) {
-            numbers.add(rawLine); // the rest would be cut; their numbers still vote
-            continue;
-        }
+        if (candidates.size() >= maximumCandidates)
+            break;
         const QString line = cleanLine(rawLine);
         if (const auto number = sourcePageNumber(line)) {
             page = *number;
@@ -331,8 +380,7 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
         // where a glyph maps to no character): a wrong number is worse than none.
         if (line.contains(QChar(QChar::ReplacementCharacter)))
             continue;
-        numbers.add(line);
-        auto reading = ReportLine::read(line);
+        auto reading = ReportLine::read(withGroupMarks(rawLine, line));
         if (!reading)
             continue;
         const QString key = QString::number(page) + QLatin1Char('|') + reading->name.toLower() + QLatin1Char('|')
@@ -340,25 +388,16 @@ QList<OCRMarkerCandidate> extractMarkers(const ExtractedPDFText &extracted)
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        found.append(Found{std::move(*reading), page, text::prefix(line, maximumLineLength)});
-    }
-
-    QList<OCRMarkerCandidate> candidates;
-    candidates.reserve(found.size());
-    for (const Found &one : std::as_const(found)) {
-        const auto number = numbers.read(one.reading.numberText, one.reading.wholeCount, one.reading.references);
-        if (!number)
-            continue; // its separators read no way in this report
         OCRMarkerCandidate candidate;
-        candidate.name = one.reading.name;
-        candidate.resultText = one.reading.resultText;
-        candidate.numericValue = number->value;
-        candidate.needsReview = number->needsReview;
-        candidate.unit = one.reading.unit;
-        candidate.sourcePage = one.page;
-        candidate.rawLine = one.rawLine;
-        candidate.confidence = extracted.usedOCRPages.contains(one.page) ? recognisedPageConfidence
-                                                                         : textLayerConfidence;
+        candidate.name = std::move(reading->name);
+        candidate.resultText = std::move(reading->resultText);
+        candidate.numericValue = reading->value;
+        candidate.unit = std::move(reading->unit);
+        candidate.needsReview = !reading->doubts.isEmpty();
+        candidate.reviewReason = reading->doubts.join(QLatin1Char(','));
+        candidate.sourcePage = page;
+        candidate.rawLine = text::prefix(line, maximumLineLength);
+        candidate.confidence = extracted.usedOCRPages.contains(page) ? recognisedPageConfidence : textLayerConfidence;
         candidates.append(std::move(candidate));
     }
     return candidates;

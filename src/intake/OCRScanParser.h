@@ -15,9 +15,9 @@
 // the report date and the numeric biomarker candidates, each tied to its page.
 //
 // At most one candidate per line: the number after a marker name that the evidence on its line
-// says is a result (ReportLine.h), read in the style the whole report writes its numbers in
-// (DecimalText.h). Everything else is left to the user's review. Pure and thread-safe; never
-// fails.
+// says is a result (ReportLine.h), read from that line alone (LineNumbers.h). A candidate whose
+// number, unit or name the line leaves in doubt is marked for review. Everything else is left to
+// the user's review. Pure and thread-safe; never fails.
 namespace orvu::OCRScanParser {
 
 // At most this many candidates are kept per scan.
@@ -32,7 +32,8 @@ LocalOCRScan makeScan(const ExtractedPDFText &extracted, const QDateTime &scanne
 
 // The report date and the exact text it was read from. Lines that name a collection or report
 // date, in the languages of the date words' table, are searched first, then lines with a bare
-// date label, then the whole text. Lines that name a birth date are passed over. A numeric date
+// date label, then the whole text; a line of such words without a date is read with the line
+// after it, where a header's columns print their dates. Lines that name a birth date are passed over. A numeric date
 // whose day and month could be swapped is read day first on a line whose words are of a language
 // that writes the day first ("Data referto 05/10/2022"), and not at all elsewhere; a date with
 // points ("13.02.2026") is read day first.

@@ -1,6 +1,10 @@
 #include "ReportLine.h"
 
+#include "DecimalText.h"
 #include "HealthDataSheetImporter.h"
+#include "LineNumbers.h"
+#include "ReportLineNames.h"
+#include "ReportLineTokens.h"
 #include "ReportVocabulary.h"
 
 #include "model/LabNames.h"
@@ -20,8 +24,6 @@ constexpr qsizetype minimumNameLength = 2;
 constexpr qsizetype maximumNameLength = 80;
 constexpr qsizetype minimumNameLetters = 2;
 constexpr qsizetype maximumUnitLength = 24;
-// A bare integer this long, with no evidence of a result, is an identifier or a postcode.
-constexpr qsizetype identifierDigits = 5;
 // A prose line: this many words with a verb among them, or this many words at all.
 constexpr qsizetype proseWordsWithVerb = 5;
 constexpr qsizetype proseWords = 10;
@@ -29,326 +31,6 @@ constexpr qsizetype proseWords = 10;
 constexpr qsizetype unitSearchTokens = 6;
 // A known name may run over this many words, numbers of its own included ("CA 19-9").
 constexpr qsizetype knownNameWords = 6;
-// A numbered list's line is a result only with a unit and a short name ("1. Glucose 92 mg/dL").
-constexpr qsizetype numberedResultWords = 4;
-
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-bool isDash(QChar c)
-{
-    return c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x2013) || c == QChar(0x2014);
-}
-
-bool isComparisonMark(QChar c)
-{
-    return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QChar(0x2264) || c == QChar(0x2265)
-           || c == QLatin1Char('=') || c == QLatin1Char('~') || c == QChar(0x2248);
-}
-
-bool hasLetter(QStringView text)
-{
-    for (QChar c : text) {
-        if (c.isLetter())
-            return true;
-    }
-    return false;
-}
-
-bool isAllDigits(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (!isAsciiDigit(c))
-            return false;
-    }
-    return true;
-}
-
-// `text` without the characters of `set` at either end.
-QStringView trimmedOf(QStringView text, QStringView set)
-{
-    while (!text.isEmpty() && set.contains(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && set.contains(text.back()))
-        text.chop(1);
-    return text;
-}
-
-// A word as the vocabulary compares it: without brackets and closing punctuation.
-QString bare(QStringView token)
-{
-    return trimmedOf(token, u",;:.()[]|\"'").toString();
-}
-
-struct Token
-{
-    enum class Kind { word, number, range, separator };
-    Kind kind = Kind::word;
-    QString text;       // as written on the line (merged tokens joined with a blank)
-    QString number;     // number: sign and digits with their separators
-    QString comparison; // number: the comparison written before it ("<", "> OR =", "até")
-    bool flagged = false;     // number: a flag glued to it ("160H", "2000*")
-    bool endsValue = false;   // number: a comma or point closes it ("92,", "12.")
-    bool opensBracket = false;
-    bool closesBracket = false;
-    int cell = 0;
-};
-
-// Splits a number that opens a token from what is glued to it: "82%", "160H", "13.0-17.0",
-// "140mmol/L". Gives the token's pieces, or the token as a word.
-QList<Token> classify(const QString &text, int cell)
-{
-    Token token;
-    token.text = text;
-    token.cell = cell;
-    QStringView s(text);
-    while (!s.isEmpty() && (s.front() == QLatin1Char('(') || s.front() == QLatin1Char('['))) {
-        token.opensBracket = true;
-        s = s.sliced(1);
-    }
-    qsizetype i = 0;
-    while (i < s.size() && i < 2 && isComparisonMark(s[i]))
-        ++i;
-    const QStringView comparison = s.first(i);
-    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')) && i + 1 < s.size()
-        && isAsciiDigit(s[i + 1]))
-        ++i;
-    const qsizetype digitsFrom = i;
-    while (i < s.size() && (isAsciiDigit(s[i]) || s[i] == QLatin1Char('.') || s[i] == QLatin1Char(',')))
-        ++i;
-    QStringView run = s.sliced(digitsFrom, i - digitsFrom);
-    const qsizetype signLength = digitsFrom - comparison.size();
-    if (run.isEmpty() || !isAsciiDigit(run.front()))
-        return {token};
-    QStringView rest = s.sliced(i);
-    bool endsValue = false;
-    while (!run.isEmpty() && !isAsciiDigit(run.back())) {
-        endsValue = true;
-        run.chop(1);
-    }
-    const QString number = s.sliced(digitsFrom - signLength, signLength).toString() + run.toString();
-
-    const auto numberToken = [&](bool flagged) {
-        Token n = token;
-        n.kind = Token::Kind::number;
-        n.number = number;
-        n.comparison = comparison.toString();
-        n.flagged = flagged;
-        n.endsValue = endsValue;
-        return n;
-    };
-    // Closing brackets and punctuation.
-    const QStringView closing = trimmedOf(rest, u")],;:");
-    if (closing.isEmpty() || closing == u".") {
-        Token n = numberToken(false);
-        n.closesBracket = rest.contains(QLatin1Char(')')) || rest.contains(QLatin1Char(']'));
-        n.endsValue = n.endsValue || rest.contains(QLatin1Char(',')) || closing == u".";
-        if (endsValue && rest.isEmpty() && s.back() == QLatin1Char(',')) // "92," before a word
-            n.endsValue = true;
-        return {n};
-    }
-    if (endsValue)
-        return {token}; // "14.l": a digit read as a letter after a point
-    // A power of ten opens a unit ("10^3/uL", "10*9/L", "10E3/uL", "10³/µL"), not a value.
-    if (rest.front() == QLatin1Char('^') || rest.front() == QLatin1Char('*') || rest.front() == QChar(0x00b3)
-        || rest.front() == QChar(0x00b2) || rest.front() == QChar(0x2076) || rest.front() == QChar(0x2079)
-        || ((rest.front() == QLatin1Char('E') || rest.front() == QLatin1Char('e')) && rest.size() > 1
-            && isAsciiDigit(rest[1]))) {
-        if (!(rest.front() == QLatin1Char('*') && rest.size() > 1 && !isAsciiDigit(rest[1])))
-            return {token};
-    }
-    // A flag glued to the value: "160H", "2000*", "5.9H", "12↑".
-    static const QRegularExpression gluedFlag(QStringLiteral("\\A(?:H|L|HH|LL|\\*+|\u2191|\u2193|\\(H\\)|\\(L\\))[)\\],;:]*\\z"));
-    if (gluedFlag.match(rest).hasMatch())
-        return {numberToken(true)};
-    // A range written as one token: "13.0-17.0", "4,28-5,79", "0-3.3".
-    if (comparison.isEmpty() && rest.size() >= 2 && isDash(rest.front()) && isAsciiDigit(rest[1])) {
-        qsizetype j = 1;
-        while (j < rest.size() && (isAsciiDigit(rest[j]) || rest[j] == QLatin1Char('.') || rest[j] == QLatin1Char(',')))
-            ++j;
-        const QStringView after = trimmedOf(rest.sliced(j), u")],;:.");
-        // Two whole numbers, the first the larger, are a code, not a range: "27215-3361", "718-7".
-        const QStringView upper = rest.sliced(1, j - 1);
-        const bool descending = isAllDigits(number) && isAllDigits(upper)
-                                && number.toLongLong() > upper.toLongLong();
-        if (after.isEmpty() && isAsciiDigit(rest[j - 1]) && !descending) {
-            Token range = token;
-            range.kind = Token::Kind::range;
-            range.closesBracket = rest.contains(QLatin1Char(')'));
-            return {range};
-        }
-        return {token}; // "1800-425-1234", "25-OH"
-    }
-    // A unit glued to the value: "82%", "9.1%", "140mmol/L".
-    const QString unit = trimmedOf(rest, u",;)]").toString();
-    if (unit == QLatin1StringView("%") || words::isListedUnit(unit)) {
-        Token n = numberToken(false);
-        n.text = text.left(text.size() - rest.size());
-        Token u;
-        u.text = unit;
-        u.cell = cell;
-        return {n, u};
-    }
-    return {token};
-}
-
-bool isComparisonWord(const Token &token)
-{
-    if (token.kind != Token::Kind::word)
-        return false;
-    const QString &t = token.text;
-    if (!t.isEmpty() && t.size() <= 2) {
-        bool marks = true;
-        for (QChar c : t)
-            marks = marks && isComparisonMark(c);
-        if (marks)
-            return true;
-    }
-    return t.compare(QLatin1StringView("or"), Qt::CaseInsensitive) == 0;
-}
-
-// Joins comparison marks to the number after them ("<", "2.0"; "> OR =", "60"; "até", "40"),
-// two numbers and the word between them into a range ("13,0", "-", "17,0"; "30", "à", "100"),
-// and a power of ten to the "x" before it ("x", "10^3/uL").
-QList<Token> merged(const QList<Token> &tokens)
-{
-    QStringList texts;
-    texts.reserve(tokens.size());
-    for (const Token &token : tokens)
-        texts.append(token.text);
-    QList<Token> out;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        Token token = tokens.at(i);
-        // Comparison marks and words before a number.
-        if (isComparisonWord(token) && token.text.compare(QLatin1StringView("or"), Qt::CaseInsensitive) != 0
-            && token.text != QLatin1StringView("=")) {
-            qsizetype j = i;
-            QStringList marks;
-            while (j < tokens.size() && isComparisonWord(tokens.at(j)) && j - i < 3)
-                marks.append(tokens.at(j++).text);
-            if (j < tokens.size() && tokens.at(j).kind == Token::Kind::number && tokens.at(j).comparison.isEmpty()) {
-                Token number = tokens.at(j);
-                number.comparison = marks.join(QLatin1Char(' '));
-                number.text = number.comparison + QLatin1Char(' ') + number.text;
-                number.opensBracket = number.opensBracket || token.text.startsWith(QLatin1Char('('));
-                out.append(number);
-                i = j;
-                continue;
-            }
-        }
-        if (token.kind == Token::Kind::word && i + 1 < tokens.size()) {
-            const qsizetype limitWords = words::phraseAt(texts, i, Role::limit);
-            if (limitWords > 0 && i + limitWords < tokens.size()
-                && tokens.at(i + limitWords).kind == Token::Kind::number
-                && tokens.at(i + limitWords).comparison.isEmpty() && !out.isEmpty()) {
-                Token number = tokens.at(i + limitWords);
-                number.comparison = texts.mid(i, limitWords).join(QLatin1Char(' '));
-                number.text = number.comparison + QLatin1Char(' ') + number.text;
-                out.append(number);
-                i += limitWords;
-                continue;
-            }
-        }
-        // A range: number, joining word, number.
-        if (token.kind == Token::Kind::number && token.comparison.isEmpty() && !token.endsValue
-            && i + 2 < tokens.size() && tokens.at(i + 2).kind == Token::Kind::number
-            && tokens.at(i + 2).comparison.isEmpty() && tokens.at(i + 1).kind == Token::Kind::word
-            && words::is(tokens.at(i + 1).text, Role::joiner)) {
-            Token range = token;
-            range.kind = Token::Kind::range;
-            range.text = token.text + QLatin1Char(' ') + tokens.at(i + 1).text + QLatin1Char(' ') + tokens.at(i + 2).text;
-            range.closesBracket = tokens.at(i + 2).closesBracket;
-            out.append(range);
-            i += 2;
-            continue;
-        }
-        // "x 10^3/uL" is one unit.
-        if (token.kind == Token::Kind::word && i + 1 < tokens.size()
-            && (token.text == QLatin1StringView("x") || token.text == QLatin1StringView("X")
-                || token.text == QStringLiteral("\u00d7"))
-            && tokens.at(i + 1).kind == Token::Kind::word && tokens.at(i + 1).text.startsWith(QLatin1StringView("10"))) {
-            Token unit = tokens.at(i + 1);
-            unit.kind = Token::Kind::word;
-            unit.text = token.text + tokens.at(i + 1).text;
-            out.append(unit);
-            ++i;
-            continue;
-        }
-        out.append(token);
-    }
-    return out;
-}
-
-// The line's tokens: pipe-table cells apart, list numbers, bullets and dot leaders left out.
-struct Line
-{
-    QList<Token> tokens;
-    bool pipeTable = false;
-    bool listNumbered = false;
-    bool bulleted = false;
-};
-
-Line tokenize(const QString &text)
-{
-    Line line;
-    QStringList cells;
-    if (text.contains(QLatin1Char('|'))) {
-        line.pipeTable = true;
-        cells = text.split(QLatin1Char('|'));
-    } else {
-        cells = {text};
-    }
-    QList<Token> raw;
-    int cell = 0;
-    for (const QString &cellText : std::as_const(cells)) {
-        const QString trimmed = cellText.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        // A table's first cell holding only a row number.
-        if (line.pipeTable && raw.isEmpty() && isAllDigits(trimmed))
-            continue;
-        if (!raw.isEmpty()) {
-            Token separator;
-            separator.kind = Token::Kind::separator;
-            separator.text = QStringLiteral("|");
-            raw.append(separator);
-        }
-        ++cell;
-        for (const QString &word : trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            // Dot leaders and stray points between a name and its value.
-            if (trimmedOf(word, u".\u2026").isEmpty())
-                continue;
-            raw.append(classify(word, cell));
-        }
-    }
-    // Bullets and list numbers that open the line.
-    static const QRegularExpression listNumber(QStringLiteral("\\A\\(?\\d{1,2}[.)]\\z"));
-    while (raw.size() > 1) {
-        const QString &first = raw.constFirst().text;
-        if (raw.constFirst().kind == Token::Kind::separator) {
-            raw.removeFirst();
-        } else if (words::is(first, Role::bullet)) {
-            line.bulleted = true;
-            raw.removeFirst();
-        } else if (listNumber.match(first).hasMatch() && hasLetter(raw.at(1).text)) {
-            line.listNumbered = true;
-            raw.removeFirst();
-        } else {
-            break;
-        }
-    }
-    if (!raw.isEmpty() && raw.constFirst().kind == Token::Kind::word) {
-        // A bullet glued to the first word: "·Optimal", "•Glucose".
-        Token &first = raw.first();
-        if (first.text.size() > 1 && words::is(first.text.first(1), Role::bullet) && first.text.at(1).isLetter()) {
-            first.text.remove(0, 1);
-            line.bulleted = true;
-        }
-    }
-    line.tokens = merged(raw);
-    return line;
-}
 
 bool isMonthName(QStringView word)
 {
@@ -373,9 +55,26 @@ bool isDayOfDate(const QList<Token> &tokens, qsizetype index)
            && isYearText(tokens.at(index + 1).text);
 }
 
+bool isTimeOfDay(QStringView word)
+{
+    static const QStringList words{QStringLiteral("am"), QStringLiteral("pm"), QStringLiteral("a.m"),
+                                   QStringLiteral("p.m"), QStringLiteral("uhr"), QStringLiteral("o'clock")};
+    return words.contains(trimmedOf(word, u".,;:()[]").toString().toLower());
+}
+
+bool anyNumberAfter(const QList<Token> &tokens, qsizetype index)
+{
+    for (qsizetype i = index + 1; i < tokens.size(); ++i) {
+        if (tokens.at(i).kind == Token::Kind::number || tokens.at(i).kind == Token::Kind::range)
+            return true;
+    }
+    return false;
+}
+
 // Whether the number at `index` belongs to the name: the number of a kind ("Type 1 diabetes"),
-// a number before a dash and a word ("25 - HYDROXY"), or one that closes a bracket opened in the
-// name ("(CKD EPI Equation 2021)").
+// an hour ("Cortisol (8 AM)", "Cortisol 4 PM"), an ordinal ("BSG 1. Stunde"), a number before a
+// dash and a word ("25 - HYDROXY"), one in a bracket of words ("(8 AM)"), or one that closes a
+// bracket opened in the name ("(CKD EPI Equation 2021)").
 bool isPartOfName(const QList<Token> &tokens, qsizetype index)
 {
     const Token &token = tokens.at(index);
@@ -386,6 +85,19 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
     if (index > 0 && bare(tokens.at(index - 1).text).compare(QLatin1StringView("type"), Qt::CaseInsensitive) == 0
         && token.number.size() <= 2 && isAllDigits(token.number) && wordFollows)
         return true;
+    const bool small = token.comparison.isEmpty() && isAllDigits(token.number) && token.number.size() <= 2;
+    if (small && wordFollows && anyNumberAfter(tokens, index)) {
+        const QString &next = tokens.at(index + 1).text;
+        if (isTimeOfDay(next))
+            return true; // "8 AM", "4 PM"
+        if (token.text.endsWith(QLatin1Char('.')) && words::unitKind(bare(next)) == UnitKind::none
+            && !words::is(bare(next), Role::flag))
+            return true; // "1. Stunde"
+        // A bracket opened by the number and closed by a word that is no unit: "(8 AM)", "(2 h)".
+        if (token.opensBracket && !token.closesBracket && next.endsWith(QLatin1Char(')'))
+            && words::unitKind(bare(next)) == UnitKind::none)
+            return true;
+    }
     if (token.closesBracket && !token.opensBracket) {
         qsizetype open = 0;
         for (qsizetype i = 0; i < index; ++i)
@@ -472,18 +184,54 @@ bool containsRole(const QStringList &nameWords, quint32 roles)
     return false;
 }
 
+// A reference range or limit as the number reader takes it: digit groups joined.
+QString referenceText(const Token &token)
+{
+    if (token.kind == Token::Kind::range)
+        return token.plain.isEmpty() ? token.text : token.plain;
+    const QString number = token.titre ? QStringLiteral("1:") + token.number : token.number;
+    return token.comparison.isEmpty() ? number : token.comparison + QLatin1Char(' ') + number;
+}
+
+bool isLogWord(QStringView word)
+{
+    return word.compare(u"log", Qt::CaseInsensitive) == 0 || word.compare(u"log10", Qt::CaseInsensitive) == 0
+           || word.compare(u"lg", Qt::CaseInsensitive) == 0;
+}
+
+// The words that complete a unit after it: the body surface of a clearance ("ml/min/1,73" "m²"),
+// the count a differential is per ("/100" "WBC"), the equivalent units of a D-dimer ("mg/L"
+// "FEU"), the volume of a power of ten ("x 10^9" "/L"). Gives how many tokens it takes.
+qsizetype unitCompletion(const QString &unit, const QList<Token> &tokens, qsizetype next)
+{
+    if (next >= tokens.size() || tokens.at(next).kind != Token::Kind::word)
+        return 0;
+    const QString word = bare(tokens.at(next).text);
+    static const QRegularExpression bodySurface(QStringLiteral("\\Am(?:2|\u00b2|\\^2)\\z"));
+    if ((unit.endsWith(QLatin1StringView("1,73")) || unit.endsWith(QLatin1StringView("1.73")))
+        && bodySurface.match(word).hasMatch())
+        return 1;
+    if (unit == QLatin1StringView("/100") && hasLetter(word) && words::unitKind(word) == UnitKind::none)
+        return 1;
+    if ((word == QLatin1StringView("FEU") || word == QLatin1StringView("DDU")) && unit.contains(QLatin1Char('/')))
+        return 1;
+    if (!unit.contains(QLatin1Char('/')) && word.startsWith(QLatin1Char('/')) && (unit.contains(QLatin1Char('^'))
+                                                                                 || unit.contains(QLatin1Char('E'))))
+        return 1;
+    return 0;
+}
+
 // What a line says around its value.
 struct Evidence
 {
     QString unit;
     UnitKind unitKind = UnitKind::none;
+    bool unitRepaired = false;
     bool flag = false;
     QStringList references;
+    QStringList otherNumbers;
     bool threshold = false;
     bool frequency = false;
-    bool addressAfter = false;
-    bool phoneAfter = false;
-    bool ofCount = false;
 };
 
 Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
@@ -499,15 +247,11 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
         const Token &token = tokens.at(i);
         const qsizetype distance = i - value;
         if (token.kind == Token::Kind::range || (token.kind == Token::Kind::number && !token.comparison.isEmpty())) {
-            e.references.append(token.text);
+            e.references.append(referenceText(token));
             continue;
         }
         if (token.kind == Token::Kind::number) {
-            if (distance == 1 && isAllDigits(token.number) && token.number.size() >= 3 && isAllDigits(v.number))
-                e.phoneAfter = true;
-            // "1 of 3", "1 von 2": a count of pages or orders.
-            if (distance == 2 && words::is(texts.at(i - 1), Role::function) && isAllDigits(token.number))
-                e.ofCount = true;
+            e.otherNumbers.append(token.number);
             continue;
         }
         if (token.kind == Token::Kind::separator)
@@ -517,8 +261,6 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
             e.threshold = true;
         if (words::phraseAt(texts, i, Role::frequency) > 0)
             e.frequency = true;
-        if (distance <= 3 && (words::is(word, Role::address) || words::endsWithStreetWord(word)))
-            e.addressAfter = true;
         if (words::is(word, Role::flag) || token.text == QLatin1StringView("*")) {
             // "1 High Street": a flag word that names a street is no flag.
             const bool streetName = i + 1 < tokens.size()
@@ -529,17 +271,40 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
         }
         if (!unitOpen || !e.unit.isEmpty() || distance > unitSearchTokens)
             continue;
+        if (token.text == QLatin1StringView("/100") && unitCompletion(token.text, tokens, i + 1) > 0) {
+            e.unit = token.text + QLatin1Char(' ') + bare(tokens.at(i + 1).text);
+            e.unitKind = UnitKind::lab;
+            ++i;
+            continue;
+        }
         if (!hasLetter(token.text) && !token.text.contains(QLatin1Char('%')))
             continue; // a date, a time or a previous result between the value and its unit
         QString unit = trimmedOf(token.text, u",;()[]").toString();
         while (unit.endsWith(QLatin1Char('.')) && unit.size() > 1)
             unit.chop(1);
-        if (const auto repaired = words::repairedUnit(unit))
+        // "log IU/mL": a logarithm of the unit after it.
+        if (isLogWord(unit) && i + 1 < tokens.size() && tokens.at(i + 1).kind == Token::Kind::word) {
+            const QString after = trimmedOf(tokens.at(i + 1).text, u",;()[]").toString();
+            if (words::unitKind(after) == UnitKind::lab) {
+                e.unit = unit + QLatin1Char(' ') + after;
+                e.unitKind = UnitKind::lab;
+                ++i;
+                continue;
+            }
+        }
+        if (const auto repaired = words::repairedUnit(unit)) {
             unit = *repaired;
+            e.unitRepaired = true;
+        }
         UnitKind kind = words::unitKind(unit);
         if (kind == UnitKind::none || HealthDataSheetImporter::isNoUnit(unit) || text::exceeds(unit, maximumUnitLength)) {
+            e.unitRepaired = false;
             unitOpen = false; // a word: whatever follows is not this value's unit
             continue;
+        }
+        if (unitCompletion(unit, tokens, i + 1) > 0) {
+            unit += QLatin1Char(' ') + bare(tokens.at(i + 1).text);
+            ++i;
         }
         e.unit = unit;
         e.unitKind = kind;
@@ -547,7 +312,7 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
     return e;
 }
 
-bool isProse(const QStringList &nameWords, const QList<Token> &tokens, qsizetype value, const Evidence &e)
+bool isProse(const QStringList &nameWords, const QList<Token> &tokens, const Evidence &e)
 {
     if (nameWords.size() >= 2 && words::is(nameWords.constLast(), Role::function))
         return true;
@@ -568,7 +333,6 @@ bool isProse(const QStringList &nameWords, const QList<Token> &tokens, qsizetype
             verb = verb || words::is(word, Role::verb);
         }
     }
-    Q_UNUSED(value);
     return count >= proseWords || (verb && count >= proseWordsWithVerb);
 }
 
@@ -599,7 +363,15 @@ std::optional<Reading> read(const QString &cleaned)
     text.remove(QLatin1Char('`'));
     text = LabNames::withoutCodeAnnotations(text);
     const Line line = tokenize(text);
-    const QList<Token> &tokens = line.tokens;
+    QList<Token> tokens = line.tokens;
+    // A date that opens the line, as cumulative reports print each row's ("14/01/2026 HbA1c 6.1 %"),
+    // and the time after it.
+    static const QRegularExpression timeOfDay(QStringLiteral("\\A\\d{1,2}[:h.]\\d{2}\\z"));
+    if (!tokens.isEmpty() && tokens.constFirst().kind == Token::Kind::date) {
+        tokens.removeFirst();
+        if (!tokens.isEmpty() && timeOfDay.match(tokens.constFirst().text).hasMatch())
+            tokens.removeFirst();
+    }
     if (tokens.size() < 2)
         return std::nullopt;
 
@@ -639,27 +411,29 @@ std::optional<Reading> read(const QString &cleaned)
     if (nameEnd == 0 && tokens.constFirst().kind != Token::Kind::word)
         return std::nullopt; // a line that opens with a number
 
-    // The value: the first number after the name that is not part of it. A range may stand
-    // between the name and the value ("CYFRA 21-1 0-3.3 1.8 ng/mL"); a range alone is a line of
-    // reference values.
+    // The value: the first number after the name that is not part of it. Reference ranges and
+    // limits may stand between the name and the value ("CYFRA 21-1 0-3.3 1.8 ng/mL", "LDL mmol/L
+    // < 3.4 4.1 H"); a range alone is a line of reference values.
     qsizetype value = -1;
-    qsizetype rangeBefore = -1;
+    QList<qsizetype> referencesBefore;
     for (qsizetype i = nameEnd; i < tokens.size(); ++i) {
         const Token &token = tokens.at(i);
+        const bool numberFollows = i + 1 < tokens.size() && tokens.at(i + 1).kind == Token::Kind::number
+                                   && tokens.at(i + 1).comparison.isEmpty();
         if (token.kind == Token::Kind::range) {
-            if (i == 0)
+            if (i == 0 || !numberFollows)
                 return std::nullopt;
-            if (i + 1 < tokens.size() && tokens.at(i + 1).kind == Token::Kind::number
-                && tokens.at(i + 1).comparison.isEmpty()) {
-                rangeBefore = i;
-                value = i + 1;
-            }
-            break;
+            referencesBefore.append(i);
+            continue;
         }
         if (token.kind != Token::Kind::number || (i > 0 && isPartOfName(tokens, i)))
             continue;
         if (i == 0)
             return std::nullopt;
+        if (!token.comparison.isEmpty() && numberFollows && !isPartOfName(tokens, i + 1)) {
+            referencesBefore.append(i);
+            continue;
+        }
         value = i;
         break;
     }
@@ -671,9 +445,11 @@ std::optional<Reading> read(const QString &cleaned)
         && tokens.at(value + 1).kind == Token::Kind::number && isAllDigits(tokens.at(value + 1).number))
         return std::nullopt;
 
-    // The name: what stands before the value (in a table, the last cell with words before it).
-    const qsizetype nameStop = rangeBefore >= 0 ? rangeBefore : value;
-    QStringList nameParts;
+    // The name: what stands before the value (in a table, the last cell with words before it),
+    // without the dates, codes, flags and units written between it and the value.
+    const qsizetype nameStop = referencesBefore.isEmpty() ? value : referencesBefore.constFirst();
+    QList<const Token *> nameTokens;
+    qsizetype knownWords = 0;
     bool newCell = false;
     for (qsizetype i = 0; i < nameStop; ++i) {
         const Token &token = tokens.at(i);
@@ -682,13 +458,19 @@ std::optional<Reading> read(const QString &cleaned)
             continue;
         }
         if (newCell) {
-            nameParts.clear(); // an earlier cell of the table
+            nameTokens.clear(); // an earlier cell of the table
             newCell = false;
         }
-        nameParts.append(token.text);
+        if (token.kind != Token::Kind::date)
+            nameTokens.append(&token);
+        if (i < nameEnd)
+            knownWords = nameTokens.size();
     }
+    const NameEnd end = nameEndOf(nameTokens, knownWords);
+    QStringList nameParts;
+    for (qsizetype i = 0; i < end.words; ++i)
+        nameParts.append(shown(nameTokens.at(i)->text));
     QString name = text::trimmed(trimmedOf(nameParts.join(QLatin1Char(' ')), u":|-=\u2013\u2014\u00b7\u2022*.").toString());
-    name = text::trimmed(name);
     if (name.size() < minimumNameLength || text::graphemeCount(name) < minimumNameLength
         || text::exceeds(name, maximumNameLength)
         || (text::letterCount(name) < minimumNameLetters && !LabNames::isKnown(name)) // "B12", "T4"
@@ -697,11 +479,17 @@ std::optional<Reading> read(const QString &cleaned)
     const QStringList nameWords = wordsOf(name);
 
     Evidence e = evidenceAfter(tokens, value);
-    if (rangeBefore >= 0)
-        e.references.prepend(tokens.at(rangeBefore).text);
+    for (qsizetype r = referencesBefore.size() - 1; r >= 0; --r)
+        e.references.prepend(referenceText(tokens.at(referencesBefore.at(r))));
+    e.flag = e.flag || end.flag;
+    if (e.unit.isEmpty() && !end.unit.isEmpty()) {
+        e.unit = end.unit;
+        e.unitKind = words::unitKind(end.unit);
+    }
 
     // A name the table knows as written, or the one a misreading stands for.
     bool known = LabNames::isKnown(name);
+    bool nameRepaired = false;
     if (!known) {
         std::optional<QString> repaired = words::repairedName(name);
         if (!repaired)
@@ -709,6 +497,7 @@ std::optional<Reading> read(const QString &cleaned)
         if (repaired) {
             name = *repaired;
             known = true;
+            nameRepaired = true;
         }
     }
 
@@ -729,7 +518,7 @@ std::optional<Reading> read(const QString &cleaned)
     }
     if (rangesInName >= 2)
         return std::nullopt;
-    if (e.threshold || isProse(nameWords, tokens, value, e))
+    if (e.threshold || isProse(nameWords, tokens, e))
         return std::nullopt;
     // A row of a guideline's thresholds: the value is itself a limit, and more follow it.
     if (!v.comparison.isEmpty() && e.references.size() >= 2)
@@ -739,46 +528,46 @@ std::optional<Reading> read(const QString &cleaned)
         && isAsciiDigit(tokens.at(value + 1).text.front()))
         return std::nullopt;
 
-    // Evidence that the number is a result.
+    // Evidence that the number is a result, or nothing: a laboratory unit after it, or, unless a
+    // dose or a time follows it, a reference range or limit, a flag, a titre or a known analyte's
+    // name.
     const bool labUnit = e.unitKind == UnitKind::lab || e.unitKind == UnitKind::count;
     const bool doseOrTime = e.unitKind == UnitKind::dose || e.unitKind == UnitKind::period
                             || e.unitKind == UnitKind::schedule || e.frequency;
-    const bool evidence = labUnit || !e.references.isEmpty() || e.flag || (known && !doseOrTime);
-
-    if (!evidence) {
-        const QString &digits = v.number;
-        const bool integer = isAllDigits(digits);
-        const QString last = nameWords.isEmpty() ? QString() : nameWords.constLast();
-        const bool cue =
-            doseOrTime || e.unitKind == UnitKind::measure
-            || containsRole(nameWords, Role::medication | Role::instrument)
-            || (!last.isEmpty() && words::is(last, Role::label))
-            || (integer && digits.size() <= 2 && !last.isEmpty() && words::is(last, Role::edition))
-            // an aside in brackets the line goes on after, or a telephone's area code
-            || (v.opensBracket && (!v.closesBracket || e.phoneAfter || (value + 1 < tokens.size()
-                                                                          && tokens.at(value + 1).kind != Token::Kind::word)))
-            || e.phoneAfter || e.ofCount
-            // a number that opens a heading or a note ("Visit 1: feeling well", "Week 3:")
-            || v.text.endsWith(QLatin1Char(':'))
-            || (integer && (e.addressAfter || containsRole(nameWords.mid(std::max<qsizetype>(0, nameWords.size() - 2)), Role::address)
-                            || (!last.isEmpty() && words::endsWithStreetWord(last))))
-            || (integer && digits.size() == 4 && digits.toInt() >= 1900 && digits.toInt() <= 2100)
-            || (integer && (digits.size() >= identifierDigits || (digits.size() >= 2 && digits.front() == QLatin1Char('0'))))
-            || (line.listNumbered && (e.unit.isEmpty() || nameWords.size() >= numberedResultWords));
-        if (cue)
-            return std::nullopt;
-    } else if (line.listNumbered && e.unit.isEmpty() && !known && e.references.isEmpty()) {
+    if (!labUnit && (doseOrTime || (e.references.isEmpty() && !e.flag && !known && !v.titre)))
+        return std::nullopt;
+    if (line.listNumbered && e.unit.isEmpty() && !known && e.references.isEmpty())
         return std::nullopt; // a numbered note with a flag-like word
-    }
+
+    LineNumbers::Context context;
+    context.wholeCount = e.unitKind == UnitKind::count;
+    context.references = e.references;
+    context.otherNumbers = e.otherNumbers;
+    context.unit = e.unit;
+    LineNumbers::Written written{v.number, v.firstGroup, v.exponent};
+    const decimal::NumberForm form = decimal::numberForm(v.number);
+    if (!v.firstGroup.isEmpty() || form == decimal::NumberForm::ambiguousComma
+        || form == decimal::NumberForm::ambiguousPoint)
+        context.analyte = LabNames::canonicalName(name).value_or(QString());
+    const auto number = LineNumbers::read(written, context);
+    if (!number)
+        return std::nullopt; // its separators read no way
 
     Reading reading;
     reading.name = name.simplified();
-    QString result = v.comparison.isEmpty() ? v.number : v.comparison + (v.text.startsWith(v.comparison + QLatin1Char(' ')) ? QStringLiteral(" ") : QString()) + v.number;
-    reading.resultText = result;
-    reading.numberText = v.number;
+    const QString shownNumber = shown(v.written.isEmpty() ? v.number : v.written);
+    reading.resultText = v.comparison.isEmpty()
+                             ? shownNumber
+                             : v.comparison + (v.text.startsWith(v.comparison + QLatin1Char(' ')) ? QStringLiteral(" ") : QString())
+                                   + shownNumber;
+    reading.value = number->value;
     reading.unit = e.unit;
-    reading.wholeCount = e.unitKind == UnitKind::count;
-    reading.references = e.references;
+    if (number->needsReview)
+        reading.doubts.append(QStringLiteral("number"));
+    if (e.unitRepaired || end.unitRepaired || looksDamagedUnit(e.unit))
+        reading.doubts.append(QStringLiteral("unit"));
+    if (nameRepaired || looksDamagedName(reading.name))
+        reading.doubts.append(QStringLiteral("name"));
     return reading;
 }
 

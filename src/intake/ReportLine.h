@@ -17,17 +17,20 @@
 // model/LabNames.h). Pure and thread-safe.
 namespace orvu::ReportLine {
 
-// A result found on a line; its number is read later, in its document's style.
+// A result found on a line and its number, read from the line alone (LineNumbers.h).
 struct Reading
 {
     QString name;
     QString resultText; // the value as written, a comparison mark kept, a glued flag trimmed
-    QString numberText; // the number alone, with its sign ("-2.1", "1,025", "250.000")
+    double value = 0;
     QString unit;       // empty when none
-    bool wholeCount = false;  // the unit counts cells: the number is whole
-    QStringList references;   // the reference ranges and limits on the line
+    // What the user should check: "number" (nothing on the line decided between two readings),
+    // "unit" or "name" (damaged by recognition, or repaired from a misreading).
+    QStringList doubts;
 };
 
+// `line` is cleaned (blanks collapsed, trimmed); a printed group mark between digits may be kept
+// as ReportLine::groupMark (ReportLineTokens.h).
 std::optional<Reading> read(const QString &line);
 
 } // namespace orvu::ReportLine

@@ -1,5 +1,7 @@
 #include "ReportVocabulary.h"
 
+#include "model/LabUnits.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -98,6 +100,8 @@ struct Tables
     QHash<QString, QList<std::pair<QStringList, quint32>>> phrases; // first word -> phrases
     QStringList streetEndings;
     QList<DateWord> dateWords;
+    QHash<QString, std::pair<double, double>> unitSpans;    // by LabUnits::seriesKey
+    QHash<QString, std::pair<double, double>> analyteSpans; // by display name
 };
 
 QString nameKey(QStringView name)
@@ -138,6 +142,17 @@ Tables load()
         } else {
             t.roles[word] |= role;
         }
+    }
+    for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/spans.tsv"))) {
+        bool lowOk = false;
+        bool highOk = false;
+        const std::pair<double, double> span{row.value(2).toDouble(&lowOk), row.value(3).toDouble(&highOk)};
+        if (!lowOk || !highOk)
+            continue;
+        if (row.at(0) == QLatin1StringView("unit"))
+            t.unitSpans.insert(LabUnits::seriesKey(row.value(1)), span);
+        else if (row.at(0) == QLatin1StringView("analyte"))
+            t.analyteSpans.insert(row.value(1), span);
     }
     for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/date-words.tsv"))) {
         DateWord word;
@@ -199,7 +214,7 @@ bool isPeriodWord(const QString &word)
 bool isVolume(const QString &word)
 {
     static const QStringList volumes{QStringLiteral("\u00b5l"), QStringLiteral("ul"), QStringLiteral("\u03bcl"),
-                                     QStringLiteral("mcl"), QStringLiteral("mm3"), QStringLiteral("mm\u00b3"),
+                                     QStringLiteral("mcl"), QStringLiteral("mm3"), QStringLiteral("mm\u00b3"), QStringLiteral("mmc"),
                                      QStringLiteral("cumm"), QStringLiteral("cmm"), QStringLiteral("cu.mm"),
                                      QStringLiteral("c.mm"), QStringLiteral("cu mm")};
     return volumes.contains(word);
@@ -274,6 +289,20 @@ std::optional<QString> repairedUnit(QStringView unit)
         if (t.units.value(shorter.toLower(), UnitKind::none) == UnitKind::lab)
             return shorter;
     }
+    return std::nullopt;
+}
+
+std::optional<std::pair<double, double>> plausibleSpan(QStringView unit, QStringView analyte)
+{
+    const Tables &t = tables();
+    if (!analyte.isEmpty()) {
+        if (const auto found = t.analyteSpans.constFind(analyte.toString()); found != t.analyteSpans.constEnd())
+            return found.value();
+    }
+    if (unit.isEmpty())
+        return std::nullopt;
+    if (const auto found = t.unitSpans.constFind(LabUnits::seriesKey(unit)); found != t.unitSpans.constEnd())
+        return found.value();
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 
 // What report lines are made of, beyond the analytes' names (model/LabNames.h): units and their
 // kinds, the usual misreadings of units and names, the words that tell a result from the rest of
@@ -35,6 +36,10 @@ bool isListedUnit(QStringView unit);
 // What a misread unit stands for ("mg/db" gives "mg/dL", "K/BL" gives "K/µL", "ug/dLb" gives
 // "ug/dL", "ng/rnL" gives "ng/mL"), or none when it is read right or not a known misreading.
 std::optional<QString> repairedUnit(QStringView unit);
+
+// The values an analyte (its display name) or else a unit plausibly takes (see
+// vocabulary/spans.tsv), lowest and highest; none when the table has neither.
+std::optional<std::pair<double, double>> plausibleSpan(QStringView unit, QStringView analyte);
 
 // What a misread name stands for, from the table of misreadings ("Hbal1C" gives "HbA1c").
 std::optional<QString> repairedName(QStringView name);

@@ -16,10 +16,13 @@ namespace {
 
 using Candidates = QList<OCRMarkerCandidate>;
 
+// A candidate; `doubt` is its review reason when it is marked for review.
 OCRMarkerCandidate candidate(const QString &name, const QString &resultText, double value, const QString &unit,
-                             qint64 page, const QString &rawLine, double confidence = 0.9)
+                             qint64 page, const QString &rawLine, double confidence = 0.9, const QString &doubt = {})
 {
     OCRMarkerCandidate c;
+    c.needsReview = !doubt.isEmpty();
+    c.reviewReason = doubt;
     c.name = name;
     c.resultText = resultText;
     c.numericValue = value;
@@ -34,11 +37,12 @@ QString describe(const Candidates &candidates)
 {
     QStringList lines;
     for (const auto &c : candidates)
-        lines << QStringLiteral("{%1 | %2 | %3 | %4 | p%5 | %6 | %7}")
+        lines << QStringLiteral("{%1 | %2 | %3 | %4 | p%5 | %6 | %7 | %8}")
                      .arg(c.name, c.resultText, QString::number(c.numericValue, 'g', 17), c.unit)
                      .arg(c.sourcePage)
                      .arg(c.rawLine)
-                     .arg(c.confidence);
+                     .arg(c.confidence)
+                     .arg(c.needsReview ? QStringLiteral("review: ") + c.reviewReason : QStringLiteral("no review"));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -84,9 +88,9 @@ private Q_SLOTS:
             << QStringLiteral("Hemoglobin A1c 5.6 %") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Hemoglobin A1c"), QStringLiteral("5.6"), 5.6, QStringLiteral("%"), 1,
                                     QStringLiteral("Hemoglobin A1c 5.6 %"))};
-        QTest::newRow("flag before the value is part of the name")
+        QTest::newRow("flag before the value is no part of the name")
             << QStringLiteral("LDL H 160 mg/dL") << QList<qint64>{}
-            << Candidates{candidate(QStringLiteral("LDL H"), QStringLiteral("160"), 160, QStringLiteral("mg/dL"), 1,
+            << Candidates{candidate(QStringLiteral("LDL"), QStringLiteral("160"), 160, QStringLiteral("mg/dL"), 1,
                                     QStringLiteral("LDL H 160 mg/dL"))};
         QTest::newRow("flag glued to the value is trimmed")
             << QStringLiteral("LDL 160H mg/dL") << QList<qint64>{}
@@ -108,10 +112,11 @@ private Q_SLOTS:
             << QStringLiteral("Sodium <135 mmol/L") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Sodium"), QStringLiteral("<135"), 135, QStringLiteral("mmol/L"), 1,
                                     QStringLiteral("Sodium <135 mmol/L"))};
+        // Nothing on the line tells 1,250 from 1.25: the grouping reading, marked.
         QTest::newRow("group separator kept in the result text")
             << QStringLiteral("Platelets 1,250") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Platelets"), QStringLiteral("1,250"), 1250, QString(), 1,
-                                    QStringLiteral("Platelets 1,250"))};
+                                    QStringLiteral("Platelets 1,250"), 0.9, QStringLiteral("number"))};
         QTest::newRow("bracketed value and unit")
             << QStringLiteral("CRP (3.1) (mg/L)") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("CRP"), QStringLiteral("3.1"), 3.1, QStringLiteral("mg/L"), 1,
@@ -121,11 +126,11 @@ private Q_SLOTS:
             << Candidates{candidate(QStringLiteral("Iron"), QStringLiteral("12"), 12, QStringLiteral("\u00b5mol/L"), 1,
                                     QStringLiteral("Iron 12 \u00b5mol/L"))};
         QTest::newRow("number after the value is no unit")
-            << QStringLiteral("Ratio 3 1.2") << QList<qint64>{}
-            << Candidates{candidate(QStringLiteral("Ratio"), QStringLiteral("3"), 3, QString(), 1, QStringLiteral("Ratio 3 1.2"))};
+            << QStringLiteral("INR 3 1.2") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("INR"), QStringLiteral("3"), 3, QString(), 1, QStringLiteral("INR 3 1.2"))};
         // A unit's form (a "/") with 25 and with 24 characters.
-        const QString unit25 = QStringLiteral("u/") + QString(23, QLatin1Char('u'));
-        const QString unit24 = QStringLiteral("u/") + QString(22, QLatin1Char('u'));
+        const QString unit25 = QStringLiteral("u/1") + QString(22, QLatin1Char('u'));
+        const QString unit24 = QStringLiteral("u/1") + QString(21, QLatin1Char('u'));
         QTest::newRow("unit of 25 characters is dropped")
             << QStringLiteral("Ferritin 40 ") + unit25 << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Ferritin"), QStringLiteral("40"), 40, QString(), 1,
@@ -172,7 +177,7 @@ private Q_SLOTS:
                  {"VITAMIN D, 25 – HYDROXY 85.00 ng/mL", "VITAMIN D, 25 – HYDROXY", "85.00", 85.0, "ng/mL"},
                  {"Glucose 5.4 - High", "Glucose", "5.4", 5.4, ""},
                  {"Urine volume 15000 mL", "Urine volume", "15000", 15000.0, "mL"},
-                 {"Platelet count 150,000", "Platelet count", "150,000", 150000.0, ""},
+                 {"Platelet count 150,000 /uL", "Platelet count", "150,000", 150000.0, "/uL"},
                  {"Glucose 5.4, fasting", "Glucose", "5.4", 5.4, ""},
                  // commas that only a decimal comma explains
                  {"Ferritina 1.234,5 ng/mL", "Ferritina", "1.234,5", 1234.5, "ng/mL"},
@@ -210,11 +215,11 @@ private Q_SLOTS:
                                     QStringLiteral("Glucose Fasting 5.4"))};
         QTest::newRow("name with one letter") << QStringLiteral("A1 5 mg") << QList<qint64>{} << Candidates{};
         QTest::newRow("name of 81 characters")
-            << QString(81, QLatin1Char('n')) + QStringLiteral(" 5") << QList<qint64>{} << Candidates{};
+            << QString(81, QLatin1Char('n')) + QStringLiteral(" 5 mg/dL") << QList<qint64>{} << Candidates{};
         QTest::newRow("name of 80 characters")
-            << QString(80, QLatin1Char('n')) + QStringLiteral(" 5") << QList<qint64>{}
-            << Candidates{candidate(QString(80, QLatin1Char('n')), QStringLiteral("5"), 5, QString(), 1,
-                                    QString(80, QLatin1Char('n')) + QStringLiteral(" 5"))};
+            << QString(80, QLatin1Char('n')) + QStringLiteral(" 5 mg/dL") << QList<qint64>{}
+            << Candidates{candidate(QString(80, QLatin1Char('n')), QStringLiteral("5"), 5, QStringLiteral("mg/dL"), 1,
+                                    QString(80, QLatin1Char('n')) + QStringLiteral(" 5 mg/dL"))};
         QTest::newRow("line of 180 characters")
             << markerLineOfLength(180) << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4,
@@ -222,8 +227,8 @@ private Q_SLOTS:
         QTest::newRow("line of 181 characters") << markerLineOfLength(181) << QList<qint64>{} << Candidates{};
         QTest::newRow("line of 3 characters") << QStringLiteral("A 1") << QList<qint64>{} << Candidates{};
         QTest::newRow("line of 4 characters")
-            << QStringLiteral("Ab 5") << QList<qint64>{}
-            << Candidates{candidate(QStringLiteral("Ab"), QStringLiteral("5"), 5, QString(), 1, QStringLiteral("Ab 5"))};
+            << QStringLiteral("Hb 5") << QList<qint64>{}
+            << Candidates{candidate(QStringLiteral("Hb"), QStringLiteral("5"), 5, QString(), 1, QStringLiteral("Hb 5"))};
         QTest::newRow("tabs and runs of blanks are cleaned")
             << QStringLiteral("  Glucose\t\t5.4 \u00a0 mmol/L  ") << QList<qint64>{}
             << Candidates{candidate(QStringLiteral("Glucose"), QStringLiteral("5.4"), 5.4, QStringLiteral("mmol/L"), 1,
@@ -341,6 +346,21 @@ private Q_SLOTS:
                  {"Platelets 250 x10^3/uL", "Platelets", 250.0, "x10^3/uL"},
                  {"MCV 88 fL", "MCV", 88.0, "fL"},
                  {"CRP (3.1) (mg/L)", "CRP", 3.1, "mg/L"},
+                 // flags, units, dates and hours between the name and the value
+                 {"Glucose + 7.2 mmol/L 3.9 - 6.0", "Glucose", 7.2, "mmol/L"},
+                 {"Hemoglobin - 11.2 g/dL 13.0 - 17.0", "Hemoglobin", 11.2, "g/dL"},
+                 {"Potassium LL 2.4 mmol/L 3.5 - 5.1", "Potassium", 2.4, "mmol/L"},
+                 {"Hepatitis A IgG 1.2 S/CO < 1.0", "Hepatitis A IgG", 1.2, "S/CO"},
+                 {"HbA1c 03/02/2026 6.1 % 4.0 - 6.0", "HbA1c", 6.1, "%"},
+                 {"Glucose (mmol/L) 5.4 3.9 - 6.0", "Glucose", 5.4, "mmol/L"},
+                 {"BSG 1. Stunde 8 mm/h < 15", "BSG 1. Stunde", 8.0, "mm/h"},
+                 {"Cortisol 8 AM 15.2 ug/dL", "Cortisol 8 AM", 15.2, "ug/dL"},
+                 // powers of ten that belong to the value, and those that open its unit
+                 {"HBV DNA 2.3x10^4 IU/mL", "HBV DNA", 23000.0, "IU/mL"},
+                 {"HCV RNA 5.1 \u00d7 10\u2075 IU/mL", "HCV RNA", 510000.0, "IU/mL"},
+                 {"CMV DNA 3.2E+03 copies/mL < 35", "CMV DNA", 3200.0, "copies/mL"},
+                 {"WBC 6.2 x10^9 /L 4.0 - 11.0", "WBC", 6.2, "x10^9 /L"},
+                 {"WBC 6.2 x 10^9/L", "WBC", 6.2, "x 10^9/L"},
              }) {
             QTest::newRow(line) << QString::fromUtf8(line) << QString::fromUtf8(name) << value << QString::fromUtf8(unit);
         }
@@ -361,11 +381,13 @@ private Q_SLOTS:
         QCOMPARE(actual.first().unit, unit);
     }
 
-    // A report's numbers decide how its commas read; a number whose two readings differ a
-    // thousandfold keeps the reading its report's style gives, unless its line's reference range
-    // fits only the other, and is marked for review when the report shows the other use too and
-    // nothing on its line decides.
-    void documentNumberStyle_data()
+    // A number is read from its own line, whatever the other lines of its report write. Where its
+    // separators allow two readings a thousandfold apart, a count of cells per volume is whole, the
+    // line's reference range decides, else the plausible span of its analyte or unit; a number that
+    // nothing on its line decides is marked for review. Digit groups apart by a printed mark (a
+    // no-break or narrow no-break space, an apostrophe) are thousands; groups apart by plain blanks
+    // are when the line says so (a count per volume, a range written so), else by the same rule.
+    void numbersReadByTheirLine_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<double>>("values");
@@ -375,7 +397,7 @@ private Q_SLOTS:
                               "Creatinina 0,91 mg/dL 0,67 - 1,17\nPeso specifico 1,025 1,005 - 1,030\n"
                               "Peso specifico 1.020 1.005 - 1.030\nPiastrine 250.000 /mm3 150.000 - 450.000")
             << QList<double>{14.1, 42.3, 92, 0.91, 1.025, 1.02, 250000}
-            << QList<bool>{false, false, false, false, false, true, false};
+            << QList<bool>{false, false, false, false, false, false, false};
         QTest::newRow("a report with one stray decimal comma")
             << QStringLiteral("Hemoglobin 13,5 g/dL 13.0-17.7\nPlatelets 250,000 /uL 150,000-450,000\n"
                               "Absolute Neutrophils 4,500 1,800-7,700\nSpecific Gravity 1.015 1.005-1.030\n"
@@ -388,22 +410,56 @@ private Q_SLOTS:
         QTest::newRow("the line's range decides")
             << QStringLiteral("Emoglobina 14,1 g/dL\nEmatocrito 42,3 %\nCreatinina 0,91 mg/dL\nFerritina 1.250 ng/mL 30 - 400")
             << QList<double>{14.1, 42.3, 0.91, 1250} << QList<bool>{false, false, false, false};
-        QTest::newRow("a comma grouping thousands keeps the usual rule")
+        QTest::newRow("the analyte's span decides, beside commas grouping thousands")
             << QStringLiteral("Hemoglobin 14,1 g/dL\nSpecific gravity 1,025\nWBC 4,500,000 /uL\nPlatelets 250.000 /mm3")
-            << QList<double>{14.1, 1025, 4500000, 250000} << QList<bool>{false, true, false, false};
-        QTest::newRow("grouping with a point fraction keeps the usual rule")
+            << QList<double>{14.1, 1.025, 4500000, 250000} << QList<bool>{false, false, false, false};
+        QTest::newRow("grouping with a point fraction")
             << QStringLiteral("Hemoglobin 14,1 g/dL\nPlatelets 1,250 /uL\nFerritin 1,234.5 ng/mL")
             << QList<double>{14.1, 1250, 1234.5} << QList<bool>{false, false, false};
-        QTest::newRow("no decimal comma keeps the usual rule")
+        QTest::newRow("the analyte's span decides without a decimal comma")
             << QStringLiteral("Specific gravity 1,025\nPlatelets 250.000 /mm3\nGlucose 92, fasting")
-            << QList<double>{1025, 250000, 92} << QList<bool>{false, false, false};
+            << QList<double>{1.025, 250000, 92} << QList<bool>{false, false, false};
         QTest::newRow("lakh grouping")
             << QStringLiteral("Platelet Count 1,50,000 /cumm 1,50,000 - 4,10,000\n"
                               "Total Leucocyte Count 7,500 /cumm 4,000-10,000\nHemoglobin 13.2 g/dL")
             << QList<double>{150000, 7500, 13.2} << QList<bool>{false, false, false};
+        // One line reads the same beside decimal commas and beside commas grouping thousands.
+        for (const auto &[others, value] : std::initializer_list<std::pair<const char *, double>>{
+                 {"Emoglobina 14,1 g/dL 13,0 - 17,0\nCreatinina 0,91 mg/dL", 14.1},
+                 {"Platelets 250,000 /uL 150,000-450,000\nWBC 6,800 /uL", 250000}}) {
+            QTest::addRow("the unit's span decides, beside %s", others)
+                << QString::fromUtf8(others).section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\nTSH 1,200 mU/L")
+                << QList<double>{value, 1.2} << QList<bool>{false, false};
+            QTest::addRow("nothing decides, beside %s", others)
+                << QString::fromUtf8(others).section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\nCreatinine, urine 1,050 mg/L")
+                << QList<double>{value, 1050} << QList<bool>{false, true};
+        }
+        // Digit groups apart by blanks, no-break spaces, narrow no-break spaces and apostrophes.
+        QTest::newRow("blanks, a count per volume")
+            << QStringLiteral("Plaquettes 250 000 /mm3 150 000 - 400 000\nLeucocytes 6 800 /mm3 4 000 - 10 000\n"
+                              "Hématies 4 520 000 /mm3")
+            << QList<double>{250000, 6800, 4520000} << QList<bool>{false, false, false};
+        QTest::newRow("blanks, the range after the value before the unit")
+            << QStringLiteral("Plaquettes 250 000 150 000 - 400 000 /mm3\nSodium 140 135 - 145 mmol/L")
+            << QList<double>{250000, 140} << QList<bool>{false, false};
+        QTest::newRow("blanks, the range or the unit's span decides")
+            << QStringLiteral("Ferritine 1 250 \u00b5g/L 20 - 300\nSodium 140 138 mmol/L\nFerritine 4 150 \u00b5g/L 20 - 300")
+            << QList<double>{1250, 140, 4} << QList<bool>{false, false, false};
+        QTest::newRow("blanks, nothing decides")
+            << QStringLiteral("Ferritine 1 250 \u00b5g/L") << QList<double>{1250} << QList<bool>{true};
+        QTest::newRow("no-break and narrow no-break spaces")
+            << QStringLiteral("Ferritine 1\u00a0250 \u00b5g/L\nPlaquettes 312\u202f000 /mm\u00b3\nLeucocytes urinaires 12\u202f000 /mL")
+            << QList<double>{1250, 312000, 12000} << QList<bool>{false, false, false};
+        QTest::newRow("apostrophes and right single quotes")
+            << QStringLiteral("Thrombozyten 250'000 /\u00b5l 150'000 - 400'000\nFerritin 1\u2019250 \u00b5g/l 30 - 400\n"
+                              "NT-proBNP 1'320.5 ng/l")
+            << QList<double>{250000, 1250, 1320.5} << QList<bool>{false, false, false};
+        QTest::newRow("a mark that groups no thousands gives no value")
+            << QStringLiteral("Leukozyten 6'8 G/l\nGlucose 5 4 mmol/L\nFerritin 12'34 \u00b5g/l\nTSH 1,85 mU/l")
+            << QList<double>{5, 1.85} << QList<bool>{false, false};
     }
 
-    void documentNumberStyle()
+    void numbersReadByTheirLine()
     {
         QFETCH(QString, text);
         QFETCH(QList<double>, values);
@@ -544,6 +600,25 @@ private Q_SLOTS:
             << utc(2022, 10, 4) << QStringLiteral("04/10/2022");
         QTest::newRow("Italian report, Del alone")
             << QStringLiteral("Sig. A. Esempio\nDel 04/10/2022") << utc(2022, 10, 4) << QStringLiteral("04/10/2022");
+        QTest::newRow("Italian header, the dates on the line after their labels")
+            << QStringLiteral("Richiesta n. 22/04115      Del            Data referto\n"
+                              "                           04/10/2022     05/10/2022\nGlicemia 94 mg/dL")
+            << utc(2022, 10, 4) << QStringLiteral("04/10/2022");
+        QTest::newRow("a label line, a blank line and the date")
+            << QStringLiteral("Collection date\n\n2024-03-15 08:10") << utc(2024, 3, 15) << QStringLiteral("2024-03-15");
+        QTest::newRow("the line after a label holds a birth date")
+            << QStringLiteral("Data referto\nNato il 03/04/1968\nPrinted 2024-06-01") << utc(2024, 6, 1)
+            << QStringLiteral("2024-06-01");
+        QTest::newRow("Austrian month name") << QStringLiteral("Probeneingang: 12. J\u00e4nner 2026") << utc(2026, 1, 12)
+                                             << QStringLiteral("12. J\u00e4nner 2026");
+        QTest::newRow("Belgian report in Dutch") << QStringLiteral("Geboortedatum 03/05/1980\nDatum afname 04/03/2026")
+                                                 << utc(2026, 3, 4) << QStringLiteral("04/03/2026");
+        QTest::newRow("Quebec report") << QStringLiteral("Date de collecte : 05/02/2026 07:45") << utc(2026, 2, 5)
+                                       << QStringLiteral("05/02/2026");
+        QTest::newRow("Mexican report") << QStringLiteral("Fecha de toma de muestra: 03/02/2026") << utc(2026, 2, 3)
+                                        << QStringLiteral("03/02/2026");
+        QTest::newRow("Brazilian report") << QStringLiteral("Data de recebimento: 03/02/2026") << utc(2026, 2, 3)
+                                          << QStringLiteral("03/02/2026");
         QTest::newRow("Italian report, month name")
             << QStringLiteral("Prelievo del 4 ottobre 2022") << utc(2022, 10, 4) << QStringLiteral("4 ottobre 2022");
         QTest::newRow("German report, date with points")

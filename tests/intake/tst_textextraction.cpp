@@ -74,9 +74,9 @@ private Q_SLOTS:
                  result);
     }
 
-    // Printed reports whose numbers depend on how the whole report writes them, through their
-    // text layer and the report parser: each value as the report means it, the ones a report
-    // leaves open marked for review, and the report's date.
+    // Printed reports whose numbers read two ways, through their text layer and the report
+    // parser: each value as its line means it, the ones a line leaves open marked for review, and
+    // the report's date.
     void reportNumbersThroughTheTextLayer_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QTest::newRow("Italian specific gravity")
             << "italian-report.pdf" << QDate(2022, 10, 4)
             << QStringList{"Emoglobina", "Globuli bianchi", "Creatinina", "Glicemia", "Peso specifico", "pH"}
-            << QList<double>{14.8, 6.8, 0.98, 94, 1.02, 6.0} << QList<bool>{false, false, false, false, true, false};
+            << QList<double>{14.8, 6.8, 0.98, 94, 1.02, 6.0} << QList<bool>{false, false, false, false, false, false};
     }
 
     void reportNumbersThroughTheTextLayer()
@@ -124,6 +124,66 @@ private Q_SLOTS:
         QCOMPARE(actualNames, names);
         QCOMPARE(actualValues, values);
         QCOMPARE(actualMarks, marked);
+    }
+
+    // Documents that group the digits of their counts as their country prints them, written by
+    // a PDF writer and read back through the text layer: every count read whole, none marked.
+    void groupedCountsThroughTheTextLayer_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("French: blanks, no-break and narrow no-break spaces")
+            << QStringList{QStringLiteral("LABORATOIRE DE BIOLOGIE M\u00c9DICALE"), QStringLiteral("Pr\u00e9lev\u00e9 le 14/01/2026"),
+                           QStringLiteral("Analyse    R\u00e9sultat    Unit\u00e9    Valeurs de r\u00e9f\u00e9rence"),
+                           QStringLiteral("H\u00e9maties    4 520 000    /mm3    4 000 000 \u00e0 5 400 000"),
+                           QStringLiteral("Leucocytes    6\u00a0800    /mm3    4\u00a0000 \u00e0 10\u00a0000"),
+                           QStringLiteral("Plaquettes    250\u202f000    /mm3    150\u202f000 \u00e0 400\u202f000"),
+                           QStringLiteral("Ferritine    1 250    \u00b5g/L    20 - 300"),
+                           QStringLiteral("H\u00e9moglobine    13,8    g/dL    12,0 - 16,0")}
+            << QStringList{QStringLiteral("H\u00e9maties"), QStringLiteral("Leucocytes"), QStringLiteral("Plaquettes"),
+                           QStringLiteral("Ferritine"), QStringLiteral("H\u00e9moglobine")}
+            << QList<double>{4520000, 6800, 250000, 1250, 13.8};
+        QTest::newRow("Swiss: apostrophes and right single quotes")
+            << QStringList{QStringLiteral("Medizinisches Labor am See AG"), QStringLiteral("Eingang 03.02.2026 08:12"),
+                           QStringLiteral("Analyse    Resultat    Einheit    Referenzbereich"),
+                           QStringLiteral("Leukozyten    6.8    G/l    3.5 - 10.0"),
+                           QStringLiteral("Thrombozyten    250'000    /\u00b5l    150'000 - 400'000"),
+                           QStringLiteral("Ferritin    1\u2019250    \u00b5g/l    30 - 400"),
+                           QStringLiteral("NT-proBNP    1'320.5    ng/l    < 125")}
+            << QStringList{QStringLiteral("Leukozyten"), QStringLiteral("Thrombozyten"), QStringLiteral("Ferritin"),
+                           QStringLiteral("NT-proBNP")}
+            << QList<double>{6.8, 250000, 1250, 1320.5};
+        QTest::newRow("Italian: points grouping counts per cubic millimetre")
+            << QStringList{QStringLiteral("LABORATORIO ANALISI CLINICHE"), QStringLiteral("Data prelievo 04/10/2022"),
+                           QStringLiteral("Esame    Risultato    Unit\u00e0 di misura    Valori di riferimento"),
+                           QStringLiteral("Emoglobina    14,1    g/dL    13,0 - 17,0"),
+                           QStringLiteral("Globuli rossi    4.520.000    /mmc    4.500.000 - 5.900.000"),
+                           QStringLiteral("Globuli bianchi    6.800    /mmc    4.000 - 10.000"),
+                           QStringLiteral("Piastrine    250.000    /mmc    150.000 - 450.000")}
+            << QStringList{QStringLiteral("Emoglobina"), QStringLiteral("Globuli rossi"), QStringLiteral("Globuli bianchi"),
+                           QStringLiteral("Piastrine")}
+            << QList<double>{14.1, 4520000, 6800, 250000};
+    }
+
+    void groupedCountsThroughTheTextLayer()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, names);
+        QFETCH(QList<double>, values);
+        const ExtractedPDFText extracted = ReportDocumentProcessor::extract(fixtures::textPdf({lines}, 10),
+                                                                            HealthReportSourceKind::pdf, OCRProcessingMode::onDevice);
+        QVERIFY(extracted.usedOCRPages.isEmpty());
+        const LocalOCRScan scan = OCRScanParser::makeScan(extracted, QDateTime::currentDateTimeUtc());
+        QStringList actualNames;
+        QList<double> actualValues;
+        for (const OCRMarkerCandidate &candidate : scan.markers) {
+            actualNames << candidate.name;
+            actualValues << candidate.numericValue;
+            QVERIFY2(!candidate.needsReview, qPrintable(candidate.rawLine));
+        }
+        QCOMPARE(actualNames, names);
+        QCOMPARE(actualValues, values);
     }
 
     void scannedPdf()

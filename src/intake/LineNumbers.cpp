@@ -1,0 +1,273 @@
+#include "LineNumbers.h"
+
+#include "DecimalText.h"
+#include "ReportVocabulary.h"
+
+#include <QList>
+
+#include <cmath>
+
+namespace orvu::LineNumbers {
+
+namespace {
+
+using decimal::NumberForm;
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool isNumberCharacter(QChar c) { return isAsciiDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(','); }
+
+// How a reading takes the separators that have two meanings: a comma before exactly three digits
+// and a point before exactly three digits.
+enum class Style { pointDecimals, commaDecimals };
+
+// `run` (digits, points and commas) as decimal::read takes it, in `style`.
+QString plainDigits(QStringView run, NumberForm form, Style style)
+{
+    bool commaIsDecimal = false;
+    bool pointIsDecimal = true;
+    switch (form) {
+    case NumberForm::decimalComma:
+        commaIsDecimal = true;
+        pointIsDecimal = false;
+        break;
+    case NumberForm::groupedPoint:
+        pointIsDecimal = false;
+        break;
+    case NumberForm::ambiguousComma:
+        commaIsDecimal = style == Style::commaDecimals;
+        break;
+    case NumberForm::ambiguousPoint:
+        pointIsDecimal = style == Style::pointDecimals;
+        break;
+    default:
+        break;
+    }
+    QString out;
+    out.reserve(run.size());
+    for (QChar c : run) {
+        if (c == QLatin1Char(',')) {
+            if (commaIsDecimal)
+                out.append(QLatin1Char('.'));
+        } else if (c == QLatin1Char('.')) {
+            if (pointIsDecimal)
+                out.append(c);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// Calls visit(run) for every number of `text`: a run of digits, points and commas, without the
+// points and commas that end it.
+template<typename Visit>
+void forEachRun(QStringView text, Visit visit)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isNumberCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isNumberCharacter(text[end]))
+            ++end;
+        QStringView run = text.sliced(i, end - i);
+        i = end;
+        while (!run.isEmpty() && !isAsciiDigit(run.back()))
+            run.chop(1);
+        while (!run.isEmpty() && !isAsciiDigit(run.front()))
+            run = run.sliced(1);
+        if (!run.isEmpty())
+            visit(run);
+    }
+}
+
+struct Bounds
+{
+    std::optional<double> low;
+    std::optional<double> high;
+};
+
+// A reference range ("150 - 450", "(4,0-10,0)") or limit ("<200", "≥ 60", "1:80") read in
+// `style`; none when a number of it reads no way or it is no range.
+std::optional<Bounds> boundsOf(QStringView text, Style style)
+{
+    QList<double> numbers;
+    bool unreadable = false;
+    forEachRun(text, [&](QStringView run) {
+        const NumberForm form = decimal::numberForm(run);
+        const auto value = form == NumberForm::unreadable ? std::nullopt : decimal::read(plainDigits(run, form, style));
+        if (value)
+            numbers.append(*value);
+        else
+            unreadable = true;
+    });
+    // A titre limit ("<1:80") is its dilution.
+    if (!unreadable && numbers.size() == 2 && text.contains(QLatin1Char(':')) && numbers.first() == 1)
+        numbers.removeFirst();
+    if (unreadable || numbers.isEmpty() || numbers.size() > 2)
+        return std::nullopt;
+    Bounds bounds;
+    if (numbers.size() == 2) {
+        if (numbers.at(0) > numbers.at(1))
+            return std::nullopt; // a range runs from low to high: this reading turns it round
+        bounds.low = numbers.at(0);
+        bounds.high = numbers.at(1);
+        return bounds;
+    }
+    if (text.contains(QLatin1Char('>')) || text.contains(QChar(0x2265)))
+        bounds.low = numbers.first();
+    else
+        bounds.high = numbers.first();
+    return bounds;
+}
+
+// Whether a value lies within a tenfold margin of a reference: a flagged result lies outside its
+// range, but not a thousand times.
+bool fits(double value, const Bounds &bounds)
+{
+    constexpr double margin = 10;
+    if (bounds.low && value < *bounds.low / margin)
+        return false;
+    if (bounds.high && value > *bounds.high * margin)
+        return false;
+    return true;
+}
+
+// One way of reading the number, and the style its line's references are read in alongside.
+struct Alternative
+{
+    double value = 0;
+    Style style = Style::pointDecimals;
+};
+
+std::optional<double> withExponent(const QString &plain, int exponent)
+{
+    const auto value = decimal::read(exponent == 0 ? plain : plain + QLatin1Char('e') + QString::number(exponent));
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+// How the line's other numbers write their separators: decimal commas, grouping commas or
+// grouping points shown where no second reading exists.
+struct LineStyle
+{
+    bool decimalCommas = false;
+    bool groupingCommas = false;
+    bool groupingPoints = false;
+    bool decimalPoints = false;
+};
+
+LineStyle styleOf(const Context &context)
+{
+    LineStyle style;
+    const auto note = [&style](QStringView run) {
+        switch (decimal::numberForm(run)) {
+        case NumberForm::decimalComma:
+            style.decimalCommas = true;
+            break;
+        case NumberForm::groupedComma:
+            style.groupingCommas = true;
+            break;
+        case NumberForm::groupedPoint:
+            style.groupingPoints = true;
+            break;
+        case NumberForm::plain:
+            style.decimalPoints = style.decimalPoints || run.contains(QLatin1Char('.'));
+            break;
+        default:
+            break;
+        }
+    };
+    for (const QString &text : context.references)
+        forEachRun(text, note);
+    for (const QString &text : context.otherNumbers)
+        forEachRun(text, note);
+    return style;
+}
+
+} // namespace
+
+std::optional<Reading> read(const Written &written, const Context &context)
+{
+    QStringView number = written.number;
+    bool negative = false;
+    if (!number.isEmpty() && (number.front() == QLatin1Char('-') || number.front() == QLatin1Char('+'))) {
+        negative = number.front() == QLatin1Char('-');
+        number = number.sliced(1);
+    }
+    const auto signedReading = [negative](double value, bool review) {
+        return Reading{negative ? -value : value, review};
+    };
+    // An exponent is only written by programs: the number is plain.
+    if (number.contains(QLatin1Char('e')) || number.contains(QLatin1Char('E'))) {
+        if (number.contains(QLatin1Char(',')))
+            return std::nullopt;
+        const auto value = withExponent(number.toString(), written.exponent);
+        return value ? std::optional<Reading>(signedReading(*value, false)) : std::nullopt;
+    }
+
+    const NumberForm form = decimal::numberForm(number);
+    if (form == NumberForm::unreadable)
+        return std::nullopt;
+    const LineStyle line = styleOf(context);
+    // The readings, the one the line's other numbers suggest first.
+    QList<Alternative> alternatives;
+    const auto add = [&](QStringView run, NumberForm runForm, Style style) {
+        if (const auto value = withExponent(plainDigits(run, runForm, style), written.exponent))
+            alternatives.append({*value, style});
+    };
+    const Style lineStyle = line.decimalCommas || line.groupingPoints ? Style::commaDecimals : Style::pointDecimals;
+    if (form == NumberForm::ambiguousComma || form == NumberForm::ambiguousPoint) {
+        // The grouping reading is the whole count's, and the one a comma gets unless the line
+        // writes decimal commas; a point is a decimal point unless the line groups with points or
+        // writes decimal commas.
+        const Style grouping = form == NumberForm::ambiguousComma ? Style::pointDecimals : Style::commaDecimals;
+        const Style decimalMark = grouping == Style::pointDecimals ? Style::commaDecimals : Style::pointDecimals;
+        const bool groupingFirst = context.wholeCount
+                                   || (form == NumberForm::ambiguousComma ? !(line.decimalCommas && !line.groupingCommas)
+                                                                          : line.decimalCommas || line.groupingPoints);
+        add(number, form, groupingFirst ? grouping : decimalMark);
+        add(number, form, groupingFirst ? decimalMark : grouping);
+    } else {
+        add(number, form, lineStyle);
+        if (!written.firstGroup.isEmpty()) {
+            const QStringView first = written.firstGroup;
+            add(first, decimal::numberForm(first), lineStyle);
+        }
+    }
+    if (alternatives.isEmpty())
+        return std::nullopt;
+    if (alternatives.size() == 1 || context.wholeCount)
+        return signedReading(alternatives.first().value, false);
+
+    // The line's reference decides when exactly one reading fits it.
+    const auto fitsReferences = [&context](const Alternative &alternative) {
+        if (context.references.isEmpty())
+            return false;
+        for (const QString &reference : context.references) {
+            const auto bounds = boundsOf(reference, alternative.style);
+            if (!bounds || !fits(alternative.value, *bounds))
+                return false;
+        }
+        return true;
+    };
+    const bool firstFits = fitsReferences(alternatives.at(0));
+    const bool secondFits = fitsReferences(alternatives.at(1));
+    if (firstFits != secondFits)
+        return signedReading(alternatives.at(firstFits ? 0 : 1).value, false);
+    // Then the span the unit's or the analyte's values plausibly take.
+    if (const auto span = ReportVocabulary::plausibleSpan(context.unit, context.analyte)) {
+        const auto within = [&span](double value) { return value >= span->first && value <= span->second; };
+        const bool first = within(alternatives.at(0).value);
+        const bool second = within(alternatives.at(1).value);
+        if (first != second)
+            return signedReading(alternatives.at(first ? 0 : 1).value, false);
+    }
+    return signedReading(alternatives.first().value, true);
+}
+
+} // namespace orvu::LineNumbers

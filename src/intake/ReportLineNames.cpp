@@ -1,0 +1,136 @@
+#include "ReportLineNames.h"
+
+#include "ReportLineTokens.h"
+#include "ReportVocabulary.h"
+
+#include "model/LabNames.h"
+#include "model/LabUnits.h"
+
+#include <QRegularExpression>
+
+namespace orvu::ReportLine {
+
+namespace words = ReportVocabulary;
+using words::Role;
+using words::UnitKind;
+
+namespace {
+
+// A code printed after a name: "[2951-2]", "(718-7)".
+bool isCode(QStringView text)
+{
+    static const QRegularExpression code(QStringLiteral("\\A[\\[(]?\\d{1,6}-\\d[\\])]?\\z"));
+    return code.match(text).hasMatch();
+}
+
+// A flag printed before the value: "H", "L", "A", "(H)", "+", "↑", "High".
+bool isFlagBeforeValue(QStringView text)
+{
+    static const QStringList marks{QStringLiteral("A"), QStringLiteral("(A)"), QStringLiteral("(H)"),
+                                   QStringLiteral("(L)"), QStringLiteral("+"), QStringLiteral("-"),
+                                   QStringLiteral("H*"), QStringLiteral("L*"), QStringLiteral("(+)")};
+    return marks.contains(text) || words::is(text, Role::flag) || words::is(bare(text), Role::flag);
+}
+
+// A unit printed before the value, as units-first layouts have it: "mmol/L", "(mg/dL)", "%".
+std::optional<std::pair<QString, bool>> unitBeforeValue(QStringView text)
+{
+    QString unit = bare(text);
+    if (unit.isEmpty() || !(unit.contains(QLatin1Char('/')) || unit == QLatin1StringView("%")))
+        return std::nullopt;
+    bool repaired = false;
+    if (const auto mended = words::repairedUnit(unit)) {
+        unit = *mended;
+        repaired = true;
+    }
+    if (!words::isListedUnit(unit) && !LabUnits::isUnderstood(unit))
+        return std::nullopt;
+    const UnitKind kind = words::unitKind(unit);
+    if (kind != UnitKind::lab && kind != UnitKind::count)
+        return std::nullopt;
+    return std::make_pair(unit, repaired);
+}
+
+} // namespace
+
+NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
+{
+    NameEnd end;
+    end.words = tokens.size();
+    const auto joined = [&tokens](qsizetype count) {
+        QStringList parts;
+        for (qsizetype i = 0; i < count; ++i)
+            parts.append(tokens.at(i)->text);
+        return parts.join(QLatin1Char(' '));
+    };
+    while (end.words > std::max<qsizetype>(1, knownWords)) {
+        const QString &last = tokens.at(end.words - 1)->text;
+        bool lettersBefore = false;
+        for (qsizetype i = 0; i + 1 < end.words && !lettersBefore; ++i)
+            lettersBefore = hasLetter(tokens.at(i)->text);
+        if (!lettersBefore)
+            break;
+        if (isCode(last) && !LabNames::isKnown(joined(end.words))) {
+            --end.words;
+        } else if (!end.flag && end.unit.isEmpty() && isFlagBeforeValue(last)
+                   && (LabNames::key(last).isEmpty() || !LabNames::isKnown(joined(end.words)))) {
+            end.flag = true;
+            --end.words;
+        } else if (end.unit.isEmpty() && !end.flag) {
+            const auto unit = unitBeforeValue(last);
+            if (!unit)
+                break;
+            end.unit = unit->first;
+            end.unitRepaired = unit->second;
+            --end.words;
+        } else {
+            break;
+        }
+    }
+    return end;
+}
+
+// A unit as recognition may leave it: a character no unit has, a slash with nothing after it,
+// or a volume or mass after the slash that no unit has ("K/GL").
+bool looksDamagedUnit(const QString &unit)
+{
+    if (unit.isEmpty())
+        return false;
+    for (QChar c : unit) {
+        if (c == QLatin1Char('?') || c == QLatin1Char('@') || c == QChar(QChar::ReplacementCharacter))
+            return true;
+    }
+    if (unit.endsWith(QLatin1Char('/')))
+        return true;
+    const qsizetype slash = unit.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || words::isListedUnit(unit) || LabUnits::isUnderstood(unit))
+        return false;
+    static const QStringList per{
+        QStringLiteral("l"),     QStringLiteral("dl"),  QStringLiteral("ml"),  QStringLiteral("\u00b5l"),
+        QStringLiteral("\u03bcl"), QStringLiteral("ul"),  QStringLiteral("mcl"), QStringLiteral("nl"),
+        QStringLiteral("pl"),    QStringLiteral("kg"),  QStringLiteral("g"),   QStringLiteral("mg"),
+        QStringLiteral("mmol"),  QStringLiteral("mol"), QStringLiteral("min"), QStringLiteral("h"),
+        QStringLiteral("hr"),    QStringLiteral("d"),   QStringLiteral("day"), QStringLiteral("24h"),
+        QStringLiteral("mm3"),   QStringLiteral("mm\u00b3"), QStringLiteral("mmc"), QStringLiteral("cumm"),
+        QStringLiteral("cmm"),   QStringLiteral("hpf"), QStringLiteral("lpf"), QStringLiteral("s"),
+        QStringLiteral("sec"),   QStringLiteral("week"), QStringLiteral("wk"), QStringLiteral("creat")};
+    QStringView after = QStringView(unit).sliced(slash + 1);
+    const qsizetype blank = after.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        after = after.first(blank);
+    if (after.isEmpty() || after.front().isDigit())
+        return false;
+    return !per.contains(after.toString().toLower());
+}
+
+// A name as recognition may leave it: a character no name has, or a symbol opening it.
+bool looksDamagedName(const QString &name)
+{
+    for (QChar c : name) {
+        if (c == QLatin1Char('?') || c == QLatin1Char('@') || c == QChar(QChar::ReplacementCharacter))
+            return true;
+    }
+    return !name.isEmpty() && !name.front().isLetterOrNumber() && !QStringLiteral("([\"'").contains(name.front());
+}
+
+} // namespace orvu::ReportLine
