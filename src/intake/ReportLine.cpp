@@ -37,7 +37,8 @@ bool isMonthName(QStringView word)
     static const QRegularExpression month(
         QStringLiteral("\\A(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\\.?,?\\z"),
         QRegularExpression::CaseInsensitiveOption);
-    return word.size() >= 3 && month.match(word.toString()).hasMatch();
+    return word.size() >= 3 && QStringView(u"JFMASONDjfmasond").contains(word.front())
+           && month.match(word.toString()).hasMatch();
 }
 
 bool isYearText(QStringView text)

@@ -20,7 +20,7 @@ namespace {
 bool isGroupHead(QStringView word)
 {
     static const QRegularExpression head(QStringLiteral("\\A[(\\[]?[<>\u2264\u2265]?=?[+-]?[1-9]\\d{0,2}\\z"));
-    return head.match(word).hasMatch();
+    return !word.isEmpty() && word.size() <= 8 && isAsciiDigit(word.back()) && head.match(word).hasMatch();
 }
 
 // Whether `word` is a group of three digits; `more` says that nothing is glued to it, so another
@@ -100,7 +100,10 @@ QStringList joinDigitGroups(QStringList line, bool certain)
     // "800-7" of "1 800-7 500": the dash of a range between groups.
     static const QRegularExpression glued(QStringLiteral("\\A(\\d{3})([-\u2013])(\\d{1,3})\\z"));
     for (qsizetype t = 1; t + 1 < line.size(); ++t) {
-        const auto match = glued.match(line.at(t));
+        const QString &word = line.at(t);
+        if (word.size() < 5 || word.size() > 7 || !isDash(word.at(3)))
+            continue;
+        const auto match = glued.match(word);
         bool more = false;
         if (match.hasMatch() && isAllDigits(line.at(t - 1)) && line.at(t - 1).size() <= 3 && isGroupTail(line.at(t + 1), more)) {
             line.replace(t, match.captured(1));
@@ -163,7 +166,8 @@ bool groupsThousandsWithBlanks(const QStringList &line)
 {
     static const QRegularExpression apostropheGroup(QStringLiteral("\\d['\u2019]\\d{3}(?!\\d)"));
     for (const QString &word : line) {
-        if (word.contains(QChar(groupMark)) || apostropheGroup.match(word).hasMatch())
+        if (word.contains(QChar(groupMark))
+            || ((word.contains(QLatin1Char('\'')) || word.contains(QChar(0x2019))) && apostropheGroup.match(word).hasMatch()))
             return true;
         qsizetype start = 0;
         while (start < word.size() && (isAsciiDigit(word.at(start)) || word.at(start) == QLatin1Char('.')

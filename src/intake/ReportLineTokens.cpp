@@ -112,6 +112,9 @@ std::optional<int> powerOfTen(QStringView word)
 {
     static const QRegularExpression pattern(
         QStringLiteral("\\A[xX\u00d7]?10(?:[\\^*eE]([+-]?\\d{1,2})|([\u2070\u00b9\u00b2\u00b3\u2074-\u2079]{1,2}))\\z"));
+    const qsizetype ten = word.indexOf(u"10");
+    if (ten < 0 || ten > 1)
+        return std::nullopt;
     const auto match = pattern.match(word);
     if (!match.hasMatch())
         return std::nullopt;
@@ -130,7 +133,7 @@ bool isDateText(QStringView word)
 {
     static const QRegularExpression date(QStringLiteral(
         "\\A(?:\\d{1,2}[./-]\\d{1,2}[./-](?:\\d{4}|\\d{2})|\\d{4}[./-]\\d{1,2}[./-]\\d{1,2})[,;]?\\z"));
-    return word.size() >= 6 && date.match(word).hasMatch();
+    return word.size() >= 6 && isAsciiDigit(word.front()) && date.match(word).hasMatch();
 }
 
 // Splits a number that opens a token from what is glued to it: "82%", "160H", "13.0-17.0",
@@ -155,7 +158,8 @@ QList<Token> classify(const QString &text, int cell)
     const QStringView comparison = s.first(i);
     // A titre: "1:160", "<1:80".
     static const QRegularExpression titre(QStringLiteral("\\A1:([1-9]\\d{0,5})([)\\],;]*)\\z"));
-    if (const auto match = titre.match(s.sliced(i)); match.hasMatch()) {
+    if (const auto match = s.sliced(i).startsWith(u"1:") ? titre.match(s.sliced(i)) : QRegularExpressionMatch();
+        match.hasMatch()) {
         Token n = token;
         n.kind = Token::Kind::number;
         n.number = match.captured(1);
@@ -203,7 +207,10 @@ QList<Token> classify(const QString &text, int cell)
     // E-notation belongs to the number: "1.2E+05", "3e6"; "10E3/uL" opens a unit.
     static const QRegularExpression exponentAfter(QStringLiteral("\\A[eE][+-]?\\d{1,3}"));
     if (!endsValue && run != u"10" && !std::any_of(run.begin(), run.end(), isGroupCharacter)) {
-        if (const auto match = exponentAfter.match(rest); match.hasMatch()) {
+        if (const auto match = rest.size() > 1 && (rest.front() == QLatin1Char('e') || rest.front() == QLatin1Char('E'))
+                                   ? exponentAfter.match(rest)
+                                   : QRegularExpressionMatch();
+            match.hasMatch()) {
             digits += match.captured(0);
             written += match.captured(0);
             rest = rest.sliced(match.capturedLength(0));
@@ -248,7 +255,7 @@ QList<Token> classify(const QString &text, int cell)
     }
     // A flag glued to the value: "160H", "2000*", "5.9H", "12↑".
     static const QRegularExpression gluedFlag(QStringLiteral("\\A(?:H|L|HH|LL|\\*+|\u2191|\u2193|\\(H\\)|\\(L\\))[)\\],;:]*\\z"));
-    if (gluedFlag.match(rest).hasMatch())
+    if (!rest.isEmpty() && gluedFlag.match(rest).hasMatch())
         return {numberToken(true)};
     // A range written as one token: "13.0-17.0", "4,28-5,79", "0-3.3".
     if (comparison.isEmpty() && rest.size() >= 2 && isDash(rest.front()) && isAsciiDigit(rest[1])) {
@@ -462,7 +469,7 @@ Line tokenize(const QString &text)
         } else if (words::is(first, Role::bullet)) {
             line.bulleted = true;
             raw.removeFirst();
-        } else if (listNumber.match(first).hasMatch() && hasLetter(raw.at(1).text)) {
+        } else if (first.size() <= 4 && listNumber.match(first).hasMatch() && hasLetter(raw.at(1).text)) {
             line.listNumbered = true;
             raw.removeFirst();
         } else {
