@@ -476,6 +476,34 @@ private Q_SLOTS:
         QCOMPARE(actualMarks, marked);
     }
 
+    // Why a value is marked for review: a number its line leaves open, a unit or a name that
+    // recognition damaged. A clean line is not marked.
+    void reviewReasons_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("clean") << QStringLiteral("Creatinine 88 umol/L 60 - 110") << QString();
+        QTest::newRow("a number nothing on its line decides") << QStringLiteral("Creatinine, urine 1,050 mg/L") << QStringLiteral("number");
+        QTest::newRow("a volume no unit has") << QStringLiteral("Platelets 250 K/GL 150 - 400") << QStringLiteral("unit");
+        QTest::newRow("a unit cut after its slash") << QStringLiteral("Creatinine 88 mg/ 60 - 110") << QStringLiteral("unit");
+        QTest::newRow("a unit with a character no unit has")
+            << QStringLiteral("eGFR 90 mL/min/1.73m? > 60") << QStringLiteral("unit");
+        QTest::newRow("a name opening with a symbol")
+            << QStringLiteral("@Emperature Celsius 36.8 \u00b0C 36.0 - 37.5") << QStringLiteral("name");
+    }
+
+    void reviewReasons()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, reason);
+        ExtractedPDFText extracted;
+        extracted.text = line;
+        const Candidates candidates = OCRScanParser::extractMarkers(extracted);
+        QCOMPARE(candidates.size(), 1);
+        QCOMPARE(candidates.constFirst().reviewReason, reason);
+        QCOMPARE(candidates.constFirst().needsReview, !reason.isEmpty());
+    }
+
     // The development part of the labelled corpus: every line of its reports gives the result it
     // holds, with its name and unit, or no value. The reports are read whole, as documents are.
     // The held-out part is a measure (bench_line_parser prints its scores), never a test: a line
