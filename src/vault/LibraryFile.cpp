@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <openssl/evp.h>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -50,7 +52,16 @@ LibraryFile::LibraryFile(VaultFolder folder) : m_folder(std::move(folder)), m_st
 
 QByteArray LibraryFile::digestOf(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    // Through OpenSSL, which uses the processor's SHA instructions where there are some: a library
+    // of tens of megabytes is digested at every load and every save.
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), size_t(bytes.size()), reinterpret_cast<unsigned char *>(digest.data()), &size,
+                   EVP_sha256(), nullptr)
+        != 1)
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); // the same SHA-256
+    digest.truncate(qsizetype(size));
+    return digest;
 }
 
 QString LibraryFile::damagedLibraryName(const QDateTime &keptAt, int attempt)
