@@ -1,7 +1,9 @@
 #include "DevHarness.h"
 
 #include "FileKeychainBackend.h"
+#include "FocusDump.h"
 #include "ScriptedServices.h"
+#include "WindowItems.h"
 #include "app/AppModel.h"
 #include "ui/intake/ImportRouter.h"
 #include "ui/kit/ViewRules.h"
@@ -63,6 +65,8 @@ int valueCount(const QString &option)
         {QStringLiteral("--save-to"), 1},          {QString::fromLatin1(DevHarness::allowCoreDumpsOption), 0},
         {QStringLiteral("--report-stall"), 0},      {QStringLiteral("--wait-visible"), 1},
         {QStringLiteral("--report-changes"), 0},    {QStringLiteral("--wait-file"), 1},
+        {QStringLiteral("--focus"), 1},            {QStringLiteral("--dump-focus"), 1},
+        {QStringLiteral("--tab-walk"), 2},
     };
     return counts.value(option, -1);
 }
@@ -96,44 +100,6 @@ void complain(const QString &message)
     std::fprintf(stderr, "orvu harness: %s\n", qPrintable(message));
 }
 
-QList<QQuickItem *> allItems(QQuickItem *root)
-{
-    QList<QQuickItem *> items;
-    QList<QQuickItem *> pending{root};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        items.append(item);
-        const QList<QQuickItem *> children = item->childItems();
-        pending.append(children);
-    }
-    return items;
-}
-
-// The part of the item the person can see, in window coordinates (empty when none): the item
-// must be visible, not fully transparent anywhere up its chain, not cut away by a clipping
-// ancestor or the window's edge, and not in a row that a list keeps made outside its view (a list
-// draws only the rows that reach into its view).
-QRectF visibleRect(QQuickItem *item, const QRectF &windowRect)
-{
-    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
-        return {};
-    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) & windowRect;
-    QQuickItem *child = item;
-    for (QQuickItem *at = item; at; child = at, at = at->parentItem()) {
-        if (at->opacity() <= 0.01)
-            return {};
-        if (at != item && at->clip())
-            rect &= at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
-        if (rect.isEmpty())
-            return {};
-        // `child` is a row when `at` is a list's content.
-        QQuickItem *list = at->parentItem();
-        if (at != item && list && list->inherits("QQuickItemView") && list->property("contentItem").value<QQuickItem *>() == at
-            && !child->mapRectToScene(child->boundingRect()).intersects(list->mapRectToScene(list->boundingRect())))
-            return {};
-    }
-    return rect;
-}
 
 bool isSymbolText(const QString &text)
 {
@@ -290,141 +256,6 @@ qreal textPixelSize(QQuickItem *item)
     return font.pointSizeF() * dpi / 72;
 }
 
-// The pop-ups shown over the window (sheets, menus, pickers): the items they draw in the window's
-// overlay, and whether the topmost modal one makes everything below it inert.
-struct PopupLayers
-{
-    // Items of the shown pop-ups; a text inside one of them is on the pop-up.
-    QList<QQuickItem *> shown;
-    // The shown pop-ups above the topmost modal one, that one included: while there is a modal
-    // pop-up, only these can be read and used.
-    QList<QQuickItem *> active;
-    bool modal = false;
-};
-
-PopupLayers popupLayers(QQuickWindow *window)
-{
-    PopupLayers layers;
-    struct Shown
-    {
-        qreal z;
-        QQuickItem *item;
-        bool modal;
-    };
-    QList<Shown> stacked;
-    for (QObject *object : window->findChildren<QObject *>()) {
-        if (!object->inherits("QQuickPopup") || !object->property("visible").toBool())
-            continue;
-        QQuickItem *content = object->property("contentItem").value<QQuickItem *>();
-        QQuickItem *item = content;
-        while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
-            item = item->parentItem();
-        if (!item || !item->isVisible())
-            continue;
-        stacked.append({item->z(), item, object->property("modal").toBool()});
-    }
-    std::stable_sort(stacked.begin(), stacked.end(), [](const Shown &a, const Shown &b) { return a.z < b.z; });
-    for (const Shown &shown : stacked) {
-        layers.shown.append(shown.item);
-        if (shown.modal) {
-            layers.modal = true;
-            layers.active.clear();
-        }
-        layers.active.append(shown.item);
-    }
-    return layers;
-}
-
-// Whether a text is in front: on the topmost modal pop-up or one above it, or, with no modal
-// pop-up, anywhere a shown pop-up does not cover.
-bool inFront(QQuickItem *item, const QRectF &glyphs, const PopupLayers &layers)
-{
-    QQuickItem *popup = nullptr;
-    for (QQuickItem *at = item; at && !popup; at = at->parentItem()) {
-        if (layers.shown.contains(at))
-            popup = at;
-    }
-    if (layers.modal)
-        return popup && layers.active.contains(popup);
-    if (popup)
-        return true;
-    for (QQuickItem *shown : layers.shown) {
-        if (shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).intersects(glyphs))
-            return false;
-    }
-    return true;
-}
-
-// Scrolls every list the item sits in, down and sideways, so the whole item is in view, as a
-// person would before clicking it. Lists a person cannot scroll are left alone (a list that
-// follows the page's scrolling moves with the page).
-bool scrollIntoView(QQuickItem *item)
-{
-    bool scrolled = false;
-    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
-        if (!at->inherits("QQuickFlickable") || !at->property("interactive").toBool())
-            continue;
-        QQuickItem *content = at->property("contentItem").value<QQuickItem *>();
-        if (!content)
-            continue;
-        const QRectF rect = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-        const qreal top = at->property("contentY").toReal();
-        const qreal maxTop = qMax<qreal>(0, at->property("contentHeight").toReal() - at->height());
-        if (rect.top() < top)
-            scrolled = at->setProperty("contentY", qBound<qreal>(0, rect.top(), maxTop)) || scrolled;
-        else if (rect.bottom() > top + at->height())
-            scrolled = at->setProperty("contentY", qBound<qreal>(0, rect.bottom() - at->height(), maxTop)) || scrolled;
-        // Sideways too (a wide table in its own scroller).
-        const qreal left = at->property("contentX").toReal();
-        const qreal maxLeft = qMax<qreal>(0, at->property("contentWidth").toReal() - at->width());
-        if (rect.left() < left)
-            scrolled = at->setProperty("contentX", qBound<qreal>(0, rect.left(), maxLeft)) || scrolled;
-        else if (rect.right() > left + at->width())
-            scrolled = at->setProperty("contentX", qBound<qreal>(0, rect.right() - at->width(), maxLeft)) || scrolled;
-    }
-    return scrolled;
-}
-
-// Runs the event loop until the window shows its next frame (at most a second).
-void waitForFrame(QQuickWindow *window)
-{
-    QEventLoop loop;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-}
-
-QQuickItem *findNamed(QQuickWindow *window, const QString &name)
-{
-    for (QQuickItem *item : allItems(window->contentItem())) {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-    }
-    return nullptr;
-}
-
-QQuickItem *findVisible(QQuickWindow *window, const QString &name)
-{
-    const QRectF windowRect(QPointF(0, 0), window->size());
-    for (QQuickItem *item : allItems(window->contentItem())) {
-        if (item->objectName() == name && !visibleRect(item, windowRect).isEmpty())
-            return item;
-    }
-    return nullptr;
-}
-
-// Whether a pop-up of the window (a sheet, a question, a menu) is opening or closing: shown but
-// not yet, or no longer, open. Until it has come or gone, a click meant for what it covers would
-// land on it or on its modal shade.
-bool popupMoving(QQuickWindow *window)
-{
-    const QList<QObject *> objects = window->findChildren<QObject *>();
-    return std::any_of(objects.cbegin(), objects.cend(), [](const QObject *object) {
-        return object->inherits("QQuickPopup") && object->property("visible").toBool()
-               && !object->property("opened").toBool();
-    });
-}
 
 // The CPU time a thread has used, in milliseconds: by default the calling thread's, or that of
 // the thread whose CPU clock is given.
@@ -658,6 +489,7 @@ void DevHarness::runNext()
         }
     }
     m_waitingForTarget.invalidate();
+    m_scrolledForTarget = false;
     m_importScans = false;
     const Step step = m_steps[m_next++];
     if (!run(step))
@@ -692,8 +524,13 @@ bool DevHarness::targetShows(const Step &step)
     if (step.option == QLatin1String("--wait-visible") || step.option == QLatin1String("--drag"))
         return findVisible(m_window, step.values[0]) != nullptr;
     if (step.option != QLatin1String("--click") && step.option != QLatin1String("--type")
-        && step.option != QLatin1String("--time-typing"))
+        && step.option != QLatin1String("--time-typing") && step.option != QLatin1String("--focus"))
         return true;
+    // An entry of an open menu that its list has not made yet: scrolled to, once.
+    if (!m_scrolledForTarget && !findNamed(m_window, step.values[0])) {
+        m_scrolledForTarget = true;
+        scrollUntilMade(m_window, step.values[0]);
+    }
     if (QQuickItem *named = findNamed(m_window, step.values[0]); named && scrollIntoView(named))
         waitForFrame(m_window);
     return findVisible(m_window, step.values[0]) != nullptr;
@@ -793,6 +630,48 @@ bool DevHarness::run(const Step &step)
                 QCoreApplication::sendEvent(m_window, &press);
                 QCoreApplication::sendEvent(m_window, &release);
             }
+        }
+        return true;
+    }
+    if (option == QLatin1String("--focus")) {
+        // As Tab brings the keyboard to it: scrolled into view, its focus ring showing.
+        QQuickItem *item = findVisible(m_window, step.values[0]);
+        if (!item) {
+            complain(QStringLiteral("nothing visible is named ") + step.values[0]);
+            return false;
+        }
+        item->forceActiveFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (option == QLatin1String("--tab-walk")) {
+        bool ok = false;
+        const int most = step.values[0].toInt(&ok);
+        if (!ok || most < 1) {
+            complain(QStringLiteral("--tab-walk takes a count and a file"));
+            return false;
+        }
+        QString dump;
+        QList<QQuickItem *> reached;
+        for (int press = 1; press <= most; ++press) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            // Rows made for the view the keyboard scrolled to are laid out over the next frames.
+            waitForFrame(m_window);
+            QQuickItem *focus = m_window->activeFocusItem();
+            dump += QStringLiteral("step\t%1\n").arg(press) + focusDump(m_window);
+            if (reached.contains(focus))
+                break;
+            reached.append(focus);
+        }
+        if (!writeDump(step.values[1], dump)) {
+            complain(QStringLiteral("could not write ") + step.values[1]);
+            return false;
+        }
+        return true;
+    }
+    if (option == QLatin1String("--dump-focus")) {
+        if (!writeDump(step.values[0], focusDump(m_window))) {
+            complain(QStringLiteral("could not write ") + step.values[0]);
+            return false;
         }
         return true;
     }

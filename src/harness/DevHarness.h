@@ -21,8 +21,11 @@
 //   --settle-ms MS          the pause before every later step (and once now)
 //   --section NAME          select a section (case name such as "careTeam", or its title)
 //   --click NAME            click the centre of the item named NAME (objectName), scrolled into
-//                           view first; the step waits up to 15 s for it to show, and fails if
-//                           it does not
+//                           view first (an entry of an open menu that its list has not made yet
+//                           is scrolled to, as a person scrolls the menu); the step waits up to
+//                           15 s for it to show, and fails if it does not
+//   --focus NAME            give the keyboard to the item named NAME as Tab does (its focus ring
+//                           shows), scrolled into view and waited for as for --click
 //   --wait-visible NAME     wait (up to 15 s, as --click does) until the item named NAME shows
 //                           where the window is scrolled now; fails if it does not
 //   --drag NAME DX DY       press the centre of the item named NAME where the window is scrolled
@@ -40,8 +43,15 @@
 //   --dump-visible-text FILE|-   write "window.size<TAB>WxH" and "window.id<TAB>0x…" (the native
 //                                window), "window.focus<TAB>objectName" when a named item has
 //                                keyboard focus, then one line "objectName<TAB>text" for every text on
-//                                screen (not hidden, not transparent, not scrolled or cut away);
-//                                a text shown cut short ends in "…[elided]"
+//                                screen (not hidden, not transparent, not scrolled or cut away,
+//                                not in a row a list keeps made but does not draw); a text shown
+//                                cut short ends in "…[elided]"
+//   --dump-focus FILE|-         where the keyboard is, its box and what shows its focus (see
+//                                FocusDump.h)
+//   --tab-walk N FILE|-         press Tab up to N times, each time after the frame of the press
+//                                before, and stop once the keyboard comes back to an item it
+//                                reached in this walk; write "step<TAB>K" and the focus dump
+//                                after each press
 //   --dump-legibility FILE|-    for every text the visible-text dump would write that is in front
 //                                (on the topmost modal pop-up while one shows, else not under a
 //                                pop-up), the page in front (its largest scrolling list) scrolled
@@ -212,6 +222,8 @@ private:
     // the next step has been waiting.
     static constexpr qint64 targetPatienceMs = 15000;
     QElapsedTimer m_waitingForTarget;
+    // Whether the lists of an open menu were scrolled looking for the next step's item.
+    bool m_scrolledForTarget = false;
     // Since when the next step has been waiting for a pop-up to finish opening or closing.
     QElapsedTimer m_waitingForPopup;
     int m_pause = 200;

@@ -1,6 +1,6 @@
 // The AI views in the real window (the development program under Xvfb) against provider
 // stand-ins on loopback: the model settings screen and the connection sheet, the key field, the
-// loopback rule, and the coach chat.
+// loopback rule, and the coach chat (its page, its composer and its transcript by the keyboard).
 
 #include "Acceptance.h"
 #include "LoopbackServer.h"
@@ -369,6 +369,95 @@ private Q_SLOTS:
         for (const char *name : {"chat.transcript", "chat.draft", "chat.action", "chat.disclosure"})
             expectWholeOnScreen(geometry, QString::fromLatin1(name), QStringLiteral("root.screenArea"));
         QVERIFY(geometry.named("chat.transcript").constFirst().box.bottom() < geometry.named("chat.draft").constFirst().box.top());
+    }
+
+    // The composer is a one-line field that grows: Shift+Return takes a new line, Tab leaves it for
+    // "Ask" (no tab character typed), Shift+Tab comes back, and Return sends the question.
+    void composerTakesTabShiftReturnAndReturn()
+    {
+        LoopbackServer runtime(ollamaHandler({{"llama3.2", ""}}, QStringLiteral("Ferritin stores iron.")));
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        setSetting("orvu.ollama.connectionVerified", true);
+        run({"--wait-workspace", "--resize", "1080x726", "--section", "coach", "--click", "chatProvider.ollama",
+             "--type", "chat.draft", "What is ferritin?", "--dump-geometry", dumpPath("oneLine"), "--keys",
+             "Shift+Return", "--dump-geometry", dumpPath("twoLines"), "--keys", "Tab", "--keys", "Tab", "--keys",
+             "Shift+Tab", "--dump-visible-text", dumpPath("tabbed"), "--keys", "Shift+Tab", "--dump-visible-text",
+             dumpPath("back"), "--keys", "Return", "--settle-ms", "800", "--dump-visible-text", dumpPath("sent"),
+             "--quit-after", "0"});
+        const int oneLine = readGeometry(dumpPath("oneLine")).named("chat.draft").value(0).box.height();
+        const int twoLines = readGeometry(dumpPath("twoLines")).named("chat.draft").value(0).box.height();
+        QVERIFY2(twoLines > oneLine, qPrintable(QStringLiteral("%1 then %2 high").arg(oneLine).arg(twoLines)));
+        const Dump tabbed = dump("tabbed");
+        QCOMPARE(tabbed.focus, QStringLiteral("chat.action"));
+        QVERIFY(tabbed.has("chat.action", "Ask") || tabbed.hasText("Ask"));
+        const QStringList draft = tabbed.named("chat.draft");
+        QCOMPARE(draft.size(), 1);
+        QVERIFY2(!draft.constFirst().contains(QLatin1Char('\t')), qPrintable(draft.constFirst()));
+        QCOMPARE(draft.constFirst().trimmed(), QStringLiteral("What is ferritin?"));
+        QCOMPARE(dump("back").focus, QStringLiteral("chat.draft"));
+        const Dump sent = dump("sent");
+        QStringList bubbles;
+        for (const QString &text : sent.named("bubble.text"))
+            bubbles.append(text.trimmed());
+        QVERIFY2(bubbles.contains("What is ferritin?") && bubbles.contains("Ferritin stores iron."), qPrintable(all(sent)));
+        QVERIFY(sent.named("chat.draft").isEmpty());
+    }
+
+    // With a conversation, the coach opens at its top, its header in view; once a question is
+    // sent, the newest reply, the field and "Ask" are in view.
+    void coachOpensAtItsTop()
+    {
+        LoopbackServer runtime(ollamaHandler({{"llama3.2", ""}}, QStringLiteral("A reply.")));
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        setSetting("orvu.ollama.connectionVerified", true);
+        run({"--wait-workspace", "--resize", "1080x726", "--section", "coach", "--click", "chatProvider.ollama",
+             "--type", "chat.draft", "first question", "--keys", "Return", "--settle-ms", "800", "--section", "today",
+             "--section", "coach", "--settle-ms", "400", "--dump-geometry", dumpPath("opened"), "--type",
+             "chat.draft", "second question", "--keys", "Return", "--settle-ms", "800", "--dump-geometry",
+             dumpPath("sent"), "--dump-visible-text", dumpPath("sentText"), "--quit-after", "0"});
+        expectWholeOnScreen(readGeometry(dumpPath("opened")), "pageHeader.title", "root.screenArea");
+        const Geometry sent = readGeometry(dumpPath("sent"));
+        for (const char *name : {"chat.draft", "chat.action"})
+            expectWholeOnScreen(sent, QString::fromLatin1(name), QStringLiteral("root.screenArea"));
+        const QRect transcript = sent.named("chat.transcript").value(0).shown;
+        int lowest = -1;
+        for (const Geometry::Item &bubble : sent.named("bubble"))
+            lowest = std::max(lowest, bubble.box.bottom());
+        QVERIFY2(lowest > 0 && transcript.contains(QPoint(transcript.center().x(), lowest)),
+                 "the newest reply shows in the transcript");
+        QVERIFY(dump("sentText").has("bubble.text", "second question"));
+    }
+
+    // The transcript holds the keyboard when Tab reaches it: Home and End move it (End follows the
+    // newest again); a drag inside it moves it and never the page, also at its top.
+    void transcriptByKeysAndDrag()
+    {
+        LoopbackServer runtime(ollamaHandler({{"llama3.2", ""}}, QStringLiteral("A reply\nthat takes\nthree lines.")));
+        setSetting("orvu.ollama.endpoint", runtime.baseAddress());
+        setSetting("orvu.ollama.connectionVerified", true);
+        QStringList steps{"--wait-workspace", "--resize", "1080x726", "--section", "coach", "--click",
+                          "chatProvider.ollama"};
+        for (int question = 1; question <= 5; ++question)
+            steps << "--type" << "chat.draft" << QStringLiteral("question %1").arg(question) << "--keys" << "Return"
+                  << "--settle-ms" << "600";
+        run(steps + QStringList{"--focus", "chat.transcript", "--dump-geometry", dumpPath("end"), "--keys", "Home",
+                                "--dump-visible-text", dumpPath("home"), "--dump-geometry", dumpPath("homeGeometry"),
+                                "--drag", "chat.transcript", "0", "200", "--dump-geometry", dumpPath("draggedAtTop"),
+                                "--keys", "End", "--dump-visible-text", dumpPath("backAtEnd"), "--drag",
+                                "chat.transcript", "0", "150", "--dump-visible-text", dumpPath("dragged"),
+                                "--dump-geometry", dumpPath("draggedGeometry"), "--quit-after", "0"});
+        const Dump home = dump("home");
+        QCOMPARE(home.focus, QStringLiteral("chat.transcript"));
+        QVERIFY2(home.has("bubble.text", "question 1"), qPrintable(all(home)));
+        QVERIFY2(home.hasText("Newest"), "scrolled up, the transcript offers the newest message");
+        const Dump backAtEnd = dump("backAtEnd");
+        QVERIFY2(backAtEnd.has("bubble.text", "question 5") && !backAtEnd.hasText("Newest"), qPrintable(all(backAtEnd)));
+        QVERIFY(!backAtEnd.has("bubble.text", "question 1"));
+        // The page stays where it is under every drag; the transcript moves.
+        const QRect field = readGeometry(dumpPath("end")).named("chat.draft").value(0).box;
+        for (const char *geometry : {"homeGeometry", "draggedAtTop", "draggedGeometry"})
+            QCOMPARE(readGeometry(dumpPath(QString::fromLatin1(geometry))).named("chat.draft").value(0).box, field);
+        QVERIFY2(dump("dragged").hasText("Newest"), "the drag moved the transcript up from its end");
     }
 };
 

@@ -212,11 +212,14 @@ private Q_SLOTS:
                 + QStringList{"--section", "Plan"} + dumpAs("plan"));
         QList<QPair<QString, QList<Legible>>> screens{
             {"systems", dumped("systems")}, {"markers", dumped("markers")}, {"plan", dumped("plan")}};
-        // The sample library's care team has no reviewed summary: its copy button is off.
+        // The sample library's care team has no reviewed summary: its copy button is off. Without
+        // the privacy lock switched on, the Workspace menu's "Lock Orvu" is off too.
         run("sample", skin, appearance,
-            QStringList{"--section", "careTeam"} + dumpAs("careTeam") + QStringList{"--section", "Records"} + dumpAs("records"));
+            QStringList{"--section", "careTeam"} + dumpAs("careTeam") + QStringList{"--section", "Records"} + dumpAs("records")
+                + QStringList{"--keys", "Alt+W"} + dumpAs("workspaceMenu") + QStringList{"--keys", "Escape"});
         screens.append({"records", dumped("records")});
         screens.append({"careTeam", dumped("careTeam")});
+        screens.append({"workspaceMenu", dumped("workspaceMenu")});
         QStringList faint;
         QSet<QString> seen;
         for (const auto &[screen, lines] : screens) {
@@ -232,7 +235,7 @@ private Q_SLOTS:
             }
         }
         for (const char *text : {"REVIEW", "IN RANGE", "PLAN BOUNDARY", "Research & sources", "READY TO ANALYZE",
-                                 "Copy clinician-ready summary"})
+                                 "Copy clinician-ready summary", "Lock Orvu", "Ctrl+Shift+L"})
             QVERIFY2(seen.contains(QString::fromUtf8(text)), text);
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }

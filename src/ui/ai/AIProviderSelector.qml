@@ -52,8 +52,8 @@ Rectangle {
                     radius: 9
                     color: segment.selected ? OrvuPalette.accentFill
                                             : segment.hovered ? ViewRules.withAlpha(Theme.primaryText, 0.05) : "transparent"
-                    border.width: segment.visualFocus ? 2 : 0
-                    border.color: OrvuPalette.accentForeground
+                    // The ring stands clear of the fill, so it shows on the chosen (filled) one too.
+                    FocusRing { shown: segment.visualFocus; inset: 4; cornerRadius: 9 }
                 }
             }
         }

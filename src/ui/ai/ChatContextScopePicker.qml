@@ -6,8 +6,9 @@ import QtQuick.Templates as T
 import Orvu
 import Orvu.App
 
-// How much verified health data a chat question carries: a compact menu of the three scopes.
-// Choosing an entry stores it through the coordinator, also when it is the current one.
+// How much verified health data a chat question carries: a compact menu of the three scopes, opened
+// on the current one. Choosing an entry stores it through the coordinator, also when it is the
+// current one.
 T.Button {
     id: control
 
@@ -47,56 +48,25 @@ T.Button {
         text: control._scopes[control.scope].help
     }
 
-    T.Popup {
+    PopupMenu {
         id: menu
+        objectName: "chatScope.menu"
         y: control.height + 4
         padding: 4
         implicitWidth: Math.max(200, implicitContentWidth + 8)
-        implicitHeight: implicitContentHeight + 8
-        contentItem: ColumnLayout {
-            spacing: 0
-            Repeater {
-                model: control._scopes
-                delegate: scopeEntry
-            }
-        }
-        background: Rectangle {
-            radius: 9
-            color: Theme.sheetFill
-            border.width: 1
-            border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
-        }
-    }
-
-    // One scope of the menu; declared outside the popup's deferred content item, which holds no ids.
-    Component {
-        id: scopeEntry
-        T.ItemDelegate {
-            id: entry
-            required property var modelData
-            objectName: "chatScope.entry." + modelData.scope
-            Layout.fillWidth: true
-            implicitHeight: 28
-            leftPadding: 8
-            rightPadding: 8
-            hoverEnabled: true
-            onClicked: {
-                menu.close()
-                AppModel.setChatContextScope(modelData.scope)
-            }
-            contentItem: RowLayout {
-                spacing: 6
-                Symbol {
-                    Layout.preferredWidth: 14
-                    name: "checkmark"
-                    size: 10
-                    opacity: entry.modelData.scope === control.scope ? 1 : 0
+        startIndex: control.scope
+        Repeater {
+            model: control._scopes
+            PopupMenuEntry {
+                required property var modelData
+                objectName: "chatScope.entry." + modelData.scope
+                text: modelData.title
+                showsCheck: true
+                marked: modelData.scope === control.scope
+                onClicked: {
+                    menu.close()
+                    AppModel.setChatContextScope(modelData.scope)
                 }
-                KitText { text: entry.modelData.title; size: 11 }
-            }
-            background: Rectangle {
-                radius: 6
-                color: entry.hovered ? ViewRules.withAlpha(OrvuPalette.blue, 0.14) : "transparent"
             }
         }
     }

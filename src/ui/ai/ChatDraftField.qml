@@ -5,6 +5,8 @@ import Orvu.App
 
 // The chat input shared by the coach and quick chat: bound both ways to the coordinator's draft,
 // growing from one line to `maximumLines`. Return submits (`submitted`); Shift+Return adds a line.
+// Tab and Shift+Tab move on to the next or previous control, as in a one-line field: a question
+// has no use for a tab character.
 T.TextArea {
     id: control
 
@@ -46,6 +48,14 @@ T.TextArea {
     Keys.onEnterPressed: event => {
         event.accepted = true
         control.submitted()
+    }
+    Keys.onTabPressed: event => {
+        event.accepted = true
+        control.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onBacktabPressed: event => {
+        event.accepted = true
+        control.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
     }
 
     FontMetrics {

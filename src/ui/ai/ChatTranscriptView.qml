@@ -9,7 +9,9 @@ import Orvu.App
 // question, the thinking row and the reply each come into view as they arrive, for as long as the
 // person has not scrolled up away from the end; scrolled up, the view stays where they left it and
 // "Newest" takes them back to the end (and following it again). A scroll bar shows while there is
-// more than fits.
+// more than fits. A drag inside it moves only the transcript. Tab stops at the transcript (a ring
+// shows it holds the keyboard); then the arrows, Page Up and Page Down, Space and Shift+Space move
+// it, Home goes to the first turn and End to the newest (following it again).
 ListView {
     id: root
 
@@ -69,11 +71,48 @@ ListView {
     onMovementEnded: followsEnd = atEnd
     Component.onCompleted: _pin()
 
+    // A key that moves the transcript: whether it did.
+    function scrollByKey(key: int, modifiers: int): bool {
+        const first = originY - topMargin
+        const page = Math.max(40, height - 48)
+        let wanted = contentY
+        if (key === Qt.Key_End) {
+            showNewest()
+            return true
+        } else if (key === Qt.Key_Home) {
+            wanted = first
+        } else if (key === Qt.Key_PageDown || (key === Qt.Key_Space && !(modifiers & Qt.ShiftModifier))) {
+            wanted = contentY + page
+        } else if (key === Qt.Key_PageUp || key === Qt.Key_Space) {
+            wanted = contentY - page
+        } else if (key === Qt.Key_Down) {
+            wanted = contentY + 40
+        } else if (key === Qt.Key_Up) {
+            wanted = contentY - 40
+        } else {
+            return false
+        }
+        contentY = Math.max(first, Math.min(endY, wanted))
+        followsEnd = atEnd
+        return true
+    }
+    Keys.onPressed: event => {
+        if (event.modifiers & ~(Qt.ShiftModifier | Qt.KeypadModifier))
+            return
+        event.accepted = scrollByKey(event.key, event.modifiers)
+    }
+
     objectName: "chat.transcript"
+    activeFocusOnTab: true
+    Accessible.role: Accessible.List
+    Accessible.name: "Conversation"
     model: transcript
     spacing: 14
     clip: true
-    boundsBehavior: Flickable.StopAtBounds
+    // A drag inside the transcript is the transcript's, also at its ends (where it does not move):
+    // it never passes to the page around it.
+    boundsBehavior: Flickable.DragOverBounds
+    boundsMovement: Flickable.StopAtBounds
     topMargin: margin
     bottomMargin: margin
     reuseItems: true
@@ -116,6 +155,20 @@ ListView {
         }
     }
 
+    // Holding the keyboard: a ring inside the transcript's edge.
+    Rectangle {
+        objectName: "chat.transcript.focusRing"
+        parent: root
+        anchors.fill: parent
+        anchors.margins: 2
+        z: 3
+        radius: 10
+        color: "transparent"
+        border.width: Units.focusRingWidth
+        border.color: Theme.focusRing
+        visible: root.activeFocus
+    }
+
     // Scrolled up from the end: a pill at the bottom takes the person back to the newest turn.
     T.Button {
         id: newest
@@ -135,8 +188,6 @@ ListView {
         text: "Newest"
         Accessible.name: "Show the newest message"
         onClicked: root.showNewest()
-        Keys.onReturnPressed: root.showNewest()
-        Keys.onEnterPressed: root.showNewest()
 
         contentItem: Row {
             spacing: 5

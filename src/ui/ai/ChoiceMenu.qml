@@ -7,6 +7,8 @@ import Orvu
 // A compact drop-down of text choices: `choices` is a list of {"text", "value"}, `value` the
 // value shown as chosen (one that matches no entry shows `value` itself). Picking an entry emits
 // `picked(value)` and changes nothing else: the owner stores the choice, and the menu follows.
+// Tab stops at it; a click does not take the keyboard, and a choice made with the pointer leaves
+// it where it was (Home and End then scroll rather than choose).
 T.ComboBox {
     id: control
 
@@ -34,10 +36,12 @@ T.ComboBox {
     implicitWidth: Math.min(maximumWidth, Math.max(120, implicitContentWidth + 44))
     implicitHeight: 30
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: displayText
 
     onActivated: index => {
+        if (!KeyboardFocus.keyboardInUse)
+            focus = false
         const chosen = choices[index].value
         currentIndex = Qt.binding(() => control._matched)
         control.picked(chosen)

@@ -9,10 +9,11 @@ import Orvu.App
 // in-memory transcript, filtered to that provider. The draft, the provider and the scope are the
 // coordinator's, shared with the quick chat sheet. A draft stays in the field unless the
 // coordinator took the question. The composer stays in view: the empty state or the transcript
-// above it takes what the window leaves (the transcript scrolls within it). In a window too low to
-// give a conversation 390 points below the header, the transcript takes the whole view less the
-// card's bars, and the page shows the card alone (the header is above it) when the conversation
-// starts, when a question is sent and when the page opens on one.
+// above it takes what the window leaves (the transcript scrolls within it). The page opens at its
+// top. In a window too low to give a conversation 390 points below the header, the transcript takes
+// the whole view less the card's bars, and the page shows the card alone (the header is above it)
+// once a question is sent, a reply arrives or another provider's conversation is chosen, so the
+// newest message is in view.
 ColumnLayout {
     id: root
 
@@ -74,8 +75,14 @@ ColumnLayout {
         conversationLater.restart()
     }
 
-    // Opened on a conversation: once the screen area has placed the page.
-    Component.onCompleted: conversationLater.restart()
+    // Set a turn after the page was made: the messages it opened with do not move it.
+    property bool _opened: false
+    Component.onCompleted: openedLater.start()
+    Timer {
+        id: openedLater
+        interval: 0
+        onTriggered: root._opened = true
+    }
     Timer {
         id: conversationLater
         interval: 0
@@ -94,9 +101,14 @@ ColumnLayout {
         source: AppModel.chatMessages
         provider: root.provider
     }
-    // The conversation starts, or a provider with one is chosen.
-    readonly property bool hasConversation: transcript.count > 0
-    onHasConversationChanged: if (hasConversation) conversationLater.restart()
+    // A message arrives (a question, a reply), or another provider's conversation is chosen.
+    Connections {
+        target: transcript
+        function onCountChanged() {
+            if (root._opened)
+                conversationLater.restart()
+        }
+    }
 
     PageHeader {
         id: header

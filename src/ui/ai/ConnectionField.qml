@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Orvu
 
 // A chrome-less one-line text field of the connection sheet: monospaced, on a faint rounded
-// fill, with a placeholder. Return ends the edit and does nothing else.
+// fill, with a placeholder. Return ends the edit and does nothing else: the field keeps the
+// keyboard (Tab moves on).
 T.TextField {
     id: control
 
@@ -26,8 +27,14 @@ T.TextField {
     selectByMouse: true
     Accessible.name: placeholderText
 
-    Keys.onReturnPressed: event => { control.focus = false; event.accepted = true }
-    Keys.onEnterPressed: event => { control.focus = false; event.accepted = true }
+    Keys.onReturnPressed: event => {
+        control.deselect()
+        event.accepted = true
+    }
+    Keys.onEnterPressed: event => {
+        control.deselect()
+        event.accepted = true
+    }
 
     KitText {
         x: control.leftPadding

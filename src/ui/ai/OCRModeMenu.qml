@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Layouts
-import QtQuick.Templates as T
 import Orvu
 import Orvu.App
 
@@ -15,7 +13,7 @@ StyledButton {
 
     property bool compact: false
     // The pull-down, made the first time it is asked for: most of these buttons are never pressed.
-    property T.Popup menu: null
+    property PopupMenu menu: null
 
     buttonStyle: "secondary"
     text: RecordsRules.ocrMenuLabel(AppModel.ocrMode, compact)
@@ -43,7 +41,7 @@ StyledButton {
 
     Component {
         id: menuComponent
-        T.Popup {
+        PopupMenu {
             id: menu
 
             property var items: []
@@ -53,53 +51,21 @@ StyledButton {
 
             objectName: root.objectName + ".menu"
             y: root.height + 4
-            padding: 5
+            // Opened on the engine in use.
+            startIndex: AppModel.ocrMode
             implicitWidth: Math.max(root.width, implicitContentWidth + leftPadding + rightPadding)
-            implicitHeight: implicitContentHeight + topPadding + bottomPadding
-            closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
 
-            background: Rectangle {
-                radius: 9
-                color: Theme.sheetFill
-                border.width: 1
-                border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
-            }
-            contentItem: ColumnLayout {
-                spacing: 0
-                Repeater {
-                    model: menu.items
-                    delegate: menuItem
+            Repeater {
+                model: menu.items
+                PopupMenuEntry {
+                    required property var modelData
+                    objectName: root.objectName + ".item" + modelData.mode
+                    text: modelData.title
+                    onClicked: {
+                        menu.close()
+                        AppModel.setOCRMode(modelData.mode)
+                    }
                 }
-            }
-        }
-    }
-
-    // One engine of the menu; declared outside the popup's deferred content item, which holds
-    // no ids.
-    Component {
-        id: menuItem
-        T.ItemDelegate {
-            id: item
-            required property var modelData
-            objectName: root.objectName + ".item" + item.modelData.mode
-            Layout.fillWidth: true
-            implicitWidth: implicitContentWidth + 24
-            implicitHeight: 28
-            hoverEnabled: true
-            contentItem: KitText {
-                leftPadding: 12
-                rightPadding: 12
-                verticalAlignment: Text.AlignVCenter
-                text: item.modelData.title
-                size: 12
-            }
-            background: Rectangle {
-                radius: 6
-                color: item.hovered ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.14) : "transparent"
-            }
-            onClicked: {
-                root.menu.close()
-                AppModel.setOCRMode(item.modelData.mode)
             }
         }
     }

@@ -34,6 +34,8 @@ Sheet {
     }
 
     sheetWidth: 680
+    // Opened to ask: what is typed goes into the question, whatever the controls above it hold.
+    firstField: draft
 
     // What the starter panel (315) and the message list (350) may take: their full height where
     // the window has room, less in a low window, so the sheet keeps clear of the window's edges.
@@ -267,6 +269,7 @@ Sheet {
                 Layout.fillWidth: true
                 spacing: 10
                 ChatDraftField {
+                    id: draft
                     objectName: "chat.draft"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBottom
@@ -318,7 +321,9 @@ Sheet {
                         color: OrvuPalette.accentForeground
                         font.underline: handoff.hovered || handoff.visualFocus
                     }
-                    background: null
+                    background: Item {
+                        FocusRing { shown: handoff.visualFocus }
+                    }
                 }
             }
         }

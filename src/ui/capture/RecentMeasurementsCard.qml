@@ -8,7 +8,8 @@ import Orvu.App
 
 // "Quick measurements": the first four of the user's measurements as entered (newest added
 // first), a way to add one, and with five or more a way to all of them in History. Each row's
-// "…" menu deletes its measurement at once.
+// "…" menu (a Tab stop; Space or Return opens it on its one command) deletes its measurement at
+// once.
 GlassCard {
     id: root
 
@@ -112,7 +113,10 @@ GlassCard {
                         objectName: "measurements.row." + row.index + ".menu"
                         implicitWidth: 24
                         implicitHeight: 24
+                        focusPolicy: Qt.StrongFocus
+                        hoverEnabled: true
                         Accessible.name: "More"
+                        Accessible.description: row.model.displayName ?? ""
                         contentItem: Symbol {
                             name: "ellipsis"
                             size: 11
@@ -123,44 +127,21 @@ GlassCard {
                         background: Rectangle {
                             radius: 6
                             color: menuButton.hovered || menu.visible ? ViewRules.withAlpha(Theme.primaryText, 0.06) : "transparent"
+                            border.width: menuButton.visualFocus ? Units.focusRingWidth : 0
+                            border.color: Theme.focusRing
                         }
-                        hoverEnabled: true
                         onClicked: menu.open()
 
-                        T.Popup {
+                        PopupMenu {
                             id: menu
                             objectName: "measurements.row." + row.index + ".menu.popup"
                             y: menuButton.height + 4
                             x: menuButton.width - width
-                            padding: 5
-                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                            implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                            closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-                            background: Rectangle {
-                                radius: 9
-                                color: Theme.sheetFill
-                                border.width: 1
-                                border.color: ViewRules.withAlpha(Theme.primaryText, 0.12)
-                            }
-                            // The popup's one child: it takes the child's size.
-                            T.ItemDelegate {
-                                id: deleteItem
+                            PopupMenuEntry {
                                 objectName: "measurements.row." + row.index + ".delete"
-                                implicitWidth: implicitContentWidth + 24
-                                implicitHeight: 28
-                                hoverEnabled: true
-                                contentItem: KitText {
-                                    leftPadding: 12
-                                    rightPadding: 12
-                                    verticalAlignment: Text.AlignVCenter
-                                    text: "Delete measurement"
-                                    size: 12
-                                    color: OrvuPalette.urgentForeground
-                                }
-                                background: Rectangle {
-                                    radius: 6
-                                    color: deleteItem.hovered ? ViewRules.withAlpha(OrvuPalette.urgentForeground, 0.12) : "transparent"
-                                }
+                                text: "Delete measurement"
+                                textColor: OrvuPalette.urgentForeground
+                                tint: OrvuPalette.urgentForeground
                                 onClicked: {
                                     menu.close()
                                     AppModel.deleteMeasurement(row.model.id)
@@ -178,13 +159,16 @@ GlassCard {
             visible: LongitudinalRules.showsViewAll(AppModel.measurements.count)
             implicitWidth: implicitContentWidth
             implicitHeight: implicitContentHeight
+            focusPolicy: Qt.StrongFocus
             contentItem: KitText {
                 text: "View all measurements"
                 size: 11
                 weight: Font.DemiBold
                 color: OrvuPalette.accentForeground
             }
-            background: null
+            background: Item {
+                FocusRing { shown: viewAll.visualFocus }
+            }
             onClicked: AppModel.selection = AppModel.Section.History
         }
     }

@@ -30,6 +30,8 @@ Sheet {
     }
 
     sheetWidth: 500
+    // The keyboard starts on the choice of files, the sheet's purpose.
+    firstField: chooseButton
 
     ColumnLayout {
         spacing: 20
@@ -84,6 +86,7 @@ Sheet {
                     color: Theme.secondaryText
                 }
                 StyledButton {
+                    id: chooseButton
                     objectName: "addDataSheet.choose"
                     Layout.alignment: Qt.AlignHCenter
                     buttonStyle: "primary"

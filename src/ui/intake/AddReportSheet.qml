@@ -39,6 +39,8 @@ Sheet {
     }
 
     sheetWidth: 560
+    // The keyboard starts on the choice of files, the sheet's purpose.
+    firstField: chooseButton
 
     ColumnLayout {
         spacing: 20
@@ -144,6 +146,7 @@ Sheet {
                     color: Theme.secondaryText
                 }
                 StyledButton {
+                    id: chooseButton
                     objectName: "addReport.choose"
                     Layout.alignment: Qt.AlignHCenter
                     buttonStyle: "primary"

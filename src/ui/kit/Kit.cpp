@@ -1,5 +1,6 @@
 #include "Kit.h"
 
+#include "KeyboardFocus.h"
 #include "LocalOnlyNetwork.h"
 #include "ShadowImageProvider.h"
 #include "Theme.h"
@@ -42,6 +43,8 @@ bool prepareApplication()
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvu/icons/org.orvu.Orvu.svg")));
     Theme::instance()->watchSystemScheme();
+    // Return presses buttons, focus comes back from pop-ups and into view, in every window.
+    KeyboardFocus::instance();
     return loaded;
 }
 

@@ -13,8 +13,9 @@ inline constexpr const char *applicationId = "org.orvu.Orvu";
 // Once per process, after the application object exists and before any QML is loaded: loads the
 // bundled fonts, makes Inter the application font, pins the Basic Quick Controls style (so no
 // platform style brings its own hover, focus or disabled look), sets the application id and the
-// windows' icon, and starts following the desktop's colour scheme. Returns false when a bundled
-// font could not be loaded.
+// windows' icon, starts following the desktop's colour scheme and puts the keyboard's rules
+// (KeyboardFocus.h) in place for every window. Returns false when a bundled font could not be
+// loaded.
 bool prepareApplication();
 
 // For every engine that loads the module "Orvu": adds the module's import path and the image

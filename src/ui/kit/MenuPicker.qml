@@ -7,7 +7,10 @@ import Orvu
 
 // A pop-up picker: the caption `label` before the chosen entry's title, and a list of every entry
 // under it while open. `model` is a list of {"title", "symbol" (optional)}; `currentIndex` is the
-// chosen entry; `activated(index)` fires when the person picks one.
+// chosen entry; `activated(index)` fires when the person picks one. Tab stops at it (its keys
+// then open it and move through the entries); a click does not take the keyboard, and a choice
+// made with the pointer leaves it with the page, so the page keys (Home, End) scroll the page
+// rather than choose another entry.
 T.ComboBox {
     id: control
 
@@ -20,9 +23,10 @@ T.ComboBox {
     leftPadding: 11
     rightPadding: 11
     textRole: "title"
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     font.family: Theme.fontFamily
+    onActivated: if (!KeyboardFocus.keyboardInUse) focus = false
     font.pixelSize: 11
 
     Accessible.name: label
@@ -90,6 +94,7 @@ T.ComboBox {
                 color: OrvuPalette.accentForeground
             }
             KitText {
+                objectName: "menuPicker.entry." + entry.index + ".title"
                 Layout.fillWidth: true
                 text: entry.modelData.title
                 size: 11

@@ -6,6 +6,10 @@ import Orvu
 // faint dim, never closer than `edgeMargin` to the menu bar or the window's top edge, closed by
 // Escape while `dismissable`. A sheet whose content could be taller than `roomHeight` fits itself
 // into it, so it also keeps `edgeMargin` above the window's bottom edge.
+// The keyboard starts on `firstField`, or where a sheet names none on its first text field (its
+// first control besides "Close" where it has no field), from the moment the sheet opens, so keys
+// typed at once land there; closing the sheet gives the keyboard back to what opened it
+// (KeyboardFocus).
 // Create a fresh instance for every presentation (the sheet host does), so no state survives.
 T.Popup {
     id: root
@@ -32,6 +36,25 @@ T.Popup {
     // Whether the sheet keeps clear of the window's sidebar (a sheet about the content area, as the
     // command palette): in a narrow window it moves right of it instead of centring over it.
     property bool keepsClearOfSidebar: false
+    // Where the keyboard starts; null: the first field (KeyboardFocus.firstField).
+    property Item firstField: null
+
+    function _holdsKeyboard(): bool {
+        for (let at = surface.Window.activeFocusItem; at; at = at.parent) {
+            if (at === surface)
+                return true
+        }
+        return false
+    }
+    function _focusFirstField() {
+        if (firstField !== null && firstField.visible && firstField.enabled)
+            firstField.forceActiveFocus(KeyboardFocus.keyboardInUse ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        else
+            KeyboardFocus.focusFirstField(surface)
+    }
+    // As it opens; and once open, where the field was not made yet then.
+    onVisibleChanged: if (visible) _focusFirstField()
+    onOpened: if (!_holdsKeyboard()) _focusFirstField()
 
     parent: T.Overlay.overlay
     x: parent ? ViewRules.sheetLeft(parent.width, width,

@@ -12,7 +12,7 @@ import Orvu
 // loses its colour, gradient and shadow: a neutral fill with a faint label that still reads 3:1
 // (the theme's disabled button); a disabled button that is `busy` with its own action (a spinner
 // in it) keeps its full look. No hover look; keyboard focus shows an outline. Space, Return and
-// Enter press a focused button.
+// Enter press a focused button (Return and Enter as Space, for every button: KeyboardFocus).
 T.Button {
     id: control
 
@@ -74,9 +74,6 @@ T.Button {
     opacity: buttonStyle === "primary" && down ? 0.9 : 1
 
     Accessible.name: text
-    // Return and Enter press a focused button as Space does.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
 
     contentItem: KitText {
         text: control.text

@@ -417,8 +417,11 @@ MenuColours menuColours(bool dark, bool increasedContrast)
     const QColor surface = dark ? rgb(0.11, 0.12, 0.15) : rgb(0.957, 0.965, 0.976);
     const QColor text = withAlpha(systemColours(dark, increasedContrast).primaryText, 1.0);
     const QColor base = dark ? QColor(Qt::white) : QColor(Qt::black);
+    // A disabled command reads at 3:1 on the menu (3.3:1, 3.9:1 with increased contrast) and still
+    // below 4.5:1, unlike the commands that run.
+    const qreal disabledAlpha = dark ? (increasedContrast ? 0.45 : 0.36) : (increasedContrast ? 0.5 : 0.45);
     return {surface, composite(systemColours(dark, increasedContrast).primaryText, surface),
-            composite(withAlpha(base, increasedContrast ? 0.5 : 0.36), surface), withAlpha(text, 0.12)};
+            composite(withAlpha(base, disabledAlpha), surface), withAlpha(text, 0.12)};
 }
 
 qreal logoOutlineWidth(qreal size)

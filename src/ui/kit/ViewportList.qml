@@ -5,9 +5,10 @@ import Orvu
 // reuses them as the page scrolls, so a long list costs what the window shows rather than what
 // it holds. The item is as tall as all its rows (rows not made yet are estimated from the made
 // ones); inside it, a ListView covers just the stretch of the list the page shows and follows
-// the page's scrolling. Without a scrolling ancestor the window is the view. A control out of
-// view inside a row that takes the keyboard focus is scrolled into view, and the made rows are kept in index
-// order, so Tab walks on through the rows in turn, also into rows that were not made yet.
+// the page's scrolling. Without a scrolling ancestor the window is the view. A control inside a
+// row that takes the keyboard focus comes into view as the page scrolls to it (KeyboardFocus),
+// and the made rows are kept in index order, so Tab walks on through the rows in turn, also into
+// rows that were not made yet.
 Item {
     id: root
 
@@ -53,20 +54,6 @@ Item {
     // The row made for `index`, or null while it is not made (out of the view's reach).
     function itemAt(index: int): Item {
         return list.itemAtIndex(index)
-    }
-
-    // Brings `item`, a control inside one of the rows, into the scroll area's view when none of
-    // it shows (a control the pointer pressed shows, and stays where it is).
-    function reveal(item: Item) {
-        if (!scrollArea || !item)
-            return
-        const top = item.mapToItem(scrollArea.contentItem, 0, 0).y
-        const bottom = top + item.height
-        const maxY = Math.max(scrollArea.originY, scrollArea.originY + scrollArea.contentHeight - scrollArea.height)
-        if (bottom <= scrollArea.contentY)
-            scrollArea.contentY = Math.max(scrollArea.originY, top - 12)
-        else if (top >= scrollArea.contentY + scrollArea.height)
-            scrollArea.contentY = Math.min(maxY, bottom - scrollArea.height + 12)
     }
 
     implicitHeight: list.contentHeight
@@ -137,18 +124,5 @@ Item {
     Connections {
         target: list.contentItem
         function onChildrenChanged() { tabOrder.restart() }
-    }
-
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() {
-            const focused = root.Window.activeFocusItem
-            for (let at = focused; at; at = at.parent) {
-                if (at === list.contentItem) {
-                    root.reveal(focused)
-                    return
-                }
-            }
-        }
     }
 }

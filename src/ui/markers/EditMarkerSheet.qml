@@ -184,6 +184,16 @@ Sheet {
                         font.family: Theme.fontFamily
                         font.pixelSize: 11
                         Accessible.name: "Explanation"
+                        // A field of the form: Tab and Shift+Tab move on, as from the fields above
+                        // (an explanation has no use for a tab character).
+                        Keys.onTabPressed: event => {
+                            event.accepted = true
+                            explanationArea.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        }
+                        Keys.onBacktabPressed: event => {
+                            event.accepted = true
+                            explanationArea.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        }
 
                         FontMetrics {
                             id: fontMetrics

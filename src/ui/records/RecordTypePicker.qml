@@ -55,8 +55,8 @@ Rectangle {
                     radius: 7
                     color: segment.selected ? OrvuPalette.accentFill
                                             : segment.hovered ? ViewRules.withAlpha(Theme.primaryText, 0.06) : "transparent"
-                    border.width: segment.visualFocus ? 2 : 0
-                    border.color: OrvuPalette.accentForeground
+                    // The ring stands clear of the fill, so it shows on the chosen (filled) one too.
+                    FocusRing { shown: segment.visualFocus; inset: 4; cornerRadius: 7 }
                 }
                 onClicked: root.chosen(segment.modelData)
             }

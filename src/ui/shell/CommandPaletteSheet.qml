@@ -10,7 +10,9 @@ import Orvu.App
 // four quick actions (fewer than two characters typed), the workspace search results, or a line
 // saying that nothing matched. A result opens at once; a quick action closes the palette first
 // and runs a moment later through the root view's `deferredAction`. Closing the palette, however
-// it happens, empties the search text.
+// it happens, empties the search text. The keyboard stays in the search field: Down and Up move
+// the selected row (the first one at first, again after each keystroke), Return and Enter choose
+// it as a click does.
 Sheet {
     id: root
 
@@ -31,6 +33,29 @@ Sheet {
         close()
     }
 
+    // The row the keyboard would choose, in the block shown; -1 where the block has none.
+    property int selected: 0
+    readonly property int _rowCount: block === PrivacyRules.QuickActions ? quickActions.count
+                                     : block === PrivacyRules.Results ? resultList.count : 0
+    // Shown while the search field holds the keyboard (Return there chooses it).
+    readonly property int _selectedRow: _rowCount > 0 && field.activeFocus ? Math.min(selected, _rowCount - 1) : -1
+    onBlockChanged: selected = 0
+    on_SelectedRowChanged: if (block === PrivacyRules.Results && _selectedRow >= 0)
+                               resultList.positionViewAtIndex(_selectedRow, ListView.Contain)
+
+    function _move(by: int) {
+        if (_rowCount > 0)
+            selected = Math.max(0, Math.min(_rowCount - 1, _selectedRow + by))
+    }
+    function _choose() {
+        const item = _selectedRow < 0 ? null
+                   : block === PrivacyRules.QuickActions ? quickActions.itemAt(_selectedRow)
+                   : resultList.itemAtIndex(_selectedRow)
+        const row = item as CommandRow
+        if (row !== null)
+            row.clicked()
+    }
+
     objectName: "sheet.commandPalette"
     sheetWidth: 670
     // Placed as if it held the tallest result list, so the search field stays where it is while
@@ -43,14 +68,15 @@ Sheet {
     ColumnLayout {
         spacing: 0
 
-        // The search row.
+        // The search row, outlined in the accent colour while its field holds the keyboard.
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 52
             radius: 15
             color: ViewRules.withAlpha(Theme.primaryText, 0.045)
-            border.width: 1
-            border.color: ViewRules.withAlpha(Theme.primaryText, 0.08)
+            border.width: field.activeFocus ? 1.5 : 1
+            border.color: field.activeFocus ? ViewRules.withAlpha(OrvuPalette.accentForeground, 0.7)
+                                            : ViewRules.withAlpha(Theme.primaryText, 0.08)
 
             RowLayout {
                 anchors.fill: parent
@@ -79,8 +105,15 @@ Sheet {
                     placeholderText: "Search reports, biomarkers, measurements, or pages\u2026"
                     inputMethodHints: Qt.ImhNoPredictiveText
                     text: AppModel.searchQuery
-                    onTextEdited: AppModel.searchQuery = text
+                    onTextEdited: {
+                        root.selected = 0
+                        AppModel.searchQuery = text
+                    }
                     Accessible.name: placeholderText
+                    Keys.onDownPressed: root._move(1)
+                    Keys.onUpPressed: root._move(-1)
+                    Keys.onReturnPressed: root._choose()
+                    Keys.onEnterPressed: root._choose()
 
                     Text {
                         objectName: "palette.placeholder"
@@ -123,11 +156,14 @@ Sheet {
                 color: Theme.secondaryText
             }
             Repeater {
+                id: quickActions
                 model: PrivacyRules.quickActions(AppModel.reviewItems.count, AppModel.chatContextLabel)
 
                 CommandRow {
                     required property var modelData
+                    required property int index
                     objectName: "palette.action." + modelData.key
+                    selected: root._selectedRow === index
                     Layout.fillWidth: true
                     title: modelData.title
                     detail: modelData.detail
@@ -195,6 +231,7 @@ Sheet {
                 required property var model
                 required property int index
                 objectName: "palette.result." + index
+                selected: root._selectedRow === index
                 // Clear of the scroll bar when there is one.
                 width: resultList.width - (scrollBar.policy === T.ScrollBar.AlwaysOn ? 12 : 0)
                 title: model.title

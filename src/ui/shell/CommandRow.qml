@@ -4,13 +4,15 @@ import QtQuick.Templates as T
 import Orvu
 
 // One entry of the command palette: an accent icon tile, the title over a one-line detail, and
-// an arrow at the trailing edge, on a faint rounded fill that is the whole click target.
+// an arrow at the trailing edge, on a faint rounded fill that is the whole click target. The row
+// Return would choose (`selected`) is tinted; a row that holds the keyboard is outlined.
 T.AbstractButton {
     id: control
 
     property string title
     property string detail
     property string symbol
+    property bool selected: false
 
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
@@ -22,6 +24,7 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: detail
+    Accessible.selected: selected
 
     contentItem: RowLayout {
         spacing: 12
@@ -71,7 +74,8 @@ T.AbstractButton {
 
     background: Rectangle {
         radius: 13
-        color: ViewRules.withAlpha(Theme.primaryText, control.hovered ? 0.05 : 0.025)
+        color: control.selected ? ViewRules.withAlpha(OrvuPalette.blue, 0.1)
+                                : ViewRules.withAlpha(Theme.primaryText, control.hovered ? 0.05 : 0.025)
         border.width: control.visualFocus ? 2 : 0
         border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
     }

@@ -174,7 +174,8 @@ ApplicationWindow {
 
     // A menu of commands, as wide as its widest command (title, gap and shortcut), so no title
     // runs into its shortcut. The commands (and their shortcuts) exist from the start; their
-    // entries are made the first time the menu opens, not with the window.
+    // entries are made the first time the menu opens, not with the window. Opened from the
+    // keyboard, it opens on its first command that can run.
     component CommandMenu: Menu {
         id: commandMenu
 
@@ -190,6 +191,18 @@ ApplicationWindow {
                 if (separatorsBefore.indexOf(i) >= 0)
                     addItem(separator.createObject(commandMenu.contentItem))
                 addAction(commands[i])
+            }
+        }
+
+        onOpened: {
+            if (!KeyboardFocus.keyboardInUse || currentIndex >= 0)
+                return
+            for (let i = 0; i < count; ++i) {
+                const item = itemAt(i)
+                if (item && item.enabled && item instanceof MenuItem) {
+                    currentIndex = i
+                    return
+                }
             }
         }
 

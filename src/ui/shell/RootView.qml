@@ -132,7 +132,8 @@ Item {
                 // The screen of the section, scrolling when it is taller than the view: by the
                 // wheel, by dragging its scroll bar, and by the keyboard wherever no control takes
                 // the key (Page Up and Page Down, Home and End, the arrows, Space and Shift+Space).
-                // A control inside it that the keyboard focuses comes into view whole.
+                // A control inside it that the keyboard focuses comes into view whole
+                // (KeyboardFocus).
                 Flickable {
                     id: screenArea
                     objectName: "root.screenArea"
@@ -152,16 +153,6 @@ Item {
 
                     function scrollTo(y: real) {
                         contentY = Math.max(0, Math.min(maxContentY, y))
-                    }
-                    // Brings `item` (inside the page) into view whole, or its top where it is
-                    // taller than the view, with a little room around it.
-                    function reveal(item: Item) {
-                        const top = item.mapToItem(contentItem, 0, 0).y
-                        const bottom = top + item.height
-                        if (top < contentY + 12 || bottom - top > height - 24)
-                            scrollTo(top - 12)
-                        else if (bottom > contentY + height - 12)
-                            scrollTo(bottom - height + 12)
                     }
                     // A page key: whether it moved the page.
                     function scrollByKey(key: int, modifiers: int): bool {
@@ -457,22 +448,12 @@ Item {
         screenArea.forceActiveFocus()
     }
 
-    // A control of the page that the keyboard moved the focus to comes into view whole (one the
-    // pointer pressed shows already, and stays where it is).
+    // Wherever the keyboard goes, whether it is still somewhere it belongs is checked once the
+    // change is done. (A control the keyboard moves to comes into view whole: KeyboardFocus.)
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             homeLater.restart()
-            const focused = root.Window.activeFocusItem
-            const control = focused as T.Control
-            if (focused === null || focused === screenArea || (control !== null && control.focusReason === Qt.MouseFocusReason))
-                return
-            for (let at = focused.parent; at; at = at.parent) {
-                if (at === screenArea.contentItem) {
-                    screenArea.reveal(focused)
-                    return
-                }
-            }
         }
     }
 

@@ -32,6 +32,10 @@ QtObject {
     property QtObject _beneath: null
 
     function sync() {
+        // Made as the item arrived, before the key's binding had caught up with it (the two change
+        // together): the same presentation, now known by its key, not another to replace it with.
+        if (sheet !== null && active && _shownKey === "" && key !== "")
+            _shownKey = key
         if (sheet !== null && (!active || key !== _shownKey)) {
             const old = sheet
             sheet = null

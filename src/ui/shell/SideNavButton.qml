@@ -63,9 +63,8 @@ T.AbstractButton {
     onActiveFocusChanged: if (activeFocus) reveal()
     Component.onCompleted: if (selected) reveal()
 
-    // Return and Enter choose the entry as Space does; Up and Down move through the list.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
+    // Up and Down move through the list (Return and Enter choose the entry as Space does, as for
+    // every button: KeyboardFocus).
     Keys.onUpPressed: {
         const previous = neighbour(false)
         if (previous !== null)

@@ -50,8 +50,6 @@ GlassCard {
                     Accessible.checked: selected
 
                     onClicked: AppModel.setSkin(modelData.skin)
-                    Keys.onReturnPressed: tile.clicked()
-                    Keys.onEnterPressed: tile.clicked()
 
                     background: Rectangle {
                         radius: 10

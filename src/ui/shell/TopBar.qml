@@ -28,9 +28,6 @@ Item {
         hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.description: help
-        // Return and Enter press a focused button as Space does.
-        Keys.onReturnPressed: barButton.clicked()
-        Keys.onEnterPressed: barButton.clicked()
         ToolTipText {
             visible: barButton.hovered && barButton.help !== ""
             text: barButton.help

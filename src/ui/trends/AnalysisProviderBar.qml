@@ -89,8 +89,8 @@ Rectangle {
                 background: Rectangle {
                     radius: 11
                     color: button.selected ? OrvuPalette.accentFill : ViewRules.withAlpha(Theme.primaryText, 0.045)
-                    border.width: button.visualFocus ? 2 : 0
-                    border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
+                    // The ring stands clear of the fill, so it shows on the chosen (filled) one too.
+                    FocusRing { shown: button.visualFocus; inset: 4; cornerRadius: 11 }
                 }
             }
         }

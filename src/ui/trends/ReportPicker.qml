@@ -8,6 +8,8 @@ import Orvu.App
 
 // Switches the page between the reports that have an analysis: choosing one writes its identifier
 // into AppModel.selectedReportID (nothing is saved). While no identifier is chosen, no entry is.
+// Tab stops at the menu; a click does not take the keyboard, and a choice made with the pointer
+// leaves it with the page (Home and End then scroll the page rather than choose a report).
 Rectangle {
     id: root
 
@@ -47,9 +49,13 @@ Rectangle {
             model: entries
             textRole: "title"
             currentIndex: entries.selectedRow
-            focusPolicy: Qt.StrongFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: "Report"
-            onActivated: index => AppModel.selectedReportID = entries.idAt(index)
+            onActivated: index => {
+                if (!KeyboardFocus.keyboardInUse)
+                    focus = false
+                AppModel.selectedReportID = entries.idAt(index)
+            }
 
             contentItem: RowLayout {
                 spacing: 6

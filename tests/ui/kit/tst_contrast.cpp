@@ -95,13 +95,14 @@ private Q_SLOTS:
             QVERIFY2(edge >= controlRatio, qPrintable(QStringLiteral("primary edge %1").arg(edge)));
         }
 
-        // Menus: commands read, and a disabled command looks unlike an enabled one.
+        // Menus: commands read, and a disabled command looks unlike an enabled one yet reads at
+        // 3:1, as a disabled button's label does.
         const rules::MenuColours menu = rules::menuColours(dark, increased);
         QVERIFY(rules::contrastRatio(menu.text, menu.surface) >= textRatio);
         const double disabled = rules::contrastRatio(menu.disabledText, menu.surface);
-        QVERIFY2(disabled < rules::contrastRatio(menu.text, menu.surface) / 2,
+        QVERIFY2(disabled < rules::contrastRatio(menu.text, menu.surface) / 2 && disabled < 4.5,
                  qPrintable(QStringLiteral("disabled %1").arg(disabled)));
-        QVERIFY2(disabled >= 1.8, "a disabled command is still readable");
+        QVERIFY2(disabled >= 3, qPrintable(QStringLiteral("a disabled command reads at %1").arg(disabled)));
     }
 
     // Every accent the views draw on their surfaces stands out from each of them: the marks and

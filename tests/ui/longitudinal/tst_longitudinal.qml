@@ -186,8 +186,8 @@ TestCase {
         }
         verify(menu !== null)
         tryVerify(() => menu.opened)
-        const remove = menu.contentChildren[0]
-        compare(remove.objectName, "measurements.row.0.delete")
+        const remove = findChild(menu.contentItem, "measurements.row.0.delete")
+        verify(remove !== null)
         mouseClick(remove)
         compare(AppModel.toast, "Measurement removed.")
         tryCompare(AppModel.measurements, "count", 4)

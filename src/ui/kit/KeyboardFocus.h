@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace orvu::ui {
+
+// How the keyboard moves through every window of the application (the singleton
+// "KeyboardFocus"; prepareApplication() installs it):
+// - Return and Enter press a focused button as Space does: the button goes down on the key's
+//   press and is clicked on its release.
+// - A control (a Tab stop or a field) that takes the keyboard focus other than by the pointer comes
+//   into view whole in every scroll area it sits in, innermost first (see revealedOffset()).
+// - A pop-up (a sheet, a question, a menu) that takes the keyboard gives it back when it closes
+//   to the item that had it before it opened, with the same reason (so a focus ring the keyboard
+//   showed shows again), as long as that item still shows and is enabled, no pop-up opened since
+//   holds the keyboard and the person did not click another control as it closed.
+// - `keyboardInUse` tells whether the person's last input was a key (rather than the pointer).
+class KeyboardFocus : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(bool keyboardInUse READ keyboardInUse NOTIFY keyboardInUseChanged)
+
+public:
+    static KeyboardFocus *instance();
+    static KeyboardFocus *create(QQmlEngine *, QJSEngine *);
+
+    bool keyboardInUse() const { return m_keyboardInUse; }
+
+    // Where a scroll area's view starts after bringing a stretch [top, bottom] of its content into
+    // view, with `margin` of room around it: its start `margin` before `top` when the stretch begins
+    // before that room or is taller than the view less twice the margin; else its end `margin` after
+    // `bottom` when it ends past that room; else where it is. The result stays within
+    // [first, last], the view's least and greatest start.
+    static qreal revealedOffset(qreal top, qreal bottom, qreal viewStart, qreal viewLength, qreal first, qreal last,
+                                qreal margin);
+
+    // The item the keyboard starts on in `content` (a sheet's): the first field in Tab order (a
+    // text input or editor that takes typing), else the first Tab stop that is not named
+    // "sheet.close", else the first Tab stop; null when there is none. Only items that show and
+    // are enabled count.
+    Q_INVOKABLE static QQuickItem *firstField(QQuickItem *content);
+    // Gives firstField(content) the keyboard: by the Tab key's reason while the keyboard is in
+    // use (its focus ring shows), else by another reason. Returns whether there was one.
+    Q_INVOKABLE bool focusFirstField(QQuickItem *content);
+
+    // Brings `item` into view whole in every scroll area it sits in, innermost first.
+    Q_INVOKABLE static void reveal(QQuickItem *item);
+
+Q_SIGNALS:
+    void keyboardInUseChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private Q_SLOTS:
+    void popupClosed();
+
+private:
+    explicit KeyboardFocus(QObject *parent = nullptr);
+
+    void setKeyboardInUse(bool inUse);
+    // A key event on a window: true when it was taken (Return or Enter turned into Space).
+    bool pressButtonByKey(QQuickWindow *window, QEvent *event);
+    void focusEntered(QQuickItem *item, Qt::FocusReason reason);
+
+    struct Holder
+    {
+        QPointer<QQuickItem> item;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
+    };
+    // Gives the keyboard back to what opened a pop-up that has closed, where it still may.
+    static void giveBack(const Holder &opener);
+
+    bool m_keyboardInUse = false;
+    // The windows where Return is held down as Space for a button.
+    QHash<QObject *, bool> m_returnAsSpace;
+    // The item that holds the keyboard in each window, and the reason it got it; the one before
+    // it; and the one before the menu bar took it.
+    QHash<QObject *, Holder> m_holders;
+    QHash<QObject *, Holder> m_previousHolders;
+    QHash<QObject *, Holder> m_beforeMenuBar;
+    // The pop-ups that took the keyboard, each with the item that had it before.
+    QHash<QObject *, Holder> m_openers;
+};
+
+} // namespace orvu::ui

@@ -1,0 +1,302 @@
+// The window by the keyboard alone, driven for real (the development program under Xvfb): Tab
+// walks every page and every sheet in every skin and scheme, at the smallest and the default size,
+// and each control it stops at is named, in view and shows that it holds the keyboard; a sheet
+// opened from the keyboard starts on its first field and gives the keyboard back to what opened
+// it; the palette moves by the arrows and runs its row on Return; a picker chosen with the
+// pointer leaves the page keys to the page.
+
+#include "Acceptance.h"
+#include "SampleLibraries.h"
+
+#include <QSettings>
+
+using namespace orvu;
+using namespace orvu::acceptance;
+
+namespace {
+
+// One stop of the keyboard, as the focus dump writes it.
+struct Stop
+{
+    QString name;
+    QString type;
+    QString within;
+    bool tabStop = false;
+    QRect box;
+    QRect shown;
+    bool highlighted = false;
+    int ring = 0;
+
+    QString describe() const
+    {
+        return QStringLiteral("%1 (%2 in %3) at %4,%5 %6x%7")
+            .arg(name, type, within)
+            .arg(box.x())
+            .arg(box.y())
+            .arg(box.width())
+            .arg(box.height());
+    }
+    // In view: whole, or where it is taller than the window's content its top part fills the view.
+    bool inView(int windowHeight) const
+    {
+        return shown == box || (box.height() > windowHeight / 2 && shown.top() == box.top() && shown.height() > 100);
+    }
+    // It shows that it holds the keyboard: what changes when the keyboard leaves it would at least
+    // outline half its edge (a ring, a thicker border in another colour, a fill), or it is a menu's
+    // entry drawn highlighted.
+    bool showsFocus() const { return highlighted || ring >= box.width() + box.height(); }
+};
+
+QRect rect(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    return QRect(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(), parts.value(3).toInt());
+}
+
+// The stops of a focus dump or of a Tab walk, in order.
+QList<Stop> readStops(const QString &path)
+{
+    QList<Stop> stops;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return stops;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString key = line.section(QLatin1Char('\t'), 0, 0);
+        const QString value = line.section(QLatin1Char('\t'), 1);
+        if (key == QLatin1String("focus"))
+            stops.append({value, {}, {}, false, {}, {}, false, 0});
+        else if (stops.isEmpty())
+            continue;
+        else if (key == QLatin1String("focus.type"))
+            stops.last().type = value;
+        else if (key == QLatin1String("focus.within"))
+            stops.last().within = value;
+        else if (key == QLatin1String("focus.tabStop"))
+            stops.last().tabStop = value == QLatin1String("yes");
+        else if (key == QLatin1String("focus.box"))
+            stops.last().box = rect(value);
+        else if (key == QLatin1String("focus.shown"))
+            stops.last().shown = rect(value);
+        else if (key == QLatin1String("focus.highlighted"))
+            stops.last().highlighted = value == QLatin1String("yes");
+        else if (key == QLatin1String("focus.ring"))
+            stops.last().ring = value.toInt();
+    }
+    return stops;
+}
+
+const QStringList &skins()
+{
+    static const QStringList list{"Liquid Glass", "CLI Terminal", "Mac OS 9", "Windows 95 Zen", "Notion"};
+    return list;
+}
+
+// A sheet, menu or question opened from the keyboard: the section, the control that opens it (the
+// keyboard is brought to it, then the keys are pressed), and the item the keyboard should start on.
+struct Flow
+{
+    const char *tag;
+    const char *section;
+    const char *opener;
+    const char *keys;
+    const char *first;
+};
+
+// On the sample library "longitudinal".
+const QList<Flow> &flows()
+{
+    static const QList<Flow> list{
+        {"search", "today", "topbar.search", "Return", "palette.query"},
+        {"add measurement", "today", "topbar.addMeasurement", "Return", "measure.value"},
+        {"ask AI", "today", "topbar.askAI", "Return", "chat.draft"},
+        {"File menu", "today", "topbar.search", "Alt+F", "menu.addHealthRecord.item"},
+        {"add record", "records", "pageHeader.action", "Return", "addReport.choose"},
+        {"add data sheet", "records", "records.addDataSheet", "Space", "addDataSheet.choose"},
+        {"delete question", "records", "reportCard.blood-panel-2026-03.delete", "Return", "alert.cancel"},
+        {"provider picker", "records", "reportCard.blood-panel-2026-03.analyzeAgain", "Return", "picker.openai"},
+        {"preview", "records", "reportCard.blood-panel-2026-03.original", "Return", "preview.content"},
+        {"measurement menu", "records", "measurements.row.0.menu", "Return", "measurements.row.0.delete"},
+        {"report's OCR menu", "records", "reportCard.blood-panel-2026-03.ocrEngine", "Space",
+         "reportCard.blood-panel-2026-03.ocrEngine.item0"},
+        {"data sheet review", "biomarkers", "dataSheetCard.glucose-diary.review", "Return", "review.search"},
+        {"connection", "modelSettings", "models.openai.connect", "Return", "connection.modelId"},
+        {"OCR engine menu", "modelSettings", "models.ocrEngine", "Return", "models.ocrEngine.item0"},
+        {"marker correction", "trends", "markerTable.row1.edit", "Return", "editMarker.name"},
+        {"chat scope menu", "coach", "chatScope", "Return", "chatScope.entry.1"},
+        {"delete everything", "privacy", "profile.deleteAll", "Return", "alert.cancel"},
+        {"lock password", "privacy", "lockCard.switch", "Space", "lock.password"},
+    };
+    return list;
+}
+
+} // namespace
+
+class KeyboardAcceptance : public QObject, public Rig
+{
+    Q_OBJECT
+
+    void seedSample(const QString &sample)
+    {
+        QVERIFY(QDir(path("data")).removeRecursively());
+        test::samples::seed(sample, path("data"));
+    }
+    void setLook(const QString &skin, const QString &scheme)
+    {
+        QSettings settings(path("config/Orvu/Orvu.conf"), QSettings::IniFormat);
+        settings.setValue("orvu.skin", skin);
+        settings.setValue("orvu.appearance", scheme);
+    }
+    void run(const QStringList &steps)
+    {
+        expectClean(runProgram(QStringList{"--wait-workspace"} + steps + QStringList{"--quit-after", "0"}));
+    }
+
+    static void looks_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("size");
+        for (const QString &skin : skins()) {
+            for (const char *scheme : {"light", "dark"}) {
+                for (const char *size : {"1080x726", "1320x860"})
+                    QTest::addRow("%s, %s, %s", qPrintable(skin), scheme, size) << skin << scheme << QString::fromLatin1(size);
+            }
+        }
+    }
+
+    // Every stop is named, is a Tab stop, shows in the window and shows that it holds the keyboard,
+    // and Tab moves on from it.
+    static QStringList faults(const QList<Stop> &stops, int windowHeight, const QString &where)
+    {
+        QStringList found;
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            if (stops[i].name == stops[i - 1].name && stops[i].box == stops[i - 1].box)
+                found.append(where + ": Tab stays in " + stops[i].describe());
+        }
+        for (const Stop &stop : stops) {
+            if (stop.name == QLatin1String("(none)"))
+                found.append(where + ": the keyboard is nowhere");
+            else if (stop.name == QLatin1String("-"))
+                found.append(where + ": unnamed " + stop.describe());
+            else if (!stop.tabStop)
+                found.append(where + ": not a Tab stop " + stop.describe());
+            else if (!stop.inView(windowHeight))
+                found.append(where + ": out of view " + stop.describe());
+            else if (!stop.showsFocus())
+                found.append(where + QStringLiteral(": no focus ring (%1 pixels) ").arg(stop.ring) + stop.describe());
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    void init() { prepare(); }
+
+    // Page by page, Tab goes through the page's controls and on through the sidebar and the top
+    // bar until it comes back round; every control it stops at is named, in view and ringed, and
+    // the walk reaches the sidebar (no field keeps the keyboard).
+    void everyPageByTab_data() { looks_data(); }
+    void everyPageByTab()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QString, scheme);
+        QFETCH(QString, size);
+        seedSample("longitudinal");
+        setLook(skin, scheme);
+        // A few pages a run, so a run stays short on a busy machine.
+        for (qsizetype first = 0; first < sections().size(); first += 5) {
+            QStringList steps{"--resize", size, "--settle-ms", "200"};
+            for (const auto &section : sections().mid(first, 5))
+                steps << "--section" << section.first << "--tab-walk" << "150" << path("walk-" + section.first + ".txt");
+            run(steps);
+        }
+
+        const int height = size.section(QLatin1Char('x'), 1).toInt() - 26;
+        QStringList found;
+        for (const auto &section : sections()) {
+            const QList<Stop> stops = readStops(path("walk-" + section.first + ".txt"));
+            found += faults(stops, height, section.first);
+            const bool reachedSidebar = std::any_of(stops.cbegin(), stops.cend(), [](const Stop &stop) {
+                return stop.name.startsWith(QLatin1String("nav."));
+            });
+            if (!reachedSidebar)
+                found.append(section.first + ": Tab never left the page");
+            if (stops.size() < 3)
+                found.append(section.first + QStringLiteral(": only %1 stops").arg(stops.size()));
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Each sheet, menu and question opened by Return on the control that opens it starts on its
+    // first field; Tab walks its controls, each named, in view and ringed, without leaving it;
+    // Escape closes it and the keyboard is back on the opener, its ring showing.
+    void everySheetByKeyboard_data() { looks_data(); }
+    void everySheetByKeyboard()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QString, scheme);
+        QFETCH(QString, size);
+        seedSample("longitudinal");
+        setLook(skin, scheme);
+        for (int first = 0; first < flows().size(); first += 6) {
+            QStringList steps{"--resize", size, "--settle-ms", "200"};
+            for (int i = first; i < std::min<int>(first + 6, flows().size()); ++i) {
+                const Flow &flow = flows()[i];
+                steps << "--section" << flow.section << "--focus" << flow.opener << "--keys" << flow.keys
+                      << "--dump-focus" << path(QStringLiteral("opened-%1.txt").arg(i)) << "--tab-walk" << "60"
+                      << path(QStringLiteral("sheet-%1.txt").arg(i)) << "--keys" << "Escape" << "--dump-focus"
+                      << path(QStringLiteral("closed-%1.txt").arg(i));
+            }
+            run(steps);
+        }
+
+        const int height = size.section(QLatin1Char('x'), 1).toInt() - 26;
+        QStringList found;
+        for (int i = 0; i < flows().size(); ++i) {
+            const Flow &flow = flows()[i];
+            const QString tag = QString::fromLatin1(flow.tag);
+            const QList<Stop> opened = readStops(path(QStringLiteral("opened-%1.txt").arg(i)));
+            if (opened.value(0).name != QLatin1String(flow.first))
+                found.append(tag + ": opens on " + opened.value(0).describe() + ", not " + flow.first);
+            const QList<Stop> walk = readStops(path(QStringLiteral("sheet-%1.txt").arg(i)));
+            found += faults(walk, height, tag);
+            for (const Stop &stop : walk) {
+                if (stop.name.startsWith(QLatin1String("nav.")) || stop.name.startsWith(QLatin1String("topbar.")))
+                    found.append(tag + ": Tab left the sheet for " + stop.name);
+            }
+            const QList<Stop> closed = readStops(path(QStringLiteral("closed-%1.txt").arg(i)));
+            if (closed.value(0).name != QLatin1String(flow.opener))
+                found.append(tag + ": closed, the keyboard is on " + closed.value(0).describe());
+            else if (!closed.value(0).showsFocus())
+                found.append(tag + ": the opener shows no ring once the keyboard is back");
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The palette by the keyboard: Down and Up move the selected quick action, Return runs it
+    // (the review inbox opens); typed text selects the first result, Down the next, and Return
+    // opens it.
+    void paletteByArrowsAndReturn()
+    {
+        seedSample("longitudinal");
+        const Run run = runProgram({"--wait-workspace", "--report-changes", "--keys", "Ctrl+K", "--keys", "Down",
+                                    "--keys", "Down", "--keys", "Down", "--keys", "Up", "--keys", "Return",
+                                    "--settle-ms", "600", "--keys", "Ctrl+K", "--type", "palette.query", "ferritin",
+                                    "--settle-ms", "300", "--dump-visible-text", path("results.txt"), "--keys",
+                                    "Return", "--settle-ms", "600", "--dump-visible-text", path("opened.txt"),
+                                    "--quit-after", "0"});
+        expectClean(run);
+        const QStringList changes = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(changes.contains("section review"), qPrintable(run.out));
+        const Dump results = readDump(path("results.txt"));
+        const QStringList titles = results.named("commandRow.title");
+        QVERIFY2(!titles.isEmpty(), "the search lists results");
+        const Dump opened = readDump(path("opened.txt"));
+        QVERIFY2(opened.named("palette.query").isEmpty() && opened.named("commandRow.title").isEmpty(),
+                 "Return opened the result and closed the palette");
+        QVERIFY2(changes.size() >= 2 && changes.last() != "section review",
+                 qPrintable("the result opened its page: " + run.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(KeyboardAcceptance)
+#include "tst_keyboardacceptance.moc"
