@@ -2,8 +2,9 @@
 // walks every page and every sheet in every skin and scheme, at the smallest and the default size,
 // and each control it stops at is named, in view and shows that it holds the keyboard; a sheet
 // opened from the keyboard starts on its first field and gives the keyboard back to what opened
-// it; the palette moves by the arrows and runs its row on Return; a picker chosen with the
-// pointer leaves the page keys to the page.
+// it; the palette moves by the arrows and runs its row on Return; what is typed after Ctrl+/
+// lands in the question; a picker chosen with the pointer leaves the page keys to the page; and
+// the harness reaches an entry far down a menu by scrolling the menu.
 
 #include "Acceptance.h"
 #include "SampleLibraries.h"
@@ -295,6 +296,45 @@ private Q_SLOTS:
                  "Return opened the result and closed the palette");
         QVERIFY2(changes.size() >= 2 && changes.last() != "section review",
                  qPrintable("the result opened its page: " + run.out));
+    }
+
+    // Ctrl+/ opens the quick chat on its question: what is typed at once lands there.
+    void typingAfterAskAILandsInTheQuestion()
+    {
+        seedSample("longitudinal");
+        const Dump dump = runAndDump({"--wait-workspace", "--keys", "Ctrl+/", "--keys", "H", "--keys", "i"});
+        QCOMPARE(dump.focus, QStringLiteral("chat.draft"));
+        QCOMPARE(dump.named("chat.draft"), QStringList{"hi"});
+    }
+
+    // A marker chosen with the pointer leaves the keyboard with the page: End scrolls the page to
+    // its end and the marker stays the one chosen.
+    void aPickerChosenWithThePointerLeavesThePageKeysToThePage()
+    {
+        seedSample("longitudinal");
+        run({"--resize", "1080x726", "--section", "history", "--click", "history.marker", "--click",
+             "menuPicker.entry.2", "--dump-visible-text", path("chosen.txt"), "--keys", "End", "--settle-ms", "300",
+             "--dump-visible-text", path("end.txt")});
+        const Dump chosen = readDump(path("chosen.txt"));
+        const Dump end = readDump(path("end.txt"));
+        QVERIFY2(!chosen.named("pageHeader.title").isEmpty(), "the page starts at its top");
+        QVERIFY2(end.named("pageHeader.title").isEmpty(), "End scrolled the page");
+        QCOMPARE(end.named("menuPicker.value"), chosen.named("menuPicker.value"));
+    }
+
+    // A report far down the report menu (200 reports) is clicked as a person reaches it, the menu
+    // scrolled to it; opened again, the menu shows it as the one chosen.
+    void aMenuEntryFarDownIsReachedByScrollingTheMenu()
+    {
+        seedSample("lib200");
+        run({"--section", "trends", "--click", "reportPicker.menu", "--click", "reportPicker.entry.150",
+             "--dump-visible-text", path("chosen.txt"), "--click", "reportPicker.menu", "--dump-visible-text",
+             path("reopened.txt")});
+        const QStringList chosen = readDump(path("chosen.txt")).named("reportPicker.value");
+        QCOMPARE(chosen.size(), 1);
+        const Dump reopened = readDump(path("reopened.txt"));
+        QVERIFY2(reopened.has("reportPicker.entry.150.title", chosen.constFirst()),
+                 qPrintable(chosen.constFirst() + " / " + reopened.named("reportPicker.entry.150.title").join(", ")));
     }
 };
 

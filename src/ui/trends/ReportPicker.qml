@@ -92,6 +92,7 @@ Rectangle {
                 rightPadding: 9
                 highlighted: picker.highlightedIndex === index
                 contentItem: KitText {
+                    objectName: "reportPicker.entry." + entry.index + ".title"
                     text: entry.title
                     size: 11
                     weight: picker.currentIndex === entry.index ? Font.DemiBold : Font.Normal
