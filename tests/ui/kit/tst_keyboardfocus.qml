@@ -15,8 +15,8 @@ TestCase {
     visible: true
     when: windowShown
 
-    // A sheet's content: Close, then the controls named in `kinds` ("button", "field", "hidden
-    // field", "disabled field", "read-only editor", "editor").
+    // A sheet's content: Close, then the controls in `kinds`, each {kind, component}: "button",
+    // "field", "hidden field", "disabled field", "read-only editor", "editor".
     Component {
         id: contentComponent
         Column {
@@ -25,15 +25,14 @@ TestCase {
             Repeater {
                 model: parent.kinds
                 Loader {
-                    required property string modelData
+                    required property var modelData
                     required property int index
-                    sourceComponent: modelData === "button" ? button
-                                   : modelData === "editor" || modelData === "read-only editor" ? editor : field
+                    sourceComponent: modelData.component
                     onLoaded: {
                         item.objectName = "control" + index
-                        item.visible = modelData !== "hidden field"
-                        item.enabled = modelData !== "disabled field"
-                        if (modelData === "read-only editor")
+                        item.visible = modelData.kind !== "hidden field"
+                        item.enabled = modelData.kind !== "disabled field"
+                        if (modelData.kind === "read-only editor")
                             item.readOnly = true
                     }
                 }
@@ -55,7 +54,11 @@ TestCase {
         ]
     }
     function test_firstField(data) {
-        const content = createTemporaryObject(contentComponent, testCase, { kinds: data.kinds })
+        const kinds = data.kinds.map(kind => ({
+            kind: kind,
+            component: kind === "button" ? button : kind.endsWith("editor") ? editor : field
+        }))
+        const content = createTemporaryObject(contentComponent, testCase, { kinds: kinds })
         waitForRendering(content)
         const first = KeyboardFocus.firstField(content)
         verify(first !== null)
@@ -117,9 +120,14 @@ TestCase {
     Component {
         id: menuComponent
         Item {
+            id: menuView
             property alias opener: opener
             property alias menu: menu
             property string chosen: ""
+            function choose(title: string) {
+                menu.close()
+                chosen = title
+            }
             StyledButton {
                 id: opener
                 objectName: "opener"
@@ -128,17 +136,20 @@ TestCase {
                 PopupMenu {
                     id: menu
                     startIndex: 1
-                    Repeater {
-                        model: ["First", "Second", "Third"]
-                        PopupMenuEntry {
-                            required property string modelData
-                            objectName: "entry." + modelData
-                            text: modelData
-                            onClicked: {
-                                menu.close()
-                                opener.parent.chosen = modelData
-                            }
-                        }
+                    PopupMenuEntry {
+                        objectName: "entry.First"
+                        text: "First"
+                        onClicked: menuView.choose(text)
+                    }
+                    PopupMenuEntry {
+                        objectName: "entry.Second"
+                        text: "Second"
+                        onClicked: menuView.choose(text)
+                    }
+                    PopupMenuEntry {
+                        objectName: "entry.Third"
+                        text: "Third"
+                        onClicked: menuView.choose(text)
                     }
                 }
             }
