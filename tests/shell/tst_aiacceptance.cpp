@@ -455,8 +455,10 @@ private Q_SLOTS:
         QVERIFY(!backAtEnd.has("bubble.text", "question 1"));
         // The page stays where it is under every drag; the transcript moves.
         const QRect field = readGeometry(dumpPath("end")).named("chat.draft").value(0).box;
-        for (const char *geometry : {"homeGeometry", "draggedAtTop", "draggedGeometry"})
-            QCOMPARE(readGeometry(dumpPath(QString::fromLatin1(geometry))).named("chat.draft").value(0).box, field);
+        for (const char *geometry : {"homeGeometry", "draggedAtTop", "draggedGeometry"}) {
+            const QRect moved = readGeometry(dumpPath(QString::fromLatin1(geometry))).named("chat.draft").value(0).box;
+            QVERIFY2(moved == field, geometry);
+        }
         QVERIFY2(dump("dragged").hasText("Newest"), "the drag moved the transcript up from its end");
     }
 };

@@ -166,11 +166,14 @@ class KeyboardAcceptance : public QObject, public Rig
     }
 
     // Every stop is named, is a Tab stop, shows in the window and shows that it holds the keyboard,
-    // and Tab moves on from it.
+    // and Tab moves on from it (a sheet or menu with one control keeps the keyboard on it).
     static QStringList faults(const QList<Stop> &stops, int windowHeight, const QString &where)
     {
         QStringList found;
-        for (qsizetype i = 1; i < stops.size(); ++i) {
+        const bool oneControl = std::all_of(stops.cbegin(), stops.cend(), [&stops](const Stop &stop) {
+            return stop.name == stops.constFirst().name && stop.box == stops.constFirst().box;
+        });
+        for (qsizetype i = 1; i < stops.size() && !oneControl; ++i) {
             if (stops[i].name == stops[i - 1].name && stops[i].box == stops[i - 1].box)
                 found.append(where + ": Tab stays in " + stops[i].describe());
         }
@@ -308,18 +311,22 @@ private Q_SLOTS:
     }
 
     // A marker chosen with the pointer leaves the keyboard with the page: End scrolls the page to
-    // its end and the marker stays the one chosen.
+    // its end, Home back to its top, and the marker stays the one chosen.
     void aPickerChosenWithThePointerLeavesThePageKeysToThePage()
     {
         seedSample("longitudinal");
         run({"--resize", "1080x726", "--section", "history", "--click", "history.marker", "--click",
              "menuPicker.entry.2", "--dump-visible-text", path("chosen.txt"), "--keys", "End", "--settle-ms", "300",
-             "--dump-visible-text", path("end.txt")});
+             "--dump-visible-text", path("end.txt"), "--keys", "Home", "--settle-ms", "300", "--dump-visible-text",
+             path("home.txt")});
         const Dump chosen = readDump(path("chosen.txt"));
         const Dump end = readDump(path("end.txt"));
+        const Dump home = readDump(path("home.txt"));
         QVERIFY2(!chosen.named("pageHeader.title").isEmpty(), "the page starts at its top");
+        QVERIFY2(!chosen.named("menuPicker.value").isEmpty(), "the marker shows");
         QVERIFY2(end.named("pageHeader.title").isEmpty(), "End scrolled the page");
-        QCOMPARE(end.named("menuPicker.value"), chosen.named("menuPicker.value"));
+        QVERIFY2(!home.named("pageHeader.title").isEmpty(), "Home scrolled the page back");
+        QCOMPARE(home.named("menuPicker.value"), chosen.named("menuPicker.value"));
     }
 
     // A report far down the report menu (200 reports) is clicked as a person reaches it, the menu

@@ -51,7 +51,6 @@ T.Button {
     PopupMenu {
         id: menu
         objectName: "chatScope.menu"
-        y: control.height + 4
         padding: 4
         implicitWidth: Math.max(200, implicitContentWidth + 8)
         startIndex: control.scope

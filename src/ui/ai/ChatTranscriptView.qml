@@ -104,6 +104,10 @@ ListView {
 
     objectName: "chat.transcript"
     activeFocusOnTab: true
+    // No current row: the keyboard stays on the transcript itself (a list gives it to its current
+    // row once that row is made), and the arrows scroll rather than choose a row.
+    currentIndex: -1
+    keyNavigationEnabled: false
     Accessible.role: Accessible.List
     Accessible.name: "Conversation"
     model: transcript
@@ -153,6 +157,29 @@ ListView {
             }
             Item { Layout.fillWidth: true }
         }
+    }
+
+    // While the pointer is pressed inside the transcript, the scroll area around it (the page)
+    // takes no drag: a drag at the transcript's first or last turn moves nothing rather than the
+    // page.
+    property Flickable _heldArea: null
+    function _holdAreaAround(hold: bool) {
+        if (_heldArea !== null) {
+            _heldArea.interactive = true
+            _heldArea = null
+        }
+        for (let at = parent; hold && at; at = at.parent) {
+            const area = at as Flickable
+            if (area !== null && area.interactive) {
+                _heldArea = area
+                area.interactive = false
+                return
+            }
+        }
+    }
+    PointHandler {
+        parent: root
+        onActiveChanged: root._holdAreaAround(active)
     }
 
     // Holding the keyboard: a ring inside the transcript's edge.

@@ -50,7 +50,6 @@ StyledButton {
             onAboutToShow: items = RecordsRules.ocrMenuItems()
 
             objectName: root.objectName + ".menu"
-            y: root.height + 4
             // Opened on the engine in use.
             startIndex: AppModel.ocrMode
             implicitWidth: Math.max(root.width, implicitContentWidth + leftPadding + rightPadding)

@@ -135,7 +135,6 @@ GlassCard {
                         PopupMenu {
                             id: menu
                             objectName: "measurements.row." + row.index + ".menu.popup"
-                            y: menuButton.height + 4
                             x: menuButton.width - width
                             PopupMenuEntry {
                                 objectName: "measurements.row." + row.index + ".delete"

@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orvu
 
-// A small menu of commands under the control that opens it: its entries (PopupMenuEntry, or a
-// Repeater of them) in a column on the sheet fill. It takes the keyboard as it opens, on the entry
+// A small menu of commands under the control that opens it (its parent), or above it where the
+// window has no room for it below: its entries (PopupMenuEntry, or a Repeater of them) in a column
+// on the sheet fill. It takes the keyboard as it opens, on the entry
 // at `startIndex` (by the Tab key's reason while the keyboard is in use, so its ring shows); Up and
 // Down move between the entries, Home and End to the first and last, Space and Return choose,
 // Escape and a click outside close it, and closing gives the keyboard back to what opened it
@@ -40,9 +41,23 @@ T.Popup {
         _focusEntry(at < 0 ? 0 : at + by, Qt.TabFocusReason)
     }
 
+    // Counts the openings, so the place is worked out afresh each time (the opener may have moved).
+    property int _openings: 0
+    onAboutToShow: ++_openings
+
     padding: 5
-    // Kept inside the window, also under a control at its bottom edge.
+    // Kept inside the window, also beside a control at its edge.
     margins: 8
+    y: {
+        const opener = parent as Item
+        const overlay = T.Overlay.overlay
+        if (opener === null || overlay === null || _openings < 0)
+            return 0
+        const top = opener.mapToItem(overlay, 0, 0).y
+        const roomBelow = overlay.height - margins - (top + opener.height + 4)
+        const roomAbove = top - 4 - margins
+        return height > roomBelow && roomAbove > roomBelow ? -height - 4 : opener.height + 4
+    }
     focus: true
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
