@@ -123,11 +123,16 @@ public:
         if (clip && clip->isEmpty())
             return;
         if (m_image.isNull() && m_slot) {
-            QMutexLocker lock(&m_slot->mutex);
-            if (m_slot->done) {
-                m_image = m_slot->image;
-                m_slot.reset();
+            bool done = false;
+            {
+                QMutexLocker lock(&m_slot->mutex);
+                done = m_slot->done;
+                if (done)
+                    m_image = m_slot->image;
             }
+            // Released only once unlocked: the slot (and its mutex) may go with this reference.
+            if (done)
+                m_slot.reset();
         }
         if (clip)
             painter->setClipRegion(*clip, Qt::ReplaceClip);
