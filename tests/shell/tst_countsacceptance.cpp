@@ -130,9 +130,9 @@ private Q_SLOTS:
         QCOMPARE(dump.named("nav.biomarkers.badge"), QStringList{leadingNumber(pageCount)});
     }
 
-    // Three newer reports give TSH in one unit and an older one in another: the chart follows
-    // the three, and History says on the marker's card and for the whole source what it leaves
-    // out.
+    // Three newer reports give free thyroxine in one unit and an older one in another: the chart
+    // follows the three, and History says on the marker's card and for the whole source what it
+    // leaves out. TSH's two spellings (uIU/mL, mIU/L) are one unit, so nothing of it is left out.
     void historySaysWhatTheSeriesLeavesOut_data() { addSizes(); }
     void historySaysWhatTheSeriesLeavesOut()
     {
@@ -147,21 +147,21 @@ private Q_SLOTS:
             write("thyroid-2025b.md", markdownReport("Thyroid panel", QDate(2025, 9, 8),
                                                      {"Free thyroxine 16 pmol/L (10 - 22)", "TSH 1.7 mIU/L (0.4 - 4.0)"})),
         };
-        // The marker picker lists Free Thyroxine first, then TSH (upper case before lower). The
+        // The marker picker lists Free T4 (free thyroxine) first, then TSH. The
         // page is read at its top, then at the chart card (a click scrolls it into view).
         const Run run = m_rig.runProgram(QStringList{"--wait-workspace", "--resize", size, "--import"} + files
                                          + QStringList{"--section", "History", "--click", "history.marker", "--click",
-                                                       "menuPicker.entry.1", "--dump-visible-text", m_rig.path("top.txt"),
+                                                       "menuPicker.entry.0", "--dump-visible-text", m_rig.path("top.txt"),
                                                        "--click", "history.otherUnits", "--dump-visible-text",
                                                        m_rig.path("card.txt"), "--quit-after", "0"});
         m_rig.expectClean(run);
         const Dump top = readDump(m_rig.path("top.txt"));
         const Dump card = readDump(m_rig.path("card.txt"));
-        // Both markers leave out the older report's value: two of the eight.
-        QCOMPARE(top.named("history.leftOut"), QStringList{"2 of 8 values in other units not shown"});
-        QVERIFY2(card.named("sectionLabel.title").join('|').contains(QStringLiteral("TSH"), Qt::CaseInsensitive),
+        // Only free thyroxine leaves out the older report's value: one of the eight.
+        QCOMPARE(top.named("history.leftOut"), QStringList{"1 of 8 values in another unit not shown"});
+        QVERIFY2(card.named("sectionLabel.title").join('|').contains(QStringLiteral("Free T4"), Qt::CaseInsensitive),
                  qPrintable(card.named("sectionLabel.title").join(", ")));
-        QVERIFY2(card.named("sectionLabel.detail").contains(QStringLiteral("3 OCR PREVIEW POINTS \u00B7 mIU/L")),
+        QVERIFY2(card.named("sectionLabel.detail").contains(QStringLiteral("3 OCR PREVIEW POINTS \u00B7 pmol/L")),
                  qPrintable(card.named("sectionLabel.detail").join(", ")));
         QCOMPARE(card.named("history.otherUnits"), QStringList{"1 value in another unit not shown"});
     }
