@@ -341,8 +341,6 @@ NumberForm numberForm(QStringView run)
     return NumberForm::unreadable;
 }
 
-namespace {
-
 // `run` with its separators read as `form` says, and for the two ambiguous forms as
 // `style` says: the text decimal::read takes.
 QString plainDigits(QStringView run, NumberForm form, NumberStyle style)
@@ -381,6 +379,8 @@ QString plainDigits(QStringView run, NumberForm form, NumberStyle style)
     }
     return out;
 }
+
+namespace {
 
 // The runs of digits, points and commas of `text`, each without the points and commas that end it
 // ("92," in "92, fasting").

@@ -43,6 +43,10 @@ NumberForm numberForm(QStringView run);
 // above; in a `commaDecimals` document a single comma between digits is the decimal mark.
 enum class NumberStyle { pointDecimals, commaDecimals };
 
+// `run` (digits, points and commas) with its separators read as `form` says, and for the two
+// ambiguous forms as `style` says: the text `read` takes.
+QString plainDigits(QStringView run, NumberForm form, NumberStyle style);
+
 // A number read in its document, and whether the reading needs the user's check.
 struct DocumentReading
 {

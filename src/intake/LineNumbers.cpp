@@ -17,47 +17,8 @@ bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9
 
 bool isNumberCharacter(QChar c) { return isAsciiDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(','); }
 
-// How a reading takes the separators that have two meanings: a comma before exactly three digits
-// and a point before exactly three digits.
-enum class Style { pointDecimals, commaDecimals };
-
-// `run` (digits, points and commas) as decimal::read takes it, in `style`.
-QString plainDigits(QStringView run, NumberForm form, Style style)
-{
-    bool commaIsDecimal = false;
-    bool pointIsDecimal = true;
-    switch (form) {
-    case NumberForm::decimalComma:
-        commaIsDecimal = true;
-        pointIsDecimal = false;
-        break;
-    case NumberForm::groupedPoint:
-        pointIsDecimal = false;
-        break;
-    case NumberForm::ambiguousComma:
-        commaIsDecimal = style == Style::commaDecimals;
-        break;
-    case NumberForm::ambiguousPoint:
-        pointIsDecimal = style == Style::pointDecimals;
-        break;
-    default:
-        break;
-    }
-    QString out;
-    out.reserve(run.size());
-    for (QChar c : run) {
-        if (c == QLatin1Char(',')) {
-            if (commaIsDecimal)
-                out.append(QLatin1Char('.'));
-        } else if (c == QLatin1Char('.')) {
-            if (pointIsDecimal)
-                out.append(c);
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
-}
+using decimal::NumberStyle;
+using decimal::plainDigits;
 
 // Calls visit(run) for every number of `text`: a run of digits, points and commas, without the
 // points and commas that end it.
@@ -92,7 +53,7 @@ struct Bounds
 
 // A reference range ("150 - 450", "(4,0-10,0)") or limit ("<200", "≥ 60", "1:80") read in
 // `style`; none when a number of it reads no way or it is no range.
-std::optional<Bounds> boundsOf(QStringView text, Style style)
+std::optional<Bounds> boundsOf(QStringView text, NumberStyle style)
 {
     QList<double> numbers;
     bool unreadable = false;
@@ -140,7 +101,7 @@ bool fits(double value, const Bounds &bounds)
 struct Alternative
 {
     double value = 0;
-    Style style = Style::pointDecimals;
+    NumberStyle style = NumberStyle::pointDecimals;
 };
 
 std::optional<double> withExponent(const QString &plain, int exponent)
@@ -216,17 +177,17 @@ std::optional<Reading> read(const Written &written, const Context &context)
     const LineStyle line = styleOf(context);
     // The readings, the one the line's other numbers suggest first.
     QList<Alternative> alternatives;
-    const auto add = [&](QStringView run, NumberForm runForm, Style style) {
+    const auto add = [&](QStringView run, NumberForm runForm, NumberStyle style) {
         if (const auto value = withExponent(plainDigits(run, runForm, style), written.exponent))
             alternatives.append({*value, style});
     };
-    const Style lineStyle = line.decimalCommas || line.groupingPoints ? Style::commaDecimals : Style::pointDecimals;
+    const NumberStyle lineStyle = line.decimalCommas || line.groupingPoints ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
     if (form == NumberForm::ambiguousComma || form == NumberForm::ambiguousPoint) {
         // The grouping reading is the whole count's, and the one a comma gets unless the line
         // writes decimal commas; a point is a decimal point unless the line groups with points or
         // writes decimal commas.
-        const Style grouping = form == NumberForm::ambiguousComma ? Style::pointDecimals : Style::commaDecimals;
-        const Style decimalMark = grouping == Style::pointDecimals ? Style::commaDecimals : Style::pointDecimals;
+        const NumberStyle grouping = form == NumberForm::ambiguousComma ? NumberStyle::pointDecimals : NumberStyle::commaDecimals;
+        const NumberStyle decimalMark = grouping == NumberStyle::pointDecimals ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
         const bool groupingFirst = context.wholeCount
                                    || (form == NumberForm::ambiguousComma ? !(line.decimalCommas && !line.groupingCommas)
                                                                           : line.decimalCommas || line.groupingPoints);
