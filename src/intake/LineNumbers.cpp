@@ -51,15 +51,28 @@ struct Bounds
     std::optional<double> high;
 };
 
+// Whether a number written in `form` belongs to a text written in `style`: a decimal comma or a
+// grouping point ("0,270", "4.500.000") only where points group, a grouping comma or a decimal
+// point ("1,234.5", "0.450") only where commas group.
+bool writtenIn(QStringView run, NumberForm form, NumberStyle style)
+{
+    if (style == NumberStyle::pointDecimals)
+        return form != NumberForm::decimalComma && form != NumberForm::groupedPoint;
+    return form != NumberForm::groupedComma && !(form == NumberForm::plain && run.contains(QLatin1Char('.')));
+}
+
 // A reference range ("150 - 450", "(4,0-10,0)") or limit ("<200", "≥ 60", "1:80") read in
-// `style`; none when a number of it reads no way or it is no range.
+// `style`; none when a number of it reads no way, or is written in the other style, or it is no
+// range.
 std::optional<Bounds> boundsOf(QStringView text, NumberStyle style)
 {
     QList<double> numbers;
     bool unreadable = false;
     forEachRun(text, [&](QStringView run) {
         const NumberForm form = decimal::numberForm(run);
-        const auto value = form == NumberForm::unreadable ? std::nullopt : decimal::read(plainDigits(run, form, style));
+        const auto value = form == NumberForm::unreadable || !writtenIn(run, form, style)
+                               ? std::nullopt
+                               : decimal::read(plainDigits(run, form, style));
         if (value)
             numbers.append(*value);
         else

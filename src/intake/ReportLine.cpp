@@ -91,6 +91,10 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
         const QString &next = tokens.at(index + 1).text;
         if (isTimeOfDay(next))
             return true; // "8 AM", "4 PM"
+        // A time after a load or a span of risk, before the value: "Glucose 2 h 7.8 mmol/L",
+        // "Cardiovascular risk 5 year 8 %".
+        if (words::unitKind(bare(next)) == UnitKind::period && !next.endsWith(QLatin1Char(')')))
+            return true;
         if (token.text.endsWith(QLatin1Char('.')) && words::unitKind(bare(next)) == UnitKind::none
             && !words::is(bare(next), Role::flag))
             return true; // "1. Stunde"
@@ -194,34 +198,6 @@ QString referenceText(const Token &token)
     return token.comparison.isEmpty() ? number : token.comparison + QLatin1Char(' ') + number;
 }
 
-bool isLogWord(QStringView word)
-{
-    return word.compare(u"log", Qt::CaseInsensitive) == 0 || word.compare(u"log10", Qt::CaseInsensitive) == 0
-           || word.compare(u"lg", Qt::CaseInsensitive) == 0;
-}
-
-// The words that complete a unit after it: the body surface of a clearance ("ml/min/1,73" "m²"),
-// the count a differential is per ("/100" "WBC"), the equivalent units of a D-dimer ("mg/L"
-// "FEU"), the volume of a power of ten ("x 10^9" "/L"). Gives how many tokens it takes.
-qsizetype unitCompletion(const QString &unit, const QList<Token> &tokens, qsizetype next)
-{
-    if (next >= tokens.size() || tokens.at(next).kind != Token::Kind::word)
-        return 0;
-    const QString word = bare(tokens.at(next).text);
-    static const QRegularExpression bodySurface(QStringLiteral("\\Am(?:2|\u00b2|\\^2)\\z"));
-    if ((unit.endsWith(QLatin1StringView("1,73")) || unit.endsWith(QLatin1StringView("1.73")))
-        && bodySurface.match(word).hasMatch())
-        return 1;
-    if (unit == QLatin1StringView("/100") && hasLetter(word) && words::unitKind(word) == UnitKind::none)
-        return 1;
-    if ((word == QLatin1StringView("FEU") || word == QLatin1StringView("DDU")) && unit.contains(QLatin1Char('/')))
-        return 1;
-    if (!unit.contains(QLatin1Char('/')) && word.startsWith(QLatin1Char('/')) && (unit.contains(QLatin1Char('^'))
-                                                                                 || unit.contains(QLatin1Char('E'))))
-        return 1;
-    return 0;
-}
-
 // What a line says around its value.
 struct Evidence
 {
@@ -270,6 +246,9 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
                 e.flag = true;
             continue;
         }
+        // A normal result's mark in the flag column: "13.5 N g/dL", "13.5 Normal g/dL".
+        if (distance == 1 && (token.text == QLatin1StringView("N") || word.compare(u"normal", Qt::CaseInsensitive) == 0))
+            continue;
         if (!unitOpen || !e.unit.isEmpty() || distance > unitSearchTokens)
             continue;
         if (token.text == QLatin1StringView("/100") && unitCompletion(token.text, tokens, i + 1) > 0) {
@@ -341,17 +320,25 @@ bool isProse(const QStringList &nameWords, const QList<Token> &tokens, const Evi
 
 std::optional<Reading> read(const QString &cleaned)
 {
+    // A line writes its numbers in ASCII digits or in those of Arabic script; in a line whose
+    // numbers are ASCII, a digit of another script is a character of a word.
     bool anyDigit = false;
+    bool asciiNumbers = false;
+    bool arabicDigits = false;
+    QChar previous;
     for (QChar c : cleaned) {
         if (isAsciiDigit(c)) {
             anyDigit = true;
-            break;
+            asciiNumbers = asciiNumbers || !previous.isLetterOrNumber();
+        } else if (c.unicode() >= 0x0660 && isArabicDigit(c)) {
+            arabicDigits = true;
         }
+        previous = c;
     }
-    if (!anyDigit)
+    if (!anyDigit && !arabicDigits)
         return std::nullopt;
 
-    QString text = cleaned;
+    QString text = arabicDigits && !asciiNumbers ? withLatinDigits(cleaned) : cleaned;
     for (QChar c : cleaned) {
         if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) {
             text = text.normalized(QString::NormalizationForm_KC);
@@ -414,25 +401,34 @@ std::optional<Reading> read(const QString &cleaned)
 
     // The value: the first number after the name that is not part of it. Reference ranges and
     // limits may stand between the name and the value ("CYFRA 21-1 0-3.3 1.8 ng/mL", "LDL mmol/L
-    // < 3.4 4.1 H"); a range alone is a line of reference values.
+    // < 3.4 4.1 H"), and their unit after them ("Sodium 135 - 145 mmol/L 141"); a range alone is
+    // a line of reference values.
     qsizetype value = -1;
     QList<qsizetype> referencesBefore;
+    qsizetype unitBetween = -1; // the unit between references before the value and the value
     for (qsizetype i = nameEnd; i < tokens.size(); ++i) {
         const Token &token = tokens.at(i);
-        const bool numberFollows = i + 1 < tokens.size() && tokens.at(i + 1).kind == Token::Kind::number
-                                   && tokens.at(i + 1).comparison.isEmpty();
+        const auto plainNumberAt = [&tokens](qsizetype at) {
+            return at < tokens.size() && tokens.at(at).kind == Token::Kind::number && tokens.at(at).comparison.isEmpty();
+        };
+        const bool numberFollows = plainNumberAt(i + 1);
+        const bool unitThenNumber = !numberFollows && unitBetween < 0 && plainNumberAt(i + 2)
+                                    && tokens.at(i + 1).kind == Token::Kind::word && isLabUnit(tokens.at(i + 1).text);
         if (token.kind == Token::Kind::range) {
-            if (i == 0 || !numberFollows)
+            if (i == 0 || !(numberFollows || unitThenNumber))
                 return std::nullopt;
             referencesBefore.append(i);
+            unitBetween = unitThenNumber ? i + 1 : unitBetween;
             continue;
         }
         if (token.kind != Token::Kind::number || (i > 0 && isPartOfName(tokens, i)))
             continue;
         if (i == 0)
             return std::nullopt;
-        if (!token.comparison.isEmpty() && numberFollows && !isPartOfName(tokens, i + 1)) {
+        if (!token.comparison.isEmpty() && (numberFollows || unitThenNumber)
+            && !isPartOfName(tokens, numberFollows ? i + 1 : i + 2)) {
             referencesBefore.append(i);
+            unitBetween = unitThenNumber ? i + 1 : unitBetween;
             continue;
         }
         value = i;
@@ -467,11 +463,14 @@ std::optional<Reading> read(const QString &cleaned)
         if (i < nameEnd)
             knownWords = nameTokens.size();
     }
-    const NameEnd end = nameEndOf(nameTokens, knownWords);
-    QStringList nameParts;
-    for (qsizetype i = 0; i < end.words; ++i)
-        nameParts.append(shown(nameTokens.at(i)->text));
-    QString name = text::trimmed(trimmedOf(nameParts.join(QLatin1Char(' ')), u":|-=\u2013\u2014\u00b7\u2022*.").toString());
+    NameEnd end = nameEndOf(nameTokens, knownWords);
+    Evidence e = evidenceAfter(tokens, value);
+    // A unit before the value with another after it belongs to the name: "Neutrófilos % 58.2 %".
+    const bool unitAfter = !end.unit.isEmpty() && !e.unit.isEmpty();
+    const qsizetype nameWordCount = unitAfter ? end.words + 1 : end.words;
+    if (unitAfter)
+        end.unit.clear();
+    QString name = nameText(nameTokens, nameWordCount);
     if (name.size() < minimumNameLength || text::graphemeCount(name) < minimumNameLength
         || text::exceeds(name, maximumNameLength)
         || (text::letterCount(name) < minimumNameLetters && !LabNames::isKnown(name)) // "B12", "T4"
@@ -479,10 +478,13 @@ std::optional<Reading> read(const QString &cleaned)
         return std::nullopt;
     const QStringList nameWords = wordsOf(name);
 
-    Evidence e = evidenceAfter(tokens, value);
     for (qsizetype r = referencesBefore.size() - 1; r >= 0; --r)
         e.references.prepend(referenceText(tokens.at(referencesBefore.at(r))));
     e.flag = e.flag || end.flag;
+    if (e.unit.isEmpty() && unitBetween >= 0) {
+        e.unit = trimmedOf(tokens.at(unitBetween).text, u",;()[]").toString();
+        e.unitKind = words::unitKind(e.unit);
+    }
     if (e.unit.isEmpty() && !end.unit.isEmpty()) {
         e.unit = end.unit;
         e.unitKind = words::unitKind(end.unit);

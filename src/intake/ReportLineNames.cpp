@@ -5,6 +5,7 @@
 
 #include "model/LabNames.h"
 #include "model/LabUnits.h"
+#include "model/TextRules.h"
 
 #include <QRegularExpression>
 
@@ -90,6 +91,46 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
     return end;
 }
 
+// A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
+bool isLabUnit(QStringView text)
+{
+    const QString unit = trimmedOf(text, u",;()[]").toString();
+    const UnitKind kind = unit.isEmpty() ? UnitKind::none : words::unitKind(unit);
+    return kind == UnitKind::lab || kind == UnitKind::count;
+}
+
+bool isLogWord(QStringView word)
+{
+    return word.compare(u"log", Qt::CaseInsensitive) == 0 || word.compare(u"log10", Qt::CaseInsensitive) == 0
+           || word.compare(u"lg", Qt::CaseInsensitive) == 0;
+}
+
+// The words that complete a unit after it: the body surface of a clearance ("ml/min/1,73" "m²"),
+// the count a differential is per ("/100" "WBC"), the equivalent units of a D-dimer ("mg/L"
+// "FEU"), the volume of a power of ten ("x 10^9" "/L"). Gives how many tokens it takes.
+qsizetype unitCompletion(const QString &unit, const QList<Token> &tokens, qsizetype next)
+{
+    if (next >= tokens.size() || tokens.at(next).kind != Token::Kind::word)
+        return 0;
+    const QString word = bare(tokens.at(next).text);
+    static const QRegularExpression bodySurface(QStringLiteral("\\Am(?:2|\u00b2|\\^2)\\z"));
+    if ((unit.endsWith(QLatin1StringView("1,73")) || unit.endsWith(QLatin1StringView("1.73")))
+        && bodySurface.match(word).hasMatch())
+        return 1;
+    if (unit == QLatin1StringView("/100") && hasLetter(word) && words::unitKind(word) == UnitKind::none)
+        return 1;
+    if ((word == QLatin1StringView("FEU") || word == QLatin1StringView("DDU")) && unit.contains(QLatin1Char('/')))
+        return 1;
+    // The hour of a sedimentation rate: "mm/1ª" "hora", "mm/1st" "hour".
+    static const QRegularExpression ordinal(QStringLiteral("/1(?:\u00aa|a|st|\\.)\\z"));
+    if (unit.contains(ordinal) && words::unitKind(word) == UnitKind::period)
+        return 1;
+    if (!unit.contains(QLatin1Char('/')) && word.startsWith(QLatin1Char('/')) && (unit.contains(QLatin1Char('^'))
+                                                                                 || unit.contains(QLatin1Char('E'))))
+        return 1;
+    return 0;
+}
+
 // A unit as recognition may leave it: a character no unit has, a slash with nothing after it,
 // or a volume or mass after the slash that no unit has ("K/GL").
 bool looksDamagedUnit(const QString &unit)
@@ -113,7 +154,8 @@ bool looksDamagedUnit(const QString &unit)
         QStringLiteral("hr"),    QStringLiteral("d"),   QStringLiteral("day"), QStringLiteral("24h"),
         QStringLiteral("mm3"),   QStringLiteral("mm\u00b3"), QStringLiteral("mmc"), QStringLiteral("cumm"),
         QStringLiteral("cmm"),   QStringLiteral("hpf"), QStringLiteral("lpf"), QStringLiteral("s"),
-        QStringLiteral("sec"),   QStringLiteral("week"), QStringLiteral("wk"), QStringLiteral("creat")};
+        QStringLiteral("sec"),   QStringLiteral("week"), QStringLiteral("wk"), QStringLiteral("creat"),
+        QStringLiteral("co")}; // signal to cut-off: "S/CO"
     QStringView after = QStringView(unit).sliced(slash + 1);
     const qsizetype blank = after.indexOf(QLatin1Char(' '));
     if (blank >= 0)
@@ -121,6 +163,21 @@ bool looksDamagedUnit(const QString &unit)
     if (after.isEmpty() || after.front().isDigit())
         return false;
     return !per.contains(after.toString().toLower());
+}
+
+QString nameText(const QList<const Token *> &tokens, qsizetype words)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < words; ++i)
+        parts.append(shown(tokens.at(i)->text));
+    const QString written = parts.join(QLatin1Char(' '));
+    QString name = text::trimmed(trimmedOf(written, u":|-=\u2013\u2014\u00b7\u2022*.").toString());
+    // An abbreviation keeps the point that closes it: "V.S.G.", "T.G.O.".
+    static const QRegularExpression abbreviation(QStringLiteral("\\A(?:[^\\W\\d_]{1,3}\\.)+[^\\W\\d_]{1,3}\\z"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+    if (name.contains(QLatin1Char('.')) && written.startsWith(name + QLatin1Char('.')) && abbreviation.match(name).hasMatch())
+        name += QLatin1Char('.');
+    return name;
 }
 
 // A name as recognition may leave it: a character no name has, or a symbol opening it.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 // The end of a result's name on a report line and the signs that recognition damaged a name or a
 // unit. Used by the line reader (ReportLine.h). Pure and thread-safe.
@@ -21,6 +22,22 @@ struct NameEnd
 };
 
 NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords);
+
+// The name the first `words` of `tokens` spell, as shown: without the punctuation around it,
+// an abbreviation's closing point kept.
+QString nameText(const QList<const Token *> &tokens, qsizetype words);
+
+// A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
+bool isLabUnit(QStringView text);
+
+// A logarithm's word before a unit: "log", "log10", "lg".
+bool isLogWord(QStringView word);
+
+// How many of the words from `next` on complete `unit`: the body surface of a clearance
+// ("ml/min/1,73" "m²"), the count a differential is per ("/100" "WBC"), the equivalent units of
+// a D-dimer ("mg/L" "FEU"), the volume of a power of ten ("x 10^9" "/L"), the hour of a
+// sedimentation rate ("mm/1ª" "hora").
+qsizetype unitCompletion(const QString &unit, const QList<Token> &tokens, qsizetype next);
 
 // A unit as recognition may leave it: a character no unit has, a slash with nothing after it,
 // or a volume or mass after the slash that no unit has ("K/GL").

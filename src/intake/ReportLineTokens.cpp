@@ -52,6 +52,31 @@ QString bare(QStringView token)
     return trimmedOf(token, u",;:.()[]|\"'").toString();
 }
 
+bool isArabicDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0660 && u <= 0x0669) || (u >= 0x06f0 && u <= 0x06f9);
+}
+
+QString withLatinDigits(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(char16_t(u'0' + (u - 0x0660)));
+        else if (u >= 0x06f0 && u <= 0x06f9)
+            c = QChar(char16_t(u'0' + (u - 0x06f0)));
+        else if (u == 0x066b)
+            c = QLatin1Char('.');
+        else if (u == 0x066c)
+            c = QChar(groupMark);
+        else if (u == 0x066a)
+            c = QLatin1Char('%');
+    }
+    return out;
+}
+
 QString shown(QStringView text)
 {
     QString out = text.toString();
@@ -152,6 +177,12 @@ QList<Token> classify(const QString &text, int cell)
         token.opensBracket = true;
         s = s.sliced(1);
     }
+    // A flag printed against the value's left: "*122".
+    bool flaggedBefore = false;
+    while (s.size() > 1 && s.front() == QLatin1Char('*') && (isAsciiDigit(s[1]) || s[1] == QLatin1Char('*'))) {
+        flaggedBefore = true;
+        s = s.sliced(1);
+    }
     qsizetype i = 0;
     while (i < s.size() && i < 2 && isComparisonMark(s[i]))
         ++i;
@@ -225,7 +256,7 @@ QList<Token> classify(const QString &text, int cell)
         n.plain = number;
         n.written = written;
         n.comparison = comparison.toString();
-        n.flagged = flagged;
+        n.flagged = flagged || flaggedBefore;
         n.endsValue = endsValue;
         if (guessed) {
             const qsizetype mark = run.indexOf(QChar(possibleGroupMark));
@@ -250,7 +281,7 @@ QList<Token> classify(const QString &text, int cell)
         || rest.front() == QChar(0x00b2) || rest.front() == QChar(0x2076) || rest.front() == QChar(0x2079)
         || ((rest.front() == QLatin1Char('E') || rest.front() == QLatin1Char('e')) && rest.size() > 1
             && isAsciiDigit(rest[1]))) {
-        if (!(rest.front() == QLatin1Char('*') && rest.size() > 1 && !isAsciiDigit(rest[1])))
+        if (rest.front() != QLatin1Char('*') || (rest.size() > 1 && isAsciiDigit(rest[1])))
             return {token};
     }
     // A flag glued to the value: "160H", "2000*", "5.9H", "12↑".

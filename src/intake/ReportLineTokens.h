@@ -24,6 +24,11 @@ bool isAllDigits(QStringView text);
 QStringView trimmedOf(QStringView text, QStringView set);
 // A word as the vocabulary compares it: without brackets and closing punctuation.
 QString bare(QStringView token);
+// The digits of Arabic script: Arabic-Indic and Eastern Arabic-Indic.
+bool isArabicDigit(QChar c);
+// `text` with the digits of Arabic script as ASCII digits, the Arabic decimal separator as a
+// point, the Arabic thousands separator as a group mark and the Arabic percent sign as "%".
+QString withLatinDigits(const QString &text);
 // A token's text as the line shows it: group marks as blanks.
 QString shown(QStringView text);
 

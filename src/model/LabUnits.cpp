@@ -111,8 +111,11 @@ std::optional<Numerator> numerator(QStringView cased, QStringView lower)
     static const QHash<QString, int> multipliers{
         {QStringLiteral("k"), 3},       {QStringLiteral("thousand"), 3}, {QStringLiteral("thou"), 3},
         {QStringLiteral("tsd"), 3},     {QStringLiteral("million"), 6},  {QStringLiteral("millions"), 6},
-        {QStringLiteral("mill"), 6},    {QStringLiteral("mil"), 6},      {QStringLiteral("mio"), 6},
-        {QStringLiteral("billion"), 9}, {QStringLiteral("giga"), 9},     {QStringLiteral("tera"), 12}};
+        {QStringLiteral("mill"), 6},    {QStringLiteral("mio"), 6},      {QStringLiteral("milhões"), 6},
+        {QStringLiteral("milhoes"), 6}, {QStringLiteral("millones"), 6},
+        {QStringLiteral("billion"), 9}, {QStringLiteral("giga"), 9},     {QStringLiteral("tera"), 12},
+        // Thousands in Portuguese and Spanish ("245 mil/mm³", "6.8 miles/µL").
+        {QStringLiteral("mil"), 3},     {QStringLiteral("miles"), 3}};
     if (lower.isEmpty() || countWords.contains(lower))
         return Numerator{QStringLiteral("count"), 0};
     // Capitals that count cells: M, G and T per volume ("M/µL", "G/L", "T/L").

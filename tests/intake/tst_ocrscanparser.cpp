@@ -361,6 +361,24 @@ private Q_SLOTS:
                  {"CMV DNA 3.2E+03 copies/mL < 35", "CMV DNA", 3200.0, "copies/mL"},
                  {"WBC 6.2 x10^9 /L 4.0 - 11.0", "WBC", 6.2, "x10^9 /L"},
                  {"WBC 6.2 x 10^9/L", "WBC", 6.2, "x 10^9/L"},
+                 // references and their unit before the value
+                 {"Sodium 135 - 145 mmol/L 141", "Sodium", 141.0, "mmol/L"},
+                 {"Potassium < 5.1 mmol/L 5.6 H", "Potassium", 5.6, "mmol/L"},
+                 // flags against the value, a normal mark in the flag column
+                 {"Glucose * 107 mg/dL 70 - 140", "Glucose", 107.0, "mg/dL"},
+                 {"Glucose 109* mg/dL 70 - 140", "Glucose", 109.0, "mg/dL"},
+                 {"Haemoglobin *122 g/L 130 - 175", "Haemoglobin", 122.0, "g/L"},
+                 {"Hemoglobin 13.1 N g/dL 12.0 - 16.0", "Hemoglobin", 13.1, "g/dL"},
+                 // names that hold a unit, a time or an abbreviation's points; units of several words
+                 {"Neutrophils % 58.2 % 40 - 70", "Neutrophils %", 58.2, "%"},
+                 {"Glucose 2 hr 7.8 mmol/L < 7.8", "Glucose 2 hr", 7.8, "mmol/L"},
+                 {"V.S.G. 15 mm/hr 0 - 20", "V.S.G.", 15.0, "mm/hr"},
+                 {"VHS 12 mm/1\u00aa hora at\u00e9 15", "VHS", 12.0, "mm/1\u00aa hora"},
+                 // numbers in the digits of Arabic script, with their decimal and group separators
+                 {"Urea \u0627\u0644\u064a\u0648\u0631\u064a\u0627 \u0665\u066b\u0664 mmol/L \u0662\u066b\u0665 - \u0667\u066b\u0661",
+                  "Urea \u0627\u0644\u064a\u0648\u0631\u064a\u0627", 5.4, "mmol/L"},
+                 {"Ferritin \u0661\u066c\u0662\u0665\u0660 ng/mL \u0663\u0660 - \u0664\u0660\u0660", "Ferritin", 1250.0, "ng/mL"},
+                 {"HbA1c \u06f6.\u06f8 % \u06f4 - \u06f6", "HbA1c", 6.8, "%"},
              }) {
             QTest::newRow(line) << QString::fromUtf8(line) << QString::fromUtf8(name) << value << QString::fromUtf8(unit);
         }
@@ -419,6 +437,14 @@ private Q_SLOTS:
         QTest::newRow("the analyte's span decides without a decimal comma")
             << QStringLiteral("Specific gravity 1,025\nPlatelets 250.000 /mm3\nGlucose 92, fasting")
             << QList<double>{1.025, 250000, 92} << QList<bool>{false, false, false};
+        // A range is written in one style: "0,270" and "0.450" tell how its other numbers read.
+        QTest::newRow("the range's own decimals decide")
+            << QStringLiteral("TSH 2,345 \u00b5UI/mL 0,270 a 4,200\nTSH 2.450 \u00b5UI/mL 0.450 - 4.500\n"
+                              "Creatinina 1.100 mg/dL 0.700 - 1.300\nBilirrubina 1,250 mg/dL 0,200 - 1,200")
+            << QList<double>{2.345, 2.45, 1.1, 1.25} << QList<bool>{false, false, false, false};
+        QTest::newRow("thousands and millions per volume in Portuguese")
+            << QStringLiteral("Hem\u00e1cias 4,850 milh\u00f5es/mm\u00b3 4,500 a 5,900\nLeuc\u00f3citos 7,350 mil/mm\u00b3")
+            << QList<double>{4.85, 7.35} << QList<bool>{false, false};
         QTest::newRow("lakh grouping")
             << QStringLiteral("Platelet Count 1,50,000 /cumm 1,50,000 - 4,10,000\n"
                               "Total Leucocyte Count 7,500 /cumm 4,000-10,000\nHemoglobin 13.2 g/dL")

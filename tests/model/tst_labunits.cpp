@@ -24,6 +24,10 @@ private Q_SLOTS:
             {"10^6/\u00b5L", "T/L", true}, {"10^3/uL", "10^9/L", true}, {"K/\u00b5L", "G/L", true},
             {"Tsd/\u00b5l", "/nl", true}, {"x E9/L", "10^9/L", true}, {"thousand/uL", "x10^3/\u00b5L", true},
             {"/mm\u00b3", "/\u00b5L", true}, {"/mmc", "cells/uL", true}, {"/cumm", "/mm3", true},
+            // thousands and millions in Portuguese and Spanish
+            {"mil/mm\u00b3", "10^3/\u00b5L", true}, {"miles/\u00b5L", "x10^3/uL", true},
+            {"milh\u00f5es/mm\u00b3", "10^6/\u00b5L", true}, {"millones/\u00b5L", "10^12/L", true},
+            {"mil/mm\u00b3", "million/\u00b5L", false},
             // one quantity in prefixes that cancel
             {"ng/mL", "\u00b5g/L", true}, {"mIU/L", "\u00b5IU/mL", true}, {"pg/mL", "ng/L", true},
             {"mEq/L", "mmol/L", false}, {"IU/L", "U/L", false}, {"mg/dL", "g/L", false}, {"mmol/L", "\u00b5mol/L", false},
