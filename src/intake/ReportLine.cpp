@@ -93,14 +93,16 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
             return true; // "8 AM", "4 PM"
         // A time after a load or a span of risk, before the value: "Glucose 2 h 7.8 mmol/L",
         // "Cardiovascular risk 5 year 8 %".
-        if (words::unitKind(bare(next)) == UnitKind::period && !next.endsWith(QLatin1Char(')')))
+        if ((next == QLatin1StringView("h") || words::unitKind(bare(next)) == UnitKind::period)
+            && !next.endsWith(QLatin1Char(')')))
             return true;
         if (token.text.endsWith(QLatin1Char('.')) && words::unitKind(bare(next)) == UnitKind::none
             && !words::is(bare(next), Role::flag))
             return true; // "1. Stunde"
-        // A bracket opened by the number and closed by a word that is no unit: "(8 AM)", "(2 h)".
+        // A bracket opened by the number and closed by a word that is no unit or a time: "(8 AM)",
+        // "(2 h)", "(1 hr)".
         if (token.opensBracket && !token.closesBracket && next.endsWith(QLatin1Char(')'))
-            && words::unitKind(bare(next)) == UnitKind::none)
+            && (words::unitKind(bare(next)) == UnitKind::none || words::unitKind(bare(next)) == UnitKind::period))
             return true;
     }
     if (token.closesBracket && !token.opensBracket) {
@@ -238,6 +240,12 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
             e.threshold = true;
         if (words::phraseAt(texts, i, Role::frequency) > 0)
             e.frequency = true;
+        // "8 h": hours, where a high value's flag is a capital.
+        if (token.text == QLatin1StringView("h") && distance == 1 && unitOpen && e.unit.isEmpty()) {
+            e.unit = token.text;
+            e.unitKind = UnitKind::period;
+            continue;
+        }
         if (words::is(word, Role::flag) || token.text == QLatin1StringView("*")) {
             // "1 High Street": a flag word that names a street is no flag.
             const bool streetName = i + 1 < tokens.size()
@@ -325,20 +333,23 @@ std::optional<Reading> read(const QString &cleaned)
     bool anyDigit = false;
     bool asciiNumbers = false;
     bool arabicDigits = false;
+    bool arabicMarks = false;
     QChar previous;
     for (QChar c : cleaned) {
         if (isAsciiDigit(c)) {
             anyDigit = true;
             asciiNumbers = asciiNumbers || !previous.isLetterOrNumber();
-        } else if (c.unicode() >= 0x0660 && isArabicDigit(c)) {
-            arabicDigits = true;
+        } else if (c.unicode() >= 0x0660 && c.unicode() <= 0x06f9) {
+            arabicDigits = arabicDigits || isArabicDigit(c);
+            arabicMarks = arabicMarks || isArabicNumberMark(c);
         }
         previous = c;
     }
     if (!anyDigit && !arabicDigits)
         return std::nullopt;
 
-    QString text = arabicDigits && !asciiNumbers ? withLatinDigits(cleaned) : cleaned;
+    const bool arabicNumbers = arabicDigits && !asciiNumbers;
+    QString text = arabicNumbers || arabicMarks ? withLatinDigits(cleaned, arabicNumbers) : cleaned;
     for (QChar c : cleaned) {
         if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) {
             text = text.normalized(QString::NormalizationForm_KC);

@@ -58,14 +58,19 @@ bool isArabicDigit(QChar c)
     return (u >= 0x0660 && u <= 0x0669) || (u >= 0x06f0 && u <= 0x06f9);
 }
 
-QString withLatinDigits(const QString &text)
+bool isArabicNumberMark(QChar c)
+{
+    return c.unicode() == 0x066a || c.unicode() == 0x066b || c.unicode() == 0x066c;
+}
+
+QString withLatinDigits(const QString &text, bool digits)
 {
     QString out = text;
     for (QChar &c : out) {
         const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669)
+        if (digits && u >= 0x0660 && u <= 0x0669)
             c = QChar(char16_t(u'0' + (u - 0x0660)));
-        else if (u >= 0x06f0 && u <= 0x06f9)
+        else if (digits && u >= 0x06f0 && u <= 0x06f9)
             c = QChar(char16_t(u'0' + (u - 0x06f0)));
         else if (u == 0x066b)
             c = QLatin1Char('.');
@@ -284,8 +289,8 @@ QList<Token> classify(const QString &text, int cell)
         if (rest.front() != QLatin1Char('*') || (rest.size() > 1 && isAsciiDigit(rest[1])))
             return {token};
     }
-    // A flag glued to the value: "160H", "2000*", "5.9H", "12↑".
-    static const QRegularExpression gluedFlag(QStringLiteral("\\A(?:H|L|HH|LL|\\*+|\u2191|\u2193|\\(H\\)|\\(L\\))[)\\],;:]*\\z"));
+    // A flag glued to the value: "160H", "2000*", "5.9H", "12↑", "52[H]".
+    static const QRegularExpression gluedFlag(QStringLiteral("\\A(?:H|L|HH|LL|\\*+|\u2191|\u2193|[(\\[](?:H|L|HH|LL|A)[)\\]])[)\\],;:]*\\z"));
     if (!rest.isEmpty() && gluedFlag.match(rest).hasMatch())
         return {numberToken(true)};
     // A range written as one token: "13.0-17.0", "4,28-5,79", "0-3.3".

@@ -26,9 +26,12 @@ QStringView trimmedOf(QStringView text, QStringView set);
 QString bare(QStringView token);
 // The digits of Arabic script: Arabic-Indic and Eastern Arabic-Indic.
 bool isArabicDigit(QChar c);
-// `text` with the digits of Arabic script as ASCII digits, the Arabic decimal separator as a
-// point, the Arabic thousands separator as a group mark and the Arabic percent sign as "%".
-QString withLatinDigits(const QString &text);
+// The Arabic percent sign, decimal separator and thousands separator.
+bool isArabicNumberMark(QChar c);
+// `text` with the Arabic decimal separator as a point, the Arabic thousands separator as a group
+// mark, the Arabic percent sign as "%", and where `digits` says, the digits of Arabic script as
+// ASCII digits.
+QString withLatinDigits(const QString &text, bool digits);
 // A token's text as the line shows it: group marks as blanks.
 QString shown(QStringView text);
 
