@@ -203,8 +203,9 @@ public:
     // is under review, without building the sheet map of every row.
     Q_PROPERTY(QString reviewingDataSheetID READ reviewingDataSheetID NOTIFY reviewingDataSheetChanged)
     // The marker the correction sheet edits, as the marker table names it: {"reportID",
-    // "provider" (raw value of the analysis shown), "markerKey" (the marker row's key)}, or null.
-    // Views set it (Edit) and clear it (the sheet closed).
+    // "provider" (raw value of the analysis shown), "markerKey" (the marker row's key)}, or null;
+    // for a value of the report's local extraction "provider" is "ocr" and "markerKey" the value's
+    // key (OCRMarkerCandidate::id()). Views set it (Edit, Check) and clear it (the sheet closed).
     Q_PROPERTY(QVariant markerCorrection READ markerCorrection WRITE setMarkerCorrection NOTIFY markerCorrectionChanged)
 
     // --- progress and messages -------------------------------------------------------------------
@@ -326,8 +327,9 @@ public:
     // files land one after another and neither moves the window nor shows a toast of its own, and
     // their records' local extraction runs as usual. Once every file has landed (endImportBatch())
     // and the extraction of every record of the batch has ended, one toast sums the batch ("18
-    // records imported, 272 values to review") and the window opens Biomarkers (Records when
-    // nothing was found) once, if the person is still on the section the batch was started from;
+    // records imported: 272 values found, 3 of them to review") and the window opens Biomarkers
+    // (Records when nothing there shows what was found) once, if the person is still on the
+    // section the batch was started from;
     // otherwise the toast says where to look. A lock or the deletion of everything ends a batch
     // without a word; a record deleted meanwhile is no longer waited for.
     struct ImportBatch
@@ -337,9 +339,16 @@ public:
         // Files stored, and files refused.
         qint64 imported = 0;
         qint64 refused = 0;
-        // Values found to review: the candidates of the records' extractions and the rows of the
-        // data sheets.
+        // Values found: the values of the records' extractions (as a report's card counts them)
+        // and the rows of the data sheets.
         qint64 values = 0;
+        // Of them, those the review inbox asks to check (the data sheets' rows and the values the
+        // extractions marked for review), those History and Biomarkers show (of dated reports, and
+        // the sheets' rows), and those of records without a report date (listed with the record).
+        qint64 toReview = 0;
+        qint64 chartable = 0;
+        qint64 undatedValues = 0;
+        qint64 undatedRecords = 0;
         // Records whose local extraction failed.
         qint64 unread = 0;
         // Records of the batch whose extraction has not ended.
@@ -453,6 +462,22 @@ public:
                                   const QString &numericText, const QString &unit, const QString &referenceText,
                                   const QString &laboratoryFlag, const QString &explanation,
                                   const QString &sourcePageText);
+
+    // --- values of a local extraction ------------------------------------------------------------------
+    // One value of a report's local extraction, named by its key (OCRMarkerCandidate::id()), was
+    // compared with the original and reads as extracted: its review mark goes and it joins its
+    // series' line. True when stored and saved.
+    Q_INVOKABLE bool confirmLocalValue(const QString &reportID, const QString &valueKey);
+    // Corrects that value to what the original states (an empty name or result keeps the one
+    // extracted; the number must read; the unit may be empty) and clears its review mark. The
+    // line it was read from stays as its source text. True when stored and saved.
+    Q_INVOKABLE bool updateLocalValue(const QString &reportID, const QString &valueKey, const QString &name,
+                                      const QString &resultText, const QString &numericText, const QString &unit,
+                                      const QString &sourcePageText);
+    // Opens History on the local extraction of this report: its first marker not marked for review
+    // (the History screen takes it once, takeHistoryFocus()).
+    Q_INVOKABLE void showLocalTrend(const QString &reportID);
+    std::optional<QUuid> takeHistoryFocus();
 
     // --- chat ------------------------------------------------------------------------------------------
     // True when the question was accepted: appended to the transcript and sent.
@@ -1154,6 +1179,7 @@ private:
     QString m_searchQuery;
     std::optional<HealthDataSheet> m_reviewingDataSheet;
     std::optional<QVariantMap> m_markerCorrection;
+    std::optional<QUuid> m_historyFocus;
     QSet<AIProvider> m_savedCredentialProviders;
     AIProvider m_selectedChatProvider = AIProvider::openAI;
     ChatContextScope m_chatContextScope = ChatContextScope::currentReport;

@@ -318,6 +318,13 @@ void AppModel::perform(const ReviewItem &item)
     case ReviewItemKind::Case::finishProfile:
         setShowingProfileSetup(true);
         break;
+    case ReviewItemKind::Case::checkValues:
+        // The report's page lists its values, the marked ones with their source text.
+        if (const auto id = kind.reportID()) {
+            setSelectedReportUuid(*id);
+            setSelection(Section::Trends);
+        }
+        break;
     }
 }
 

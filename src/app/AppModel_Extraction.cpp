@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/ViewValues.h"
+#include "insights/LocalValues.h"
 #include "intake/OCRScanParser.h"
 #include "model/Fmt.h"
 #include "model/PlatformWording.h"
@@ -27,12 +28,39 @@ QString progressText(HealthReportSourceKind kind, OCRProcessingMode mode)
     return QStringLiteral("Reading report text and scanning image content on %1\u2026").arg(wording::thisComputer());
 }
 
-QString foundToast(qsizetype candidates)
+// What a saved extraction found, counted as every view counts a report's values (a value the
+// report repeats on another page once), where its values can be seen, and how many of them are
+// marked for review. `elsewhere`: the report's name and the section that shows its values, when
+// the window did not open that section.
+QString foundToast(const localvalues::ReportValues &found,
+                   const std::optional<std::pair<QString, OrvuSection>> &elsewhere = std::nullopt)
 {
-    if (candidates == 0)
+    if (found.values == 0)
         return QStringLiteral("Local extraction saved. No reliable numeric rows were detected automatically.");
-    return QStringLiteral("Local extraction found %1 numeric row%2. Review them before relying on the preview.")
-        .arg(Fmt::number(double(candidates), 0), candidates == 1 ? QString() : QStringLiteral("s"));
+    const QString rows = Fmt::number(double(found.values), 0) + (found.values == 1 ? QStringLiteral(" numeric row")
+                                                                                   : QStringLiteral(" numeric rows"));
+    const bool one = found.values == 1;
+    QString text;
+    if (elsewhere && !found.dated)
+        text = QStringLiteral("Local extraction of %1 found %2 but no report date. Open %3 to see %4; %5 out of "
+                              "History and trends.")
+                   .arg(elsewhere->first, rows, rawValue(elsewhere->second), one ? QStringLiteral("it") : QStringLiteral("them"),
+                        one ? QStringLiteral("it stays") : QStringLiteral("they stay"));
+    else if (elsewhere)
+        text = QStringLiteral("Local extraction of %1 found %2. Open %3 to review %4 before relying on the preview.")
+                   .arg(elsewhere->first, rows, rawValue(elsewhere->second), one ? QStringLiteral("it") : QStringLiteral("them"));
+    else if (!found.dated)
+        text = QStringLiteral("Local extraction found %1 but no report date: %2 on the report's page and %3 out of "
+                              "History and trends.")
+                   .arg(rows, one ? QStringLiteral("it is listed") : QStringLiteral("they are listed"),
+                        one ? QStringLiteral("stays") : QStringLiteral("stay"));
+    else
+        text = QStringLiteral("Local extraction found %1. Review them before relying on the preview.").arg(rows);
+    if (found.marked > 0)
+        text += QLatin1Char(' ')
+            + (found.marked == 1 ? QStringLiteral("1 is marked for review.")
+                                 : QStringLiteral("%1 are marked for review.").arg(Fmt::number(double(found.marked), 0)));
+    return text;
 }
 
 QString sentenceOf(std::exception_ptr error)
@@ -46,17 +74,6 @@ QString sentenceOf(std::exception_ptr error)
     } catch (...) {
     }
     return QString();
-}
-
-// The toast of a saved extraction whose section the window did not open: where its rows are.
-QString foundElsewhereToast(const QString &reportName, qsizetype candidates, OrvuSection section)
-{
-    if (candidates == 0)
-        return foundToast(0);
-    return QStringLiteral("Local extraction of %1 found %2 numeric row%3. Open %4 to review them before relying on "
-                          "the preview.")
-        .arg(reportName, Fmt::number(double(candidates), 0), candidates == 1 ? QString() : QStringLiteral("s"),
-             rawValue(section));
 }
 
 } // namespace
@@ -164,30 +181,40 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Sc
             settleBatchRecord(request.batch, id);
             co_return;
         }
+        const localvalues::ReportValues found = localvalues::of(m_reports.at(*reportIndex(id)));
         if (request.batch) {
             // The batch moves the window and speaks once all of its records are done.
-            request.batch->values += scan->markers.size();
+            request.batch->values += found.values;
+            request.batch->toReview += found.marked;
+            if (found.dated) {
+                request.batch->chartable += found.values;
+            } else if (found.values > 0) {
+                request.batch->undatedValues += found.values;
+                ++request.batch->undatedRecords;
+            }
             operation.finish();
             finishScan(id);
             settleBatchRecord(request.batch, id);
             co_return;
         }
+        // Values without a report date are seen on the report's page (the report is selected),
+        // not in the sections of dated values.
+        const OrvuSection target = found.values > 0 && !found.dated ? OrvuSection::trends : request.navigateTo;
         // The window opens the section only for a user still where the extraction was asked
         // for (or already there); one who moved on, say to type in Coach, stays and is told.
         const OrvuSection shown = m_selection;
-        if (shown == request.requestedFrom || shown == request.navigateTo) {
-            if (shown != request.navigateTo) {
-                setSelection(toView(request.navigateTo));
+        if (shown == request.requestedFrom || shown == request.navigateTo || shown == target) {
+            if (shown != target) {
+                setSelection(toView(target));
                 // Requests made where this move came from were made where the user is now.
                 for (ScanRequest &waiting : m_queuedScans) {
                     if (waiting.requestedFrom == shown)
-                        waiting.requestedFrom = request.navigateTo;
+                        waiting.requestedFrom = target;
                 }
             }
-            showToast(foundToast(scan->markers.size()));
+            showToast(foundToast(found));
         } else {
-            showToast(foundElsewhereToast(nameWithoutExtension(report.fileName), scan->markers.size(),
-                                          request.navigateTo));
+            showToast(foundToast(found, std::make_pair(nameWithoutExtension(report.fileName), target)));
         }
         operation.finish();
         finishScan(id);

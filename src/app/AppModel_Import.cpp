@@ -407,6 +407,8 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
         // What the sheet left out shows on its card.
         ++batch->imported;
         batch->values += sheet.biomarkers.size();
+        batch->toReview += sheet.biomarkers.size();
+        batch->chartable += sheet.biomarkers.size();
         co_return true;
     }
     setSelection(toView(OrvuSection::biomarkers));
@@ -441,25 +443,38 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
 
 namespace {
 
-// "18 records imported, 272 values to review", and what else the batch met, a sentence each
-// (the refused files only when `countRefused`).
+// "18 records imported: 272 values found, 3 of them to review in Review", and what else the batch met, a
+// sentence each (the refused files only when `countRefused`): where the values of records
+// without a report date are, and where the values are when the window did not go there.
 QString batchToast(const AppModel::ImportBatch &batch, std::optional<OrvuSection> elsewhere, bool countRefused)
 {
     const auto count = [](qint64 n, const QString &one, const QString &many) {
         return Fmt::number(double(n), 0) + QLatin1Char(' ') + (n == 1 ? one : many);
     };
-    QString text = count(batch.imported, QStringLiteral("record imported"), QStringLiteral("records imported"))
-        + (batch.values > 0 ? QStringLiteral(", ")
-                   + count(batch.values, QStringLiteral("value to review"), QStringLiteral("values to review"))
-                            : QStringLiteral(", no values found to review"));
+    QString text = count(batch.imported, QStringLiteral("record imported"), QStringLiteral("records imported"));
+    if (batch.values > 0) {
+        text += QStringLiteral(": ") + count(batch.values, QStringLiteral("value found"), QStringLiteral("values found"));
+        if (batch.toReview > 0)
+            text += QStringLiteral(", ") + Fmt::number(double(batch.toReview), 0)
+                + (batch.values == 1 ? QStringLiteral(" to review in Review") : QStringLiteral(" of them to review in Review"));
+    } else {
+        text += QStringLiteral(", no values found");
+    }
     QStringList more;
+    if (batch.undatedRecords > 0)
+        more << (batch.undatedRecords == 1 ? QStringLiteral("1 record has no report date: its ")
+                                           : QStringLiteral("%1 records have no report date: their ")
+                                                 .arg(Fmt::number(double(batch.undatedRecords), 0)))
+                    + count(batch.undatedValues, QStringLiteral("value is"), QStringLiteral("values are"))
+                    + QStringLiteral(" listed on ") + (batch.undatedRecords == 1 ? QStringLiteral("its card") : QStringLiteral("their cards"))
+                    + QStringLiteral(" in Records and stay out of History");
     if (batch.unread > 0)
         more << QStringLiteral("Local extraction failed for ")
                     + count(batch.unread, QStringLiteral("record"), QStringLiteral("records"));
     if (countRefused && batch.refused > 0)
         more << count(batch.refused, QStringLiteral("file was not imported"), QStringLiteral("files were not imported"));
-    if (elsewhere && batch.values > 0)
-        more << QStringLiteral("Open %1 to review them").arg(rawValue(*elsewhere));
+    if (elsewhere && batch.chartable > 0)
+        more << QStringLiteral("Open %1 to see them").arg(rawValue(*elsewhere));
     if (!more.isEmpty())
         text += QStringLiteral(". ") + more.join(QStringLiteral(". ")) + QLatin1Char('.');
     return text;
@@ -504,7 +519,9 @@ bool AppModel::finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch, cons
             showToast(refusalSummary);
         return true;
     }
-    const OrvuSection target = batch->values > 0 ? OrvuSection::biomarkers : OrvuSection::records;
+    // Biomarkers shows the dated values and the sheets; the values of records without a report
+    // date are listed on their cards in Records.
+    const OrvuSection target = batch->chartable > 0 ? OrvuSection::biomarkers : OrvuSection::records;
     const OrvuSection shown = m_selection;
     const bool moves = shown == batch->startedFrom || shown == target;
     if (moves && shown != target) {

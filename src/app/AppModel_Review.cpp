@@ -173,7 +173,8 @@ void AppModel::setMarkerCorrection(const QVariant &correction)
         const QString reportID = map.value(QStringLiteral("reportID")).toString();
         const QString provider = map.value(QStringLiteral("provider")).toString();
         const QString markerKey = map.value(QStringLiteral("markerKey")).toString();
-        if (!view::parseID(reportID) || !fromRawValue<AIProvider>(provider) || markerKey.isEmpty())
+        const bool local = provider == QLatin1String("ocr");
+        if (!view::parseID(reportID) || (!local && !fromRawValue<AIProvider>(provider)) || markerKey.isEmpty())
             return;
         value = QVariantMap{{QStringLiteral("reportID"), reportID},
                             {QStringLiteral("provider"), provider},

@@ -22,6 +22,9 @@ QVariant HistoryPointRoles::value(const HistoryPoint &point, int role)
     case SourceIDRole: return point.sourceID;
     case SourcePageRole: return point.sourcePage;
     case SourceColumnRole: return point.sourceColumn ? QVariant(*point.sourceColumn) : view::null();
+    case NeedsReviewRole: return point.needsReview;
+    case SourceTextRole: return point.sourceText;
+    case ValueKeyRole: return point.valueKey;
     }
     return QVariant();
 }
@@ -32,6 +35,7 @@ QHash<int, QByteArray> HistoryPointRoles::roleNames()
         {IdRole, "id"}, {ReportIDRole, "reportID"}, {ReportNameRole, "reportName"}, {DateRole, "date"},
         {MarkerNameRole, "markerName"}, {ValueRole, "value"}, {ResultTextRole, "resultText"}, {UnitRole, "unit"},
         {SourceIDRole, "sourceID"}, {SourcePageRole, "sourcePage"}, {SourceColumnRole, "sourceColumn"},
+        {NeedsReviewRole, "needsReview"}, {SourceTextRole, "sourceText"}, {ValueKeyRole, "valueKey"},
     };
 }
 

@@ -15,7 +15,8 @@ struct HistoryPointRoles
 {
     enum Role {
         IdRole = Qt::UserRole + 1, ReportIDRole, ReportNameRole, DateRole, MarkerNameRole, ValueRole,
-        ResultTextRole, UnitRole, SourceIDRole, SourcePageRole, SourceColumnRole,
+        ResultTextRole, UnitRole, SourceIDRole, SourcePageRole, SourceColumnRole, NeedsReviewRole, SourceTextRole,
+        ValueKeyRole,
     };
     static QString key(const HistoryPoint &point) { return point.id(); }
     static QString keyText(const HistoryPoint &point) { return point.id(); }
@@ -26,7 +27,8 @@ struct HistoryPointRoles
 // History points, in the order given (the builders': oldest first). Roles:
 //   id (HistoryPoint's row identity), reportID, reportName, date, markerName, value,
 //   resultText, unit, sourceID ("openai", …, "ocr", "sheet", "manual"), sourcePage,
-//   sourceColumn (or null).
+//   sourceColumn (or null), needsReview, sourceText (the line it was read from, or empty),
+//   valueKey (what a correction of a marked point names, or empty).
 class HistoryPointListModel : public ORVU_KEYED_RECORD_MODEL(HistoryPoint, HistoryPointRoles)
 {
     Q_OBJECT

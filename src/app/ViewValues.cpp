@@ -195,7 +195,7 @@ const std::pair<ItemCase, const char *> itemCaseNames[] = {
     {ItemCase::scanReport, "scanReport"},         {ItemCase::retryScan, "retryScan"},
     {ItemCase::retryAnalysis, "retryAnalysis"},   {ItemCase::verifyAnalysis, "verifyAnalysis"},
     {ItemCase::reviewDataSheet, "reviewDataSheet"}, {ItemCase::restoreVault, "restoreVault"},
-    {ItemCase::finishProfile, "finishProfile"},
+    {ItemCase::finishProfile, "finishProfile"},     {ItemCase::checkValues, "checkValues"},
 };
 
 const std::pair<DestinationCase, const char *> destinationCaseNames[] = {
@@ -264,6 +264,7 @@ QVariantMap reviewItemValue(const ReviewItem &item)
         {QStringLiteral("kind"), caseName(itemCaseNames, kind.kind())},
         {QStringLiteral("recordID"), idValue(record)},
         {QStringLiteral("provider"), provider ? QVariant(rawValue(*provider)) : null()},
+        {QStringLiteral("values"), double(item.values)},
     };
 }
 
@@ -306,6 +307,10 @@ std::optional<ReviewItem> reviewItemFrom(const QVariantMap &map)
     case ItemCase::finishProfile:
         kind = ReviewItemKind::finishProfile();
         break;
+    case ItemCase::checkValues:
+        if (record)
+            kind = ReviewItemKind::checkValues(*record);
+        break;
     }
     if (!kind)
         return std::nullopt;
@@ -317,6 +322,7 @@ std::optional<ReviewItem> reviewItemFrom(const QVariantMap &map)
     item.detail = map.value(QStringLiteral("detail")).toString();
     item.actionTitle = map.value(QStringLiteral("actionTitle")).toString();
     item.kind = *kind;
+    item.values = qint64(map.value(QStringLiteral("values")).toDouble());
     return item;
 }
 

@@ -59,8 +59,8 @@ QVariantMap actionValue(const HealthAction &action);
 
 // {"id", "priority" (0 blocking, 1 verify, 2 routine), "title", "detail", "actionTitle",
 //  "kind" ("scanReport", "retryScan", "retryAnalysis", "verifyAnalysis", "reviewDataSheet",
-//  "restoreVault", "finishProfile"), "recordID" (report or sheet identifier text, or null),
-//  "provider" (raw value, or null)}.
+//  "restoreVault", "finishProfile", "checkValues"), "recordID" (report or sheet identifier text,
+//  or null), "provider" (raw value, or null), "values" (the values it asks to check)}.
 QVariantMap reviewItemValue(const ReviewItem &item);
 // The item a map of that form describes; none when its kind, priority or identifiers do not
 // read.

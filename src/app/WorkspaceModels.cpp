@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/ViewValues.h"
+#include "insights/LocalValues.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
 
@@ -32,11 +33,14 @@ QStringList providerRaws(const QSet<AIProvider> &providers)
 QString ReportRoles::keyText(const HealthReport &report) { return json::uuidText(report.id); }
 
 namespace {
-// Two more report roles, after the listed ones: hasShownAnalysis (the analysis the report shows
-// exists: its selected provider's, or with none selected the first one's) and localOCRPageCount
-// (the pages the local scan recognised, 0 without a scan).
+// More report roles, after the listed ones: hasShownAnalysis (the analysis the report shows
+// exists: its selected provider's, or with none selected the first one's), localOCRPageCount
+// (the pages the local scan recognised, 0 without a scan), localScanDated (the local scan found
+// a report date) and localMarkedCount (its values marked for review).
 constexpr int hasShownAnalysisRole = ReportRoles::LocalMarkerCountRole + 1;
 constexpr int localOCRPageCountRole = ReportRoles::LocalMarkerCountRole + 2;
+constexpr int localScanDatedRole = ReportRoles::LocalMarkerCountRole + 3;
+constexpr int localMarkedCountRole = ReportRoles::LocalMarkerCountRole + 4;
 } // namespace
 
 QVariant ReportRoles::value(const HealthReport &report, int role)
@@ -82,12 +86,16 @@ QVariant ReportRoles::value(const HealthReport &report, int role)
         return analysis ? QVariant(rawValue(analysis->urgencyLevel)) : view::null();
     }
     case HasLocalScanRole: return report.localScan.has_value();
-    case LocalMarkerCountRole: return report.localScan ? int(report.localScan->markers.size()) : 0;
+    case LocalMarkerCountRole: return int(localvalues::of(report).values);
     }
     if (role == hasShownAnalysisRole)
         return report.selectedAnalysis().has_value();
     if (role == localOCRPageCountRole)
         return report.localScan ? int(report.localScan->usedOCRPages.size()) : 0;
+    if (role == localScanDatedRole)
+        return report.localScan && report.localScan->reportDate.has_value();
+    if (role == localMarkedCountRole)
+        return int(localvalues::of(report).marked);
     return QVariant();
 }
 
@@ -103,7 +111,8 @@ QHash<int, QByteArray> ReportRoles::roleNames()
         {ReportDateRole, "reportDate"}, {MarkerCountRole, "markerCount"}, {ReviewCountRole, "reviewCount"},
         {UrgencyLevelRole, "urgencyLevel"}, {HasLocalScanRole, "hasLocalScan"},
         {LocalMarkerCountRole, "localMarkerCount"}, {hasShownAnalysisRole, "hasShownAnalysis"},
-        {localOCRPageCountRole, "localOCRPageCount"},
+        {localOCRPageCountRole, "localOCRPageCount"}, {localScanDatedRole, "localScanDated"},
+        {localMarkedCountRole, "localMarkedCount"},
     };
 }
 
@@ -186,7 +195,7 @@ QHash<int, QByteArray> ReviewItemRoles::roleNames()
     return {
         {IdRole, "id"}, {PriorityRole, "priority"}, {TitleRole, "title"}, {DetailRole, "detail"},
         {ActionTitleRole, "actionTitle"}, {KindRole, "kind"}, {RecordIDRole, "recordID"},
-        {ProviderRole, "provider"}, {ItemRole, "item"},
+        {ProviderRole, "provider"}, {ItemRole, "item"}, {ValuesRole, "values"},
     };
 }
 

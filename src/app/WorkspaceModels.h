@@ -69,7 +69,8 @@ struct ReportRoles
 //   (or null), errorMessage (or null), sourceSummary ("12 pages"), shownProvider (raw or null),
 //   isReviewed, and of the shown analysis: reportDate (its text, else the local scan's, else
 //   empty), markerCount, reviewCount, urgencyLevel (raw or null); hasLocalScan and
-//   localMarkerCount (the local scan's markers, 0 without one).
+//   localMarkerCount (the local scan's values, a value repeated on another page once, as
+//   localvalues counts them; 0 without a scan).
 class ReportListModel : public ORVU_KEYED_RECORD_MODEL(HealthReport, ReportRoles)
 {
     Q_OBJECT
@@ -128,7 +129,7 @@ struct ReviewItemRoles
 {
     enum Role {
         IdRole = Qt::UserRole + 1, PriorityRole, TitleRole, DetailRole, ActionTitleRole, KindRole, RecordIDRole,
-        ProviderRole, ItemRole,
+        ProviderRole, ItemRole, ValuesRole,
     };
     static QString key(const ReviewItem &item) { return item.id; }
     static QString keyText(const ReviewItem &item) { return item.id; }
@@ -140,9 +141,9 @@ struct ReviewItemRoles
 // records and the data sheets). Roles:
 //   id (the item key, e.g. "scan-<REPORT-UUID>"), priority (0 blocking, 1 verify, 2 routine),
 //   title, detail, actionTitle, kind ("scanReport", "retryScan", "retryAnalysis",
-//   "verifyAnalysis", "reviewDataSheet", "restoreVault", "finishProfile"), recordID (report or
-//   sheet identifier, or null), provider (raw or null), item (the whole item as a map, for
-//   AppModel.perform(item)).
+//   "verifyAnalysis", "reviewDataSheet", "restoreVault", "finishProfile", "checkValues"),
+//   recordID (report or sheet identifier, or null), provider (raw or null), item (the whole
+//   item as a map, for AppModel.perform(item)), values (how many values it asks to check).
 class ReviewInboxModel : public ORVU_KEYED_RECORD_MODEL(ReviewItem, ReviewItemRoles)
 {
     Q_OBJECT

@@ -366,6 +366,10 @@ void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &no
             point.unit = unit;
             point.sourceID = QStringLiteral("ocr");
             point.sourcePage = candidate.sourcePage;
+            point.needsReview = candidate.needsReview;
+            point.sourceText = candidate.rawLine;
+            if (candidate.needsReview)
+                point.valueKey = candidate.id();
         });
         break;
     }
@@ -425,6 +429,8 @@ QList<HistoryPoint> pointsOfSources(std::vector<Source> &sources)
 // of them share, the spellings of one unit counted as one (LabUnits::seriesKey); among units shared by
 // equally many points, the unit of the latest of them in the order given (callers give points
 // oldest first, so the newest). A lone older value in another unit never hides the newer ones.
+// Values marked for review take no part in choosing the unit while any value is not marked: a
+// unit damaged in reading never decides the series.
 QList<HistoryPoint> seriesOf(QList<HistoryPoint> marker)
 {
     if (marker.isEmpty())
@@ -438,10 +444,14 @@ QList<HistoryPoint> seriesOf(QList<HistoryPoint> marker)
             found = folded.insert(storage, LabUnits::seriesKey(unit));
         return found.value();
     };
+    const bool anyUnmarked =
+        std::any_of(marker.cbegin(), marker.cend(), [](const HistoryPoint &point) { return !point.needsReview; });
     QHash<QString, qsizetype> counts;
     QString chosen;
     qsizetype most = 0;
     for (const HistoryPoint &point : std::as_const(marker)) {
+        if (anyUnmarked && point.needsReview)
+            continue;
         const QString &key = unitKey(point.unit);
         const qsizetype count = ++counts[key];
         // At least as many: a later unit reaching the same count takes over.
@@ -511,6 +521,20 @@ qsizetype candidateCount(const QList<HealthReport> &reports)
         count += pointCount(source, normalized);
     }
     return count;
+}
+
+QList<qsizetype> valuePositions(const HealthReport &report)
+{
+    QList<qsizetype> positions;
+    if (!report.localScan)
+        return positions;
+    NameCache normalized;
+    Source source;
+    source.kind = Source::scan;
+    source.report = &report;
+    visitReportValues(source, normalized,
+                      [&positions](const QString &, const QString &, qsizetype i) { positions.append(i); });
+    return positions;
 }
 
 } // namespace OCRHistoryBuilder

@@ -20,12 +20,18 @@
 namespace orvu {
 
 // Candidates of the local scans of reports whose scan found a report date (a preview that needs
-// no review). An empty unit still makes a point.
+// no review). An empty unit still makes a point. A candidate marked for review gives a point
+// marked so, with the line it was read from.
 namespace OCRHistoryBuilder {
 QList<HistoryPoint> points(const QList<HealthReport> &reports);
 // The numeric candidates of every local scan, dated or not, a value repeated in one report
 // counted once: what points() gives once every scan has a report date.
 qsizetype candidateCount(const QList<HealthReport> &reports);
+// The positions in the report's local scan of its values, in the scan's order: the candidates
+// with a finite value, a value the report repeats on another page (the same marker, unit and
+// value) once, dated or not. What the report's points are once its scan has a report date, and
+// what every count and list of the report's values counts. Empty without a scan.
+QList<qsizetype> valuePositions(const HealthReport &report);
 } // namespace OCRHistoryBuilder
 
 namespace HealthHistoryBuilder {

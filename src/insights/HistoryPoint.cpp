@@ -51,7 +51,8 @@ bool HistoryPoint::operator==(const HistoryPoint &other) const
         && text::canonicallyEqual(markerName, other.markerName)
         && text::canonicallyEqual(resultText, other.resultText)
         && text::canonicallyEqual(unit, other.unit)
-        && text::canonicallyEqual(sourceID, other.sourceID);
+        && text::canonicallyEqual(sourceID, other.sourceID) && needsReview == other.needsReview
+        && sourceText == other.sourceText && valueKey == other.valueKey;
 }
 
 namespace history {

@@ -37,6 +37,15 @@ struct HistoryPoint
     qint64 sourcePage = 0;
     // The sheet column of a sheet point when the row has one; none for every other point.
     std::optional<qint64> sourceColumn;
+    // The value was read with a doubt its source could not settle (a number readable two ways, a
+    // name or unit damaged in reading): it is shown marked, with `sourceText`, and stays out of
+    // the line and the comparison of its series until the person confirms or corrects it.
+    bool needsReview = false;
+    // The line of the source the value was read from, as read (local-scan points); else empty.
+    QString sourceText;
+    // For a point marked for review, the key of its source value that a confirmation or
+    // correction names (OCRMarkerCandidate::id() for a local-scan point); else empty.
+    QString valueKey;
 
     // The identity used as the key of list and chart rows: report identifier (upper-case UUID),
     // source, marker name, page, column (0 when none), the date as seconds since
@@ -44,7 +53,7 @@ struct HistoryPoint
     // joined by "|". The value is not part of it.
     QString id() const;
 
-    // Equal when all ten fields are; texts compare as canonically equivalent.
+    // Equal when all fields are; texts compare as canonically equivalent.
     bool operator==(const HistoryPoint &other) const;
 };
 
@@ -56,9 +65,10 @@ struct HistoryComparison
     double absoluteChange = 0;               // latest value − previous value
     std::optional<double> percentageChange; // change ÷ |previous value| × 100; none when it is 0
 
-    // Drops points whose value is not finite, stable-sorts the rest by date (oldest first) and
-    // compares the last two (with equal dates the later in the given order is the latest).
-    // None with fewer than two such points.
+    // Drops points whose value is not finite and points marked for review (they are out of the
+    // line until confirmed), stable-sorts the rest by date (oldest first) and compares the last
+    // two (with equal dates the later in the given order is the latest). None with fewer than two
+    // such points.
     static std::optional<HistoryComparison> latestIn(const QList<HistoryPoint> &points);
 
     // The comparison of two points, the older first.
@@ -79,7 +89,7 @@ namespace history {
 // Stable sort by date, oldest first: points of one date keep their order.
 void sortByDate(QList<HistoryPoint> &points);
 
-// Of the points at(0) … at(count − 1) with a finite value, the positions of the second-last and
+// Of the points at(0) … at(count − 1) with a finite value and no review mark, the positions of the second-last and
 // the last after a stable sort by date (what HistoryComparison::latestIn compares), found in one
 // pass without sorting or copying; none with fewer than two such points.
 template<typename At>
@@ -91,7 +101,7 @@ std::optional<std::pair<qsizetype, qsizetype>> lastTwoByDate(qsizetype count, At
     qint64 previousDate = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const HistoryPoint &point = at(i);
-        if (!std::isfinite(point.value))
+        if (!std::isfinite(point.value) || point.needsReview)
             continue;
         const qint64 date = point.date.toMSecsSinceEpoch();
         if (latest < 0 || date >= latestDate) {

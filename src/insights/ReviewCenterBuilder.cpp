@@ -1,5 +1,6 @@
 #include "ReviewCenterBuilder.h"
 
+#include "LocalValues.h"
 #include "RecordText.h"
 
 #include "model/Fmt.h"
@@ -59,7 +60,26 @@ void addReport(QList<ReviewItem> &items, const HealthReport &report)
                       QStringLiteral("Check ") + provider::displayName(entry.provider) + QStringLiteral(" against the original"),
                       stem + QStringLiteral(" has ") + counted(entry.analysis.markers.size(), QStringLiteral("extracted value"))
                           + QStringLiteral(" waiting for human review."),
-                      QStringLiteral("Review values"), ReviewItemKind::verifyAnalysis(report.id, entry.provider)});
+                      QStringLiteral("Review values"), ReviewItemKind::verifyAnalysis(report.id, entry.provider),
+                      entry.analysis.markers.size()});
+    }
+
+    // Values the local extraction read with a doubt: each waits on the report's page until the
+    // person confirms or corrects it.
+    if (report.localScan
+        && std::any_of(report.localScan->markers.cbegin(), report.localScan->markers.cend(),
+                       [](const OCRMarkerCandidate &candidate) { return candidate.needsReview; })) {
+        const qsizetype marked = localvalues::of(report).marked;
+        if (marked > 0) {
+            items.append({QStringLiteral("check|") + key, ReviewPriority::verify,
+                          QStringLiteral("Check values marked for review"),
+                          stem + QStringLiteral(" has ") + counted(marked, QStringLiteral("value"))
+                              + QStringLiteral(" marked for review. ")
+                              + (marked == 1 ? QStringLiteral("It stays") : QStringLiteral("They stay"))
+                              + QStringLiteral(" out of trend lines until you confirm or correct ")
+                              + (marked == 1 ? QStringLiteral("it.") : QStringLiteral("them.")),
+                          QStringLiteral("Check values"), ReviewItemKind::checkValues(report.id), marked});
+        }
     }
 }
 
@@ -93,7 +113,8 @@ QList<ReviewItem> build(bool vaultReady, const QString &clientName, const QList<
                       recordtext::fileStem(sheet.fileName) + QStringLiteral(" has ")
                           + counted(sheet.biomarkers.size(), QStringLiteral("detected row"))
                           + QStringLiteral(" waiting for review."),
-                      QStringLiteral("Review rows"), ReviewItemKind::reviewDataSheet(sheet.id)});
+                      QStringLiteral("Review rows"), ReviewItemKind::reviewDataSheet(sheet.id),
+                      sheet.biomarkers.size()});
     }
 
     // The titles come from a handful of sentences: each distinct title is ranked once in the

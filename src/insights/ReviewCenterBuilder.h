@@ -13,8 +13,10 @@ namespace orvu {
 namespace ReviewCenterBuilder {
 
 // The vault item when the vault is not ready, the profile item when the name is blank, then per
-// report (in the order given) a failed analysis, a failed or missing local extraction and one
-// item per unreviewed provider analysis, then one item per unreviewed data sheet. Sorted stably
+// report (in the order given) a failed analysis, a failed or missing local extraction, one item
+// per unreviewed provider analysis and one for the local extraction's values marked for review,
+// then one item per unreviewed data sheet. Each verify item counts the values it asks the person
+// to check (`values`). Sorted stably
 // by priority, then by title in a case-insensitive comparison of the current locale; items of
 // equal rank keep that order.
 QList<ReviewItem> build(bool vaultReady, const QString &clientName, const QList<HealthReport> &reports,

@@ -23,6 +23,7 @@ std::optional<QUuid> ReviewItemKind::reportID() const
     case Case::retryScan:
     case Case::retryAnalysis:
     case Case::verifyAnalysis:
+    case Case::checkValues:
         return m_id;
     default:
         return std::nullopt;

@@ -25,7 +25,8 @@ class ReviewItemKind
 {
 public:
     enum class Case {
-        scanReport, retryScan, retryAnalysis, verifyAnalysis, reviewDataSheet, restoreVault, finishProfile
+        scanReport, retryScan, retryAnalysis, verifyAnalysis, reviewDataSheet, restoreVault, finishProfile,
+        checkValues
     };
 
     static ReviewItemKind scanReport(const QUuid &reportID) { return {Case::scanReport, reportID, {}}; }
@@ -38,9 +39,11 @@ public:
     static ReviewItemKind reviewDataSheet(const QUuid &dataSheetID) { return {Case::reviewDataSheet, dataSheetID, {}}; }
     static ReviewItemKind restoreVault() { return {Case::restoreVault, {}, {}}; }
     static ReviewItemKind finishProfile() { return {Case::finishProfile, {}, {}}; }
+    // The values of a report's local extraction marked for review, on the report's page.
+    static ReviewItemKind checkValues(const QUuid &reportID) { return {Case::checkValues, reportID, {}}; }
 
     Case kind() const { return m_case; }
-    // The report of scanReport, retryScan, retryAnalysis and verifyAnalysis.
+    // The report of scanReport, retryScan, retryAnalysis, verifyAnalysis and checkValues.
     std::optional<QUuid> reportID() const;
     // The data sheet of reviewDataSheet.
     std::optional<QUuid> dataSheetID() const;
@@ -67,6 +70,9 @@ struct ReviewItem
     QString detail;
     QString actionTitle;
     ReviewItemKind kind = ReviewItemKind::finishProfile();
+    // How many values the entry asks the person to check (an analysis's markers, a sheet's rows,
+    // a report's values marked for review); 0 for an entry about something else.
+    qint64 values = 0;
 
     bool operator==(const ReviewItem &) const = default;
 };

@@ -19,8 +19,11 @@ using Access = AppModelTestAccess;
 
 namespace {
 
-const QString oneMarker = QStringLiteral("Fasting panel\nGlucose 5.4 mmol/L 3.9 - 5.5\n");
-const QString twoMarkers = QStringLiteral("Fasting panel\nGlucose 5.4 mmol/L 3.9 - 5.5\nCholesterol 4.8 mmol/L 0 - 5.2\n");
+const QString oneMarker = QStringLiteral("Fasting panel\nCollected: 2024-03-02\nGlucose 5.4 mmol/L 3.9 - 5.5\n");
+const QString twoMarkers =
+    QStringLiteral("Fasting panel\nCollected: 2024-03-02\nGlucose 5.4 mmol/L 3.9 - 5.5\nCholesterol 4.8 mmol/L 0 - 5.2\n");
+// The same results in a note that states no report date.
+const QString twoUndated = QStringLiteral("Fasting panel\nGlucose 5.4 mmol/L 3.9 - 5.5\nCholesterol 4.8 mmol/L 0 - 5.2\n");
 const QString noMarkers = QStringLiteral("Visit notes: feeling well, no complaints today.\n");
 const QString saveFailure = QStringLiteral("Orvu could not save the encrypted library.");
 
@@ -125,10 +128,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("recognised");
         QTest::addColumn<QString>("word"); // a word the record shows
-        QTest::newRow("text PDF") << "text-report.pdf" << false << "Glucose";
-        QTest::newRow("scanned PDF") << "scanned-report.pdf" << true << "Glucose";
-        QTest::newRow("image") << "lab-small.png" << true << "Glucose";
-        QTest::newRow("UTF-16 text") << "lab-utf16le.txt" << false << "Leukocytes";
+        // The values as the report's card counts them (a value its summary page repeats, once),
+        // and where they are seen: Biomarkers, or the report's page without a report date.
+        QTest::addColumn<int>("values");
+        QTest::addColumn<int>("shown");
+        using S = AppModel::Section;
+        QTest::newRow("text PDF") << "text-report.pdf" << false << "Glucose" << 5 << int(S::Biomarkers);
+        QTest::newRow("scanned PDF") << "scanned-report.pdf" << true << "Glucose" << 5 << int(S::Biomarkers);
+        QTest::newRow("image") << "lab-small.png" << true << "Glucose" << 5 << int(S::Biomarkers);
+        QTest::newRow("UTF-16 text") << "lab-utf16le.txt" << false << "Leukocytes" << 2 << int(S::Trends);
     }
 
     void anImportedRecordIsExtractedAndSaved()
@@ -136,6 +144,8 @@ private Q_SLOTS:
         QFETCH(QString, fixture);
         QFETCH(bool, recognised);
         QFETCH(QString, word);
+        QFETCH(int, values);
+        QFETCH(int, shown);
         start();
         const HealthReport imported = import(fixture, fixtures::read(fixture));
         QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(imported.id));
@@ -152,30 +162,48 @@ private Q_SLOTS:
         QCOMPARE(scan.scannedAt, m_ports->clock->now());
         QVERIFY(!report.localScanError && !report.errorMessage);
         QCOMPARE(saved(imported.id), std::optional<HealthReport>(report));
-        QCOMPARE(toast(), foundToast(scan.markers.size()));
-        QCOMPARE(model().selectionValue(), OrvuSection::biomarkers);
+        if (shown == int(AppModel::Section::Trends))
+            QCOMPARE(toast(), QStringLiteral("Local extraction found %1 numeric rows but no report date: they are listed "
+                                             "on the report's page and stay out of History and trends.")
+                                  .arg(values));
+        else
+            QCOMPARE(toast(), foundToast(values));
+        QCOMPARE(model().selection(), AppModel::Section(shown));
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>(imported.id));
         QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
         QCOMPARE(model().scanProgress(), QString());
     }
 
+    // The toast counts the rows as the report's card does and says where they can be seen: in
+    // Biomarkers and History with a report date, on the report's page (Trends) without one.
     void theToastCountsTheRows_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("rows");
-        QTest::newRow("none") << noMarkers << 0;
-        QTest::newRow("one") << oneMarker << 1;
-        QTest::newRow("two") << twoMarkers << 2;
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("said");
+        using S = AppModel::Section;
+        QTest::newRow("none") << noMarkers << 0 << int(S::Biomarkers) << foundToast(0);
+        QTest::newRow("one") << oneMarker << 1 << int(S::Biomarkers) << foundToast(1);
+        QTest::newRow("two") << twoMarkers << 2 << int(S::Biomarkers) << foundToast(2);
+        QTest::newRow("two without a report date")
+            << twoUndated << 2 << int(S::Trends)
+            << "Local extraction found 2 numeric rows but no report date: they are listed on the report's page and "
+               "stay out of History and trends.";
     }
 
     void theToastCountsTheRows()
     {
         QFETCH(QString, text);
         QFETCH(int, rows);
+        QFETCH(int, shown);
+        QFETCH(QString, said);
         start(OrvuState(), /*hold=*/false);
         const HealthReport report = importText(QStringLiteral("labs.md"), text);
         QCOMPARE(current(report.id)->localScan->markers.size(), rows);
-        QCOMPARE(toast(), foundToast(rows));
+        QCOMPARE(toast(), said);
+        QCOMPARE(model().selection(), AppModel::Section(shown));
+        QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>(report.id));
     }
 
     void theProgressLineNamesWhatRuns_data()
@@ -249,7 +277,7 @@ private Q_SLOTS:
                "the preview.";
         QTest::newRow("one row, reading the plan")
             << oneMarker << QList<int>{int(S::Plan)} << int(S::Plan)
-            << "Local extraction of labs found 1 numeric row. Open Biomarkers to review them before relying on "
+            << "Local extraction of labs found 1 numeric row. Open Biomarkers to review it before relying on "
                "the preview.";
         QTest::newRow("nothing found, in Coach")
             << noMarkers << QList<int>{int(S::Coach)} << int(S::Coach) << foundToast(0);
@@ -257,6 +285,14 @@ private Q_SLOTS:
                                          << int(S::Biomarkers) << foundToast(2);
         QTest::newRow("went to Biomarkers") << twoMarkers << QList<int>{int(S::Biomarkers)} << int(S::Biomarkers)
                                             << foundToast(2);
+        QTest::newRow("no report date, stayed on Records")
+            << twoUndated << QList<int>{} << int(S::Trends)
+            << "Local extraction found 2 numeric rows but no report date: they are listed on the report's page and "
+               "stay out of History and trends.";
+        QTest::newRow("no report date, typing in Coach")
+            << twoUndated << QList<int>{int(S::Coach)} << int(S::Coach)
+            << "Local extraction of labs found 2 numeric rows but no report date. Open Trends to see them; they stay "
+               "out of History and trends.";
     }
 
     void theWindowMovesOnlyForAUserStillWhereTheImportBegan()
@@ -374,11 +410,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("shown");
         QTest::addColumn<QString>("said");
         using S = AppModel::Section;
-        QTest::newRow("every record read") << "read" << int(S::Biomarkers) << "3 records imported, 5 values to review";
+        QTest::newRow("every record read") << "read" << int(S::Biomarkers) << "3 records imported: 5 values found";
         QTest::newRow("one original unreadable")
             << "unreadable" << int(S::Biomarkers)
-            << "3 records imported, 3 values to review. Local extraction failed for 1 record.";
-        QTest::newRow("one deleted meanwhile") << "deleted" << int(S::Biomarkers) << "3 records imported, 3 values to review";
+            << "3 records imported: 3 values found. Local extraction failed for 1 record.";
+        QTest::newRow("one deleted meanwhile") << "deleted" << int(S::Biomarkers) << "3 records imported: 3 values found";
+        QTest::newRow("one without a report date")
+            << "undated" << int(S::Biomarkers)
+            << "3 records imported: 5 values found. 1 record has no report date: its 2 values are listed on its card "
+               "in Records and stay out of History.";
         QTest::newRow("locked meanwhile") << "locked" << int(S::Today) << "marker";
     }
 
@@ -401,7 +441,7 @@ private Q_SLOTS:
                         .imported);
         };
         add(QStringLiteral("first.md"), oneMarker);
-        add(QStringLiteral("second.md"), twoMarkers);
+        add(QStringLiteral("second.md"), fate == QLatin1String("undated") ? twoUndated : twoMarkers);
         add(QStringLiteral("third.md"), twoMarkers + QStringLiteral("third"));
         // Nothing moved or spoke while the files landed.
         QCOMPARE(model().selectionValue(), OrvuSection::today);

@@ -113,6 +113,13 @@ private Q_SLOTS:
                 "waiting for human review. # Review values",
             "verify|" + idText(1) + "|openai # 1 # Check OpenAI against the original # older has 1 extracted value "
                 "waiting for human review. # Review values"};
+        // Values the local extraction marked for review: one item per report, counted as its card
+        // counts them (a repeat on another page once); a report without marks gives none.
+        QTest::newRow("marked values") << "marked" << QStringList{
+            "check|" + idText(1) + " # 1 # Check values marked for review # thyroid has 2 values marked for review. "
+                "They stay out of trend lines until you confirm or correct them. # Check values",
+            "check|" + idText(2) + " # 1 # Check values marked for review # urine has 1 value marked for review. "
+                "It stays out of trend lines until you confirm or correct it. # Check values"};
         // No scan yet: the extraction item, worded by kind; a scan hides an old scan error.
         QTest::newRow("extraction") << "extraction" << QStringList{
             "scan|" + idText(1) + " # 2 # Extract blood.work locally # Create a source-linked preview before deciding "
@@ -167,6 +174,23 @@ private Q_SLOTS:
             HealthReport older = settled(1, QStringLiteral("older.pdf"));
             older.setAnalysis(analysisWith(1), AIProvider::openAI);
             reports = {newer, older};
+        } else if (setup == QLatin1String("marked")) {
+            const auto value = [](const QString &name, double number, qint64 page, bool marked) {
+                OCRMarkerCandidate c;
+                c.name = name;
+                c.numericValue = number;
+                c.resultText = QString::number(number);
+                c.unit = QStringLiteral("mIU/L");
+                c.sourcePage = page;
+                c.needsReview = marked;
+                return c;
+            };
+            HealthReport thyroid = settled(1, QStringLiteral("thyroid.pdf"));
+            thyroid.localScan->markers = {value("TSH", 1200, 1, true), value("Free T4", 14, 1, false),
+                                          value("TSH", 1200, 2, true), value("T3", 1.5, 2, true)};
+            HealthReport urine = settled(2, QStringLiteral("urine.pdf"));
+            urine.localScan->markers = {value("Specific gravity", 1020, 1, true)};
+            reports = {thyroid, settled(3, QStringLiteral("clean.pdf")), urine};
         } else if (setup == QLatin1String("extraction")) {
             HealthReport scanned = settled(3, QStringLiteral("old.png"));
             scanned.sourceKind = HealthReportSourceKind::image;
@@ -198,6 +222,27 @@ private Q_SLOTS:
         QCOMPARE(items.at(4).kind, ReviewItemKind::scanReport(uuid(1)));
         QCOMPARE(items.at(5).kind, ReviewItemKind::finishProfile());
         QCOMPARE(items.at(2).detail, QStringLiteral("s has 0 detected rows waiting for review."));
+    }
+
+    // A verify item counts the values it asks to check: an analysis's markers, a sheet's rows, a
+    // report's marked values; the other items count none.
+    void itemsCountTheirValues()
+    {
+        HealthReport r = settled(1, QStringLiteral("x.pdf"));
+        r.setAnalysis(analysisWith(40), AIProvider::openAI);
+        r.setAnalysis(analysisWith(38), AIProvider::claude);
+        OCRMarkerCandidate marked;
+        marked.name = QStringLiteral("TSH");
+        marked.needsReview = true;
+        r.localScan->markers = {marked};
+        HealthReport unscanned = settled(2, QStringLiteral("y.pdf"));
+        unscanned.localScan.reset();
+        QHash<QString, qint64> values;
+        for (const ReviewItem &item : ReviewCenterBuilder::build(true, QString(), {r, unscanned},
+                                                                 {sheetOf(4, QStringLiteral("s.csv"), 90)}))
+            values.insert(item.id.section(QLatin1Char('|'), 0, 0) + item.id.section(QLatin1Char('|'), 2, 2), item.values);
+        QCOMPARE(values, (QHash<QString, qint64>{{"verifyopenai", 40}, {"verifyclaude", 38}, {"check", 1},
+                                                  {"sheet", 90}, {"scan", 0}, {"profile", 0}}));
     }
 
     // The fixture library as saved: the unreviewed analyses, the unscanned report and the

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(values >= 18);
 
         QCOMPARE(changes.sections, QStringList{"biomarkers"});
-        const QString summary = QStringLiteral("18 records imported, %1 values to review").arg(values);
+        const QString summary = QStringLiteral("18 records imported: %1 values found").arg(values);
         QVERIFY2(!changes.toasts.isEmpty() && changes.toasts.constLast() == summary, qPrintable(changes.toasts.join(" | ")));
         QCOMPARE(changes.toasts.count(summary), 1);
         for (const QString &toast : changes.toasts)
@@ -130,9 +130,72 @@ private Q_SLOTS:
         QCOMPARE(dump.named("nav.biomarkers.badge"), QStringList{leadingNumber(pageCount)});
     }
 
+    // A batch of real-shaped records counts its values one way wherever they are counted: the
+    // toast's values are the cards' values (a value the PDF repeats on its second page once);
+    // those of the record without a report date are on its card and out of History and
+    // Biomarkers; the sheet's rows are what the toast sends to Review, and Review counts them.
+    void aBatchsCountsAgreeWhereverTheyAreShown_data() { addSizes(); }
+    void aBatchsCountsAgreeWhereverTheyAreShown()
+    {
+        QFETCH(QString, size);
+        reseed(QStringLiteral("empty"));
+        const QStringList files{
+            write("iron-2024.md", markdownReport("Iron panel", QDate(2024, 6, 3),
+                                                 {"Ferritin 40 ng/mL (30 - 400)", "Iron 14 umol/L (10 - 30)",
+                                                  "Transferrin 2.6 g/L (2.0 - 3.6)"})),
+            write("iron-2025.md", markdownReport("Iron panel", QDate(2025, 6, 9),
+                                                 {"Ferritin 55 ng/mL (30 - 400)", "Iron 16 umol/L (10 - 30)",
+                                                  "Transferrin 2.7 g/L (2.0 - 3.6)"})),
+            write("blood-count.md", QByteArray("# Complete blood count\n\n- Leukocytes 6.4 10^3/uL (4.0 - 10.0)\n"
+                                               "- Haemoglobin 13.8 g/dL (12.0 - 15.5)\n")),
+            QStringLiteral(ORVU_FIXTURES_DIR "/intake/text-report.pdf"),
+            write("diary.csv", "Test Name,Result,Units,Collection Date\nGlucose,5.3,mmol/L,2025-04-02\n"
+                               "Glucose,5.5,mmol/L,2025-05-02\n"),
+        };
+        const Run run = m_rig.runProgram(
+            QStringList{"--wait-workspace", "--resize", size, "--report-changes", "--import"} + files
+            + QStringList{"--section", "Records", "--click", "reportCard.iron-2024.localScan", "--dump-visible-text",
+                          m_rig.path("first.txt"), "--click", "reportCard.iron-2025.localScan", "--dump-visible-text",
+                          m_rig.path("second.txt"), "--click", "reportCard.blood-count.undated", "--dump-visible-text",
+                          m_rig.path("third.txt"), "--click", "reportCard.text-report.localScan", "--dump-visible-text",
+                          m_rig.path("fourth.txt"), "--section", "History", "--dump-visible-text", m_rig.path("history.txt"),
+                          "--section", "Review", "--dump-visible-text", m_rig.path("review.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Changes changes = changesOf(run);
+        QCOMPARE(changes.toasts.size(), 1);
+        QCOMPARE(changes.toasts.constFirst(),
+                 QStringLiteral("5 records imported: 15 values found, 2 of them to review in Review. 1 record has no "
+                                "report date: its 2 values are listed on its card in Records and stay out of History."));
+
+        // The cards' values make the toast's, the sheet's rows aside.
+        qint64 cards = 0;
+        const QStringList cardNames{"iron-2024", "iron-2025", "blood-count", "text-report"};
+        const QStringList dumps{"first.txt", "second.txt", "third.txt", "fourth.txt"};
+        for (qsizetype i = 0; i < cardNames.size(); ++i) {
+            const Dump dump = readDump(m_rig.path(dumps.at(i)));
+            const QString line = dump.named("reportCard." + cardNames.at(i) + ".localScan").value(0);
+            QVERIFY2(line.contains(QLatin1String("numeric candidate")), qPrintable(cardNames.at(i) + ": " + line));
+            cards += line.section(QStringLiteral(" · "), 1, 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+            if (cardNames.at(i) == QLatin1String("blood-count"))
+                QCOMPARE(dump.named("reportCard.blood-count.undated"),
+                         QStringList{"No report date was found, so these 2 values stay out of History and trends."});
+        }
+        QCOMPARE(cards, 13);
+
+        const Dump history = readDump(m_rig.path("history.txt"));
+        QCOMPARE(history.named("history.sourceCard.summary"),
+                 QStringList{"4 reports extracted · 13 numeric candidates, 11 dated; 2 without a report date are "
+                             "listed with their report in Records"});
+        QCOMPARE(history.named("nav.biomarkers.badge"), QStringList{"11"});
+        const Dump review = readDump(m_rig.path("review.txt"));
+        QCOMPARE(review.named("review.verify.value"), QStringList{"2"});
+        QCOMPARE(review.named("review.item.0.title"), QStringList{"Check imported rows"});
+        QCOMPARE(review.named("review.item.0.detail"), QStringList{"diary has 2 detected rows waiting for review."});
+    }
+
     // Three newer reports give free thyroxine in one unit and an older one in another: the chart
-    // follows the three, and History says on the marker's card and for the whole source what it
-    // leaves out. TSH's two spellings (uIU/mL, mIU/L) are one unit, so nothing of it is left out.
+    // follows the three, and History says for the chosen marker what it leaves out and in which
+    // unit. TSH's two spellings (uIU/mL, mIU/L) are one unit, so nothing of it is left out.
     void historySaysWhatTheSeriesLeavesOut_data() { addSizes(); }
     void historySaysWhatTheSeriesLeavesOut()
     {
@@ -147,23 +210,28 @@ private Q_SLOTS:
             write("thyroid-2025b.md", markdownReport("Thyroid panel", QDate(2025, 9, 8),
                                                      {"Free thyroxine 16 pmol/L (10 - 22)", "TSH 1.7 mIU/L (0.4 - 4.0)"})),
         };
-        // The marker picker lists Free T4 (free thyroxine) first, then TSH. The
-        // page is read at its top, then at the chart card (a click scrolls it into view).
+        // The marker picker lists Free T4 (free thyroxine) first, then TSH. The page is read at its
+        // top, at the chart card (a click scrolls it into view), then with TSH chosen.
         const Run run = m_rig.runProgram(QStringList{"--wait-workspace", "--resize", size, "--import"} + files
-                                         + QStringList{"--section", "History", "--click", "history.marker", "--click",
-                                                       "menuPicker.entry.0", "--dump-visible-text", m_rig.path("top.txt"),
-                                                       "--click", "history.otherUnits", "--dump-visible-text",
-                                                       m_rig.path("card.txt"), "--quit-after", "0"});
+                                         + QStringList{"--section", "History", "--dump-visible-text", m_rig.path("first.txt"),
+                                                       "--click", "history.chartCard", "--dump-visible-text",
+                                                       m_rig.path("card.txt"), "--click", "history.marker", "--click",
+                                                       "menuPicker.entry.1", "--dump-visible-text", m_rig.path("top.txt"),
+                                                       "--quit-after", "0"});
         m_rig.expectClean(run);
+        const Dump first = readDump(m_rig.path("first.txt"));
         const Dump top = readDump(m_rig.path("top.txt"));
         const Dump card = readDump(m_rig.path("card.txt"));
-        // Only free thyroxine leaves out the older report's value: one of the eight.
-        QCOMPARE(top.named("history.leftOut"), QStringList{"1 of 8 values in another unit not shown"});
+        // Each marker's notice counts its own values and names the unit it leaves out.
+        QCOMPARE(first.named("history.leftOut"),
+                 QStringList{"1 of 4 values not shown: it is in ng/dL; the chart shows pmol/L."});
+        QVERIFY2(top.named("sectionLabel.title").join('|').contains(QStringLiteral("TSH"), Qt::CaseInsensitive),
+                 qPrintable(top.named("sectionLabel.title").join(", ")));
+        QCOMPARE(top.named("history.leftOut"), QStringList{});
         QVERIFY2(card.named("sectionLabel.title").join('|').contains(QStringLiteral("Free T4"), Qt::CaseInsensitive),
                  qPrintable(card.named("sectionLabel.title").join(", ")));
         QVERIFY2(card.named("sectionLabel.detail").contains(QStringLiteral("3 OCR PREVIEW POINTS \u00B7 pmol/L")),
                  qPrintable(card.named("sectionLabel.detail").join(", ")));
-        QCOMPARE(card.named("history.otherUnits"), QStringList{"1 value in another unit not shown"});
     }
 
     // The Biomarkers badge counts the values the page counts, grouped as the page groups them.

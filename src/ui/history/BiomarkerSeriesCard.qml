@@ -27,7 +27,7 @@ GlassCard {
             detail: root.history.seriesDetail
         }
 
-        // The marker's values the series leaves out, being in another unit than its first.
+        // The marker's values the series leaves out for their unit, naming the units.
         KitText {
             objectName: "seriesCard.otherUnits"
             Layout.fillWidth: true
@@ -64,6 +64,12 @@ GlassCard {
                 history: root.history
                 dotArea: 44
             }
+        }
+
+        MarkedPointsList {
+            objectName: "seriesCard.marked"
+            Layout.fillWidth: true
+            history: root.history
         }
 
         KitText {

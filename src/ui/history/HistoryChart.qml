@@ -4,8 +4,9 @@ import QtQuick
 import Orvu
 
 // The line-and-dot chart of a history's series: one line through the points in series order and a
-// dot on each, in the accent colour; month-and-year labels on the date axis and value labels on
-// the other, each with a faint grid line, all worked out with the series (HistorySeries). No
+// dot on each, in the accent colour (a value marked for review is a ring off the line);
+// month-and-year labels on the date axis and value labels on the other, each with a faint grid
+// line, all worked out with the series (HistorySeries). No
 // legend, no animation, no interaction. The plot is one picture drawn off the GUI thread
 // (HistoryPlot), so a series of thousands of points draws as fast as one of ten.
 Item {
@@ -52,6 +53,7 @@ Item {
         history: root.history
         color: root.accent
         gridColor: ViewRules.withAlpha(Theme.primaryText, 0.06)
+        markColor: OrvuPalette.urgentForeground
         dotArea: root.dotArea
         lineWidth: 2
     }

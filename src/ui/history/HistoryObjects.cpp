@@ -1,7 +1,9 @@
 #include "HistoryObjects.h"
 
 #include "app/AppModel.h"
+#include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
+#include "insights/HistoryNotes.h"
 #include "model/Fmt.h"
 #include "model/RawEnum.h"
 #include "ui/kit/InsightsFacade.h"
@@ -63,19 +65,36 @@ void HistorySeries::rebuild()
 void HistorySeries::setPoints(QList<HistoryPoint> points, MarkerChoice choice)
 {
     QStringList markers = HealthHistoryBuilder::markerNames(points);
+    QString defaultMarker = history::defaultMarker(points, markers);
     m_points->setRecords(std::move(points));
     const bool markersDiffer = markers != m_markers;
-    if (markersDiffer) {
+    if (markersDiffer || defaultMarker != m_defaultMarker) {
         m_markers = std::move(markers);
+        m_defaultMarker = std::move(defaultMarker);
         Q_EMIT markersChanged();
     }
     const bool takeFirst = choice == MarkerChoice::first
         || (choice == MarkerChoice::keepListed && markersDiffer && !m_markers.contains(m_markerName));
-    if (takeFirst && m_markers.value(0) != m_markerName) {
-        m_markerName = m_markers.value(0);
+    if (takeFirst && m_defaultMarker != m_markerName) {
+        m_markerName = m_defaultMarker;
         Q_EMIT markerNameChanged();
     }
     rebuildSeries();
+}
+
+QString HistorySeries::defaultMarkerOf(const QString &recordId) const
+{
+    const auto id = app::view::parseID(recordId);
+    QList<HistoryPoint> own;
+    if (id) {
+        for (const HistoryPoint &point : m_points->records()) {
+            if (point.reportID == *id)
+                own.append(point);
+        }
+    }
+    if (own.isEmpty())
+        return m_defaultMarker;
+    return history::defaultMarker(own, HealthHistoryBuilder::markerNames(own));
 }
 
 void HistorySeries::assignSourceID(const QString &source)
@@ -89,10 +108,11 @@ void HistorySeries::assignSourceID(const QString &source)
 void HistorySeries::rebuildSeries()
 {
     QList<HistoryPoint> series = HealthHistoryBuilder::comparableSeries(m_points->records(), m_markerName);
+    // Values marked for review are off the line: the comparison skips them.
     std::optional<HistoryComparison> comparison = HistoryComparison::latestIn(series);
-    const qsizetype otherUnits = HealthHistoryBuilder::otherUnitCount(m_points->records(), m_markerName);
-    const bool otherUnitsDiffer = otherUnits != m_otherUnits;
-    m_otherUnits = otherUnits;
+    history::UnitNotice notice = history::unitNotice(m_points->records(), m_markerName, series);
+    const bool otherUnitsDiffer = notice != m_unitNotice;
+    m_unitNotice = std::move(notice);
     const bool seriesDiffers = series != m_series->records();
     if (seriesDiffers) {
         QList<QDateTime> dates;
@@ -105,6 +125,12 @@ void HistorySeries::rebuildSeries()
         }
         m_dateAxis = longitudinal::dateAxis(dates);
         m_valueAxis = longitudinal::valueAxis(values);
+        QList<HistoryPoint> marked;
+        for (const HistoryPoint &point : std::as_const(series)) {
+            if (point.needsReview)
+                marked.append(point);
+        }
+        m_marked->setRecords(std::move(marked));
         m_series->setRecords(std::move(series));
     }
     if (comparison != m_comparison) {
@@ -127,7 +153,7 @@ void HistorySeries::setSourceID(const QString &source)
 void HistorySeries::showSourceFromFirstMarker(const QString &source)
 {
     if (m_sourceID == source) {
-        setMarkerName(m_markers.value(0));
+        setMarkerName(m_defaultMarker);
         return;
     }
     m_takeFirstMarker = true;
@@ -167,12 +193,14 @@ QString HistorySeries::seriesTitle() const
 QString HistorySeries::seriesDetail() const
 {
     const QList<HistoryPoint> &series = m_series->records();
-    return longitudinal::seriesCardDetail(series.size(), series.isEmpty() ? QString() : series.constFirst().unit);
+    const qsizetype marked = m_marked->rowCount();
+    return longitudinal::seriesCardDetail(series.size() - marked, series.isEmpty() ? QString() : series.constFirst().unit,
+                                          marked);
 }
 
 QString HistorySeries::otherUnitsDetail() const
 {
-    return longitudinal::otherUnitsLine(m_otherUnits);
+    return longitudinal::unitNoticeLine(m_unitNotice);
 }
 
 QString HistorySeries::previousResult() const

@@ -19,15 +19,19 @@ namespace orvu::ui {
 // (reviewed sheets), "manual" (measurements) or a provider raw value (its verified analyses);
 // any other text has no points. `markerName` chooses the series.
 //   points: every point of the source, oldest first; markers: their distinct marker names in
-//   code-point order; series: the comparable series of markerName; hasComparison, comparison
+//   code-point order; defaultMarker: the marker the views open on (the first with a value not
+//   marked for review, history::defaultMarker); series: the comparable series of markerName,
+//   its values marked for review included (off the chart's line and out of the comparison);
+//   marked: those of them, markedCount their number; hasComparison, comparison
 //   ({"previous", "latest", "absoluteChange", "percentageChange"} or null), direction
 //   ("Higher", "Lower", "Unchanged" or empty) and comparisonDetail (the Today sentence).
 // What the series and comparison cards show, as texts (announced with the series or the
 // comparison): seriesTitle (the marker, or "Biomarker"), seriesDetail ("7 POINTS · mmol/L" or
 // "NO COMPARABLE UNIT"), previousResult and latestResult ("5.4 mmol/L", as stored),
 // previousDate and latestDate ("Mar 2, 2024"), changeText ("+1.25 mg/dL") and percentageText
-// ("+12.5%", or empty). The chart's axes (dateAxis, valueAxis) follow the series and are
-// announced by seriesChanged.
+// ("+12.5%", or empty), otherUnitsDetail (what the series leaves out of the marker's values for
+// their unit, naming the units: longitudinal::unitNoticeLine). The chart's axes (dateAxis,
+// valueAxis) follow the series and are announced by seriesChanged.
 class HistorySeries : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
@@ -36,7 +40,10 @@ class HistorySeries : public orvu::ui::WorkspaceObject
     Q_PROPERTY(QString markerName READ markerName WRITE setMarkerName NOTIFY markerNameChanged)
     Q_PROPERTY(orvu::app::HistoryPointListModel *points READ points CONSTANT)
     Q_PROPERTY(orvu::app::HistoryPointListModel *series READ series CONSTANT)
+    Q_PROPERTY(orvu::app::HistoryPointListModel *marked READ marked CONSTANT)
+    Q_PROPERTY(int markedCount READ markedCount NOTIFY seriesChanged)
     Q_PROPERTY(QStringList markers READ markers NOTIFY markersChanged)
+    Q_PROPERTY(QString defaultMarker READ defaultMarker NOTIFY markersChanged)
     Q_PROPERTY(bool hasComparison READ hasComparison NOTIFY comparisonChanged)
     Q_PROPERTY(QVariant comparison READ comparison NOTIFY comparisonChanged)
     Q_PROPERTY(QString direction READ direction NOTIFY comparisonChanged)
@@ -60,15 +67,19 @@ public:
     void setMarkerName(const QString &name);
     app::HistoryPointListModel *points() const { return m_points; }
     app::HistoryPointListModel *series() const { return m_series; }
+    app::HistoryPointListModel *marked() const { return m_marked; }
+    int markedCount() const { return int(m_marked->rowCount()); }
     QStringList markers() const { return m_markers; }
+    QString defaultMarker() const { return m_defaultMarker; }
+    // The marker a view opens on for one record (a report or sheet identifier): the first of its
+    // markers with a value not marked for review; defaultMarker when the record has no point.
+    Q_INVOKABLE QString defaultMarkerOf(const QString &recordId) const;
     bool hasComparison() const { return m_comparison.has_value(); }
     QVariant comparison() const;
     QString direction() const;
     QString comparisonDetail() const;
     QString seriesTitle() const;
     QString seriesDetail() const;
-    // What the series leaves out of the marker's points for their unit ("3 values in other units
-    // not shown"), or empty.
     QString otherUnitsDetail() const;
     QString previousResult() const;
     QString previousDate() const;
@@ -106,12 +117,12 @@ protected:
 
     void follow(app::AppModel &source) override;
     void rebuild() override;
-    // Shows `source` from its first marker on; a new source's points, markers and series are
-    // rebuilt once (not once for the source and again for the marker).
+    // Shows `source` from its opening marker (defaultMarker) on; a new source's points, markers
+    // and series are rebuilt once (not once for the source and again for the marker).
     void showSourceFromFirstMarker(const QString &source);
 
-    // What a new list of points does to the chosen marker: nothing; choose the first marker when
-    // the marker list changed and no longer holds it; choose the first marker in any case.
+    // What a new list of points does to the chosen marker: nothing; choose the opening marker
+    // (defaultMarker) when the marker list changed and no longer holds it; choose it in any case.
     enum class MarkerChoice { keep, keepListed, first };
     // Sets the source without gathering its points (for subclasses that gather their own).
     void assignSourceID(const QString &source);
@@ -126,12 +137,14 @@ private:
     // Set while a new source is shown from its first marker.
     bool m_takeFirstMarker = false;
     QStringList m_markers;
-    qsizetype m_otherUnits = 0;
+    QString m_defaultMarker;
+    history::UnitNotice m_unitNotice;
     std::optional<HistoryComparison> m_comparison;
     longitudinal::ChartAxis m_dateAxis;
     longitudinal::ChartAxis m_valueAxis;
     app::HistoryPointListModel *const m_points = new app::HistoryPointListModel(this);
     app::HistoryPointListModel *const m_series = new app::HistoryPointListModel(this);
+    app::HistoryPointListModel *const m_marked = new app::HistoryPointListModel(this);
 };
 
 // The health timeline, newest first (QML: HealthTimeline). events: TimelineEventListModel roles.

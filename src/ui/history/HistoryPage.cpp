@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 #include "insights/HistoryBuilders.h"
+#include "insights/HistoryNotes.h"
+#include "insights/LocalValues.h"
 
 #include <QUuid>
 
@@ -29,8 +31,6 @@ void HistoryPage::follow(AppModel &source)
 void HistoryPage::rebuild()
 {
     HistorySeries::rebuild();
-    // The points change only here.
-    m_leftOut = HealthHistoryBuilder::otherUnitCount(points()->records());
     updateTexts();
 }
 
@@ -45,18 +45,25 @@ void HistoryPage::updateTexts()
     Texts texts;
     texts.pageKicker = rules::pageKicker(id);
     texts.pageDescription = rules::pageDescription(id);
-    texts.chartDetail = rules::chartDetail(id, seriesPoints.size(), firstUnit);
-    texts.chartCaption = rules::chartCaption(id, seriesPoints.size());
+    // The chart's line leaves out the values marked for review.
+    const qsizetype marked = markedCount();
+    texts.chartDetail = rules::chartDetail(id, seriesPoints.size() - marked, firstUnit, marked);
+    texts.chartCaption = rules::chartCaption(id, seriesPoints.size() - marked);
     texts.fourthColumnHeader = rules::fourthColumnHeader(id);
     const qint64 pointCount = points()->rowCount();
-    texts.leftOutText = rules::sourceOtherUnitsLine(m_leftOut, pointCount);
+    texts.leftOutText = otherUnitsDetail();
     rules::OcrCounts ocrCounts;
     if (model && id == QLatin1StringView("ocr")) {
-        ocrCounts.scannedReports = model->scannedCount();
-        ocrCounts.candidates = OCRHistoryBuilder::candidateCount(model->reportList());
+        const localvalues::Totals totals = localvalues::totals(model->reportList());
+        ocrCounts.scannedReports = totals.scannedReports;
+        ocrCounts.candidates = totals.values;
         ocrCounts.dated = pointCount;
+        ocrCounts.marked = totals.marked;
+        ocrCounts.undatedReports = totals.undatedReports;
     }
-    texts.empty = rules::emptyText(id, ocrCounts);
+    if (model && id == QLatin1StringView("data-sheets"))
+        texts.unitlessText = rules::unitlessRowsLine(history::unitlessReviewedRows(model->dataSheetList()));
+    texts.empty = rules::emptyText(id, ocrCounts, texts.unitlessText);
 
     const rules::SourceCard card = model ? rules::sourceCard(id, model->scannedCount(), model->dataSheetList().size(),
                                                              model->measurementList().size())
@@ -93,9 +100,17 @@ void HistoryPage::updateTexts()
 
 void HistoryPage::appear()
 {
-    const AppModel *model = source();
+    AppModel *model = source();
     if (!model)
         return;
+    // A report's own local trend: its first marker not marked for review.
+    if (const std::optional<QUuid> focus = model->takeHistoryFocus()) {
+        showSourceFromFirstMarker(QStringLiteral("ocr"));
+        const QString marker = defaultMarkerOf(focus->toString(QUuid::WithoutBraces));
+        if (!marker.isEmpty())
+            setMarkerName(marker);
+        return;
+    }
     const QString chosen = longitudinal::chosenSource(
         sourceID(), [model](const QString &id) { return !pointsOf(*model, id).isEmpty(); });
     showSourceFromFirstMarker(chosen);

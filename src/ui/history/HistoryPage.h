@@ -12,10 +12,12 @@ namespace orvu::ui {
 //   sourceCard ("none", "ocr", "dataSheets", "manual"), sourceCardKicker, sourceCardSummary,
 //   sourceCardNote: the source card shown above the series;
 //   fourthColumnHeader: "ROW", "TYPE" or "PAGE";
-//   leftOutText: what the source's charts and lists leave out for its unit ("40 of 272 values
-//   in other units not shown"), or empty (otherUnitsDetail says it for the chosen marker);
-//   emptyTitle, emptyDetail, emptyButton, emptyAction ("records" or "quickEntry"): what shows
-//   instead of an empty series;
+//   leftOutText: what the chosen marker's series leaves out for its unit, naming the units
+//   (otherUnitsDetail), or empty;
+//   unitlessText: for the data-sheet source, why reviewed rows without a unit are in no chart
+//   (longitudinal::unitlessRowsLine), or empty;
+//   emptyTitle, emptyDetail, emptyButton, emptyAction ("records", "quickEntry" or
+//   "biomarkers"): what shows instead of an empty series;
 //   canViewOriginal: the coordinator's selected report has a local scan.
 class HistoryPage : public orvu::ui::HistorySeries
 {
@@ -31,6 +33,7 @@ class HistoryPage : public orvu::ui::HistorySeries
     Q_PROPERTY(QString sourceCardNote READ sourceCardNote NOTIFY changed)
     Q_PROPERTY(QString fourthColumnHeader READ fourthColumnHeader NOTIFY changed)
     Q_PROPERTY(QString leftOutText READ leftOutText NOTIFY changed)
+    Q_PROPERTY(QString unitlessText READ unitlessText NOTIFY changed)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY changed)
     Q_PROPERTY(QString emptyButton READ emptyButton NOTIFY changed)
@@ -50,6 +53,7 @@ public:
     QString sourceCardNote() const { return m_texts.sourceCardNote; }
     QString fourthColumnHeader() const { return m_texts.fourthColumnHeader; }
     QString leftOutText() const { return m_texts.leftOutText; }
+    QString unitlessText() const { return m_texts.unitlessText; }
     QString emptyTitle() const { return m_texts.empty.title; }
     QString emptyDetail() const { return m_texts.empty.detail; }
     QString emptyButton() const { return m_texts.empty.button; }
@@ -57,7 +61,9 @@ public:
     bool canViewOriginal() const { return m_texts.canViewOriginal; }
 
     // The screen came on: keeps the source while local extraction has points, else opens on the
-    // first source that has some; then chooses the source's first marker.
+    // first source that has some; then chooses the source's first marker not marked for review.
+    // Opened from a report's "OCR trend" (AppModel.showLocalTrend), it shows local extraction on
+    // that report's first such marker instead.
     Q_INVOKABLE void appear();
     // The person picked a source: it and its first marker (or none) are chosen.
     Q_INVOKABLE void chooseSource(const QString &source);
@@ -85,6 +91,7 @@ private:
         QString sourceCardNote;
         QString fourthColumnHeader;
         QString leftOutText;
+        QString unitlessText;
         longitudinal::EmptyText empty;
         bool canViewOriginal = false;
 
@@ -95,6 +102,7 @@ private:
                 && sourceCard == other.sourceCard && sourceCardKicker == other.sourceCardKicker
                 && sourceCardSummary == other.sourceCardSummary && sourceCardNote == other.sourceCardNote
                 && fourthColumnHeader == other.fourthColumnHeader && leftOutText == other.leftOutText
+                && unitlessText == other.unitlessText
                 && empty.title == other.empty.title
                 && empty.detail == other.empty.detail && empty.button == other.empty.button
                 && empty.action == other.empty.action && canViewOriginal == other.canViewOriginal;
@@ -102,9 +110,6 @@ private:
     };
 
     void updateTexts();
-    // How many of the source's points are in no series (counted once per new list of points).
-    void countLeftOut();
-    qsizetype m_leftOut = 0;
 
     Texts m_texts;
 };

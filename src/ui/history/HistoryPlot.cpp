@@ -64,6 +64,15 @@ void HistoryPlot::setGridColor(const QColor &color)
     redraw();
 }
 
+void HistoryPlot::setMarkColor(const QColor &color)
+{
+    if (m_markColor == color)
+        return;
+    m_markColor = color;
+    Q_EMIT styleChanged();
+    redraw();
+}
+
 void HistoryPlot::setDotArea(qreal area)
 {
     if (qFuzzyCompare(m_dotArea, area))
@@ -91,9 +100,10 @@ void HistoryPlot::takeSeries()
 {
     const QList<HistoryPoint> &series = m_history ? m_history->series()->records() : QList<HistoryPoint>();
     m_points.clear();
+    m_marked.clear();
     m_points.reserve(series.size());
     for (const HistoryPoint &point : series)
-        m_points.append(QPointF(double(point.date.toMSecsSinceEpoch()), point.value));
+        (point.needsReview ? m_marked : m_points).append(QPointF(double(point.date.toMSecsSinceEpoch()), point.value));
     const longitudinal::ChartAxis dates = m_history ? m_history->dateAxis() : longitudinal::ChartAxis();
     const longitudinal::ChartAxis values = m_history ? m_history->valueAxis() : longitudinal::ChartAxis();
     m_xMin = dates.min;
@@ -172,6 +182,7 @@ void HistoryPlot::redraw()
             scene.pixelRatio = window() ? window()->effectiveDevicePixelRatio() : 1;
             scene.color = m_color;
             scene.gridColor = m_gridColor;
+            scene.markColor = m_markColor;
             scene.dotDiameter = std::sqrt(std::max<qreal>(0, m_dotArea));
             scene.lineWidth = m_lineWidth;
             for (double tick : std::as_const(m_xTicks))
@@ -181,6 +192,8 @@ void HistoryPlot::redraw()
             scene.points.reserve(m_points.size());
             for (const QPointF &point : std::as_const(m_points))
                 scene.points.append(QPointF(xOf(point.x()), yOf(point.y())));
+            for (const QPointF &point : std::as_const(m_marked))
+                scene.marked.append(QPointF(xOf(point.x()), yOf(point.y())));
             const quint64 generation = m_generation;
             QThreadPool::globalInstance()->start([link = m_link, scene = std::move(scene), generation] {
                 QImage picture = draw(scene);
@@ -245,6 +258,13 @@ QImage HistoryPlot::draw(const Scene &scene)
         const qreal radius = scene.dotDiameter / 2;
         for (const QPointF &point : scene.points)
             painter.drawEllipse(point, radius, radius);
+        // A value marked for review: a ring, off the line.
+        QPen ring(scene.markColor);
+        ring.setWidthF(2);
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        for (const QPointF &point : scene.marked)
+            painter.drawEllipse(point, radius - 1, radius - 1);
     }
     return picture;
 }

@@ -17,7 +17,8 @@ namespace orvu::ui {
 class HistorySeries;
 
 // The plot area of a history chart (QML: HistoryPlot): the faint grid lines of the series' axes,
-// one straight line through the series' points in series order and a dot on each, all in one
+// one straight line through the series' points in series order and a dot on each (a point marked
+// for review stays off the line: a ring in `markColor` shows where it would be), all in one
 // picture that is drawn on a worker thread whenever the series, the colours or the size change,
 // so a long series costs the GUI thread nothing but showing the finished picture. Until the
 // first picture is ready the item shows nothing; a newer one replaces it as a whole. The axis
@@ -30,10 +31,13 @@ class HistoryPlot : public QQuickItem
     Q_PROPERTY(orvu::ui::HistorySeries *history READ history WRITE setHistory NOTIFY historyChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY styleChanged)
     Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY styleChanged)
+    Q_PROPERTY(QColor markColor READ markColor WRITE setMarkColor NOTIFY styleChanged)
     // The dot's area in square points (its diameter is the square root).
     Q_PROPERTY(qreal dotArea READ dotArea WRITE setDotArea NOTIFY styleChanged)
     Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY styleChanged)
+    // The points on the line, and the points marked for review (rings).
     Q_PROPERTY(int pointCount READ pointCount NOTIFY pointsChanged)
+    Q_PROPERTY(int markedCount READ markedCount NOTIFY pointsChanged)
     Q_PROPERTY(QVariantList dateLabels READ dateLabels NOTIFY labelsChanged)
     Q_PROPERTY(QVariantList valueLabels READ valueLabels NOTIFY labelsChanged)
     // The number of pictures finished so far (for tests and benchmarks).
@@ -49,16 +53,20 @@ public:
     void setColor(const QColor &color);
     QColor gridColor() const { return m_gridColor; }
     void setGridColor(const QColor &color);
+    QColor markColor() const { return m_markColor; }
+    void setMarkColor(const QColor &color);
     qreal dotArea() const { return m_dotArea; }
     void setDotArea(qreal area);
     qreal lineWidth() const { return m_lineWidth; }
     void setLineWidth(qreal width);
     int pointCount() const { return int(m_points.size()); }
+    int markedCount() const { return int(m_marked.size()); }
     QVariantList dateLabels() const;
     QVariantList valueLabels() const;
     int drawnPictures() const { return m_drawnPictures; }
 
-    // The point at `index` in series order: x the date in ms since the epoch, y the value.
+    // The point at `index` of the line in series order: x the date in ms since the epoch, y the
+    // value.
     Q_INVOKABLE QPointF pointAt(int index) const;
 
     // What the picture shows, in the item's own coordinates.
@@ -68,11 +76,13 @@ public:
         qreal pixelRatio = 1;
         QColor color;
         QColor gridColor;
+        QColor markColor;
         qreal dotDiameter = 0;
         qreal lineWidth = 0;
         QList<qreal> verticalLines;
         QList<qreal> horizontalLines;
         QList<QPointF> points;
+        QList<QPointF> marked;
     };
     // Draws `scene` (on any thread).
     static QImage draw(const Scene &scene);
@@ -109,10 +119,12 @@ private:
     QMetaObject::Connection m_connection;
     QColor m_color = Qt::blue;
     QColor m_gridColor = Qt::lightGray;
+    QColor m_markColor = Qt::red;
     qreal m_dotArea = 54;
     qreal m_lineWidth = 2;
-    // The series: (date ms, value).
+    // The series: (date ms, value), on the line and marked for review.
     QList<QPointF> m_points;
+    QList<QPointF> m_marked;
     double m_xMin = 0, m_xMax = 1, m_yMin = 0, m_yMax = 1;
     QList<double> m_xTicks, m_yTicks;
     QStringList m_xLabels, m_yLabels;

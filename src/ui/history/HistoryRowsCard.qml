@@ -74,6 +74,7 @@ GlassCard {
                 required property string unit
                 required property string reportName
                 required property var sourcePage
+                required property bool needsReview
 
                 objectName: "history.row." + index
                 width: ListView.view.width
@@ -100,7 +101,10 @@ GlassCard {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         horizontalAlignment: Text.AlignHCenter
+                        // A value marked for review says so where it is listed.
                         text: HistoryRules.resultWithUnit(row.resultText, row.value, row.unit)
+                              + (row.needsReview ? " · marked for review" : "")
+                        color: row.needsReview ? OrvuPalette.urgentForeground : Theme.primaryText
                         size: 11
                         elide: Text.ElideRight
                     }

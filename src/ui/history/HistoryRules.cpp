@@ -54,28 +54,44 @@ QString seriesCardTitle(const QString &markerName)
     return markerName.isEmpty() ? QStringLiteral("Biomarker") : markerName;
 }
 
-QString seriesCardDetail(qsizetype count, const QString &firstUnit)
+namespace {
+// "1 MARKED FOR REVIEW"; empty for none.
+QString markedPart(qsizetype marked)
 {
-    if (count == 0)
+    return marked > 0 ? rules::countNumber(marked) + QStringLiteral(" MARKED FOR REVIEW") : QString();
+}
+} // namespace
+
+QString seriesCardDetail(qsizetype count, const QString &firstUnit, qsizetype marked)
+{
+    if (count == 0 && marked == 0)
         return QStringLiteral("NO COMPARABLE UNIT");
-    return rules::joinParts({rules::countText(count, QStringLiteral("POINT")), firstUnit});
+    return rules::joinParts({rules::countText(count, QStringLiteral("POINT")), markedPart(marked), firstUnit});
 }
 
-QString otherUnitsLine(qsizetype count)
+QString unitNoticeLine(const history::UnitNotice &notice)
 {
-    if (count <= 0)
+    const qsizetype leftOut = notice.leftOutCount();
+    if (leftOut <= 0)
         return QString();
-    if (count == 1)
-        return QStringLiteral("1 value in another unit not shown");
-    return rules::countNumber(count) + QStringLiteral(" values in other units not shown");
-}
-
-QString sourceOtherUnitsLine(qsizetype count, qsizetype total)
-{
-    if (count <= 0)
-        return QString();
-    return rules::countNumber(count) + QStringLiteral(" of ") + rules::countText(total, QStringLiteral("value"))
-        + (count == 1 ? QStringLiteral(" in another unit not shown") : QStringLiteral(" in other units not shown"));
+    QString detail;
+    if (notice.leftOut.size() == 1) {
+        const bool one = leftOut == 1;
+        const QString &unit = notice.leftOut.constFirst().unit;
+        detail = unit.isEmpty() ? (one ? QStringLiteral("it has no unit") : QStringLiteral("they have no unit"))
+                                : (one ? QStringLiteral("it is in ") : QStringLiteral("they are in ")) + unit;
+    } else {
+        QStringList parts;
+        for (const history::UnitNotice::LeftOut &entry : notice.leftOut)
+            parts << rules::countNumber(entry.count)
+                    + (entry.unit.isEmpty() ? QStringLiteral(" without a unit") : QStringLiteral(" in ") + entry.unit);
+        detail = parts.join(QStringLiteral(", "));
+    }
+    const QString chart = notice.seriesUnit.isEmpty() ? QStringLiteral("the chart's values have no unit")
+                                                      : QStringLiteral("the chart shows ") + notice.seriesUnit;
+    return rules::countNumber(leftOut) + QStringLiteral(" of ")
+        + rules::countText(notice.markerValues, QStringLiteral("value")) + QStringLiteral(" not shown: ") + detail
+        + QStringLiteral("; ") + chart + QLatin1Char('.');
 }
 
 // --- chart axes ---------------------------------------------------------------------------------
@@ -250,11 +266,11 @@ QString pageDescription(const QString &source)
                           "results are never filled in.");
 }
 
-QString chartDetail(const QString &source, qsizetype count, const QString &firstUnit)
+QString chartDetail(const QString &source, qsizetype count, const QString &firstUnit, qsizetype marked)
 {
     const QString noun = source == ocr ? QStringLiteral("OCR PREVIEW POINT") : QStringLiteral("VERIFIED POINT");
-    return rules::joinParts(
-        {rules::countText(count, noun), firstUnit.isEmpty() ? QStringLiteral("UNIT NOT DETECTED") : firstUnit});
+    return rules::joinParts({rules::countText(count, noun), markedPart(marked),
+                             firstUnit.isEmpty() ? QStringLiteral("UNIT NOT DETECTED") : firstUnit});
 }
 
 QString chartCaption(const QString &source, qsizetype count)
@@ -331,10 +347,59 @@ QString ocrSummary(const OcrCounts &counts)
 {
     QString text = rules::countText(counts.scannedReports, QStringLiteral("report"))
         + QStringLiteral(" extracted \u00B7 ") + rules::countText(counts.candidates, QStringLiteral("numeric candidate"));
-    if (counts.dated >= counts.candidates)
-        return text;
-    return text + (counts.dated == 0 ? QStringLiteral(", none dated")
-                                     : QStringLiteral(", ") + rules::countNumber(counts.dated) + QStringLiteral(" dated"));
+    if (counts.dated < counts.candidates) {
+        const qint64 undated = counts.candidates - counts.dated;
+        const QString where = counts.undatedReports == 1 ? QStringLiteral("report") : QStringLiteral("reports");
+        if (counts.dated == 0)
+            text += (undated == 1 ? QStringLiteral(", none dated; it is listed with its ")
+                                  : QStringLiteral(", none dated; they are listed with their "))
+                + where + QStringLiteral(" in Records");
+        else
+            text += QStringLiteral(", ") + rules::countNumber(counts.dated) + QStringLiteral(" dated; ")
+                + rules::countNumber(undated) + QStringLiteral(" without a report date ")
+                + (undated == 1 ? QStringLiteral("is listed with its ") : QStringLiteral("are listed with their "))
+                + where + QStringLiteral(" in Records");
+    }
+    if (counts.marked > 0)
+        text += QStringLiteral(" \u00B7 ") + rules::countNumber(counts.marked) + QStringLiteral(" marked for review");
+    return text;
+}
+
+QString unitlessRowsLine(const QList<history::UnitlessRows> &sheets)
+{
+    const auto columnsOf = [](const history::UnitlessRows &sheet) {
+        constexpr qsizetype named = 4;
+        QStringList columns;
+        for (qsizetype i = 0; i < sheet.columns.size() && i < named; ++i) {
+            const history::UnitlessRows::Column &column = sheet.columns.at(i);
+            columns << (column.letters.isEmpty() ? QString() : column.letters + QLatin1Char(' '))
+                    + QStringLiteral("\u201C") + column.name + QStringLiteral("\u201D");
+        }
+        if (sheet.columns.size() > named)
+            columns << QStringLiteral("and ") + rules::countText(sheet.columns.size() - named, QStringLiteral("more column"));
+        return (sheet.columns.size() == 1 ? QStringLiteral("column ") : QStringLiteral("columns "))
+            + columns.join(QStringLiteral(", "));
+    };
+    if (sheets.isEmpty())
+        return QString();
+    if (sheets.size() == 1) {
+        const history::UnitlessRows &sheet = sheets.constFirst();
+        return rules::countText(sheet.rows, QStringLiteral("reviewed row")) + QStringLiteral(" of ") + sheet.sheetName
+            + (sheet.rows == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
+            + QStringLiteral(" out of charts because the sheet gives no unit for ")
+            + (sheet.rows == 1 ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" (")
+            + columnsOf(sheet) + QStringLiteral(").");
+    }
+    qint64 rows = 0;
+    QStringList parts;
+    for (const history::UnitlessRows &sheet : sheets) {
+        rows += sheet.rows;
+        parts << rules::countNumber(sheet.rows) + QStringLiteral(" of ") + sheet.sheetName + QStringLiteral(" (")
+                + columnsOf(sheet) + QLatin1Char(')');
+    }
+    return rules::countText(rows, QStringLiteral("reviewed row"))
+        + QStringLiteral(" stay out of charts because their sheets give no unit for them: ")
+        + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 QString dataSheetSummary(qint64 reviewedSheets, qint64 points)
@@ -363,14 +428,14 @@ QString fourthColumnText(const QString &source, qint64 sourcePage)
     return source == manual ? QStringLiteral("ENTRY") : QString::number(sourcePage);
 }
 
-EmptyText emptyText(const QString &source, const OcrCounts &ocrCounts)
+EmptyText emptyText(const QString &source, const OcrCounts &ocrCounts, const QString &unitless)
 {
     if (source == ocr && ocrCounts.scannedReports > 0 && ocrCounts.dated == 0) {
         if (ocrCounts.candidates > 0)
             return {QStringLiteral("No dated local extraction yet."),
-                    QStringLiteral("No report date was detected in the extracted reports, so their candidates stay out "
-                                   "of this chart. The file-import date is never used instead; check the date on each "
-                                   "original in Records."),
+                    QStringLiteral("No report date was detected in the extracted reports, so their values stay out of "
+                                   "this chart. Each report lists its values with their page and source text in "
+                                   "Records; the file-import date is never used instead."),
                     QStringLiteral("Open reports"), QStringLiteral("records")};
         return {QStringLiteral("No local trend yet."),
                 QStringLiteral("Local extraction found no numeric candidates in the extracted reports. Check each "
@@ -387,6 +452,10 @@ EmptyText emptyText(const QString &source, const OcrCounts &ocrCounts)
                 QStringLiteral("Add a source-labelled measurement. One value becomes a snapshot; two matching values "
                                "can form a line."),
                 QStringLiteral("Add measurement"), QStringLiteral("quickEntry")};
+    if (source == dataSheets && !unitless.isEmpty())
+        return {QStringLiteral("No reviewed row with a unit yet."),
+                unitless + QStringLiteral(" Correct a row with the unit its source states to chart it."),
+                QStringLiteral("Review biomarker rows"), QStringLiteral("biomarkers")};
     return {QStringLiteral("No comparable verified history yet."),
             QStringLiteral("Analyze and verify the same marker in at least two reports using the same AI source and "
                            "unit."),

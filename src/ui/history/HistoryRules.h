@@ -1,6 +1,7 @@
 #pragma once
 
 #include "insights/HealthTimelineBuilder.h"
+#include "insights/HistoryNotes.h"
 #include "insights/HistoryPoint.h"
 
 #include <QDateTime>
@@ -40,14 +41,14 @@ QString resultWithUnit(const QString &resultText, double value, const QString &u
 // The marker's name, or "Biomarker" for none.
 QString seriesCardTitle(const QString &markerName);
 // "NO COMPARABLE UNIT" for an empty series; else "1 POINT · mg/dL", "7 POINTS · mmol/L" with the
-// first point's unit as stored.
-QString seriesCardDetail(qsizetype count, const QString &firstUnit);
-// "1 value in another unit not shown", "3 values in other units not shown"; empty for none.
-QString otherUnitsLine(qsizetype count);
-// What a source leaves out of every chart and list for its unit (a value in another unit than
-// the series of its marker): "40 of 272 values in other units not shown", "1 of 3 values in
-// another unit not shown"; empty for none.
-QString sourceOtherUnitsLine(qsizetype count, qsizetype total);
+// first point's unit as stored. `count` is the points on the line; those marked for review are
+// said apart: "1 POINT · 1 MARKED FOR REVIEW · µg/L".
+QString seriesCardDetail(qsizetype count, const QString &firstUnit, qsizetype marked = 0);
+// What the chosen marker's series leaves out for its unit, naming each unit left out and the
+// series' own: "1 of 4 values not shown: it is in ng/dL; the chart shows mIU/L.", "3 of 9 values
+// not shown: 2 in mg/dL, 1 without a unit; the chart shows mmol/L.", "1 of 3 values not shown:
+// it has no unit; the chart shows mg/dL."; empty when nothing is left out.
+QString unitNoticeLine(const history::UnitNotice &notice);
 
 // --- chart axes ---------------------------------------------------------------------------------
 
@@ -93,9 +94,12 @@ QString chosenSource(const QString &current, const std::function<bool(const QStr
 QString pageKicker(const QString &source);
 QString pageDescription(const QString &source);
 
-// The chart card's detail: "3 VERIFIED POINTS · mg/dL", "1 OCR PREVIEW POINT · UNIT NOT DETECTED".
-QString chartDetail(const QString &source, qsizetype count, const QString &firstUnit);
-// The caption under the chart: a snapshot sentence under two points, a line sentence from two on.
+// The chart card's detail: "3 VERIFIED POINTS · mg/dL", "1 OCR PREVIEW POINT · UNIT NOT DETECTED";
+// `count` is the points on the line, and those marked for review are said apart ("1 OCR PREVIEW
+// POINT · 1 MARKED FOR REVIEW · µg/L").
+QString chartDetail(const QString &source, qsizetype count, const QString &firstUnit, qsizetype marked = 0);
+// The caption under the chart: a snapshot sentence under two points on the line, a line sentence
+// from two on.
 QString chartCaption(const QString &source, qsizetype count);
 
 // The source card shown for a source, if any: the OCR card when at least one report was scanned,
@@ -105,18 +109,30 @@ enum class SourceCard { none, ocr, dataSheets, manual };
 SourceCard sourceCard(const QString &source, qint64 scannedReports, qint64 sheets, qint64 measurements);
 QString sourceCardKicker(SourceCard card);
 QString sourceCardNote(SourceCard card);
-// What local extraction gave: the reports with a local scan, their numeric candidates, and those
-// of them that have a detected report date (the OCR source's points).
+// What local extraction gave: the reports with a local scan, their values (as a report's card
+// counts them), those of them that have a detected report date (the OCR source's points) and
+// those marked for review.
 struct OcrCounts
 {
     qint64 scannedReports = 0;
     qint64 candidates = 0;
     qint64 dated = 0;
+    qint64 marked = 0;
+    // The reports whose values have no report date.
+    qint64 undatedReports = 0;
 };
 // "1 report extracted · 14 numeric candidates" when every candidate is dated; else it says how
-// many are: "1 report extracted · 19 numeric candidates, none dated", "… 57 numeric candidates,
-// 38 dated".
+// many are and where the others are: "1 report extracted · 19 numeric candidates, none dated;
+// they are listed with their report in Records", "… 57 numeric candidates, 38 dated; 19 without a
+// report date are listed with their reports in Records"; " · 2 marked for review" follows when
+// some are marked.
 QString ocrSummary(const OcrCounts &counts);
+// Why rows of reviewed data sheets are in no chart: the sheet gives no unit for them. "90
+// reviewed rows of wearable stay out of charts because the sheet gives no unit for them (columns
+// B “Steps”, C “Resting HR”)."; for several sheets "120 reviewed rows stay out of charts because
+// their sheets give no unit for them: 90 of wearable (…), 30 of sleep (…)." At most four columns
+// of a sheet are named ("and 3 more columns"). Empty without such rows.
+QString unitlessRowsLine(const QList<history::UnitlessRows> &sheets);
 // "2 reviewed sheets · 1 comparable row".
 QString dataSheetSummary(qint64 reviewedSheets, qint64 points);
 // "3 local measurements · 4 chart points".
@@ -133,14 +149,15 @@ struct EmptyText
     QString title;
     QString detail;
     QString button;
-    // Where the button leads: "records" (the Records section) or "quickEntry" (the measurement
-    // sheet).
+    // Where the button leads: "records" (the Records section), "quickEntry" (the measurement
+    // sheet) or "biomarkers" (the Biomarkers section, where sheets are reviewed).
     QString action;
 };
 // For the OCR source, `ocr` tells extracted reports apart: when they gave no dated candidate,
 // the text says that their dates or numbers were not found rather than asking for an extraction
-// that already ran.
-EmptyText emptyText(const QString &source, const OcrCounts &ocr = {});
+// that already ran. For the data-sheet source, `unitless` (unitlessRowsLine) says why reviewed
+// rows give no chart instead of asking for AI analyses.
+EmptyText emptyText(const QString &source, const OcrCounts &ocr = {}, const QString &unitless = {});
 
 // --- health timeline ----------------------------------------------------------------------------
 

@@ -21,6 +21,8 @@ ColumnLayout {
     function follow(action: string) {
         if (action === "quickEntry")
             AppModel.showingQuickEntry = true
+        else if (action === "biomarkers")
+            AppModel.selection = AppModel.Section.Biomarkers
         else
             AppModel.selection = AppModel.Section.Records
     }
@@ -144,7 +146,18 @@ ColumnLayout {
         }
     }
 
-    // What the source's charts and lists leave out for its unit.
+    // Reviewed sheet rows that no chart shows, the sheet giving no unit for them.
+    KitText {
+        objectName: "history.unitless"
+        Layout.fillWidth: true
+        visible: text !== "" && root.hasSeries
+        text: page.unitlessText
+        size: 11
+        color: Theme.secondaryText
+        wrapMode: Text.Wrap
+    }
+
+    // What the chosen marker's chart and list leave out for their unit, naming the units.
     KitText {
         objectName: "history.leftOut"
         Layout.fillWidth: true
@@ -186,16 +199,6 @@ ColumnLayout {
                 title: page.markerName
                 detail: page.chartDetail
             }
-            // The marker's values the series leaves out, being in another unit.
-            KitText {
-                objectName: "history.otherUnits"
-                Layout.fillWidth: true
-                visible: text !== ""
-                text: page.otherUnitsDetail
-                size: 11
-                color: Theme.secondaryText
-                wrapMode: Text.Wrap
-            }
             ComponentHost {
                 objectName: "history.chart"
                 Layout.fillWidth: true
@@ -213,6 +216,11 @@ ColumnLayout {
                 size: 11
                 color: Theme.secondaryText
                 wrapMode: Text.Wrap
+            }
+            MarkedPointsList {
+                objectName: "history.marked"
+                Layout.fillWidth: true
+                history: page
             }
         }
     }

@@ -81,14 +81,32 @@ ColumnLayout {
         visible: values.preparing
     }
 
+    // Reviewed rows without a unit are in no chart: the page says so rather than asking for an
+    // import. With no value to chart, this is what stands in place of the chart.
     EmptyState {
         objectName: "biomarkers.empty"
         Layout.fillWidth: true
         visible: !values.preparing && !values.hasPoints
-        title: "No reviewed biomarkers yet."
-        detail: "Import a report or data sheet. Orvu automatically extracts local candidates first, then lets you review or analyze with AI."
-        buttonTitle: "Choose a health record"
-        action: () => AppModel.showingAddReport = true
+        title: values.unitlessText !== "" ? "No reviewed row with a unit yet." : "No reviewed biomarkers yet."
+        detail: values.unitlessText !== ""
+                ? values.unitlessText + " Correct a row with the unit its source states to chart it."
+                : "Import a report or data sheet. Orvu automatically extracts local candidates first, then lets you review or analyze with AI."
+        buttonTitle: values.unitlessText !== "" ? "Review rows" : "Choose a health record"
+        action: () => {
+            if (values.unitlessSheetId !== "")
+                AppModel.reviewDataSheet(values.unitlessSheetId)
+            else
+                AppModel.showingAddReport = true
+        }
+    }
+    KitText {
+        objectName: "biomarkers.unitless"
+        Layout.fillWidth: true
+        visible: !values.preparing && values.hasPoints && text !== ""
+        text: values.unitlessText
+        size: 11
+        color: Theme.secondaryText
+        wrapMode: Text.Wrap
     }
 
     // The pickers at the leading edge, the exports and the count at the trailing one; where the

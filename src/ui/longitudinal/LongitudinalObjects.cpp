@@ -4,6 +4,8 @@
 #include "app/AppModel.h"
 #include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
+#include "insights/HistoryNotes.h"
+#include "model/Json.h"
 #include "ui/capture/CaptureRules.h"
 
 #include <QMetaObject>
@@ -31,12 +33,27 @@ void BiomarkerSources::follow(AppModel &source)
     // A load announces the three lists at once: one request when control returns to the loop.
     for (auto signal : {&AppModel::reportsChanged, &AppModel::dataSheetsChanged, &AppModel::measurementsChanged})
         m_connections << connect(&source, signal, this, &BiomarkerSources::scheduleRebuild);
+    m_connections << connect(&source, &AppModel::dataSheetsChanged, this, &BiomarkerSources::updateUnitless);
+    updateUnitless();
     m_connections << connect(&source, &AppModel::sourceLinkedPointsComputed, this, [this] {
         if (const auto &points = this->source()->computedSourceLinkedPoints()) {
             show(*points);
             setPreparing(false);
         }
     });
+}
+
+void BiomarkerSources::updateUnitless()
+{
+    const QList<history::UnitlessRows> sheets =
+        source() ? history::unitlessReviewedRows(source()->dataSheetList()) : QList<history::UnitlessRows>();
+    QString text = longitudinal::unitlessRowsLine(sheets);
+    QString sheetId = sheets.isEmpty() ? QString() : json::uuidText(sheets.constFirst().sheetID);
+    if (text == m_unitlessText && sheetId == m_unitlessSheetId)
+        return;
+    m_unitlessText = std::move(text);
+    m_unitlessSheetId = std::move(sheetId);
+    Q_EMIT unitlessChanged();
 }
 
 void BiomarkerSources::scheduleRebuild()
@@ -257,10 +274,11 @@ void ReviewSummary::rebuild()
 {
     const sourcelinked::ReviewCounts counts =
         source() ? sourcelinked::reviewCounts(source()->reviewItems()->records()) : sourcelinked::ReviewCounts();
-    if (counts.blocking == m_blocking && counts.verify == m_verify)
+    if (counts.blocking == m_blocking && counts.verify == m_verify && counts.verifyValues == m_verifyValues)
         return;
     m_blocking = counts.blocking;
     m_verify = counts.verify;
+    m_verifyValues = counts.verifyValues;
     Q_EMIT countsChanged();
 }
 

@@ -20,7 +20,9 @@ namespace orvu::ui {
 // object asks for them when they are not current (when created, and once for the changes one
 // event-loop turn brings) and is `preparing` until they are announced.
 //   sources, sourceLabels: the source identifiers present ordered by label, and their labels;
-//   hasPoints, countText ("2 SOURCE VALUES", over every source).
+//   hasPoints, countText ("2 SOURCE VALUES", over every source);
+//   unitlessText: why rows of reviewed sheets are in no chart, the sheet giving no unit for them
+//   (longitudinal::unitlessRowsLine), or empty; unitlessSheetId: the first such sheet.
 // The selection stays valid on its own while there are points (the page's controls show):
 // when they appear, a source that is not present gives way to the first one; choosing a source
 // selects its first marker; a marker list (compared by content) without the selected marker
@@ -34,9 +36,13 @@ class BiomarkerSources : public orvu::ui::HistorySeries
     Q_PROPERTY(bool hasPoints READ hasPoints NOTIFY totalCountChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY totalCountChanged)
+    Q_PROPERTY(QString unitlessText READ unitlessText NOTIFY unitlessChanged)
+    Q_PROPERTY(QString unitlessSheetId READ unitlessSheetId NOTIFY unitlessChanged)
 
 public:
     explicit BiomarkerSources(QObject *parent = nullptr);
+    QString unitlessText() const { return m_unitlessText; }
+    QString unitlessSheetId() const { return m_unitlessSheetId; }
 
     // The person's choice of source: selects the source's first marker too.
     void setSourceID(const QString &source) override;
@@ -58,6 +64,7 @@ public:
 Q_SIGNALS:
     void sourcesChanged();
     void totalCountChanged();
+    void unitlessChanged();
 
 protected:
     void follow(app::AppModel &source) override;
@@ -65,6 +72,9 @@ protected:
 
 private:
     void scheduleRebuild();
+    void updateUnitless();
+    QString m_unitlessText;
+    QString m_unitlessSheetId;
     // Shows `all` as every source-linked value.
     void show(const QList<HistoryPoint> &all);
     // Takes the selected source's points out of every value.
@@ -109,20 +119,22 @@ private:
     Rows *m_rows;
 };
 
-// The review inbox's summary (QML: ReviewSummary): how many entries block and how many wait
-// for verification.
+// The review inbox's summary (QML: ReviewSummary): how many entries block, how many wait for
+// verification and how many values those ask to check.
 class ReviewSummary : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int blockingCount READ blockingCount NOTIFY countsChanged)
     Q_PROPERTY(int verifyCount READ verifyCount NOTIFY countsChanged)
+    Q_PROPERTY(int verifyValueCount READ verifyValueCount NOTIFY countsChanged)
 
 public:
     explicit ReviewSummary(QObject *parent = nullptr);
 
     int blockingCount() const { return int(m_blocking); }
     int verifyCount() const { return int(m_verify); }
+    int verifyValueCount() const { return int(m_verifyValues); }
 
 Q_SIGNALS:
     void countsChanged();
@@ -134,6 +146,7 @@ protected:
 private:
     qint64 m_blocking = 0;
     qint64 m_verify = 0;
+    qint64 m_verifyValues = 0;
 };
 
 // The first `limit` rows of a list model (QML: FirstRows), kept current as rows come and go, so

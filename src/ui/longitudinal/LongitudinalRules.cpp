@@ -133,10 +133,32 @@ ReviewCounts reviewCounts(const QList<ReviewItem> &items)
     for (const ReviewItem &item : items) {
         if (item.priority == ReviewPriority::blocking)
             ++counts.blocking;
-        else if (item.priority == ReviewPriority::verify)
+        else if (item.priority == ReviewPriority::verify) {
             ++counts.verify;
+            counts.verifyValues += item.values;
+        }
     }
     return counts;
+}
+
+QString verifyDetail(qint64 verifyItems)
+{
+    if (verifyItems <= 0)
+        return QStringLiteral("Values waiting for review");
+    return QStringLiteral("Values waiting for review in ") + rules::countText(verifyItems, QStringLiteral("item"));
+}
+
+QString reviewedDetail(qint64 reports, qint64 sheets)
+{
+    if (reports <= 0 && sheets <= 0)
+        return QStringLiteral("Nothing checked against an original yet");
+    QStringList parts;
+    if (reports > 0)
+        parts << rules::countText(reports, QStringLiteral("report"));
+    if (sheets > 0)
+        parts << rules::countText(sheets, QStringLiteral("data sheet"));
+    return parts.join(QStringLiteral(" and ")) + QStringLiteral(" checked against ")
+        + (reports + sheets == 1 ? QStringLiteral("its original") : QStringLiteral("their originals"));
 }
 
 bool showsViewAll(qint64 count)

@@ -67,10 +67,18 @@ struct ReviewCounts
 {
     qint64 blocking = 0;
     qint64 verify = 0;
+    // The values the verify entries ask to check (their `values` summed).
+    qint64 verifyValues = 0;
     bool operator==(const ReviewCounts &) const = default;
 };
 // The entries of each priority the summary cards count (routine entries count in neither).
 ReviewCounts reviewCounts(const QList<ReviewItem> &items);
+// The "Verify" card counts values, as its detail says: "Values waiting for review in 3 items"
+// ("Values waiting for review" when there is no item).
+QString verifyDetail(qint64 verifyItems);
+// What the "Reviewed" card counts: "1 report and 2 data sheets checked against their originals";
+// "Nothing checked against an original yet" for none.
+QString reviewedDetail(qint64 reports, qint64 sheets);
 
 // --- recent measurements -------------------------------------------------------------------------------
 
@@ -119,6 +127,11 @@ public:
     }
 
     Q_INVOKABLE static QString priorityBadge(int priority);
+    Q_INVOKABLE static QString verifyDetail(int verifyItems) { return sourcelinked::verifyDetail(verifyItems); }
+    Q_INVOKABLE static QString reviewedDetail(int reports, int sheets)
+    {
+        return sourcelinked::reviewedDetail(reports, sheets);
+    }
 
     Q_INVOKABLE static int recentMeasurementRows() { return int(sourcelinked::recentMeasurementRows); }
     Q_INVOKABLE static bool showsViewAll(int count) { return sourcelinked::showsViewAll(count); }

@@ -73,7 +73,7 @@ ColumnLayout {
             Layout.preferredWidth: 165
             value: ViewRules.countNumber(AppModel.verifiedCount)
             label: "USER REVIEWED"
-            detail: "Compared against original records"
+            detail: "Reports compared against their originals"
         }
         RealMetric {
             objectName: "progress.metric.actions"

@@ -4,26 +4,41 @@ import QtQuick.Templates as T
 import Orvu
 import Orvu.App
 
-// Corrects one marker of the analysis on screen after the person compared it with the original.
-// The eight texts start from the marker as it stood when the sheet opened and are handed to the
-// coordinator untouched; the sheet closes only when the coordinator stored and saved the
-// correction (it says in a toast why it could not). "Open original" shows the original above the
-// sheet, which keeps its texts.
+// Corrects one marker of the analysis on screen after the person compared it with the original;
+// or, for a value of the report's local extraction (`correction.provider` "ocr"), confirms it as
+// read or corrects it, showing the line it was read from. The texts start from the value as it
+// stood when the sheet opened and are handed to the coordinator untouched; the sheet closes only
+// when the coordinator stored and saved the change (it says in a toast why it could not). "Open
+// original" shows the original above the sheet, which keeps its texts.
 Sheet {
     id: root
 
     // {"reportID", "provider", "markerKey"}: AppModel.markerCorrection when the sheet was built.
     required property var correction
+    // A value of the report's local extraction rather than a provider's marker.
+    readonly property bool local: correction.provider === "ocr"
     // The marker's identifier as it stood when the sheet opened (what the save names).
     property string markerID: ""
+    // The local value's source line, and whether it is marked for review.
+    property string sourceText: ""
+    property bool marked: false
     readonly property bool canSave: AnalysisViewRules.canSaveCorrection(nameField.text, resultField.text)
 
     function save() {
         if (!canSave || markerID === "")
             return
-        if (AppModel.updateMarker(correction.reportID, AnalysisViewRules.providerValue(correction.provider), markerID,
-                                  nameField.text, resultField.text, numericField.text, unitField.text,
-                                  referenceField.text, labFlagField.text, explanationArea.text, pageField.text))
+        const saved = local
+                ? AppModel.updateLocalValue(correction.reportID, markerID, nameField.text, resultField.text,
+                                            numericField.text, unitField.text, pageField.text)
+                : AppModel.updateMarker(correction.reportID, AnalysisViewRules.providerValue(correction.provider),
+                                        markerID, nameField.text, resultField.text, numericField.text, unitField.text,
+                                        referenceField.text, labFlagField.text, explanationArea.text, pageField.text)
+        if (saved)
+            close()
+    }
+
+    function confirm() {
+        if (markerID !== "" && AppModel.confirmLocalValue(correction.reportID, markerID))
             close()
     }
 
@@ -32,13 +47,32 @@ Sheet {
 
     onOpened: nameField.field.forceActiveFocus()
 
-    // The analysis on screen when Edit was pressed; the marker's texts are read from it once.
+    // The analysis on screen when Edit was pressed, or the report's local values when Check was;
+    // the value's texts are read from it once.
     ReportDetail {
         id: detail
-        reportID: root.correction.reportID
-        provider: root.correction.provider
+        reportID: root.local ? "" : root.correction.reportID
+        provider: root.local ? "" : root.correction.provider
+    }
+    LocalValueList {
+        id: localValues
+        reportId: root.local ? root.correction.reportID : ""
     }
     Component.onCompleted: {
+        if (local) {
+            const values = localValues.correctionTexts(correction.markerKey)
+            if (values.name === undefined)
+                return
+            markerID = correction.markerKey
+            nameField.text = values.name
+            resultField.text = values.resultText
+            numericField.text = values.numericText
+            unitField.text = values.unit
+            pageField.text = values.sourcePageText
+            sourceText = values.sourceText
+            marked = values.needsReview
+            return
+        }
         const texts = detail.correctionTexts(correction.markerKey)
         if (texts.markerID === undefined)
             return
@@ -58,19 +92,46 @@ Sheet {
 
         SheetHeader {
             Layout.fillWidth: true
-            kicker: "VERIFY & EDIT"
-            title: "Correct extracted value"
+            kicker: root.local ? "LOCAL EXTRACTION · CHECK" : "VERIFY & EDIT"
+            title: root.local ? "Check extracted value" : "Correct extracted value"
             dismiss: () => root.close()
         }
 
         KitText {
             objectName: "editMarker.notice"
             Layout.fillWidth: true
-            text: "Use this only after comparing the value with the original report. Saving clears the reviewed badge for this provider until you review again."
+            text: !root.local
+                  ? "Use this only after comparing the value with the original report. Saving clears the reviewed badge for this provider until you review again."
+                  : root.marked
+                    ? "The reading of this value was in doubt, so it stays off trend lines. Compare it with the original: confirm it when it reads as extracted, or correct it to what the original states."
+                    : "Compare this value with the original report and correct it to what the original states."
             size: 11
             color: Theme.secondaryText
             extraLineSpacing: 3
             wrapMode: Text.Wrap
+        }
+
+        // The line the local value was read from, as read.
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: root.local && root.sourceText !== ""
+            spacing: 4
+
+            KitText {
+                text: "SOURCE TEXT"
+                size: 11
+                weight: Font.DemiBold
+                mono: true
+                color: Theme.secondaryText
+            }
+            KitText {
+                objectName: "editMarker.sourceText"
+                Layout.fillWidth: true
+                text: root.sourceText
+                size: 11
+                mono: true
+                wrapMode: Text.Wrap
+            }
         }
 
         GridLayout {
@@ -112,6 +173,7 @@ Sheet {
                 fieldName: "editMarker.reference"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                visible: !root.local
                 label: "Reference text"
             }
             EditField {
@@ -119,6 +181,7 @@ Sheet {
                 fieldName: "editMarker.labFlag"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                visible: !root.local
                 label: "Lab flag"
             }
             EditField {
@@ -136,6 +199,7 @@ Sheet {
 
         ColumnLayout {
             Layout.fillWidth: true
+            visible: !root.local
             spacing: 7
 
             KitText {
@@ -226,6 +290,13 @@ Sheet {
                 onClicked: AppModel.previewReport(root.correction.reportID)
             }
             Item { Layout.fillWidth: true }
+            StyledButton {
+                objectName: "editMarker.confirm"
+                visible: root.local && root.marked
+                buttonStyle: "secondary"
+                text: "Confirm as read"
+                onClicked: root.confirm()
+            }
             StyledButton {
                 objectName: "editMarker.save"
                 buttonStyle: "primary"

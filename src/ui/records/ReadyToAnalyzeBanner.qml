@@ -4,8 +4,8 @@ import Orvu
 import Orvu.App
 
 // The dark call to action above the records for the first listed report that waits for an
-// analysis: extract privately first (or look at the local trend once extracted), and start an
-// AI analysis. `model` is the report's row of the coordinator's report list.
+// analysis: extract privately first (once extracted, look at the report's local trend, or at its
+// values when it has no report date), and start an AI analysis. `model` is the report's row of the coordinator's report list.
 Item {
     id: root
 
@@ -70,7 +70,8 @@ Item {
             KitText {
                 objectName: "banner.headline"
                 Layout.fillWidth: true
-                text: RecordsRules.bannerHeadline(root.model.hasLocalScan)
+                text: RecordsRules.bannerHeadline(root.model.hasLocalScan, root.model.localMarkerCount,
+                                                  root.model.localScanDated)
                 size: 24
                 weight: Font.DemiBold
                 tracking: -0.8
@@ -80,7 +81,8 @@ Item {
             KitText {
                 objectName: "banner.body"
                 Layout.fillWidth: true
-                text: RecordsRules.bannerBody(root.model.fileName, root.model.sourceSummary, root.model.hasLocalScan)
+                text: RecordsRules.bannerBody(root.model.fileName, root.model.sourceSummary, root.model.hasLocalScan,
+                                              root.model.localMarkerCount, root.model.localScanDated)
                 size: 11
                 extraLineSpacing: 3
                 color: Qt.rgba(1, 1, 1, 0.66)
@@ -96,12 +98,19 @@ Item {
                 objectName: "banner.local"
                 Layout.alignment: Qt.AlignRight
                 buttonStyle: "light"
-                text: RecordsRules.bannerLocalAction(root.model.sourceKind, root.model.hasLocalScan)
+                text: RecordsRules.bannerLocalAction(root.model.sourceKind, root.model.hasLocalScan,
+                                                     root.model.localMarkerCount, root.model.localScanDated)
                 onClicked: {
-                    if (root.model.hasLocalScan) {
-                        AppModel.selectedReportID = root.model.id
-                        AppModel.selection = AppModel.Section.History
-                    } else {
+                    switch (RecordsRules.bannerLocalStep(root.model.hasLocalScan, root.model.localMarkerCount,
+                                                         root.model.localScanDated)) {
+                    case "trend":
+                        AppModel.showLocalTrend(root.model.id)
+                        break
+                    case "values":
+                        // The report's page lists its values.
+                        AppModel.viewInsights(root.model.id)
+                        break
+                    default:
                         AppModel.scanReport(root.model.id, AppModel.Section.History)
                     }
                 }

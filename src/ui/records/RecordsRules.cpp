@@ -73,18 +73,31 @@ QString metadataLine(HealthReportSourceKind kind, const QString &sourceSummary, 
         + QStringLiteral("added ") + Fmt::abbreviatedDateTime(importedAt);
 }
 
-QString analysisLine(qint64 analyses, qint64 markers, qint64 toReview)
+QString analysisLine(qint64 analyses, qint64 markers, qint64 flagged)
 {
     return plural(analyses, QStringLiteral("AI result")) + middleDot + rules::countNumber(markers)
-        + QStringLiteral(" values in selected result") + middleDot + rules::countNumber(toReview)
-        + QStringLiteral(" to review");
+        + QStringLiteral(" values in selected result") + middleDot + rules::countNumber(flagged)
+        + QStringLiteral(" flagged");
 }
 
-QString localScanLine(HealthReportSourceKind kind, qint64 candidates, qint64 ocrPages)
+QString localScanLine(HealthReportSourceKind kind, qint64 candidates, qint64 ocrPages, qint64 marked)
 {
-    return (isScannedKind(kind) ? QStringLiteral("Private OCR scan") : QStringLiteral("Private text extraction"))
+    QString line = (isScannedKind(kind) ? QStringLiteral("Private OCR scan") : QStringLiteral("Private text extraction"))
         + middleDot + plural(candidates, QStringLiteral("numeric candidate")) + middleDot
         + plural(ocrPages, QStringLiteral("image source")) + QStringLiteral(" scanned");
+    if (marked > 0)
+        line += middleDot + rules::countNumber(marked) + QStringLiteral(" marked for review");
+    return line;
+}
+
+QString undatedLine(bool hasLocalScan, bool dated, qint64 values)
+{
+    if (!hasLocalScan || dated || values <= 0)
+        return {};
+    return QStringLiteral("No report date was found, so ")
+        + (values == 1 ? QStringLiteral("this value stays") : QStringLiteral("these ") + rules::countNumber(values)
+                                                                   + QStringLiteral(" values stay"))
+        + QStringLiteral(" out of History and trends.");
 }
 
 std::optional<QString> localScanErrorLine(bool hasLocalScan, const std::optional<QString> &error)
@@ -132,12 +145,12 @@ bool pillUrgent(ReportStatus status)
 }
 
 QList<CardAction> cardActions(HealthReportSourceKind kind, ReportStatus status, bool hasLocalScan,
-                              bool hasLocalScanError)
+                              bool hasLocalScanError, qint64 localValues, bool localDated)
 {
     QList<CardAction> actions{CardAction::original, CardAction::ocrEngine};
-    if (hasLocalScan)
-        actions.append(CardAction::ocrTrend);
-    else if (hasLocalScanError)
+    if (hasLocalScan && localValues > 0)
+        actions.append(localDated ? CardAction::ocrTrend : CardAction::localValues);
+    else if (hasLocalScan || hasLocalScanError)
         actions.append(CardAction::retryScan);
     else
         actions.append(isScannedKind(kind) ? CardAction::scanOCR : CardAction::extractText);
@@ -166,6 +179,7 @@ QString actionKey(CardAction action)
     case CardAction::scanOCR: return QStringLiteral("scan");
     case CardAction::extractText: return QStringLiteral("extractText");
     case CardAction::ocrTrend: return QStringLiteral("ocrTrend");
+    case CardAction::localValues: return QStringLiteral("values");
     case CardAction::analyzeAI: return QStringLiteral("analyze");
     case CardAction::cancelAnalysis: return QStringLiteral("cancel");
     case CardAction::analyzeAgain: return QStringLiteral("analyzeAgain");
@@ -184,6 +198,7 @@ QString actionTitle(CardAction action)
     case CardAction::scanOCR: return QStringLiteral("Scan OCR");
     case CardAction::extractText: return QStringLiteral("Extract text");
     case CardAction::ocrTrend: return QStringLiteral("OCR trend");
+    case CardAction::localValues: return QStringLiteral("Values");
     case CardAction::analyzeAI: return QStringLiteral("Analyze AI");
     case CardAction::cancelAnalysis: return QStringLiteral("Cancel");
     case CardAction::analyzeAgain: return QStringLiteral("Analyze again");
@@ -255,24 +270,47 @@ bool showsNoMatch(qint64 listedReports, qint64 listedSheets, RecordLibraryFilter
     return !(showsMeasurements(filter) && hasMeasurements);
 }
 
-QString bannerHeadline(bool hasLocalScan)
+QString bannerLocalStep(bool hasLocalScan, qint64 localValues, bool localDated)
 {
-    return hasLocalScan ? QStringLiteral("Your local preview is ready.") : QStringLiteral("Extract privately before using AI.");
+    if (!hasLocalScan || localValues <= 0)
+        return QStringLiteral("scan");
+    return localDated ? QStringLiteral("trend") : QStringLiteral("values");
 }
 
-QString bannerBody(const QString &fileName, const QString &sourceSummary, bool hasLocalScan)
+QString bannerHeadline(bool hasLocalScan, qint64 localValues, bool localDated)
 {
-    if (hasLocalScan)
+    if (!hasLocalScan)
+        return QStringLiteral("Extract privately before using AI.");
+    if (localValues <= 0)
+        return QStringLiteral("Local extraction found no values.");
+    return localDated ? QStringLiteral("Your local preview is ready.") : QStringLiteral("Your local values are ready.");
+}
+
+QString bannerBody(const QString &fileName, const QString &sourceSummary, bool hasLocalScan, qint64 localValues,
+                   bool localDated)
+{
+    if (!hasLocalScan)
+        return displayName(fileName) + middleDot + sourceSummary
+            + QStringLiteral(". Local extraction runs on this computer and requires no AI connection.");
+    if (localValues <= 0)
+        return QStringLiteral("No reliable numeric rows were detected. Choose another OCR engine and scan again, or "
+                              "connect an AI for a deeper reading.");
+    if (localDated)
         return QStringLiteral("Review the source-linked extraction candidates and trend preview. Connect an AI only "
                               "when you want a deeper explanation.");
-    return displayName(fileName) + middleDot + sourceSummary
-        + QStringLiteral(". Local extraction runs on this computer and requires no AI connection.");
+    return undatedLine(true, false, localValues)
+        + QStringLiteral(" The report's page lists each with its page and source text.");
 }
 
-QString bannerLocalAction(HealthReportSourceKind kind, bool hasLocalScan)
+QString bannerLocalAction(HealthReportSourceKind kind, bool hasLocalScan, qint64 localValues, bool localDated)
 {
-    if (hasLocalScan)
+    const QString step = bannerLocalStep(hasLocalScan, localValues, localDated);
+    if (step == QLatin1String("trend"))
         return QStringLiteral("View local trend");
+    if (step == QLatin1String("values"))
+        return QStringLiteral("View values");
+    if (hasLocalScan)
+        return QStringLiteral("Retry scan");
     return isScannedKind(kind) ? QStringLiteral("Scan with OCR \u00b7 no AI") : QStringLiteral("Extract text \u00b7 no AI");
 }
 
@@ -380,9 +418,9 @@ QString RecordsRules::metadataLine(const QString &kind, const QString &sourceSum
     return records::metadataLine(rawOr(kind, HealthReportSourceKind::pdf), sourceSummary, bytes, importedAt);
 }
 
-QString RecordsRules::localScanLine(const QString &kind, int candidates, int ocrPages)
+QString RecordsRules::localScanLine(const QString &kind, int candidates, int ocrPages, int marked)
 {
-    return records::localScanLine(rawOr(kind, HealthReportSourceKind::pdf), candidates, ocrPages);
+    return records::localScanLine(rawOr(kind, HealthReportSourceKind::pdf), candidates, ocrPages, marked);
 }
 
 QString RecordsRules::localScanErrorLine(bool hasLocalScan, const QVariant &error)
@@ -422,12 +460,12 @@ bool RecordsRules::pillUrgent(const QString &status)
 }
 
 QVariantList RecordsRules::cardActions(const QString &kind, const QString &status, bool hasLocalScan,
-                                       bool hasLocalScanError)
+                                       bool hasLocalScanError, int localValues, bool localDated)
 {
     QVariantList list;
     for (const records::CardAction action : records::cardActions(rawOr(kind, HealthReportSourceKind::pdf),
                                                                  rawOr(status, ReportStatus::ready), hasLocalScan,
-                                                                 hasLocalScanError)) {
+                                                                 hasLocalScanError, localValues, localDated)) {
         list.append(QVariantMap{{QStringLiteral("key"), records::actionKey(action)},
                                 {QStringLiteral("title"), records::actionTitle(action)},
                                 {QStringLiteral("style"), records::actionStyle(action)}});
@@ -465,9 +503,9 @@ bool RecordsRules::showsNoMatch(int listedReports, int listedSheets, const QStri
     return records::showsNoMatch(listedReports, listedSheets, filterNamed(filter), hasMeasurements);
 }
 
-QString RecordsRules::bannerLocalAction(const QString &kind, bool hasLocalScan)
+QString RecordsRules::bannerLocalAction(const QString &kind, bool hasLocalScan, int localValues, bool localDated)
 {
-    return records::bannerLocalAction(rawOr(kind, HealthReportSourceKind::pdf), hasLocalScan);
+    return records::bannerLocalAction(rawOr(kind, HealthReportSourceKind::pdf), hasLocalScan, localValues, localDated);
 }
 
 QString RecordsRules::sheetKindBadge(const QString &kind)

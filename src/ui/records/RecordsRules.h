@@ -35,11 +35,17 @@ QString kindLabel(HealthReportSourceKind kind);
 // "PDF · 2 pages · 13 KB · added Mar 2, 2026, 9:12 AM".
 QString metadataLine(HealthReportSourceKind kind, const QString &sourceSummary, qint64 bytes,
                      const QDateTime &importedAt);
-// "2 AI results · 14 values in selected result · 3 to review".
-QString analysisLine(qint64 analyses, qint64 markers, qint64 toReview);
+// "2 AI results · 14 values in selected result · 3 flagged" (flagged: low, high or critical).
+QString analysisLine(qint64 analyses, qint64 markers, qint64 flagged);
 // "Private OCR scan · 12 numeric candidates · 1 image source scanned" (PDF and image),
-// "Private text extraction · …" (Markdown and text).
-QString localScanLine(HealthReportSourceKind kind, qint64 candidates, qint64 ocrPages);
+// "Private text extraction · …" (Markdown and text); " · 2 marked for review" follows when the
+// extraction marked values. The candidates are the report's values as every view counts them (a
+// value repeated on another page once).
+QString localScanLine(HealthReportSourceKind kind, qint64 candidates, qint64 ocrPages, qint64 marked = 0);
+// Why the values of a local extraction without a report date are not in History: "No report date
+// was found, so these 62 values stay out of History and trends."; empty when the extraction is
+// dated or found nothing.
+QString undatedLine(bool hasLocalScan, bool dated, qint64 values);
 // "Local extraction: " and the error, shown only while there is no local scan; none otherwise.
 std::optional<QString> localScanErrorLine(bool hasLocalScan, const std::optional<QString> &error);
 
@@ -56,11 +62,15 @@ bool pillUrgent(ReportStatus status);
 
 // The controls of a card's action row, in row order.
 enum class CardAction {
-    original, ocrEngine, retryScan, scanOCR, extractText, ocrTrend, analyzeAI, cancelAnalysis, analyzeAgain,
-    insights, remove
+    original, ocrEngine, retryScan, scanOCR, extractText, ocrTrend, localValues, analyzeAI, cancelAnalysis,
+    analyzeAgain, insights, remove
 };
+// The local step: without a scan, the scan button ("Retry scan" after a failure); with a scan
+// that found values, "OCR trend" (History on the report's own series) when the scan has a report
+// date, else "Values" (the report's page, which lists them); with a scan that found none, "Retry
+// scan".
 QList<CardAction> cardActions(HealthReportSourceKind kind, ReportStatus status, bool hasLocalScan,
-                              bool hasLocalScanError);
+                              bool hasLocalScanError, qint64 localValues, bool localDated);
 // The action's name in object names ("original", "scan", "delete", …).
 QString actionKey(CardAction action);
 // The button's label ("Original", "Scan OCR", …; the engine menu has its own label).
@@ -89,10 +99,16 @@ bool showsNoMatch(qint64 listedReports, qint64 listedSheets, RecordLibraryFilter
 
 // --- ready-to-analyze banner ------------------------------------------------------------------
 
-QString bannerHeadline(bool hasLocalScan);
-QString bannerBody(const QString &fileName, const QString &sourceSummary, bool hasLocalScan);
-// "Scan with OCR · no AI", "Extract text · no AI" or "View local trend".
-QString bannerLocalAction(HealthReportSourceKind kind, bool hasLocalScan);
+// The banner speaks of the report's local extraction as the card does: none yet, values with a
+// report date (History's local preview), values without one (listed on the report's page), or
+// no values.
+QString bannerHeadline(bool hasLocalScan, qint64 localValues, bool localDated);
+QString bannerBody(const QString &fileName, const QString &sourceSummary, bool hasLocalScan, qint64 localValues,
+                   bool localDated);
+// "Scan with OCR · no AI", "Extract text · no AI", "View local trend", "View values" or
+// "Retry scan"; bannerLocalStep() names what it does: "scan", "trend" or "values".
+QString bannerLocalAction(HealthReportSourceKind kind, bool hasLocalScan, qint64 localValues, bool localDated);
+QString bannerLocalStep(bool hasLocalScan, qint64 localValues, bool localDated);
 // "Choose AI & analyze" with a connected provider, else "Connect AI later".
 QString bannerAIAction(qint64 connectedProviders);
 
@@ -141,11 +157,15 @@ public:
     Q_INVOKABLE static QString displayName(const QString &fileName) { return records::displayName(fileName); }
     Q_INVOKABLE static QString metadataLine(const QString &kind, const QString &sourceSummary, qint64 bytes,
                                             const QDateTime &importedAt);
-    Q_INVOKABLE static QString analysisLine(int analyses, int markers, int toReview)
+    Q_INVOKABLE static QString analysisLine(int analyses, int markers, int flagged)
     {
-        return records::analysisLine(analyses, markers, toReview);
+        return records::analysisLine(analyses, markers, flagged);
     }
-    Q_INVOKABLE static QString localScanLine(const QString &kind, int candidates, int ocrPages);
+    Q_INVOKABLE static QString localScanLine(const QString &kind, int candidates, int ocrPages, int marked = 0);
+    Q_INVOKABLE static QString undatedLine(bool hasLocalScan, bool dated, int values)
+    {
+        return records::undatedLine(hasLocalScan, dated, values);
+    }
     // "" for none.
     Q_INVOKABLE static QString localScanErrorLine(bool hasLocalScan, const QVariant &error);
     // "ocrScanning", "analyzing" or "pill".
@@ -155,7 +175,7 @@ public:
     Q_INVOKABLE static bool pillUrgent(const QString &status);
     // [{"key", "title", "style"}, …] in row order.
     Q_INVOKABLE static QVariantList cardActions(const QString &kind, const QString &status, bool hasLocalScan,
-                                                bool hasLocalScanError);
+                                                bool hasLocalScanError, int localValues, bool localDated);
     // Whether the action named by its key is enabled.
     Q_INVOKABLE static bool actionEnabled(const QString &key, bool anyLocalExtraction);
 
@@ -165,12 +185,21 @@ public:
     Q_INVOKABLE static bool showsNoMatch(int listedReports, int listedSheets, const QString &filter,
                                          bool hasMeasurements);
 
-    Q_INVOKABLE static QString bannerHeadline(bool hasLocalScan) { return records::bannerHeadline(hasLocalScan); }
-    Q_INVOKABLE static QString bannerBody(const QString &fileName, const QString &sourceSummary, bool hasLocalScan)
+    Q_INVOKABLE static QString bannerHeadline(bool hasLocalScan, int localValues, bool localDated)
     {
-        return records::bannerBody(fileName, sourceSummary, hasLocalScan);
+        return records::bannerHeadline(hasLocalScan, localValues, localDated);
     }
-    Q_INVOKABLE static QString bannerLocalAction(const QString &kind, bool hasLocalScan);
+    Q_INVOKABLE static QString bannerBody(const QString &fileName, const QString &sourceSummary, bool hasLocalScan,
+                                          int localValues, bool localDated)
+    {
+        return records::bannerBody(fileName, sourceSummary, hasLocalScan, localValues, localDated);
+    }
+    Q_INVOKABLE static QString bannerLocalAction(const QString &kind, bool hasLocalScan, int localValues,
+                                                 bool localDated);
+    Q_INVOKABLE static QString bannerLocalStep(bool hasLocalScan, int localValues, bool localDated)
+    {
+        return records::bannerLocalStep(hasLocalScan, localValues, localDated);
+    }
     Q_INVOKABLE static QString bannerAIAction(int connectedProviders)
     {
         return records::bannerAIAction(connectedProviders);

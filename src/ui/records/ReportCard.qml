@@ -36,10 +36,9 @@ GlassCard {
         case "retryScan":
         case "scan":
         case "extractText": AppModel.scanReport(id, AppModel.Section.History); break
-        case "ocrTrend":
-            AppModel.selectedReportID = id
-            AppModel.selection = AppModel.Section.History
-            break
+        case "ocrTrend": AppModel.showLocalTrend(id); break
+        // The report's page lists the values of an extraction without a report date.
+        case "values": AppModel.viewInsights(id); break
         case "analyze":
         case "analyzeAgain": AppModel.requestAnalysis(id); break
         case "cancel": AppModel.cancelAnalysis(id); break
@@ -108,10 +107,56 @@ GlassCard {
                 Layout.fillWidth: true
                 visible: root.model.hasLocalScan
                 text: RecordsRules.localScanLine(root.model.sourceKind, root.model.localMarkerCount,
-                                                 root.model.localOCRPageCount)
+                                                 root.model.localOCRPageCount, root.model.localMarkedCount)
                 size: 11
                 color: Theme.secondaryText
                 wrapMode: Text.Wrap
+            }
+            // Values without a report date are seen here and on the report's page, not in History.
+            KitText {
+                objectName: root.name + ".undated"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: RecordsRules.undatedLine(root.model.hasLocalScan, root.model.localScanDated,
+                                               root.model.localMarkerCount)
+                size: 11
+                weight: Font.Medium
+                wrapMode: Text.Wrap
+            }
+            ComponentHost {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                active: root.model.hasLocalScan && !root.model.localScanDated && root.model.localMarkerCount > 0
+                visible: active
+                sourceComponent: ColumnLayout {
+                    objectName: root.name + ".valueList"
+                    spacing: 8
+
+                    LocalValueList {
+                        id: firstValues
+                        reportId: root.model.id
+                        limit: 3
+                        markedFirst: true
+                    }
+                    Repeater {
+                        model: firstValues.rows
+                        delegate: LocalValueRow {
+                            required property int index
+                            required property string key
+                            objectName: root.name + ".value." + index
+                            Layout.fillWidth: true
+                            reportId: root.model.id
+                            valueKey: key
+                        }
+                    }
+                    KitText {
+                        objectName: root.name + ".moreValues"
+                        visible: text !== ""
+                        text: firstValues.moreText
+                        size: 11
+                        color: Theme.secondaryText
+                    }
+                }
             }
             KitText {
                 objectName: root.name + ".error"
@@ -179,7 +224,8 @@ GlassCard {
             Repeater {
                 model: RecordsRules.cardActions(root.model.sourceKind, root.model.status, root.model.hasLocalScan,
                                                 root.model.localScanError !== null
-                                                && root.model.localScanError !== undefined)
+                                                && root.model.localScanError !== undefined,
+                                                root.model.localMarkerCount, root.model.localScanDated)
                 // The action's control, made in the slot's own context (Qt 6.4's Loader refuses
                 // components of a file whose components are bound).
                 delegate: Item {

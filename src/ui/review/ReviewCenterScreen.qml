@@ -40,9 +40,10 @@ ColumnLayout {
             objectName: "review.verify"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            value: ViewRules.countNumber(summary.verifyCount)
+            // Values, as its detail says, in the verify items below.
+            value: ViewRules.countNumber(summary.verifyValueCount)
             label: "Verify"
-            detail: "Values waiting for review"
+            detail: LongitudinalRules.verifyDetail(summary.verifyCount)
         }
         ReviewSummaryCard {
             objectName: "review.reviewed"
@@ -50,7 +51,7 @@ ColumnLayout {
             Layout.preferredWidth: 1
             value: ViewRules.countNumber(AppModel.verifiedCount + AppModel.reviewedSheetCount)
             label: "Reviewed"
-            detail: "Trusted source sets"
+            detail: LongitudinalRules.reviewedDetail(AppModel.verifiedCount, AppModel.reviewedSheetCount)
         }
     }
 

@@ -72,10 +72,10 @@ GlassCard {
                     label: "VALUES"
                 }
                 MetricChip {
-                    objectName: "preview.toReview"
+                    objectName: "preview.flagged"
                     Layout.fillWidth: true
                     value: ViewRules.countNumber(root.report.reviewCount)
-                    label: "TO REVIEW"
+                    label: "FLAGGED"
                 }
                 MetricChip {
                     objectName: "preview.extraction"

@@ -4,6 +4,7 @@
 #include "model/RawEnum.h"
 #include "model/TextRules.h"
 #include "ui/ai/AiRules.h"
+#include "ui/kit/ViewRules.h"
 
 #include <QSet>
 
@@ -12,23 +13,59 @@
 
 namespace orvu::ui::trends {
 
-PageLayout pageLayout(bool hasShownAnalysis, bool hasLocalPoints)
+PageLayout pageLayout(bool hasShownAnalysis, bool hasLocalPoints, bool reportHasLocalValues)
 {
     if (hasShownAnalysis)
         return PageLayout::analysis;
-    return hasLocalPoints ? PageLayout::localPreview : PageLayout::empty;
+    return hasLocalPoints || reportHasLocalValues ? PageLayout::localPreview : PageLayout::empty;
 }
 
-QString keptMarker(const QString &chosen, const QStringList &markers, bool appearing)
+QString keptMarker(const QString &chosen, const QStringList &markers, bool appearing, const QString &first)
 {
-    if (appearing ? chosen.isEmpty() : !markers.contains(chosen))
-        return markers.value(0);
+    if (appearing ? chosen.isEmpty() : !markers.contains(chosen)) {
+        if (markers.isEmpty())
+            return QString();
+        return markers.contains(first) ? first : markers.constFirst();
+    }
     return chosen;
 }
 
 QString localTrendTitle(const QString &markerName)
 {
     return markerName.isEmpty() ? QStringLiteral("Orvu Local Trend") : markerName;
+}
+
+QString localValuesDetail(qint64 values, qint64 marked)
+{
+    QString detail = rules::countNumber(values) + (values == 1 ? QStringLiteral(" VALUE") : QStringLiteral(" VALUES"));
+    if (marked > 0)
+        detail += QStringLiteral(" \u00B7 ") + rules::countNumber(marked) + QStringLiteral(" MARKED FOR REVIEW");
+    return detail;
+}
+
+QString localValuesDateLine(bool dated, const QString &reportDate, qint64 values)
+{
+    if (values <= 0)
+        return QStringLiteral("Local extraction found no values in this report.");
+    if (dated)
+        return QStringLiteral("Report date ") + reportDate
+            + (values == 1 ? QStringLiteral(": this value is part of History's local preview.")
+                           : QStringLiteral(": these values are History's local preview."));
+    return QStringLiteral("No report date was found in this report, so ")
+        + (values == 1 ? QStringLiteral("its value stays")
+                       : QStringLiteral("its ") + rules::countNumber(values) + QStringLiteral(" values stay"))
+        + QStringLiteral(" out of History and trends. The file-import date is never used instead.");
+}
+
+QString localValuesMarkedLine(qint64 marked)
+{
+    if (marked <= 0)
+        return QString();
+    return (marked == 1 ? QStringLiteral("1 value is marked for review: the reading was in doubt, so it stays")
+                        : rules::countNumber(marked)
+                              + QStringLiteral(" values are marked for review: the reading was in doubt, so they stay"))
+        + QStringLiteral(" off trend lines until you confirm or correct ")
+        + (marked == 1 ? QStringLiteral("it (Check).") : QStringLiteral("them (Check)."));
 }
 
 QList<AIProvider> analysingProviders(const QList<AIProvider> &storedOrder)
@@ -150,9 +187,9 @@ std::optional<UrgencyLevel> levelOf(const QVariant &level)
 
 } // namespace
 
-QString TrendsRules::pageLayout(bool hasShownAnalysis, bool hasLocalPoints)
+QString TrendsRules::pageLayout(bool hasShownAnalysis, bool hasLocalPoints, bool reportHasLocalValues)
 {
-    switch (trends::pageLayout(hasShownAnalysis, hasLocalPoints)) {
+    switch (trends::pageLayout(hasShownAnalysis, hasLocalPoints, reportHasLocalValues)) {
     case trends::PageLayout::analysis: return QStringLiteral("analysis");
     case trends::PageLayout::localPreview: return QStringLiteral("localPreview");
     case trends::PageLayout::empty: break;

@@ -20,16 +20,31 @@ namespace orvu::ui::trends {
 // --- the page ------------------------------------------------------------------------------------
 
 // The page shows one layout: the analysis of the shown report when it has one, else the local
-// trend preview when on-device extraction found dated numeric candidates, else the empty layout.
+// layout when the shown report's own extraction found values (listed whether or not they are
+// dated) or on-device extraction found dated numeric candidates in any report (the local trend
+// preview), else the empty layout.
 enum class PageLayout { analysis, localPreview, empty };
-PageLayout pageLayout(bool hasShownAnalysis, bool hasLocalPoints);
+PageLayout pageLayout(bool hasShownAnalysis, bool hasLocalPoints, bool reportHasLocalValues = false);
 
 // The marker the local preview keeps chosen among `markers`. When the preview appears, an empty
-// choice becomes the first marker and any other choice stays, listed or not; when the markers
-// change, a choice no longer listed becomes the first marker (empty when there is none).
-QString keptMarker(const QString &chosen, const QStringList &markers, bool appearing);
+// choice becomes `first` (the marker a view opens on, HistorySeries.defaultMarker; the first
+// marker when empty) and any other choice stays, listed or not; when the markers change, a
+// choice no longer listed becomes `first` (empty when there is no marker).
+QString keptMarker(const QString &chosen, const QStringList &markers, bool appearing, const QString &first = {});
 // The title of the local PNG export: the chosen marker, or "Orvu Local Trend" for none.
 QString localTrendTitle(const QString &markerName);
+
+// --- the report's local values --------------------------------------------------------------------
+
+// "62 VALUES", "62 VALUES · 2 MARKED FOR REVIEW".
+QString localValuesDetail(qint64 values, qint64 marked);
+// Whether the values are History's: "Report date Mar 2, 2024: these values are History's local
+// preview." or "No report date was found in this report, so its 62 values stay out of History
+// and trends."; "Local extraction found no values in this report." without values.
+QString localValuesDateLine(bool dated, const QString &reportDate, qint64 values);
+// "2 values are marked for review: the reading was in doubt, so they stay off trend lines until
+// you confirm or correct them (Check)."
+QString localValuesMarkedLine(qint64 marked);
 
 // --- provider bar and comparison -----------------------------------------------------------------
 
@@ -93,10 +108,20 @@ public:
     using QObject::QObject;
 
     // "analysis", "localPreview" or "empty".
-    Q_INVOKABLE static QString pageLayout(bool hasShownAnalysis, bool hasLocalPoints);
-    Q_INVOKABLE static QString keptMarker(const QString &chosen, const QStringList &markers, bool appearing)
+    Q_INVOKABLE static QString pageLayout(bool hasShownAnalysis, bool hasLocalPoints, bool reportHasLocalValues);
+    Q_INVOKABLE static QString localValuesDetail(int values, int marked)
     {
-        return trends::keptMarker(chosen, markers, appearing);
+        return trends::localValuesDetail(values, marked);
+    }
+    Q_INVOKABLE static QString localValuesDateLine(bool dated, const QString &reportDate, int values)
+    {
+        return trends::localValuesDateLine(dated, reportDate, values);
+    }
+    Q_INVOKABLE static QString localValuesMarkedLine(int marked) { return trends::localValuesMarkedLine(marked); }
+    Q_INVOKABLE static QString keptMarker(const QString &chosen, const QStringList &markers, bool appearing,
+                                          const QString &first)
+    {
+        return trends::keptMarker(chosen, markers, appearing, first);
     }
     Q_INVOKABLE static QString localTrendTitle(const QString &markerName) { return trends::localTrendTitle(markerName); }
 

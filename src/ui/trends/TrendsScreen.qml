@@ -7,9 +7,11 @@ import Orvu.App
 
 // The Trends section: the report intelligence page. It shows the coordinator's selected report
 // through the analysis that report shows, with the panels in which the user reads and verifies
-// it; before any analysis, a trend preview of the candidates that on-device extraction found;
-// with nothing to show, an empty state. The chosen local marker is the page's only state and
-// starts empty each time the section is shown.
+// it; before any analysis, the values its on-device extraction found and a trend preview of the
+// dated candidates of every report (none when the report has no report date: its values are in
+// no trend); with nothing to show, an empty state. Every value the report's extraction found is
+// listed on the page, with its page and source text. The chosen local marker is the page's only
+// state and starts empty each time the section is shown.
 ColumnLayout {
     id: root
 
@@ -17,9 +19,14 @@ ColumnLayout {
     readonly property ReportDetail detail: shown
     // The local extraction's points, their marker names and the chosen marker's series.
     readonly property HistorySeries local: localPoints
-    readonly property string layout: TrendsRules.pageLayout(shown.hasAnalysis, localPoints.points.count > 0)
+    readonly property string layout: TrendsRules.pageLayout(shown.hasAnalysis, localPoints.points.count > 0,
+                                                            shownValues.count > 0)
+    // The shown report's own values have no report date: no trend shows them.
+    readonly property bool undated: shownValues.scanned && !shownValues.dated && shownValues.count > 0
     // The marker chosen in the local trend preview.
     property string localMarkerName: ""
+    // The marker the preview opens on: the shown report's first not marked for review.
+    readonly property string firstLocalMarker: localPoints.defaultMarkerOf(shownValues.resolvedReportId)
 
     objectName: "screen.trends"
     spacing: Units.screenSpacing
@@ -27,13 +34,19 @@ ColumnLayout {
     ReportDetail {
         id: shown
     }
+    // The values the shown report's local extraction found.
+    LocalValueList {
+        id: shownValues
+        markedFirst: true
+    }
     // A property rather than a child: Qt 6.4's tools do not see this type as a QObject.
     readonly property HistorySeries localPoints: HistorySeries {
         source: "ocr"
         markerName: root.localMarkerName
         // A chosen marker that is no longer found gives way to the first one.
         onMarkersChanged: if (root.layout === "localPreview")
-                              root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, markers, false)
+                              root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName, markers, false,
+                                                                            root.firstLocalMarker)
     }
 
     // Only the layout shown is built; another is built when the page turns to it. Of the analysis
@@ -143,6 +156,17 @@ ColumnLayout {
                 }
             }
 
+            // The values the report's own local extraction found, beside the analysis.
+            ComponentHost {
+                Layout.fillWidth: true
+                active: shownValues.count > 0
+                visible: active
+                asynchronous: true
+                sourceComponent: LocalValuesPanel {
+                    values: shownValues
+                }
+            }
+
             // The questions take the width the provenance panel (390 wide) leaves.
             ComponentHost {
                 Layout.fillWidth: true
@@ -173,19 +197,32 @@ ColumnLayout {
             spacing: Units.screenSpacing
 
             PageHeader {
+                objectName: "trends.localHeader"
                 Layout.fillWidth: true
-                kicker: "LOCAL TREND PREVIEW"
-                title: "Biomarkers appear before AI."
-                description: "Orvu extracted numeric candidates locally from Records. Connect an AI only when you want "
-                             + "explanation and a structured medical analysis."
+                kicker: root.undated ? "LOCAL EXTRACTION · NO REPORT DATE" : "LOCAL TREND PREVIEW"
+                title: root.undated ? "Every value keeps its source." : "Biomarkers appear before AI."
+                description: root.undated
+                             ? "Orvu read these values on this computer. Without a report date they stay out of "
+                               + "History and trends; compare each with the original."
+                             : "Orvu extracted numeric candidates locally from Records. Connect an AI only when you "
+                               + "want explanation and a structured medical analysis."
+            }
+            // Values marked for review come first: they wait for the person's check.
+            LocalValuesPanel {
+                objectName: "trends.localValues"
+                Layout.fillWidth: true
+                visible: shownValues.marked > 0
+                values: shownValues
             }
             RowLayout {
                 id: localControls
                 Layout.fillWidth: true
+                visible: !root.undated && root.localPoints.points.count > 0
                 spacing: 12
-                // Shown (built): an empty choice becomes the first marker.
+                // Shown (built): an empty choice becomes the report's first clean marker.
                 Component.onCompleted: root.localMarkerName = TrendsRules.keptMarker(root.localMarkerName,
-                                                                                     root.localPoints.markers, true)
+                                                                                     root.localPoints.markers, true,
+                                                                                     root.firstLocalMarker)
 
                 MenuPicker {
                     objectName: "trends.localMarker"
@@ -218,7 +255,22 @@ ColumnLayout {
             BiomarkerSeriesCard {
                 objectName: "trends.localSeries"
                 Layout.fillWidth: true
+                visible: localControls.visible
                 history: root.localPoints
+            }
+            LocalValuesPanel {
+                objectName: "trends.localValues"
+                Layout.fillWidth: true
+                visible: shownValues.count > 0 && shownValues.marked === 0
+                values: shownValues
+            }
+            // Without a trend, analysis is still one step away.
+            StyledButton {
+                objectName: "trends.analyzeUndated"
+                visible: !localControls.visible
+                buttonStyle: "primary"
+                text: "Analyze with AI"
+                onClicked: if (root.detail.exists) AppModel.requestAnalysis(root.detail.id)
             }
         }
     }

@@ -442,6 +442,31 @@ OrvuState longitudinalSample(const Vault &vault)
     return state;
 }
 
+// Values read with a doubt or without a report date, and reviewed rows without a unit: a thyroid
+// and iron panel a year apart read on this computer, the newer's ferritin ("1,250") marked for
+// review as the extraction marks a number it could read two ways; a blood count that states no
+// report date; and a reviewed wearable export that gives no unit for its columns.
+OrvuState markedSample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+    HealthReport newer = vault.report(QStringLiteral("samples/thyroid-2026.md"), QStringLiteral("thyroid-2026.md"),
+                                      at(2026, 3, 3, 9, 0));
+    newer.localScan = vault.scan(newer, at(2026, 3, 3, 9, 1));
+    for (OCRMarkerCandidate &value : newer.localScan->markers)
+        value.needsReview = value.needsReview || value.name == QLatin1String("Ferritin");
+    HealthReport count = vault.report(QStringLiteral("intake/lab-utf16le.txt"), QStringLiteral("blood-count.txt"),
+                                      at(2026, 2, 12, 18, 0));
+    count.localScan = vault.scan(count, at(2026, 2, 12, 18, 1));
+    HealthReport older = vault.report(QStringLiteral("samples/thyroid-2025.md"), QStringLiteral("thyroid-2025.md"),
+                                      at(2025, 3, 5, 9, 0));
+    older.localScan = vault.scan(older, at(2025, 3, 5, 9, 1));
+    state.reports = {newer, count, older};
+    state.dataSheets = {vault.sheet(fixture(QStringLiteral("sheets/activity_daily.csv")),
+                                    QStringLiteral("wearable-activity.csv"), at(2026, 1, 8, 20, 0),
+                                    at(2026, 1, 8, 20, 10))};
+    return state;
+}
+
 // The benchmarks' library, every report's original the one small text PDF.
 OrvuState largeSample(const Vault &vault, int reports)
 {
@@ -494,7 +519,8 @@ OrvuState sheetSample(const Vault &vault)
 QStringList names()
 {
     return {QStringLiteral("sample"), QStringLiteral("empty"), QStringLiteral("records"), QStringLiteral("analysis"),
-            QStringLiteral("local-only"), QStringLiteral("emergency"), QStringLiteral("longitudinal"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k")};
+            QStringLiteral("local-only"), QStringLiteral("emergency"), QStringLiteral("longitudinal"),
+            QStringLiteral("marked"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k")};
 }
 
 void seed(const QString &name, const QString &dataFolder)
@@ -524,6 +550,8 @@ OrvuState make(const QString &name, const QString &dataFolder)
         state = emergencySample(vault);
     else if (name == QLatin1String("longitudinal"))
         state = longitudinalSample(vault);
+    else if (name == QLatin1String("marked"))
+        state = markedSample(vault);
     else if (name == QLatin1String("lib200"))
         state = largeSample(vault, 200);
     else if (name == QLatin1String("lib1000"))

@@ -24,6 +24,9 @@
 //                 (weight and blood pressure) and completed plan actions; then, older, two
 //                 records with local scans (one dated, one without a date) analysed by Ollama and
 //                 reviewed, whose LDL comes in two units, and an unreviewed CSV data sheet
+//   marked        Ana: a thyroid and iron panel a year apart extracted on this computer, the
+//                 newer's ferritin marked for review; a blood count without a report date,
+//                 extracted; a reviewed wearable activity export that gives no units
 //   lib200        the benchmarks' large library: 200 reports, each analysed by two providers
 //   lib1000       the same with 1000 reports
 //   sheet20k      Ana: one reviewed CSV data sheet of 20,000 rows, a few without unit or date

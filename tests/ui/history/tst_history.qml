@@ -170,7 +170,7 @@ TestCase {
         // drawn in it.
         const otherUnits = findChild(card, "seriesCard.otherUnits")
         verify(otherUnits.visible)
-        compare(otherUnits.text, "1 value in another unit not shown")
+        compare(otherUnits.text, "1 of 2 values not shown: it is in mg/dL; the chart shows mmol/L.")
         verify(!findChild(card, "comparison").visible)
         verify(findChild(card, "seriesCard.chart").item !== null)
         verify(findChild(card, "seriesCard.note").visible)

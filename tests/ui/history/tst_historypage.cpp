@@ -257,7 +257,8 @@ private Q_SLOTS:
         page.appear();
         QCOMPARE(page.sourceID(), QStringLiteral("ocr"));
         QCOMPARE(page.sourceCard(), QStringLiteral("ocr"));
-        QCOMPARE(page.sourceCardSummary(), QStringLiteral("2 reports extracted \u00B7 2 numeric candidates, none dated"));
+        QCOMPARE(page.sourceCardSummary(), QStringLiteral("2 reports extracted \u00B7 2 numeric candidates, none dated; "
+                                                          "they are listed with their reports in Records"));
         QCOMPARE(page.emptyTitle(), QStringLiteral("No dated local extraction yet."));
         QCOMPARE(page.emptyAction(), QStringLiteral("records"));
 
@@ -289,6 +290,63 @@ private Q_SLOTS:
         QCOMPARE(page.previousResult(), QStringLiteral("92 mg/dL"));
         QCOMPARE(page.latestDate(), QStringLiteral("Jan 10, 2026"));
         QCOMPARE(page.fourthColumnHeader(), QStringLiteral("PAGE"));
+        // The notice counts this marker's values only and names the unit left out.
+        QCOMPARE(page.leftOutText(), QStringLiteral("1 of 3 values not shown: it is in mmol/L; the chart shows mg/dL."));
+    }
+
+    // A report's "OCR trend" opens on that report's first marker whose value is not marked, not
+    // on the first marker of every report; a damaged name marked for review is never the opening
+    // marker; a marked value is listed but off the line and out of the comparison.
+    void opensOnTheReportsOwnCleanMarker()
+    {
+        HealthReport older = scanned("older.pdf", day(2024, 5, 1), {{"Albumin", 40, "g/L"}, {"TSH", 2.1, "mIU/L"}});
+        HealthReport newer = scanned("newer.pdf", day(2025, 5, 1),
+                                     {{"@Emperature Celsius", 36.6, "C"}, {"Albumin", 41, "g/L"}, {"TSH", 1900, "mIU/L"}});
+        newer.localScan->markers[0].needsReview = true;
+        newer.localScan->markers[1].needsReview = true;
+        newer.localScan->markers[2].needsReview = true;
+        HealthReport third = scanned("third.pdf", day(2025, 9, 1), {{"TSH", 1.8, "mIU/L"}});
+        load(library({third, newer, older}));
+        ui::HistoryPage page;
+        page.setSource(m_model.get());
+        page.appear();
+        QCOMPARE(page.markerName(), QStringLiteral("Albumin"));
+
+        m_model->showLocalTrend(third.id.toString(QUuid::WithoutBraces));
+        page.appear();
+        QCOMPARE(page.sourceID(), QStringLiteral("ocr"));
+        QCOMPARE(page.markerName(), QStringLiteral("TSH"));
+        QCOMPARE(page.series()->rowCount(), 3);
+        QCOMPARE(page.markedCount(), 1);
+        QCOMPARE(page.marked()->records().constFirst().sourceText, newer.localScan->markers.at(2).rawLine);
+        QCOMPARE(page.previousResult(), QStringLiteral("2.1 mIU/L"));
+        QCOMPARE(page.latestResult(), QStringLiteral("1.8 mIU/L"));
+        // Taken once: showing History again opens as usual, on the first clean marker.
+        page.appear();
+        QCOMPARE(page.markerName(), QStringLiteral("Albumin"));
+    }
+
+    // Reviewed sheet rows without a unit: the data-sheet source says which and why instead of
+    // asking for AI analyses.
+    void unitlessSheetRowsAreExplained()
+    {
+        HealthDataSheet wearable = sheet(true);
+        wearable.fileName = QStringLiteral("wearable.csv");
+        for (SheetBiomarker &row : wearable.biomarkers) {
+            row.name = QStringLiteral("Steps");
+            row.unit.clear();
+            row.sourceColumn = 2;
+        }
+        load(library({}, {wearable}));
+        ui::HistoryPage page;
+        page.setSource(m_model.get());
+        page.chooseSource(QStringLiteral("data-sheets"));
+        const QString unitless = QStringLiteral("1 reviewed row of wearable stays out of charts because the sheet gives "
+                                                "no unit for it (column B \u201CSteps\u201D).");
+        QCOMPARE(page.unitlessText(), unitless);
+        QCOMPARE(page.emptyTitle(), QStringLiteral("No reviewed row with a unit yet."));
+        QVERIFY(page.emptyDetail().startsWith(unitless));
+        QCOMPARE(page.emptyAction(), QStringLiteral("biomarkers"));
     }
 
     // "View original" is offered while the selected report has a local scan, whatever marker is

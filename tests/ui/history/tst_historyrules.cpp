@@ -13,6 +13,8 @@ using namespace orvu::ui::longitudinal;
 namespace longitudinal = orvu::ui::longitudinal;
 
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(orvu::history::UnitNotice)
+Q_DECLARE_METATYPE(orvu::history::UnitlessRows)
 Q_DECLARE_METATYPE(HealthTimelineEventKind)
 Q_DECLARE_METATYPE(SourceCard)
 
@@ -146,38 +148,60 @@ private Q_SLOTS:
         QCOMPARE(seriesCardDetail(count, unit), detail);
     }
 
-    void otherUnitsLine_data()
+    // The notice names each unit left out (the spelling first met) and the series' own, and
+    // counts the chosen marker's values only.
+    void unitNoticeLine_data()
     {
-        QTest::addColumn<int>("count");
+        QTest::addColumn<orvu::history::UnitNotice>("notice");
         QTest::addColumn<QString>("line");
-        QTest::newRow("none") << 0 << "";
-        QTest::newRow("one") << 1 << "1 value in another unit not shown";
-        QTest::newRow("nine") << 9 << "9 values in other units not shown";
-        QTest::newRow("grouped") << 1204 << "1,204 values in other units not shown";
+        using N = orvu::history::UnitNotice;
+        QTest::newRow("nothing left out") << N{"mmol/L", 4, {}} << "";
+        QTest::newRow("one in another unit") << N{"mIU/L", 4, {{"ng/dL", 1}}}
+                                             << "1 of 4 values not shown: it is in ng/dL; the chart shows mIU/L.";
+        QTest::newRow("two in one unit") << N{"mmol/L", 9, {{"mg/dL", 2}}}
+                                         << "2 of 9 values not shown: they are in mg/dL; the chart shows mmol/L.";
+        QTest::newRow("one without a unit") << N{"mg/dL", 3, {{"", 1}}}
+                                            << "1 of 3 values not shown: it has no unit; the chart shows mg/dL.";
+        QTest::newRow("several units") << N{"mmol/L", 9, {{"mg/dL", 2}, {"", 1}}}
+                                       << "3 of 9 values not shown: 2 in mg/dL, 1 without a unit; the chart shows mmol/L.";
+        QTest::newRow("a series without a unit") << N{"", 1204, {{"mg/dL", 1000}}}
+                                                 << "1,000 of 1,204 values not shown: they are in mg/dL; the chart's "
+                                                    "values have no unit.";
     }
-    void otherUnitsLine()
+    void unitNoticeLine()
     {
-        QFETCH(int, count);
+        QFETCH(orvu::history::UnitNotice, notice);
         QFETCH(QString, line);
-        QCOMPARE(ui::longitudinal::otherUnitsLine(count), line);
+        QCOMPARE(ui::longitudinal::unitNoticeLine(notice), line);
     }
 
-    void sourceOtherUnitsLine_data()
+    // Why reviewed sheet rows are in no chart: the sheet, its rows and columns.
+    void unitlessRowsLine_data()
     {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("total");
+        using Rows = orvu::history::UnitlessRows;
+        QTest::addColumn<QList<Rows>>("sheets");
         QTest::addColumn<QString>("line");
-        QTest::newRow("none") << 0 << 272 << "";
-        QTest::newRow("one") << 1 << 4 << "1 of 4 values in another unit not shown";
-        QTest::newRow("forty") << 40 << 272 << "40 of 272 values in other units not shown";
-        QTest::newRow("grouped") << 1040 << 19571 << "1,040 of 19,571 values in other units not shown";
+        const QUuid id = QUuid::createUuid();
+        QTest::newRow("none") << QList<Rows>{} << "";
+        QTest::newRow("one sheet") << QList<Rows>{{id, "wearable", 90, {{"B", "Steps"}, {"C", "Resting HR"}}}}
+                                   << "90 reviewed rows of wearable stay out of charts because the sheet gives no unit "
+                                      "for them (columns B \u201CSteps\u201D, C \u201CResting HR\u201D).";
+        QTest::newRow("one row, no column") << QList<Rows>{{id, "labs", 1, {{"", "Score"}}}}
+                                            << "1 reviewed row of labs stays out of charts because the sheet gives no "
+                                               "unit for it (column \u201CScore\u201D).";
+        QTest::newRow("many columns")
+            << QList<Rows>{{id, "sleep", 1200, {{"B", "a"}, {"C", "b"}, {"D", "c"}, {"E", "d"}, {"F", "e"}, {"G", "f"}}}}
+            << "1,200 reviewed rows of sleep stay out of charts because the sheet gives no unit for them (columns "
+               "B \u201Ca\u201D, C \u201Cb\u201D, D \u201Cc\u201D, E \u201Cd\u201D, and 2 more columns).";
+        QTest::newRow("two sheets") << QList<Rows>{{id, "wearable", 90, {{"B", "Steps"}}}, {id, "sleep", 30, {{"D", "Deep"}}}}
+                                    << "120 reviewed rows stay out of charts because their sheets give no unit for them: "
+                                       "90 of wearable (column B \u201CSteps\u201D), 30 of sleep (column D \u201CDeep\u201D).";
     }
-    void sourceOtherUnitsLine()
+    void unitlessRowsLine()
     {
-        QFETCH(int, count);
-        QFETCH(int, total);
+        QFETCH(QList<orvu::history::UnitlessRows>, sheets);
         QFETCH(QString, line);
-        QCOMPARE(ui::longitudinal::sourceOtherUnitsLine(count, total), line);
+        QCOMPARE(ui::longitudinal::unitlessRowsLine(sheets), line);
     }
 
     void dateAxis_data()
@@ -373,11 +397,23 @@ private Q_SLOTS:
         QFETCH(qint64, dated);
         QFETCH(QString, title);
         QFETCH(QString, detailStart);
-        const EmptyText empty = emptyText(QStringLiteral("ocr"), {scanned, candidates, dated});
+        const EmptyText empty = emptyText(QStringLiteral("ocr"), {scanned, candidates, dated, 0, scanned});
         QCOMPARE(empty.title, title);
         QVERIFY2(empty.detail.startsWith(detailStart), qPrintable(empty.detail));
         QCOMPARE(empty.button, QStringLiteral("Open reports"));
         QCOMPARE(empty.action, QStringLiteral("records"));
+    }
+
+    // Reviewed sheet rows without a unit: the data-sheet source says why, not to analyse with AI.
+    void sheetEmptyTextNamesUnitlessRows()
+    {
+        const QString unitless = QStringLiteral("90 reviewed rows of wearable stay out of charts because the sheet "
+                                                "gives no unit for them (column B \u201CSteps\u201D).");
+        const EmptyText empty = emptyText(QStringLiteral("data-sheets"), {}, unitless);
+        QCOMPARE(empty.title, QStringLiteral("No reviewed row with a unit yet."));
+        QCOMPARE(empty.detail, unitless + QStringLiteral(" Correct a row with the unit its source states to chart it."));
+        QCOMPARE(empty.action, QStringLiteral("biomarkers"));
+        QCOMPARE(emptyText(QStringLiteral("claude"), {}, unitless).title, QStringLiteral("No comparable verified history yet."));
     }
 
     void chartDetail_data()
@@ -400,6 +436,19 @@ private Q_SLOTS:
         QFETCH(QString, unit);
         QFETCH(QString, detail);
         QCOMPARE(longitudinal::chartDetail(source, count, unit), detail);
+    }
+
+    // Values marked for review are off the line: the details count the line and say the marked
+    // apart.
+    void detailsSayTheMarkedApart()
+    {
+        QCOMPARE(longitudinal::chartDetail(QStringLiteral("ocr"), 1, QStringLiteral("\u00B5g/L"), 1),
+                 QStringLiteral("1 OCR PREVIEW POINT \u00B7 1 MARKED FOR REVIEW \u00B7 \u00B5g/L"));
+        QCOMPARE(seriesCardDetail(3, QStringLiteral("mmol/L"), 2),
+                 QStringLiteral("3 POINTS \u00B7 2 MARKED FOR REVIEW \u00B7 mmol/L"));
+        QCOMPARE(seriesCardDetail(0, QStringLiteral("mmol/L"), 1),
+                 QStringLiteral("0 POINTS \u00B7 1 MARKED FOR REVIEW \u00B7 mmol/L"));
+        QVERIFY(longitudinal::chartCaption(QStringLiteral("ocr"), 1).startsWith(QStringLiteral("One dated")));
     }
 
     void chartCaption_data()
@@ -454,19 +503,27 @@ private Q_SLOTS:
 
     void summaries()
     {
-        QCOMPARE(ocrSummary({1, 14, 14}), QStringLiteral("1 report extracted \u00B7 14 numeric candidates"));
-        QCOMPARE(ocrSummary({2, 0, 0}), QStringLiteral("2 reports extracted \u00B7 0 numeric candidates"));
-        QCOMPARE(ocrSummary({1, 1, 1}), QStringLiteral("1 report extracted \u00B7 1 numeric candidate"));
-        // Candidates of reports without a detected date are counted, and said to be undated.
-        QCOMPARE(ocrSummary({1, 19, 0}), QStringLiteral("1 report extracted \u00B7 19 numeric candidates, none dated"));
-        QCOMPARE(ocrSummary({3, 57, 38}), QStringLiteral("3 reports extracted \u00B7 57 numeric candidates, 38 dated"));
+        QCOMPARE(ocrSummary({1, 14, 14, 0}), QStringLiteral("1 report extracted \u00B7 14 numeric candidates"));
+        QCOMPARE(ocrSummary({2, 0, 0, 0}), QStringLiteral("2 reports extracted \u00B7 0 numeric candidates"));
+        QCOMPARE(ocrSummary({1, 1, 1, 0}), QStringLiteral("1 report extracted \u00B7 1 numeric candidate"));
+        // Candidates of reports without a detected date are counted, said to be undated, and where
+        // they are listed; marked candidates are counted.
+        QCOMPARE(ocrSummary({1, 19, 0, 0, 1}), QStringLiteral("1 report extracted \u00B7 19 numeric candidates, none "
+                                                           "dated; they are listed with their report in Records"));
+        QCOMPARE(ocrSummary({3, 57, 38, 2, 2}),
+                 QStringLiteral("3 reports extracted \u00B7 57 numeric candidates, 38 dated; 19 without a report date "
+                                "are listed with their reports in Records \u00B7 2 marked for review"));
+        QCOMPARE(ocrSummary({2, 13, 12, 1, 1}),
+                 QStringLiteral("2 reports extracted \u00B7 13 numeric candidates, 12 dated; 1 without a report date is "
+                                "listed with its report in Records \u00B7 1 marked for review"));
         QCOMPARE(dataSheetSummary(2, 1), QStringLiteral("2 reviewed sheets \u00B7 1 comparable row"));
         QCOMPARE(dataSheetSummary(0, 0), QStringLiteral("0 reviewed sheets \u00B7 0 comparable rows"));
         QCOMPARE(manualSummary(3, 4), QStringLiteral("3 local measurements \u00B7 4 chart points"));
         QCOMPARE(manualSummary(1, 1), QStringLiteral("1 local measurement \u00B7 1 chart point"));
         QCOMPARE(manualSummary(1200, 2400), QStringLiteral("1,200 local measurements \u00B7 2,400 chart points"));
-        QCOMPARE(ocrSummary({1000, 19571, 2446}),
-                 QStringLiteral("1,000 reports extracted \u00B7 19,571 numeric candidates, 2,446 dated"));
+        QCOMPARE(ocrSummary({1000, 19571, 2446, 0, 870}),
+                 QStringLiteral("1,000 reports extracted \u00B7 19,571 numeric candidates, 2,446 dated; 17,125 "
+                                "without a report date are listed with their reports in Records"));
     }
 
     void timelineRow_data()

@@ -204,14 +204,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("withValues");
         QTest::addColumn<bool>("moveOn");
-        QTest::newRow("stays where it began") << true << false;
-        QTest::newRow("moved on meanwhile") << true << true;
-        QTest::newRow("nothing found") << false << false;
+        // Three dated reports of two values each and a sheet of two rows, which wait for review.
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("stays where it began") << true << false
+                                              << "4 records imported: 8 values found, 2 of them to review in Review";
+        QTest::newRow("moved on meanwhile")
+            << true << true << "4 records imported: 8 values found, 2 of them to review in Review. Open Biomarkers to see them.";
+        QTest::newRow("nothing found") << false << false << "3 records imported, no values found";
     }
     void aBatchMovesTheWindowOnceAndSumsItself()
     {
         QFETCH(bool, withValues);
         QFETCH(bool, moveOn);
+        QFETCH(QString, toast);
         using orvu::app::AppModel;
         orvu::KeychainStore::setBackend(std::make_shared<MemoryKeychainBackend>());
         orvu::test::TestPorts ports;
@@ -276,12 +281,8 @@ private Q_SLOTS:
         }
         for (const orvu::HealthDataSheet &sheet : model.dataSheetList())
             values += sheet.biomarkers.size();
-        QCOMPARE(values > 0, withValues);
+        QCOMPARE(values, withValues ? 8 : 0);
 
-        QString toast = QStringLiteral("%1 records imported, ").arg(urls.size())
-            + (withValues ? QStringLiteral("%1 values to review").arg(values) : QStringLiteral("no values found to review"));
-        if (moveOn)
-            toast += QStringLiteral(". Open Biomarkers to review them.");
         // One toast for the batch, the last one shown; no file spoke on its own.
         QVERIFY2(shown.count(toast) == 1, qPrintable(shown.join(" | ")));
         QCOMPARE(shown.constLast(), toast);

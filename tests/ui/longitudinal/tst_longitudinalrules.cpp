@@ -242,7 +242,25 @@ private Q_SLOTS:
         QList<ReviewItem> items;
         for (ReviewPriority priority : inbox)
             items.append(item(priority));
-        QCOMPARE(reviewCounts(items), (ReviewCounts{blocking, verify}));
+        QCOMPARE(reviewCounts(items), (ReviewCounts{blocking, verify, 0}));
+    }
+
+    // The Verify card counts the values of its items, and says so; the Reviewed card says which
+    // records it counts, so that it agrees with Progress's reviewed reports.
+    void reviewSummaryTexts()
+    {
+        QList<ReviewItem> items{item(ReviewPriority::verify), item(ReviewPriority::verify), item(ReviewPriority::blocking)};
+        items[0].values = 40;
+        items[1].values = 1200;
+        items[2].values = 7; // not a verify item: not counted
+        QCOMPARE(reviewCounts(items), (ReviewCounts{1, 2, 1240}));
+        QCOMPARE(verifyDetail(2), QStringLiteral("Values waiting for review in 2 items"));
+        QCOMPARE(verifyDetail(1), QStringLiteral("Values waiting for review in 1 item"));
+        QCOMPARE(verifyDetail(0), QStringLiteral("Values waiting for review"));
+        QCOMPARE(reviewedDetail(1, 1), QStringLiteral("1 report and 1 data sheet checked against their originals"));
+        QCOMPARE(reviewedDetail(2, 0), QStringLiteral("2 reports checked against their originals"));
+        QCOMPARE(reviewedDetail(0, 1), QStringLiteral("1 data sheet checked against its original"));
+        QCOMPARE(reviewedDetail(0, 0), QStringLiteral("Nothing checked against an original yet"));
     }
 
     void recentMeasurements_data()

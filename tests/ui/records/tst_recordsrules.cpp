@@ -81,15 +81,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one result") << analysisLine(1, 12, 1) << "1 AI result \u00b7 12 values in selected result \u00b7 1 to review";
-        QTest::newRow("two results") << analysisLine(2, 1, 0) << "2 AI results \u00b7 1 values in selected result \u00b7 0 to review";
-        QTest::newRow("grouped") << analysisLine(1, 1200, 1000) << "1 AI result \u00b7 1,200 values in selected result \u00b7 1,000 to review";
+        QTest::newRow("one result") << analysisLine(1, 12, 1) << "1 AI result \u00b7 12 values in selected result \u00b7 1 flagged";
+        QTest::newRow("two results") << analysisLine(2, 1, 0) << "2 AI results \u00b7 1 values in selected result \u00b7 0 flagged";
+        QTest::newRow("grouped") << analysisLine(1, 1200, 1000) << "1 AI result \u00b7 1,200 values in selected result \u00b7 1,000 flagged";
         QTest::newRow("scan, nothing found")
             << localScanLine(HealthReportSourceKind::pdf, 0, 0) << "Private OCR scan \u00b7 0 numeric candidates \u00b7 0 image sources scanned";
         QTest::newRow("scan, one of each")
             << localScanLine(HealthReportSourceKind::image, 1, 1) << "Private OCR scan \u00b7 1 numeric candidate \u00b7 1 image source scanned";
         QTest::newRow("text extraction")
             << localScanLine(HealthReportSourceKind::markdown, 12, 0) << "Private text extraction \u00b7 12 numeric candidates \u00b7 0 image sources scanned";
+        QTest::newRow("scan with marked values")
+            << localScanLine(HealthReportSourceKind::pdf, 40, 2, 3)
+            << "Private OCR scan \u00b7 40 numeric candidates \u00b7 2 image sources scanned \u00b7 3 marked for review";
+        QTest::newRow("no report date") << undatedLine(true, false, 62)
+                                        << "No report date was found, so these 62 values stay out of History and trends.";
+        QTest::newRow("no report date, one value")
+            << undatedLine(true, false, 1) << "No report date was found, so this value stays out of History and trends.";
+        QTest::newRow("dated") << undatedLine(true, true, 62) << "";
+        QTest::newRow("nothing found") << undatedLine(true, false, 0) << "";
+        QTest::newRow("not scanned") << undatedLine(false, false, 0) << "";
         QTest::newRow("sheet, one row") << sheetDetailLine(1, 0, 248) << "1 detected row \u00b7 248 bytes \u00b7 encrypted";
         QTest::newRow("sheet, no rows") << sheetDetailLine(0, 0, 1000) << "0 detected rows \u00b7 1 KB \u00b7 encrypted";
         QTest::newRow("sheet, rows") << sheetDetailLine(19999, 19999, 1'200'000) << "19,999 detected rows \u00b7 1.2 MB \u00b7 encrypted";
@@ -172,25 +182,33 @@ private Q_SLOTS:
         QTest::addColumn<ReportStatus>("status");
         QTest::addColumn<bool>("hasScan");
         QTest::addColumn<bool>("hasScanError");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<bool>("dated");
         QTest::addColumn<QStringList>("keys");
         using K = HealthReportSourceKind;
         using S = ReportStatus;
-        QTest::newRow("ready PDF") << K::pdf << S::ready << false << false
+        QTest::newRow("ready PDF") << K::pdf << S::ready << false << false << 0 << false
                                    << QStringList{"original", "ocrEngine", "scan", "analyze", "delete"};
-        QTest::newRow("ready image") << K::image << S::ready << false << false
+        QTest::newRow("ready image") << K::image << S::ready << false << false << 0 << false
                                      << QStringList{"original", "ocrEngine", "scan", "analyze", "delete"};
-        QTest::newRow("Markdown") << K::markdown << S::failed << false << false
+        QTest::newRow("Markdown") << K::markdown << S::failed << false << false << 0 << false
                                   << QStringList{"original", "ocrEngine", "extractText", "analyze", "delete"};
-        QTest::newRow("text") << K::text << S::ready << false << false
+        QTest::newRow("text") << K::text << S::ready << false << false << 0 << false
                               << QStringList{"original", "ocrEngine", "extractText", "analyze", "delete"};
-        QTest::newRow("scan failed") << K::text << S::ready << false << true
+        QTest::newRow("scan failed") << K::text << S::ready << false << true << 0 << false
                                      << QStringList{"original", "ocrEngine", "retryScan", "analyze", "delete"};
-        QTest::newRow("scan wins over its error") << K::pdf << S::ready << true << true
+        QTest::newRow("scan wins over its error") << K::pdf << S::ready << true << true << 4 << true
                                                   << QStringList{"original", "ocrEngine", "ocrTrend", "analyze", "delete"};
-        QTest::newRow("analysing") << K::pdf << S::analyzing << true << false
+        QTest::newRow("analysing") << K::pdf << S::analyzing << true << false << 4 << true
                                    << QStringList{"original", "ocrEngine", "ocrTrend", "cancel", "delete"};
-        QTest::newRow("analysed") << K::image << S::analyzed << false << false
+        QTest::newRow("analysed") << K::image << S::analyzed << false << false << 0 << false
                                   << QStringList{"original", "ocrEngine", "scan", "analyzeAgain", "insights", "delete"};
+        // Values without a report date have no series of their own: the report's page lists them.
+        QTest::newRow("no report date") << K::markdown << S::ready << true << false << 62 << false
+                                        << QStringList{"original", "ocrEngine", "values", "analyze", "delete"};
+        QTest::newRow("scan found nothing") << K::image << S::analyzed << true << false << 0 << true
+                                            << QStringList{"original", "ocrEngine", "retryScan", "analyzeAgain",
+                                                           "insights", "delete"};
     }
     void cardActions()
     {
@@ -198,9 +216,12 @@ private Q_SLOTS:
         QFETCH(ReportStatus, status);
         QFETCH(bool, hasScan);
         QFETCH(bool, hasScanError);
+        QFETCH(int, values);
+        QFETCH(bool, dated);
         QFETCH(QStringList, keys);
         QStringList shown;
-        for (const QVariant &action : RecordsRules::cardActions(rawValue(kind), rawValue(status), hasScan, hasScanError))
+        for (const QVariant &action :
+             RecordsRules::cardActions(rawValue(kind), rawValue(status), hasScan, hasScanError, values, dated))
             shown.append(action.toMap().value(QStringLiteral("key")).toString());
         QCOMPARE(shown, keys);
     }
@@ -321,33 +342,50 @@ private Q_SLOTS:
     {
         QTest::addColumn<HealthReportSourceKind>("kind");
         QTest::addColumn<bool>("hasScan");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<bool>("dated");
         QTest::addColumn<QString>("headline");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("localAction");
+        QTest::addColumn<QString>("step");
         const QString preview = QStringLiteral("Review the source-linked extraction candidates and trend preview. Connect an "
                                                "AI only when you want a deeper explanation.");
-        QTest::newRow("PDF") << HealthReportSourceKind::pdf << false << "Extract privately before using AI."
+        QTest::newRow("PDF") << HealthReportSourceKind::pdf << false << 0 << false << "Extract privately before using AI."
                              << "panel \u00b7 1 page. Local extraction runs on this computer and requires no AI connection."
-                             << "Scan with OCR \u00b7 no AI";
-        QTest::newRow("image") << HealthReportSourceKind::image << false << "Extract privately before using AI."
+                             << "Scan with OCR \u00b7 no AI" << "scan";
+        QTest::newRow("image") << HealthReportSourceKind::image << false << 0 << false << "Extract privately before using AI."
                                << "panel \u00b7 1 page. Local extraction runs on this computer and requires no AI connection."
-                               << "Scan with OCR \u00b7 no AI";
-        QTest::newRow("Markdown") << HealthReportSourceKind::markdown << false << "Extract privately before using AI."
+                               << "Scan with OCR \u00b7 no AI" << "scan";
+        QTest::newRow("Markdown") << HealthReportSourceKind::markdown << false << 0 << false << "Extract privately before using AI."
                                   << "panel \u00b7 1 page. Local extraction runs on this computer and requires no AI connection."
-                                  << "Extract text \u00b7 no AI";
-        QTest::newRow("scanned") << HealthReportSourceKind::text << true << "Your local preview is ready." << preview
-                                 << "View local trend";
+                                  << "Extract text \u00b7 no AI" << "scan";
+        QTest::newRow("scanned") << HealthReportSourceKind::text << true << 7 << true << "Your local preview is ready." << preview
+                                 << "View local trend" << "trend";
+        QTest::newRow("scanned, no report date")
+            << HealthReportSourceKind::markdown << true << 62 << false << "Your local values are ready."
+            << "No report date was found, so these 62 values stay out of History and trends. The report's page lists "
+               "each with its page and source text."
+            << "View values" << "values";
+        QTest::newRow("scanned, nothing found")
+            << HealthReportSourceKind::image << true << 0 << false << "Local extraction found no values."
+            << "No reliable numeric rows were detected. Choose another OCR engine and scan again, or connect an AI for a "
+               "deeper reading."
+            << "Retry scan" << "scan";
     }
     void banner()
     {
         QFETCH(HealthReportSourceKind, kind);
         QFETCH(bool, hasScan);
+        QFETCH(int, values);
+        QFETCH(bool, dated);
         QFETCH(QString, headline);
         QFETCH(QString, body);
         QFETCH(QString, localAction);
-        QCOMPARE(bannerHeadline(hasScan), headline);
-        QCOMPARE(bannerBody(QStringLiteral("panel.pdf"), QStringLiteral("1 page"), hasScan), body);
-        QCOMPARE(bannerLocalAction(kind, hasScan), localAction);
+        QFETCH(QString, step);
+        QCOMPARE(bannerHeadline(hasScan, values, dated), headline);
+        QCOMPARE(bannerBody(QStringLiteral("panel.pdf"), QStringLiteral("1 page"), hasScan, values, dated), body);
+        QCOMPARE(bannerLocalAction(kind, hasScan, values, dated), localAction);
+        QCOMPARE(bannerLocalStep(hasScan, values, dated), step);
         QCOMPARE(bannerAIAction(0), QStringLiteral("Connect AI later"));
         QCOMPARE(bannerAIAction(1), QStringLiteral("Choose AI & analyze"));
     }

@@ -53,6 +53,31 @@ private Q_SLOTS:
         QTest::newRow("nothing to show") << false << false << PageLayout::empty;
     }
 
+    // The report's own values, dated or not, give the local layout even when no report has a
+    // dated value.
+    void pageLayoutForTheReportsOwnValues()
+    {
+        QCOMPARE(ui::trends::pageLayout(false, false, true), PageLayout::localPreview);
+        QCOMPARE(ui::trends::pageLayout(true, false, true), PageLayout::analysis);
+    }
+
+    void localValueTexts()
+    {
+        QCOMPARE(ui::trends::localValuesDetail(62, 0), QStringLiteral("62 VALUES"));
+        QCOMPARE(ui::trends::localValuesDetail(1, 1), QStringLiteral("1 VALUE \u00B7 1 MARKED FOR REVIEW"));
+        QCOMPARE(ui::trends::localValuesDateLine(false, QString(), 62),
+                 QStringLiteral("No report date was found in this report, so its 62 values stay out of History and "
+                                "trends. The file-import date is never used instead."));
+        QCOMPARE(ui::trends::localValuesDateLine(true, QStringLiteral("Mar 2, 2024"), 7),
+                 QStringLiteral("Report date Mar 2, 2024: these values are History's local preview."));
+        QCOMPARE(ui::trends::localValuesDateLine(true, QStringLiteral("Mar 2, 2024"), 0),
+                 QStringLiteral("Local extraction found no values in this report."));
+        QCOMPARE(ui::trends::localValuesMarkedLine(2),
+                 QStringLiteral("2 values are marked for review: the reading was in doubt, so they stay off trend lines "
+                                "until you confirm or correct them (Check)."));
+        QCOMPARE(ui::trends::localValuesMarkedLine(0), QString());
+    }
+
     void pageLayout()
     {
         QFETCH(bool, hasShownAnalysis);
@@ -74,6 +99,16 @@ private Q_SLOTS:
         QTest::newRow("changed, still listed") << "LDL" << markers << false << "LDL";
         QTest::newRow("changed, gone: the first") << "Iron" << markers << false << "HDL";
         QTest::newRow("changed, none left") << "LDL" << QStringList() << false << "";
+    }
+
+    // The marker the preview opens on may be given (the report's first clean marker); one that is
+    // not listed gives way to the first.
+    void keptMarkerOpensOnTheGivenMarker()
+    {
+        const QStringList markers{"@Emperature", "HDL", "LDL"};
+        QCOMPARE(ui::trends::keptMarker(QString(), markers, true, QStringLiteral("LDL")), QStringLiteral("LDL"));
+        QCOMPARE(ui::trends::keptMarker(QStringLiteral("Iron"), markers, false, QStringLiteral("HDL")), QStringLiteral("HDL"));
+        QCOMPARE(ui::trends::keptMarker(QString(), markers, true, QStringLiteral("Iron")), QStringLiteral("@Emperature"));
     }
 
     void keptMarker()

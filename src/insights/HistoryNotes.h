@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HistoryPoint.h"
+
+#include "model/DataSheet.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a series leaves out and why, and which marker a view opens on: the facts the history
+// views put into words.
+namespace orvu::history {
+
+// The marker a view opens on: the first of `markers` (in the order given, as a view lists them)
+// that has a point not marked for review among `points`; the first marker when every point is
+// marked; empty without markers. A name damaged in reading is marked, so it is never chosen
+// while another marker is clean.
+QString defaultMarker(const QList<HistoryPoint> &points, const QStringList &markers);
+
+// The points of a series that its line and comparison use: those not marked for review.
+QList<HistoryPoint> linePoints(const QList<HistoryPoint> &series);
+qsizetype markedCount(const QList<HistoryPoint> &points);
+
+// The values of one marker that its comparable series leaves out for their unit.
+struct UnitNotice
+{
+    // The series' unit as stored (empty: the series' values have no unit).
+    QString seriesUnit;
+    // Every value of the marker among the points.
+    qsizetype markerValues = 0;
+    // Per unit left out (empty: values without a unit), in the spelling first met, in the order
+    // first met: how many values.
+    struct LeftOut
+    {
+        QString unit;
+        qsizetype count = 0;
+        bool operator==(const LeftOut &) const = default;
+    };
+    QList<LeftOut> leftOut;
+
+    qsizetype leftOutCount() const;
+    bool operator==(const UnitNotice &) const = default;
+};
+// `series` is comparableSeries(points, markerName), which the caller has made already.
+UnitNotice unitNotice(const QList<HistoryPoint> &points, const QString &markerName,
+                      const QList<HistoryPoint> &series);
+
+// Rows of reviewed data sheets that state a number and a date but no unit: they make no point,
+// so no chart or list of History shows them.
+struct UnitlessRows
+{
+    QUuid sheetID;
+    QString sheetName; // the sheet's file stem
+    qsizetype rows = 0;
+    // The columns the rows come from, in column order: the column's letters and the marker named
+    // there ("B", "Steps"); rows without a column give an empty letter.
+    struct Column
+    {
+        QString letters;
+        QString name;
+        bool operator==(const Column &) const = default;
+    };
+    QList<Column> columns;
+
+    bool operator==(const UnitlessRows &) const = default;
+};
+// One entry per reviewed sheet that has such rows, in the order given.
+QList<UnitlessRows> unitlessReviewedRows(const QList<HealthDataSheet> &sheets);
+
+} // namespace orvu::history
