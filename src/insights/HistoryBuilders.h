@@ -44,7 +44,8 @@ QList<HistoryPoint> points(const QList<HealthReport> &reports, AIProvider provid
 // The points of `markerName` (canonically equal, no case folding, no trimming) in the unit most
 // of them share (the spellings of one unit are one: LabUnits::seriesKey); among units shared by equally
 // many, the unit of the last such point in the order given (the newest, as callers give points
-// oldest first). In the order given.
+// oldest first). Points marked for review choose no unit while any point of the marker is not
+// marked; they stay in the series (to be listed and checked) but off its line. In the order given.
 QList<HistoryPoint> comparableSeries(const QList<HistoryPoint> &points, const QString &markerName);
 
 // How many points of `markerName` comparableSeries() leaves out for their unit.

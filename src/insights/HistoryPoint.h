@@ -89,9 +89,9 @@ namespace history {
 // Stable sort by date, oldest first: points of one date keep their order.
 void sortByDate(QList<HistoryPoint> &points);
 
-// Of the points at(0) … at(count − 1) with a finite value and no review mark, the positions of the second-last and
-// the last after a stable sort by date (what HistoryComparison::latestIn compares), found in one
-// pass without sorting or copying; none with fewer than two such points.
+// Of the points at(0) … at(count − 1) with a finite value and no review mark, the positions of
+// the second-last and the last after a stable sort by date (what HistoryComparison::latestIn
+// compares), found in one pass without sorting or copying; none with fewer than two such points.
 template<typename At>
 std::optional<std::pair<qsizetype, qsizetype>> lastTwoByDate(qsizetype count, At at)
 {

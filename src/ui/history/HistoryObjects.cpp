@@ -241,7 +241,7 @@ QString HistorySeries::percentageText() const
 void HistorySeries::exportSeriesPNG(const QString &title)
 {
     if (source())
-        source()->exportTrendPNG(m_series->records(), title);
+        source()->exportTrendPNG(history::linePoints(m_series->records()), title); // the line, as drawn
 }
 
 void HistorySeries::exportPointsExcel(const QString &title)

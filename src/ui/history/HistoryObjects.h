@@ -95,8 +95,8 @@ public:
     // The points of a source of the coordinator's records (empty for an unknown source).
     static QList<HistoryPoint> pointsOf(const app::AppModel &model, const QString &source);
 
-    // Saves the series as a PNG chart, or every point of the source as a workbook, through the
-    // coordinator's save dialog (for buttons).
+    // Saves the series' line as a PNG chart (values marked for review are not on it), or every
+    // point of the source as a workbook, through the coordinator's save dialog (for buttons).
     Q_INVOKABLE void exportSeriesPNG(const QString &title);
     Q_INVOKABLE void exportPointsExcel(const QString &title);
 

@@ -17,6 +17,9 @@ ColumnLayout {
     required property string page
     required property string sourceText
     required property bool needsReview
+    // Keep the mark's place in every row of a list that has marked values, so that the columns
+    // line up.
+    property bool reserveMark: needsReview
 
     spacing: 3
 
@@ -49,21 +52,48 @@ ColumnLayout {
             mono: true
             color: Theme.secondaryText
         }
+        RowLayout {
+            Layout.preferredWidth: markWidth.implicitWidth
+            visible: root.reserveMark
+            spacing: 10
+
+            KitText {
+                objectName: root.objectName + ".mark"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
+                visible: root.needsReview
+                text: "MARKED FOR REVIEW"
+                size: 10
+                weight: Font.DemiBold
+                mono: true
+                tracking: 0.5
+                color: OrvuPalette.urgentForeground
+            }
+            StyledButton {
+                id: check
+                objectName: root.objectName + ".check"
+                Layout.alignment: Qt.AlignRight
+                opacity: root.needsReview ? 1 : 0
+                enabled: root.needsReview
+                text: "Check"
+                onClicked: AppModel.markerCorrection = { reportID: root.reportId, provider: "ocr", markerKey: root.valueKey }
+            }
+        }
+    }
+    // The width of the mark and its button, which rows without a mark keep free.
+    RowLayout {
+        id: markWidth
+        visible: false
+        spacing: 10
         KitText {
-            objectName: root.objectName + ".mark"
-            visible: root.needsReview
             text: "MARKED FOR REVIEW"
             size: 10
             weight: Font.DemiBold
             mono: true
             tracking: 0.5
-            color: OrvuPalette.urgentForeground
         }
         StyledButton {
-            objectName: root.objectName + ".check"
-            visible: root.needsReview
             text: "Check"
-            onClicked: AppModel.markerCorrection = { reportID: root.reportId, provider: "ocr", markerKey: root.valueKey }
         }
     }
     KitText {

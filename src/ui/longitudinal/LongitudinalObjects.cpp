@@ -150,7 +150,7 @@ void BiomarkerSources::exportExcel()
 void BiomarkerSources::exportPNG()
 {
     if (source())
-        source()->exportTrendPNG(series()->records(), sourcelinked::pngTitle(markerName()));
+        source()->exportTrendPNG(history::linePoints(series()->records()), sourcelinked::pngTitle(markerName()));
 }
 
 // --- the data-sheet card's rows ----------------------------------------------------------------------

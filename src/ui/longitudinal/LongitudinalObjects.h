@@ -56,8 +56,8 @@ public:
     // the calling thread).
     static QList<HistoryPoint> allPoints(const app::AppModel &model);
 
-    // Saves every value of the selected source as a workbook, or the series as a PNG chart,
-    // through the coordinator's save dialog.
+    // Saves every value of the selected source as a workbook, or the series' line (without the
+    // values marked for review) as a PNG chart, through the coordinator's save dialog.
     Q_INVOKABLE void exportExcel();
     Q_INVOKABLE void exportPNG();
 

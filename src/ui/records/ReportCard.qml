@@ -147,6 +147,7 @@ GlassCard {
                             Layout.fillWidth: true
                             reportId: root.model.id
                             valueKey: key
+                            reserveMark: firstValues.marked > 0
                         }
                     }
                     KitText {

@@ -74,6 +74,7 @@ GlassCard {
                 width: ListView.view.width
                 reportId: root.values.resolvedReportId
                 valueKey: key
+                reserveMark: root.values.marked > 0
             }
         }
     }
