@@ -58,10 +58,7 @@ bool AppModel::confirmLocalValue(const QString &reportID, const QString &valueKe
     QList<HealthReport> reports = m_reports;
     reports[at->first].localScan->markers[at->second].needsReview = false;
     setReportList(std::move(reports));
-    if (!persist())
-        return false;
-    showToast(QStringLiteral("Value confirmed against the original."));
-    return true;
+    return persistThenSay(QStringLiteral("Value confirmed against the original."));
 }
 
 bool AppModel::updateLocalValue(const QString &reportID, const QString &valueKey, const QString &name,
@@ -92,10 +89,7 @@ bool AppModel::updateLocalValue(const QString &reportID, const QString &valueKey
         value.sourcePage = *page;
     value.needsReview = false;
     setReportList(std::move(reports));
-    if (!persist())
-        return false;
-    showToast(QStringLiteral("Value corrected against the original."));
-    return true;
+    return persistThenSay(QStringLiteral("Value corrected against the original."));
 }
 
 void AppModel::showLocalTrend(const QString &reportID)
