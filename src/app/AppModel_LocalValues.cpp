@@ -49,6 +49,8 @@ std::optional<std::pair<qsizetype, qsizetype>> localValueAt(const QList<HealthRe
 
 bool AppModel::confirmLocalValue(const QString &reportID, const QString &valueKey)
 {
+    if (refuseWhileReadOnly())
+        return false;
     const std::optional<QUuid> id = view::parseID(reportID);
     const auto at = localValueAt(m_reports, id ? reportIndex(*id) : std::nullopt, valueKey);
     if (!at) {
@@ -65,6 +67,8 @@ bool AppModel::updateLocalValue(const QString &reportID, const QString &valueKey
                                 const QString &resultText, const QString &numericText, const QString &unit,
                                 const QString &sourcePageText)
 {
+    if (refuseWhileReadOnly())
+        return false;
     const std::optional<QUuid> id = view::parseID(reportID);
     const auto at = localValueAt(m_reports, id ? reportIndex(*id) : std::nullopt, valueKey);
     if (!at) {

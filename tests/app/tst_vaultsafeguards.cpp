@@ -85,6 +85,19 @@ class TestVaultSafeguards : public QObject
         sheet.biomarkers = {row};
         sheet.encryptedPath = store().storeReport("Test,Result\nGlucose,95\n", sheet.id);
         library.dataSheets = {sheet};
+        // The first report's local extraction read its ferritin with a doubt.
+        LocalOCRScan scan;
+        scan.scannedAt = QDateTime(QDate(2026, 2, 1), QTime(9, 5), Qt::UTC);
+        scan.reportDate = QDateTime(QDate(2026, 1, 28), QTime(0, 0), Qt::UTC);
+        OCRMarkerCandidate ferritin;
+        ferritin.name = QStringLiteral("Ferritin");
+        ferritin.resultText = QStringLiteral("1,250");
+        ferritin.numericValue = 1250;
+        ferritin.unit = QStringLiteral("\u00B5g/L");
+        ferritin.rawLine = QStringLiteral("Ferritin 1,250 \u00B5g/L (30 - 400)");
+        ferritin.needsReview = true;
+        scan.markers = {ferritin};
+        library.reports.first().localScan = scan;
         store().saveState(library);
         store().saveState(library);
         return library;
@@ -128,6 +141,12 @@ class TestVaultSafeguards : public QObject
             (void)model().updateMarker(analysed, AppModel::Provider::OpenAI, QStringLiteral("glucose"),
                                        QStringLiteral("Glucose"), QStringLiteral("6.1"), QStringLiteral("6.1"),
                                        QStringLiteral("mmol/L"), QString(), QString(), QString(), QStringLiteral("1"));
+        else if (what == QLatin1String("confirm a marked value"))
+            (void)model().confirmLocalValue(report, library.reports.constFirst().localScan->markers.constFirst().id());
+        else if (what == QLatin1String("correct a marked value"))
+            (void)model().updateLocalValue(report, library.reports.constFirst().localScan->markers.constFirst().id(),
+                                           QStringLiteral("Ferritin"), QStringLiteral("1250"), QStringLiteral("1250"),
+                                           QStringLiteral("\u00B5g/L"), QStringLiteral("1"));
         else if (what == QLatin1String("mark a data sheet reviewed"))
             model().markDataSheetReviewed(sheet);
         else if (what == QLatin1String("correct a data sheet row"))
@@ -169,7 +188,8 @@ private Q_SLOTS:
                                  "import a profile photo", "remove the profile photo", "complete a plan action",
                                  "add a measurement", "delete a measurement", "delete a report", "extract a report",
                                  "analyse a report", "choose the analysis shown", "verify an analysis",
-                                 "correct a marker", "mark a data sheet reviewed", "correct a data sheet row",
+                                 "correct a marker", "confirm a marked value", "correct a marked value",
+                                 "mark a data sheet reviewed", "correct a data sheet row",
                                  "delete a data sheet"};
         for (const char *later : {"unknown key", "unknown value"})
             for (const char *change : changes)
