@@ -134,7 +134,7 @@ GlassCard {
 
                     LocalValueList {
                         id: firstValues
-                        reportId: root.model.id
+                        reportId: root.model.id ?? ""
                         limit: 3
                         markedFirst: true
                     }
@@ -145,7 +145,7 @@ GlassCard {
                             required property string key
                             objectName: root.name + ".value." + index
                             Layout.fillWidth: true
-                            reportId: root.model.id
+                            reportId: root.model.id ?? ""
                             valueKey: key
                             reserveMark: firstValues.marked > 0
                         }
