@@ -2,6 +2,7 @@
 
 #include "RecordText.h"
 
+#include "model/LabUnits.h"
 #include "model/TextForms.h"
 #include "model/TextRules.h"
 
@@ -59,8 +60,8 @@ UnitNotice unitNotice(const QList<HistoryPoint> &points, const QString &markerNa
     UnitNotice notice;
     if (!series.isEmpty())
         notice.seriesUnit = series.constFirst().unit;
-    // Units as the series compares them: canonical form, case folded.
-    const auto key = [](const QString &unit) { return text::nfc(unit).toCaseFolded(); };
+    // Units compared as the series compares them: the spellings of one unit are one.
+    const auto key = [](const QString &unit) { return LabUnits::seriesKey(unit); };
     const QString seriesKey = key(notice.seriesUnit);
     QHash<QString, qsizetype> position;
     for (const HistoryPoint &point : points) {
