@@ -1,5 +1,6 @@
 // Importing a lab-results sheet of 20000 rows and 10 columns, as an XLSX workbook, CSV and TSV,
-// and a 3.8 MB observations export of a synthetic patient generator (CSV).
+// a 3.8 MB observations export of a synthetic patient generator (CSV), and one person's
+// continuous-glucose export of 20000 readings with their times (CSV).
 // Reports rows per second. The workbook is written in memory with libzip in the shape that
 // spreadsheet programs save: shared strings for texts, numbers as stored values.
 //
@@ -227,6 +228,20 @@ QByteArray xlsxSheet()
     return bytes;
 }
 
+// One person's continuous-glucose export of 20000 readings, a reading every 5 minutes under a
+// date-time column, beside the study's participant and record columns.
+QByteArray glucoseExport()
+{
+    QByteArray text = "PtID,RecID,DeviceDtTm,Glucose\r\n";
+    QDateTime when(QDate(2017, 3, 18), QTime(7, 55), Qt::UTC);
+    for (int r = 1; r < rowCount; ++r) {
+        text += "204," + QByteArray::number(r) + ',' + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
+                + ',' + QByteArray::number(70 + (r * 7) % 150) + "\r\n";
+        when = when.addSecs(300);
+    }
+    return text;
+}
+
 QByteArray wideCsvSheet()
 {
     QByteArray text = "Date";
@@ -363,6 +378,12 @@ void BM_ImportSyntheticExport(benchmark::State &state)
     run(state, data, QStringLiteral("observations.csv"));
 }
 
+void BM_ImportGlucoseExport(benchmark::State &state)
+{
+    static const QByteArray data = glucoseExport();
+    run(state, data, QStringLiteral("glucose.csv"));
+}
+
 void BM_ImportWideCsv(benchmark::State &state)
 {
     static const QByteArray data = wideCsvSheet();
@@ -417,6 +438,7 @@ BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportTsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSyntheticExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGlucoseExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportWideCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportJsonRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -429,6 +451,7 @@ bool writeSheets(const QString &folder)
         {QStringLiteral("labs.csv"), delimitedSheet(QLatin1Char(','))},
         {QStringLiteral("labs.tsv"), delimitedSheet(QLatin1Char('\t'))},
         {QStringLiteral("observations.csv"), syntheticExport()},
+        {QStringLiteral("glucose.csv"), glucoseExport()},
         {QStringLiteral("labs.xlsx"), xlsxSheet()},
     };
     for (const auto &[name, data] : files) {

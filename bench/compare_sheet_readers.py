@@ -3,8 +3,9 @@
 same generated files, and prints how many times faster Orvu is. Times are CPU times, the least
 of several runs on each side, so that a busy machine skews them less.
 
-The files come from bench_sheet_import --write-sheets (20000 lab rows as CSV, TSV and XLSX, and a
-3.4 MB observations export of a synthetic patient generator). Both sides read from memory. Each
+The files come from bench_sheet_import --write-sheets (20000 lab rows as CSV, TSV and XLSX, a
+3.4 MB observations export of a synthetic patient generator, and one person's glucose export of
+20000 readings). Both sides read from memory. Each
 round times Orvu (the least of the benchmark's repetitions) and then the reference (the least of
 a few calls) back to back, so that both see the same machine load; the ratio printed is the
 median over the rounds. Run it on a quiet machine, pinned to one core:
@@ -31,6 +32,7 @@ CASES = [
     ("BM_ImportCsv", "labs.csv", "pandas"),
     ("BM_ImportTsv", "labs.tsv", "pandas"),
     ("BM_ImportSyntheticExport", "observations.csv", "pandas"),
+    ("BM_ImportGlucoseExport", "glucose.csv", "pandas"),
     ("BM_ImportXlsx", "labs.xlsx", "openpyxl"),
 ]
 

@@ -368,6 +368,8 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
             sheet.tableRowCount = sealed.first.tableRowCount;
             sheet.readRowCount = sealed.first.readRowCount();
         }
+        sheet.leftOutRows = std::move(sealed.first.leftOut);
+        sheet.skippedSheets = std::move(sealed.first.skippedSheets);
         undatedRows = sealed.first.undatedRowCount;
         overlongRows = sealed.first.overlongRowCount;
         sealedPath = std::move(sealed.second);
@@ -435,6 +437,18 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
                                                 .arg(Fmt::number(double(overlongRows), 0)));
         toast += QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + QLatin1Char(')');
     }
+    // Rows that were read but gave no value, and sheets that gave nothing, are said too.
+    QStringList alsoLeftOut;
+    for (const LeftOutRows &rows : sheet.leftOutRows) {
+        if (rows.reason != LeftOutReason::pastRowCap && rows.reason != LeftOutReason::unreadDate
+            && rows.reason != LeftOutReason::overlongCell)
+            alsoLeftOut << rows.text();
+    }
+    for (const SkippedSheet &skipped : sheet.skippedSheets)
+        alsoLeftOut << skipped.text();
+    if (!alsoLeftOut.isEmpty())
+        toast += (sheet.foundValueCount || !sheet.rowsReadText().isEmpty() ? QStringLiteral("; ") : QStringLiteral(": "))
+                 + alsoLeftOut.join(QStringLiteral("; "));
     showToast(toast + QStringLiteral(". Review the detected rows before using them in trends."));
     co_return true;
 }

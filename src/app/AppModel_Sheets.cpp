@@ -154,7 +154,8 @@ bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &mark
     row.resultText = cutResult;
     row.hasNumericValue = true;
     row.unit = cut(unit, rowUnitLimit);
-    row.observedAt = date;
+    // The date and time typed, kept as a sheet's are: as written (a midnight is the day alone).
+    row.observedAt = date ? std::optional(view::writtenFromWallClock(*date)) : std::nullopt;
     sheet.isReviewed = false;
     sheet.reviewedAt.reset();
     setDataSheetList(std::move(sheets));

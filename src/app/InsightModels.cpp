@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/ViewValues.h"
 #include "insights/PlanActions.h"
+#include "model/Fmt.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
 
@@ -25,6 +26,8 @@ QVariant HistoryPointRoles::value(const HistoryPoint &point, int role)
     case NeedsReviewRole: return point.needsReview;
     case SourceTextRole: return point.sourceText;
     case ValueKeyRole: return point.valueKey;
+    case DateTextRole:
+        return Fmt::showsTimeOfDay(point.date) ? Fmt::abbreviatedDateTime(point.date) : Fmt::abbreviatedDate(point.date);
     }
     return QVariant();
 }
@@ -36,6 +39,7 @@ QHash<int, QByteArray> HistoryPointRoles::roleNames()
         {MarkerNameRole, "markerName"}, {ValueRole, "value"}, {ResultTextRole, "resultText"}, {UnitRole, "unit"},
         {SourceIDRole, "sourceID"}, {SourcePageRole, "sourcePage"}, {SourceColumnRole, "sourceColumn"},
         {NeedsReviewRole, "needsReview"}, {SourceTextRole, "sourceText"}, {ValueKeyRole, "valueKey"},
+        {DateTextRole, "dateText"},
     };
 }
 
@@ -43,7 +47,7 @@ QVariant TimelineEventRoles::value(const HealthTimelineEvent &event, int role)
 {
     switch (Role(role)) {
     case IdRole: return event.id;
-    case DateRole: return event.date;
+    case DateRole: return view::wallClockValue(event.date);
     case KindRole: return rawValue(event.kind);
     case TitleRole: return event.title;
     case DetailRole: return event.detail;

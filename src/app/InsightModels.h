@@ -16,7 +16,7 @@ struct HistoryPointRoles
     enum Role {
         IdRole = Qt::UserRole + 1, ReportIDRole, ReportNameRole, DateRole, MarkerNameRole, ValueRole,
         ResultTextRole, UnitRole, SourceIDRole, SourcePageRole, SourceColumnRole, NeedsReviewRole, SourceTextRole,
-        ValueKeyRole,
+        ValueKeyRole, DateTextRole,
     };
     static QString key(const HistoryPoint &point) { return point.id(); }
     static QString keyText(const HistoryPoint &point) { return point.id(); }
@@ -28,7 +28,9 @@ struct HistoryPointRoles
 //   id (HistoryPoint's row identity), reportID, reportName, date, markerName, value,
 //   resultText, unit, sourceID ("openai", …, "ocr", "sheet", "manual"), sourcePage,
 //   sourceColumn (or null), needsReview, sourceText (the line it was read from, or empty),
-//   valueKey (what a correction of a marked point names, or empty).
+//   valueKey (what a correction of a marked point names, or empty), dateText (the date as the
+//   user reads it: "Mar 18, 2017", with the time as written where a sheet wrote one:
+//   "Mar 18, 2017, 7:55 AM").
 class HistoryPointListModel : public ORVU_KEYED_RECORD_MODEL(HistoryPoint, HistoryPointRoles)
 {
     Q_OBJECT

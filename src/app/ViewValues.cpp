@@ -1,8 +1,11 @@
 #include "app/ViewValues.h"
 
 #include "app/AppModel.h"
+#include "model/HealthDateParser.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
+
+#include <QTimeZone>
 
 namespace orvu::app::view {
 
@@ -19,6 +22,26 @@ QVariant textValue(const std::optional<QString> &text)
 QVariant bytesValue(const std::optional<QByteArray> &bytes)
 {
     return bytes ? QVariant(*bytes) : null();
+}
+
+QVariant wallClockValue(const std::optional<QDateTime> &date)
+{
+    if (!date)
+        return null();
+    // A day alone (midnight UTC) is that day's local midnight.
+    const bool dayOnly = date->timeSpec() == Qt::UTC && date->time() == QTime(0, 0);
+    if (!dayOnly && !HealthDateParser::hasWrittenTime(*date))
+        return *date;
+    return QDateTime(date->date(), date->time(), Qt::LocalTime);
+}
+
+QDateTime writtenFromWallClock(const QDateTime &local)
+{
+    const QDateTime wall = local.toLocalTime();
+    if (wall.time() == QTime(0, 0))
+        return QDateTime(wall.date(), QTime(0, 0), Qt::UTC);
+    const QTimeZone fixed(wall.offsetFromUtc());
+    return fixed.isValid() ? QDateTime(wall.date(), wall.time(), fixed) : wall;
 }
 
 std::optional<QUuid> parseID(const QString &text)

@@ -30,6 +30,15 @@ QVariant idValue(const std::optional<QUuid> &id);
 QVariant textValue(const std::optional<QString> &text);
 // Bytes, or null.
 QVariant bytesValue(const std::optional<QByteArray> &bytes);
+// A date for QML: a date and time a sheet wrote, kept with its offset (HealthDateParser's written
+// time), becomes the same date and time of day in the local zone, which is how QML's dates are
+// shown and typed (JavaScript dates carry no offset), and a day alone (midnight UTC) that day's
+// local midnight; every other date as it is. Null for none.
+QVariant wallClockValue(const std::optional<QDateTime> &date);
+// The other way: a date a view typed or kept for a sheet row (local wall-clock time) as the date
+// and time written: midnight gives the day alone (midnight UTC), any other time that time with
+// the offset the local zone has then.
+QDateTime writtenFromWallClock(const QDateTime &local);
 // A UUID from view text (either letter case); none for anything else.
 std::optional<QUuid> parseID(const QString &text);
 

@@ -133,6 +133,18 @@ QVariant DataSheetRoles::value(const HealthDataSheet &sheet, int role)
     case BiomarkerCountRole: return int(sheet.biomarkers.size());
     case FoundValueCountRole: return double(sheet.foundValueCount.value_or(0));
     case RowsReadRole: return sheet.rowsReadText();
+    case LeftOutRole: {
+        QStringList sentences;
+        for (const LeftOutRows &rows : sheet.leftOutRows)
+            sentences << rows.text();
+        return sentences.join(QStringLiteral("; "));
+    }
+    case SkippedSheetsRole: {
+        QStringList sentences;
+        for (const SkippedSheet &skipped : sheet.skippedSheets)
+            sentences << skipped.text();
+        return sentences.join(QStringLiteral("; "));
+    }
     }
     return QVariant();
 }
@@ -143,7 +155,7 @@ QHash<int, QByteArray> DataSheetRoles::roleNames()
         {IdRole, "id"}, {FileNameRole, "fileName"}, {ImportedAtRole, "importedAt"}, {ByteCountRole, "byteCount"},
         {KindRole, "kind"}, {IsReviewedRole, "isReviewed"}, {ReviewedAtRole, "reviewedAt"},
         {BiomarkerCountRole, "biomarkerCount"}, {FoundValueCountRole, "foundValueCount"},
-        {RowsReadRole, "rowsRead"},
+        {RowsReadRole, "rowsRead"}, {LeftOutRole, "leftOut"}, {SkippedSheetsRole, "skippedSheets"},
     };
 }
 

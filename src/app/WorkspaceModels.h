@@ -82,7 +82,7 @@ struct DataSheetRoles
 {
     enum Role {
         IdRole = Qt::UserRole + 1, FileNameRole, ImportedAtRole, ByteCountRole, KindRole, IsReviewedRole,
-        ReviewedAtRole, BiomarkerCountRole, FoundValueCountRole, RowsReadRole,
+        ReviewedAtRole, BiomarkerCountRole, FoundValueCountRole, RowsReadRole, LeftOutRole, SkippedSheetsRole,
     };
     static QUuid key(const HealthDataSheet &sheet) { return sheet.id; }
     static QString keyText(const HealthDataSheet &sheet);
@@ -94,7 +94,10 @@ struct DataSheetRoles
 //   id, fileName, importedAt, byteCount, kind ("csv", "tsv", "json", "xlsx"), isReviewed,
 //   reviewedAt (or null), biomarkerCount (the detected rows), foundValueCount (the values the
 //   sheet held when only the first were kept, else 0), rowsRead ("20,000 of 21,700 rows read" when
-//   some rows were not read, else empty).
+//   some rows were not read, else empty), leftOut (the data rows that gave no value, a sentence
+//   for each reason joined by "; ": "205 text rows left out: answers without a number"; empty when
+//   none), skippedSheets (the worksheets that gave nothing: "Sheet “Soln” skipped: it repeats
+//   sheet “Data” (the same dates, names and values)", joined by "; "; empty when none).
 class DataSheetListModel : public ORVU_KEYED_RECORD_MODEL(HealthDataSheet, DataSheetRoles)
 {
     Q_OBJECT

@@ -319,7 +319,7 @@ QByteArray workbookData(const QList<HistoryPoint> &points, const QString &title)
                  QStringLiteral("Numeric Value"), QStringLiteral("Unit"), QStringLiteral("Source"),
                  QStringLiteral("Source Location")});
     for (const HistoryPoint &point : points) {
-        rows.append({point.date.toLocalTime().date().toString(Qt::ISODate), point.markerName,
+        rows.append({Fmt::shownDay(point.date).toString(Qt::ISODate), point.markerName,
                      point.resultText, shortestDoubleText(point.value), point.unit, point.reportName,
                      sourceLocation(point)});
     }

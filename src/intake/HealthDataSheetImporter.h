@@ -32,6 +32,7 @@ public:
         // A workbook whose parts unpack to more than the archive bounds allow (one part over
         // 64 MiB, all of them over 160 MiB), as its directory says or as it inflates.
         unpackedTooLarge,
+        noDateColumn, // a sheet with numbers under a header row, but no date column
     };
 
     explicit HealthDataSheetImportError(Kind kind, QString extension = {})
@@ -70,7 +71,19 @@ public:
         return error;
     }
 
+    // The same refusal, said of worksheets of a workbook (by their names): several only for
+    // manyPeople, whose person column may span sheets.
+    HealthDataSheetImportError inSheets(const QStringList &sheets) const
+    {
+        HealthDataSheetImportError error = *this;
+        error.m_sheets = sheets;
+        return error;
+    }
+    HealthDataSheetImportError inSheet(const QString &sheet) const { return inSheets({sheet}); }
+
     Kind kind() const { return m_kind; }
+    // The worksheets a workbook's refusal is about; empty for a file of one sheet.
+    const QStringList &sheets() const { return m_sheets; }
     // The lower-cased file extension of an unsupportedFormat error; empty otherwise.
     const QString &extension() const { return m_extension; }
     // The person column's header and its number of distinct values, for manyPeople; the date
@@ -86,11 +99,12 @@ public:
     bool operator==(const HealthDataSheetImportError &other) const
     {
         return m_kind == other.m_kind && m_extension == other.m_extension && m_column == other.m_column
-            && m_people == other.m_people && m_example == other.m_example;
+            && m_people == other.m_people && m_example == other.m_example && m_sheets == other.m_sheets;
     }
 
 private:
     Kind m_kind;
+    QStringList m_sheets;
     QString m_extension;
     QString m_column;
     qint64 m_people = 0;
@@ -118,14 +132,23 @@ struct ParsedHealthDataSheet
     // the sheet.
     qint64 foundValueCount = 0;
 
+    // The data rows that gave no value, by reason (in the order of LeftOutReason, only reasons
+    // that left rows out), over every sheet read; rows past the row cap included.
+    QList<LeftOutRows> leftOut;
+    // The worksheets of a workbook that gave nothing, and why (an empty one is not listed).
+    QList<SkippedSheet> skippedSheets;
+
     // The data rows whose values were read: all but those past the row cap, the undated ones and
     // those with a cell too long.
     qint64 readRowCount() const { return dataRowCount - undatedRowCount - overlongRowCount; }
 };
 
-// Reads lab-result sheets (comma- or tab-separated text, JSON exports, XLSX workbooks) into
-// biomarker rows. Synchronous, stateless, in memory only: nothing is read from or written to
-// disk. Every failure is a HealthDataSheetImportError.
+// Reads lab-result sheets (delimited text, JSON exports, XLSX workbooks) into biomarker rows.
+// Synchronous, stateless, in memory only: nothing is read from or written to disk. Every failure
+// is a HealthDataSheetImportError. Its rooms: SheetDelimitedText (delimited text), JsonSheetReader,
+// SheetWorkbook (worksheet rows), SheetHeaders (header row and layout), SheetScanner and
+// SheetScanRows (the values of one sheet, and why a row gives none), HealthDataSheetImporterPeople
+// (whose rows), SheetNumbers (the numbers of cells), SheetCollector (a file's sheets together).
 namespace HealthDataSheetImporter {
 
 // Rows of cell texts; rows may differ in length and are never padded.
@@ -149,11 +172,13 @@ inline constexpr quint64 maximumEntryBytes = 67'108'864;      // 64 MiB uncompre
 inline constexpr quint64 maximumArchiveBytes = 167'772'160;   // 160 MiB uncompressed in all
 
 // The entry point: picks the reader by the file name's extension (csv, tsv, tab, json, xlsx,
-// in any letter case), enforces the size and shape limits and finds the biomarker values. A file
-// whose rows belong to several people, over all its rows and sheets, is refused (manyPeople);
-// so is one that gives no value, with the reason: no header row of either layout
-// (noBiomarkerRows), no column of numbers under one (noValues), or no readable date in a dated
-// sheet's date column (unreadDates).
+// in any letter case; a delimited text's delimiter is found from its content), enforces the size
+// and shape limits and finds the biomarker values, sheet by sheet. A sheet whose values repeat an
+// earlier sheet's is read once. A file whose rows belong to several people, over all its rows and
+// sheets, is refused (manyPeople); so is one that gives no value, with the reason of the sheet
+// that came closest (named for a workbook): no readable date in a dated sheet's date column
+// (unreadDates), numbers without a date column (noDateColumn), no column of numbers under a header
+// row (noValues), no header row of either layout (noBiomarkerRows).
 ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName);
 
 // --- readers ---------------------------------------------------------------------------------
@@ -167,6 +192,11 @@ QString decodeText(const QByteArray &data);
 // one), LF, CR and CR LF end a row, fields are trimmed and cut to 4000 characters, rows with
 // only empty cells are dropped, and at most 20000 rows are kept. Never fails.
 RowTable parseDelimitedText(const QString &text, QChar delimiter);
+
+// The delimiter of a delimited text, from its content: a first line "sep=X" names it; else the
+// one of comma, semicolon, tab and vertical bar that splits the first lines into the same number
+// of fields (the most fields winning), `preferred` when none does better.
+QChar findDelimiter(const QString &text, QChar preferred);
 
 // The rows of a JSON export: a top-level array of objects, or the first of the keys
 // "biomarkers", "results", "data", "rows" of a top-level object that holds an array of objects.

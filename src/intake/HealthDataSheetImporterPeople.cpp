@@ -1,7 +1,10 @@
 #include "HealthDataSheetImporterPeople.h"
 
+#include "SheetCells.h"
+
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -9,42 +12,93 @@ namespace orvu::HealthDataSheetImporter::columns {
 
 namespace {
 
+// Whether `word` is one of `members` (UTF-8).
 bool isOneOf(const QString &word, std::initializer_list<const char *> members)
 {
     for (const char *member : members) {
-        if (word == QLatin1StringView(member))
+        const QLatin1StringView bytes(member);
+        const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
+        if (ascii ? word == bytes : word == QString::fromUtf8(member))
             return true;
     }
     return false;
 }
 
-// Words that name a person whatever stands beside them, also written as one word.
+// Words that name a person whatever stands beside them, also written as one word, in English,
+// German, French, Italian, Spanish and Portuguese (compared without accents).
 bool isPersonWord(const QString &word)
 {
     return isOneOf(word, {"patient", "participant", "person", "member", "client", "user", "mrn", "ptid", "pid",
                           "subjid", "usubjid", "individual", "respondent", "patientid", "participantid", "personid",
-                          "memberid", "clientid", "userid", "subjectid", "username", "patientname", "fullname"});
+                          "memberid", "clientid", "userid", "subjectid", "username", "patientname", "fullname",
+                          // German
+                          "patientin", "teilnehmer", "teilnehmerin", "proband", "probandin", "mitglied", "benutzer",
+                          "nutzer", "kunde", "kundin", "versicherter", "patientennummer", "teilnehmernummer",
+                          // French
+                          "patiente", "participante", "personne", "membre", "utilisateur", "utilisatrice", "cliente",
+                          // Italian
+                          "paziente", "partecipante", "persona", "membro", "utente",
+                          // Spanish and Portuguese
+                          "paciente", "usuario", "miembro", "pessoa", "utilizador"});
+}
+
+// Words that name a person only beside an identifier or a name word ("Pt ID", "PtNo"): alone,
+// "PT" is a laboratory test (prothrombin time).
+bool isPersonAbbreviation(const QString &word)
+{
+    return isOneOf(word, {"pt", "pat", "subj"});
 }
 
 // Words that make a person's word an identifier of one.
 bool isIdentifierWord(const QString &word)
 {
-    return isOneOf(word, {"id", "ids", "#", "no", "nr", "number", "num", "code", "key", "identifier"});
+    return isOneOf(word, {"id", "ids", "#", "no", "nr", "number", "num", "code", "key", "identifier",
+                          // German, French, Italian, Spanish, Portuguese
+                          "nummer", "kennung", "kennnummer", "numero", "identifiant", "codice", "identificativo",
+                          "codigo", "identificador", "n", "nº", "n°", "no."});
 }
 
 // Words that make a person's word a name.
 bool isNameWord(const QString &word)
 {
-    return isOneOf(word, {"full", "first", "last", "given", "family", "initials", "surname"});
+    return isOneOf(word, {"full", "first", "last", "given", "family", "initials", "surname", "vorname", "nachname",
+                          "prenom", "cognome", "apellido", "apellidos", "sobrenome"});
+}
+
+// Words that name a subject or a name: a person, unless the values only group the markers.
+bool isSubjectOrNameWord(const QString &word)
+{
+    return isOneOf(word, {"subject", "name", "sujet", "soggetto", "sujeto", "sujeito", "nom", "nome", "nombre"});
 }
 
 bool namesBirthOrDeath(const QStringList &words)
 {
     for (const QString &word : words) {
-        if (isOneOf(word, {"birth", "death", "dob", "born", "birthdate", "birthday", "deathdate"}))
+        if (isOneOf(word, {"birth", "death", "dob", "born", "birthdate", "birthday", "deathdate", "geburtsdatum",
+                           "geburtstag", "naissance", "nascita", "nacimiento", "nascimento"}))
             return true;
     }
     return false;
+}
+
+// A lower-cased word without its accents ("usuário" gives "usuario", "numéro" "numero").
+QString withoutAccents(const QString &word)
+{
+    bool ascii = true;
+    for (const QChar c : word) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return word;
+    QString result;
+    for (const QChar c : word.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            result.append(c);
+    }
+    return result;
 }
 
 } // namespace
@@ -55,7 +109,7 @@ QStringList headerWords(QStringView header)
     QString word;
     const auto finish = [&] {
         if (!word.isEmpty())
-            words.append(std::exchange(word, QString()).toLower());
+            words.append(withoutAccents(std::exchange(word, QString()).toLower()));
     };
     for (qsizetype i = 0; i < header.size(); ++i) {
         const QChar c = header[i];
@@ -85,20 +139,26 @@ PersonRole personRole(const QStringList &words)
     if (words.isEmpty())
         return PersonRole::none;
     bool person = false;
+    bool abbreviation = false;
     bool subjectOrName = false;
     bool identifier = false;
+    bool nameWord = false;
     bool other = false;
     for (const QString &word : words) {
         if (isPersonWord(word))
             person = true;
-        else if (word == QLatin1StringView("subject") || word == QLatin1StringView("name"))
+        else if (isPersonAbbreviation(word))
+            abbreviation = true;
+        else if (isSubjectOrNameWord(word))
             subjectOrName = true;
         else if (isIdentifierWord(word))
             identifier = true;
-        else if (!isNameWord(word))
+        else if (isNameWord(word))
+            nameWord = true;
+        else
             other = true;
     }
-    if (!other && person)
+    if (!other && (person || (abbreviation && (identifier || nameWord || subjectOrName))))
         return PersonRole::named;
     if (!other && subjectOrName)
         return identifier ? PersonRole::named : PersonRole::namedUnlessGrouping;
@@ -109,7 +169,9 @@ PersonRole personRole(const QStringList &words)
 
     const QString joined = words.join(QLatin1Char(' '));
     if (isOneOf(joined, {"sex", "gender", "biological sex", "ssn", "dob", "birthdate", "birthday", "birth date",
-                         "date of birth", "birth year", "year of birth"}))
+                         "date of birth", "birth year", "year of birth", "geschlecht", "geburtsdatum", "sexe",
+                         "genre", "date de naissance", "sesso", "genere", "data di nascita", "sexo", "genero",
+                         "fecha de nacimiento", "data de nascimento"}))
         return PersonRole::attribute;
     return PersonRole::none;
 }
@@ -119,7 +181,7 @@ bool isIdentifierHeader(const QStringList &words)
     if (words.isEmpty())
         return false;
     const QString &last = words.constLast();
-    if (last == QLatin1StringView("id") || last == QLatin1StringView("ids") || last == QLatin1StringView("#"))
+    if (isOneOf(last, {"id", "ids", "#", "nr", "nummer", "numero", "identifiant", "identificativo", "identificador"}))
         return true;
     return words.size() == 1
         && isOneOf(last, {"key", "identifier", "no", "nr", "index", "row"});
@@ -134,19 +196,31 @@ bool namesDateOrTime(const QStringList &words)
         if (joined.endsWith(QLatin1StringView(ending)))
             return true;
     }
+    // Clinical databases' abbreviations as a last word: "DeviceDtTm", "ReadingDt", "VisitDtm".
+    if (isOneOf(words.constLast(), {"dt", "tm", "dttm", "dtm"}))
+        return true;
+    // The same words in German, French, Italian, Spanish and Portuguese.
+    if (isOneOf(words.first(), {"datum", "zeit", "uhrzeit", "zeitpunkt", "tag", "jour", "heure", "data", "ora",
+                                "giorno", "fecha", "hora", "dia"}))
+        return true;
     return isOneOf(words.first(), {"date", "time", "datetime", "timestamp", "day"});
 }
 
-int PeopleEvidence::column(const QString &header, PersonRole role)
+int PeopleEvidence::column(const QString &header, PersonRole role, const QString &sheet)
 {
     const QString key = QString::number(int(role)) + QLatin1Char(':') + headerWords(header).join(QLatin1Char(' '));
     const auto found = m_byKey.constFind(key);
-    if (found != m_byKey.constEnd())
+    if (found != m_byKey.constEnd()) {
+        QStringList &sheets = m_columns[*found].sheets;
+        if (!sheets.contains(sheet))
+            sheets.append(sheet);
         return *found;
+    }
     Column column;
     column.header = header;
     column.key = key;
     column.role = role;
+    column.sheets = {sheet};
     m_columns.append(std::move(column));
     m_byKey.insert(key, int(m_columns.size() - 1));
     return int(m_columns.size() - 1);
@@ -158,7 +232,7 @@ void PeopleEvidence::note(int index, QStringView value, const QList<Observation>
     // Rows of one person usually follow each other: a named column's repeated value adds nothing.
     if (column.role == PersonRole::named && value == column.lastValue)
         return;
-    const size_t hash = qHash(value);
+    const size_t hash = cells::foldedHash(value);
     column.values.insert(hash);
     if (column.role == PersonRole::named)
         column.lastValue = value.toString();
@@ -192,6 +266,15 @@ void PeopleEvidence::note(int index, QStringView value, const QList<Observation>
             }
         }
         break;
+    case PersonRole::byRows:
+        ++column.rowsNoted;
+        if (column.runs == 0 || hash != column.lastHash)
+            ++column.runs;
+        column.lastHash = hash;
+        if (column.repeatsBlocks)
+            break;
+        noteBlock(column, hash, observations);
+        break;
     case PersonRole::attribute:
         if (!column.firstAttribute)
             column.firstAttribute = hash;
@@ -204,11 +287,37 @@ void PeopleEvidence::note(int index, QStringView value, const QList<Observation>
     }
 }
 
+void PeopleEvidence::noteBlock(Column &column, size_t hash, const QList<Observation> &observations)
+{
+    // A block that repeats another is one of at least this many measures, at least half of them
+    // another value's first, one at least with another number: a second person's same days, not
+    // an occasional second reading.
+    constexpr qint64 blockMeasures = 3;
+    Column::Block &block = column.blocks[hash];
+    for (const Observation &observation : observations) {
+        const size_t key = qHashMulti(0, observation.marker, observation.date);
+        ++block.measures;
+        const auto reading = column.readings.constFind(key);
+        if (reading == column.readings.constEnd()) {
+            column.readings.insert(key, Column::Reading{hash, observation.value});
+        } else if (reading->identifier != hash) {
+            ++block.repeated;
+            if (reading->value != observation.value)
+                ++block.differing;
+        }
+    }
+    if (block.measures >= blockMeasures && block.repeated * 2 >= block.measures && block.differing > 0) {
+        column.repeatsBlocks = true;
+        column.readings = {};
+        column.blocks = {};
+    }
+}
+
 void PeopleEvidence::noteUnread(int index, QStringView value)
 {
     Column &column = m_columns[index];
     if (holdsPeople(column))
-        column.values.insert(qHash(value));
+        column.values.insert(cells::foldedHash(value));
 }
 
 bool PeopleEvidence::holdsPeople(int index) const
@@ -225,6 +334,11 @@ bool PeopleEvidence::holdsPeople(const Column &column) const
         return column.markerShared;
     case PersonRole::identifier:
         return column.conflict || m_attributeVaries;
+    case PersonRole::byRows: {
+        // Blocks: each value's rows mostly together, and each value on two rows at least.
+        const qint64 values = column.values.size();
+        return column.repeatsBlocks && column.runs <= 2 * values && values * 2 <= column.rowsNoted;
+    }
     case PersonRole::attribute:
     case PersonRole::none:
         return false;
@@ -232,11 +346,13 @@ bool PeopleEvidence::holdsPeople(const Column &column) const
     return false;
 }
 
-std::optional<HealthDataSheetImportError> PeopleEvidence::refusal() const
+std::optional<HealthDataSheetImportError> PeopleEvidence::refusal(bool nameSheets) const
 {
     for (const Column &column : m_columns) {
-        if (column.values.size() > 1 && holdsPeople(column))
-            return HealthDataSheetImportError::manyPeople(column.header, column.values.size());
+        if (column.values.size() > 1 && holdsPeople(column)) {
+            const auto error = HealthDataSheetImportError::manyPeople(column.header, column.values.size());
+            return nameSheets ? error.inSheets(column.sheets) : error;
+        }
     }
     return std::nullopt;
 }

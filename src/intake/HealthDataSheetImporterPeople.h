@@ -33,6 +33,10 @@ enum class PersonRole {
     identifier,
     // A fact about a person that one person cannot have twice: birth date, sex, gender.
     attribute,
+    // A header that names nothing of the kind, over labels or codes: a person's when its values
+    // split the rows into repeated blocks, the same measures on the same dates with other numbers
+    // (see PeopleEvidence). Never given by personRole().
+    byRows,
 };
 
 PersonRole personRole(const QStringList &words);
@@ -59,10 +63,12 @@ public:
         double value;
     };
 
-    // The column a sheet's header names, for the role its header gives it (not none).
-    int column(const QString &header, PersonRole role);
+    // The column a sheet's header names, for the role its header gives it (not none), in the
+    // named sheet.
+    int column(const QString &header, PersonRole role, const QString &sheet = {});
 
-    // A row's cell in a column; `observations` are the row's values.
+    // A row's cell in a column; `observations` are the row's values. Values are compared folded
+    // (case, accents and white space: "Ann Lee" and "ann lee" are one person).
     void note(int column, QStringView value, const QList<Observation> &observations);
     // A row's cell in a column, for a row whose values were not read (past the row cap): only
     // counted, and only where the column holds people already.
@@ -71,14 +77,16 @@ public:
     // Whether the rows show the column holds people, so far.
     bool holdsPeople(int column) const;
 
-    // The refusal the evidence calls for: the first column of several people, with their number.
-    std::optional<HealthDataSheetImportError> refusal() const;
+    // The refusal the evidence calls for: the first column of several people, with their number,
+    // and with the sheets that column was seen in when `nameSheets`.
+    std::optional<HealthDataSheetImportError> refusal(bool nameSheets = false) const;
 
 private:
     struct Column
     {
         QString header; // as first written
         QString key;    // role and normalised header
+        QStringList sheets; // the sheets it is seen in, in order
         PersonRole role;
         QSet<size_t> values; // hashes of the values seen
         QString lastValue;   // named: the last value noted
@@ -98,9 +106,25 @@ private:
         // attribute: the first value (a hash), and whether another one was seen.
         std::optional<size_t> firstAttribute;
         bool attributeVaries = false;
+        // byRows: per value, its measures on dates, how many of them another value had first,
+        // and how many of those with another number; whether some value's block repeats another's.
+        struct Block
+        {
+            qint64 measures = 0;
+            qint64 repeated = 0;
+            qint64 differing = 0;
+        };
+        QHash<size_t, Block> blocks;
+        bool repeatsBlocks = false;
+        // byRows: the rows noted and the runs of one value they form (people's rows come in
+        // blocks; a label that alternates row by row, such as a meal, does not).
+        qint64 rowsNoted = 0;
+        qint64 runs = 0;
+        size_t lastHash = 0;
     };
 
     bool holdsPeople(const Column &column) const;
+    static void noteBlock(Column &column, size_t hash, const QList<Observation> &observations);
 
     QList<Column> m_columns;
     QHash<QString, int> m_byKey;

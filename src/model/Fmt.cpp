@@ -5,6 +5,7 @@
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -68,7 +69,9 @@ std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(const icu::Locale &locale,
 
 // A date read from a document or a sheet carries no time of day and is kept as midnight UTC.
 // A format that shows only the day shows such a value as that calendar day, so a report dated
-// March 2 reads March 2 west of Greenwich too; every other instant shows in the system's zone.
+// March 2 reads March 2 west of Greenwich too. A date and time a sheet wrote carries the offset
+// it was written with and shows in it: its day and time as written. Every other instant shows in
+// the system's zone.
 bool isDayOnly(const QDateTime &date)
 {
     return date.toUTC().time() == QTime(0, 0);
@@ -87,7 +90,9 @@ QString formatDate(std::unique_ptr<icu::SimpleDateFormat> Formatters::*slot, con
         format = makeDateFormat(formatters.locale, skeleton);
     if (!format)
         return QString();
-    if (shows == Shows::day && isDayOnly(date))
+    if (date.timeSpec() == Qt::TimeZone)
+        format->adoptTimeZone(new icu::SimpleTimeZone(date.offsetFromUtc() * 1000, icu::UnicodeString("written", -1, US_INV)));
+    else if (shows == Shows::day && isDayOnly(date))
         format->setTimeZone(*icu::TimeZone::getGMT());
     else
         format->adoptTimeZone(icu::TimeZone::createDefault());
@@ -97,6 +102,22 @@ QString formatDate(std::unique_ptr<icu::SimpleDateFormat> Formatters::*slot, con
 }
 
 } // namespace
+
+QDate shownDay(const QDateTime &date)
+{
+    if (!date.isValid())
+        return QDate();
+    if (date.timeSpec() == Qt::TimeZone)
+        return date.date();
+    if (isDayOnly(date))
+        return date.toUTC().date();
+    return date.toLocalTime().date();
+}
+
+bool showsTimeOfDay(const QDateTime &date)
+{
+    return date.isValid() && date.timeSpec() == Qt::TimeZone;
+}
 
 QByteArray icuLocaleName()
 {

@@ -4,8 +4,9 @@
 #include <QString>
 
 // Numbers and dates as the user reads them: in the current default locale (QLocale(), which
-// follows the system's until a test or the settings change it) and the system's time zone,
-// formatted by ICU. Stored and exchanged data is never written with these.
+// follows the system's until a test or the settings change it) and the system's time zone (a
+// day-only value in its own day, a date and time kept with the offset it was written with in that
+// offset), formatted by ICU. Stored and exchanged data is never written with these.
 namespace orvu::Fmt {
 
 // `value` with grouping and 0 to `maxFractionDigits` fraction digits, trailing zeros dropped
@@ -29,6 +30,15 @@ QString fullDate(const QDateTime &date);
 // The abbreviated month and year, as a chart's date axis shows it: "Mar 2024" in US English,
 // "März 2024" in German (skeleton "yMMM"). Empty for an invalid date.
 QString monthYear(const QDateTime &date);
+
+// The calendar day a day format shows for `date`: a day-only value's (midnight UTC) own day, a
+// value written with its offset its day as written, any other instant its day in the system's
+// zone. Invalid for an invalid date.
+QDate shownDay(const QDateTime &date);
+
+// Whether `date` is a date and time a sheet wrote (kept with its offset), whose time of day is
+// worth showing beside its day.
+bool showsTimeOfDay(const QDateTime &date);
 
 // The ICU locale identifier these functions use for the current default locale.
 QByteArray icuLocaleName();

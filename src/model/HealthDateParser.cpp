@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
+#include <QTimeZone>
 
 #include <array>
 
@@ -334,16 +335,23 @@ bool readFixedNumber(QStringView text, qsizetype &pos, int count, int &value)
 }
 
 // A zone after a time of day, to the end of the text: "Z", "UTC" or "GMT" with or without an
-// offset, an offset alone (+02:00, +0200, -05), or an upper-case abbreviation (CET, EDT).
-bool isZone(QStringView zone)
+// offset, an offset alone (+02:00, +0200, -05), or an upper-case abbreviation (CET, EDT). Gives
+// the offset in seconds that the zone writes in `offset`; none for an abbreviation, which names no
+// offset for certain.
+bool readZone(QStringView zone, std::optional<int> &offset)
 {
-    if (zone == QLatin1StringView("Z"))
+    offset.reset();
+    if (zone == QLatin1StringView("Z")) {
+        offset = 0;
         return true;
+    }
     qsizetype pos = 0;
     if (zone.startsWith(QLatin1StringView("UTC")) || zone.startsWith(QLatin1StringView("GMT"))) {
         pos = 3;
-        if (pos == zone.size())
+        if (pos == zone.size()) {
+            offset = 0;
             return true;
+        }
     } else if (!zone.isEmpty() && zone[0] != QLatin1Char('+') && zone[0] != QLatin1Char('-')) {
         if (zone.size() < 2 || zone.size() > 5)
             return false;
@@ -355,70 +363,103 @@ bool isZone(QStringView zone)
     }
     if (pos >= zone.size() || (zone[pos] != QLatin1Char('+') && zone[pos] != QLatin1Char('-')))
         return false;
+    const int sign = zone[pos] == QLatin1Char('-') ? -1 : 1;
     ++pos;
     int hours = 0;
     int minutes = 0;
     const bool twoDigitHours = ascii::digits(zone, pos, 2);
     if (!(twoDigitHours ? readFixedNumber(zone, pos, 2, hours) : readNumber(zone, pos, 1, 1, hours)) || hours > 23)
         return false;
-    if (pos == zone.size())
-        return true;
-    if (zone[pos] == QLatin1Char(':'))
-        ++pos;
-    return readFixedNumber(zone, pos, 2, minutes) && minutes <= 59 && pos == zone.size();
+    if (pos < zone.size()) {
+        if (zone[pos] == QLatin1Char(':'))
+            ++pos;
+        if (!readFixedNumber(zone, pos, 2, minutes) || minutes > 59 || pos != zone.size())
+            return false;
+    }
+    offset = sign * (hours * 3600 + minutes * 60);
+    return true;
 }
 
-// Whether `text` from `pos` to its end is a time of day: H:mm, H:mm:ss or H:mm:ss.fff on the
-// 24-hour clock, or with AM or PM (a.m., p.m.; any letter case) on the 12-hour clock, then an
-// optional zone.
-bool isTimeOfDay(QStringView text, qsizetype pos)
+// A time of day as written: on the 24-hour clock, and the offset its zone writes, if any.
+struct TimeOfDay
+{
+    QTime time;
+    std::optional<int> offsetSeconds;
+};
+
+// `text` from `pos` to its end as a time of day: H:mm, H:mm:ss or H:mm:ss.fff on the 24-hour
+// clock, or with AM or PM (a.m., p.m.; any letter case) on the 12-hour clock, then an optional
+// zone. A fraction of a second is read and dropped.
+std::optional<TimeOfDay> readTimeOfDay(QStringView text, qsizetype pos)
 {
     int hour = 0;
     int minute = 0;
     int second = 0;
     if (!readNumber(text, pos, 1, 2, hour) || pos >= text.size() || text[pos] != QLatin1Char(':'))
-        return false;
+        return std::nullopt;
     ++pos;
     if (!readFixedNumber(text, pos, 2, minute) || minute > 59)
-        return false;
+        return std::nullopt;
     if (pos < text.size() && text[pos] == QLatin1Char(':')) {
         ++pos;
         if (!readFixedNumber(text, pos, 2, second) || second > 59)
-            return false;
+            return std::nullopt;
         if (pos < text.size() && (text[pos] == QLatin1Char('.') || text[pos] == QLatin1Char(','))) {
             const qsizetype start = ++pos;
             while (pos < text.size() && isAsciiDigit(text[pos]))
                 ++pos;
             if (pos == start)
-                return false;
+                return std::nullopt;
         }
     }
     skipBlanks(text, pos);
-    bool twelveHour = false;
+    std::optional<bool> afternoon;
     const QStringView rest = text.sliced(pos);
     for (const char *meridiem : {"a.m.", "p.m.", "am", "pm"}) {
         const QLatin1StringView word(meridiem);
         if (rest.startsWith(word, Qt::CaseInsensitive)
             && (rest.size() == word.size() || !isAsciiLetter(rest[word.size()]))) {
-            twelveHour = true;
+            afternoon = meridiem[0] == 'p';
             pos += word.size();
             break;
         }
     }
-    if (twelveHour ? (hour < 1 || hour > 12) : hour > 23)
-        return false;
+    if (afternoon ? (hour < 1 || hour > 12) : hour > 23)
+        return std::nullopt;
+    if (afternoon)
+        hour = hour % 12 + (*afternoon ? 12 : 0);
     skipBlanks(text, pos);
-    return pos == text.size() || isZone(text.sliced(pos));
+    TimeOfDay result{QTime(hour, minute, second), std::nullopt};
+    if (pos == text.size())
+        return result;
+    if (!readZone(text.sliced(pos), result.offsetSeconds))
+        return std::nullopt;
+    return result;
 }
+
+bool isTimeOfDay(QStringView text, qsizetype pos)
+{
+    return readTimeOfDay(text, pos).has_value();
+}
+
+// A date followed by a time of day: the date and where the time starts.
+struct DateAndTime
+{
+    QStringView date;
+    qsizetype timeStart = 0;
+};
 
 // The date written before a time of day: "T" right after a year-first date (2016-04-12T23:59),
 // or blanks, after an optional comma, before the time (4/12/2016 11:59:59 PM, Apr 12, 2016,
 // 11:59 PM). None when the text does not end in a time of day.
-std::optional<QStringView> dateBeforeTimeOfDay(QStringView text)
+std::optional<DateAndTime> splitDateAndTime(QStringView text)
 {
     if (text.size() > 11 && text[10] == QLatin1Char('T')
-        && (ascii::dateShape(text.first(10), '-') || ascii::dateShape(text.first(10), '/')))
-        return isTimeOfDay(text, 11) ? std::optional<QStringView>(text.first(10)) : std::nullopt;
+        && (ascii::dateShape(text.first(10), '-') || ascii::dateShape(text.first(10), '/'))) {
+        if (!isTimeOfDay(text, 11))
+            return std::nullopt;
+        return DateAndTime{text.first(10), 11};
+    }
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon < 1)
         return std::nullopt;
@@ -435,7 +476,14 @@ std::optional<QStringView> dateBeforeTimeOfDay(QStringView text)
     const QStringView date = text::trimmedView(text.first(end));
     if (date.isEmpty())
         return std::nullopt;
-    return date;
+    return DateAndTime{date, hour};
+}
+
+std::optional<QStringView> dateBeforeTimeOfDay(QStringView text)
+{
+    if (const auto split = splitDateAndTime(text))
+        return split->date;
+    return std::nullopt;
 }
 
 // The numeric date of `input` (trimmed), without a time of day after it.
@@ -473,6 +521,53 @@ std::optional<QDateTime> parse(QStringView input)
     if (const auto date = dateBeforeTimeOfDay(text))
         return parseDate(*date);
     return std::nullopt;
+}
+
+std::optional<QDateTime> parseAsWritten(QStringView input)
+{
+    const QStringView text = text::trimmedView(input);
+    if (text.isEmpty())
+        return std::nullopt;
+    // The date as written (an internet date-time's own date, not its instant's), then its time.
+    if (const auto split = splitDateAndTime(text)) {
+        const auto day = parseDate(split->date);
+        if (!day)
+            return std::nullopt;
+        return atWrittenTime(text, *day);
+    }
+    return parseDate(text);
+}
+
+QDateTime atWrittenTime(QStringView input, const QDateTime &day)
+{
+    const QStringView text = text::trimmedView(input);
+    const auto split = splitDateAndTime(text);
+    const auto time = split ? readTimeOfDay(text, split->timeStart) : std::nullopt;
+    if (!time)
+        return day;
+    const QDate date = day.toUTC().date();
+    int offset = 0;
+    if (time->offsetSeconds) {
+        offset = *time->offsetSeconds;
+    } else {
+        // A time written without its zone is a time of the zone this computer is in; a time the
+        // clocks skip in spring takes the offset after the change.
+        QDateTime local(date, time->time, Qt::LocalTime);
+        if (!local.isValid())
+            local = QDateTime(date, time->time.addSecs(3600), Qt::LocalTime);
+        offset = local.isValid() ? local.offsetFromUtc() : 0;
+    }
+    // A zone of the fixed offset: a value in it says it was written so (an offset of zero too).
+    const QTimeZone zone(offset);
+    if (!zone.isValid())
+        return day;
+    const QDateTime written(date, time->time, zone);
+    return written.isValid() ? written : day;
+}
+
+bool hasWrittenTime(const QDateTime &value)
+{
+    return value.timeSpec() == Qt::TimeZone;
 }
 
 namespace {

@@ -30,6 +30,25 @@ namespace orvu::HealthDateParser {
 std::optional<QDateTime> parse(const QString &text);
 std::optional<QDateTime> parse(QStringView text);
 
+// A date as a sheet writes it, its time of day kept. A date alone gives midnight UTC, as parse()
+// does. A date with a time of day gives that date at that time, carried with the offset the time
+// is written with ("+02:00", "Z", "UTC+1", "-05"), or, when it is written without one (or with
+// an abbreviation such as CET, which names no offset for certain), with the offset this
+// computer's zone has on that date and at that time: the day and the time it shows are always
+// the ones written, in whatever zone it is shown (Fmt shows such a value in its own offset).
+// "2026-03-03T01:30:00+02:00" is 3 March at 01:30, not the instant's 2 March west of Greenwich.
+// Seconds are whole (a fraction is dropped). None where parse() gives none.
+std::optional<QDateTime> parseAsWritten(QStringView text);
+
+// `day` (a date read from `text` as parse() or parseNumericDate() gives it: midnight UTC) at the
+// time of day `text` ends with, kept as parseAsWritten() keeps it; `day` itself when `text`
+// holds no time of day after its date.
+QDateTime atWrittenTime(QStringView text, const QDateTime &day);
+
+// Whether `value` carries a time of day as written (a value of parseAsWritten() with a time: it
+// lies in a zone of the fixed offset it was written with, Qt::TimeZone).
+bool hasWrittenTime(const QDateTime &value);
+
 // The instant of the first pattern that reads the whole of `text`, or none. Patterns use the
 // Unicode date fields d, dd (day), MM (month number), MMM (abbreviated English month name),
 // MMMM (full English month name, either case) and yyyy (four-digit year); any other letter in a

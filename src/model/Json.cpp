@@ -187,6 +187,17 @@ std::optional<QDateTime> optionalDate(const QJsonObject &o, const QString &k)
     return std::nullopt;
 }
 
+std::optional<QDateTime> optionalWrittenDate(const QJsonObject &o, const QString &k)
+{
+    const auto v = optional(o, k);
+    if (!v)
+        return std::nullopt;
+    const QDateTime date = parseWrittenDate(toString(*v, k));
+    if (!date.isValid())
+        throw DecodingError(DecodingError::Kind::dataCorrupted, k, QStringLiteral("expected an ISO 8601 date"));
+    return date;
+}
+
 QJsonDocument document(const QByteArray &data, QJsonParseError *error)
 {
     // Qt turns the raw text of a string into UTF-16 with a conversion that takes a leading
@@ -296,6 +307,13 @@ QJsonValue date(const QDateTime &value)
     return formatDate(value);
 }
 
+QJsonValue writtenDate(const QDateTime &value)
+{
+    if (!value.isValid())
+        throw EncodingError(QStringLiteral("a date is not valid"));
+    return formatWrittenDate(value);
+}
+
 QJsonValue uuid(const QUuid &value)
 {
     return uuidText(value);
@@ -341,7 +359,10 @@ QString formatDate(const QDateTime &value)
     return whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
-QDateTime parseDate(const QString &text)
+namespace {
+
+// The date of the internet form, in UTC, with its offset; invalid for anything else.
+QDateTime parseInternetDate(const QString &text, bool keepOffset)
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|[+-]\\d{2}:\\d{2})$"));
@@ -353,17 +374,43 @@ QDateTime parseDate(const QString &text)
     const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
     if (!day.isValid() || !time.isValid())
         return {};
-    int offsetSeconds = 0;
     const QString zone = match.captured(7);
-    if (zone != QLatin1String("Z")) {
-        const int hours = zone.mid(1, 2).toInt();
-        const int minutes = zone.mid(4, 2).toInt();
-        if (hours > 23 || minutes > 59)
-            return {};
-        offsetSeconds = (hours * 3600 + minutes * 60) * (zone.at(0) == QLatin1Char('-') ? -1 : 1);
-    }
-    QDateTime result(day, time, Qt::UTC);
-    return result.addSecs(-offsetSeconds);
+    if (zone == QLatin1String("Z"))
+        return QDateTime(day, time, Qt::UTC);
+    const int hours = zone.mid(1, 2).toInt();
+    const int minutes = zone.mid(4, 2).toInt();
+    if (hours > 23 || minutes > 59)
+        return {};
+    const int offsetSeconds = (hours * 3600 + minutes * 60) * (zone.at(0) == QLatin1Char('-') ? -1 : 1);
+    const QDateTime written(day, time, Qt::OffsetFromUTC, offsetSeconds);
+    if (!keepOffset)
+        return written.toUTC();
+    // Kept in a zone of that fixed offset (which an offset of zero keeps too).
+    const QTimeZone fixed(offsetSeconds);
+    return fixed.isValid() ? QDateTime(day, time, fixed) : written.toUTC();
+}
+
+} // namespace
+
+QDateTime parseDate(const QString &text)
+{
+    return parseInternetDate(text, false);
+}
+
+QString formatWrittenDate(const QDateTime &value)
+{
+    if (value.timeSpec() != Qt::TimeZone)
+        return formatDate(value);
+    const QDateTime whole = value.addMSecs(-(value.time().msec()));
+    const int offset = whole.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+         + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime parseWrittenDate(const QString &text)
+{
+    return parseInternetDate(text, true);
 }
 
 QString uuidText(const QUuid &value)

@@ -88,6 +88,8 @@ std::optional<double> optionalDouble(const QJsonObject &object, const QString &k
 std::optional<qint64> optionalInt64(const QJsonObject &object, const QString &key);
 std::optional<bool> optionalBool(const QJsonObject &object, const QString &key);
 std::optional<QDateTime> optionalDate(const QJsonObject &object, const QString &key);
+// A date kept as written (formatWrittenDate), its offset kept.
+std::optional<QDateTime> optionalWrittenDate(const QJsonObject &object, const QString &key);
 
 // Decodes each element of an array with `decode(value, indexKey)`, naming the index on failure.
 template<typename T, typename Decode>
@@ -201,6 +203,8 @@ QJsonValue number(double value, const QString &key = {});
 QJsonValue number(qint64 value);
 inline QJsonValue number(int value) { return number(qint64(value)); }
 QJsonValue date(const QDateTime &value);
+// A date as formatWrittenDate writes it.
+QJsonValue writtenDate(const QDateTime &value);
 QJsonValue uuid(const QUuid &value);
 QJsonArray stringArray(const QStringList &values);
 
@@ -214,6 +218,13 @@ QString formatDate(const QDateTime &value);
 // Reads the form above; also accepts a "+hh:mm" or "-hh:mm" offset. Returns an invalid
 // QDateTime for anything else (fractional seconds included).
 QDateTime parseDate(const QString &text);
+// A date kept with the offset it was written with (in a zone of that fixed offset, Qt::TimeZone: a
+// sheet's date and time, HealthDateParser::parseAsWritten) in the form above with that offset, its wall-clock time as
+// written: "2026-03-03T01:30:00+02:00", "2017-03-18T07:55:00+00:00". Any other date as
+// formatDate writes it ("Z").
+QString formatWrittenDate(const QDateTime &value);
+// Reads what formatWrittenDate writes: a "Z" date in UTC, a date with an offset kept with it.
+QDateTime parseWrittenDate(const QString &text);
 // 36-character hyphenated upper-case text.
 QString uuidText(const QUuid &value);
 // Reads hyphenated UUID text in either case; null QUuid for anything else.

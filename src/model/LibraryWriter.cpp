@@ -71,6 +71,12 @@ public:
             throw EncodingError(QStringLiteral("a date is not valid"));
         string(formatDate(value));
     }
+    void writtenDate(const QDateTime &value)
+    {
+        if (!value.isValid())
+            throw EncodingError(QStringLiteral("a date is not valid"));
+        string(formatWrittenDate(value));
+    }
     void stringArray(const QStringList &values)
     {
         beginArray();
@@ -310,9 +316,12 @@ void write(Writer &w, const SheetBiomarker &b)
     w.beginObject();
     w.key("hasNumericValue"); w.boolean(b.hasNumericValue);
     w.key("name"); w.string(b.name);
+    if (b.needsReview) {
+        w.key("needsReview"); w.boolean(true);
+    }
     w.key("numericValue"); w.number(b.numericValue, "numericValue");
     if (b.observedAt) {
-        w.key("observedAt"); w.date(*b.observedAt);
+        w.key("observedAt"); w.writtenDate(*b.observedAt);
     }
     w.key("resultText"); w.string(b.resultText);
     if (b.sourceColumn) {
@@ -321,6 +330,28 @@ void write(Writer &w, const SheetBiomarker &b)
     w.key("sourceRow"); w.integer(b.sourceRow);
     w.key("sourceSheet"); w.string(b.sourceSheet);
     w.key("unit"); w.string(b.unit);
+    w.endObject();
+}
+
+void write(Writer &w, const LeftOutRows &r)
+{
+    w.beginObject();
+    if (!r.otherSheet.isEmpty()) {
+        w.key("otherSheet"); w.string(r.otherSheet);
+    }
+    w.key("reason"); w.enumeration(r.reason);
+    w.key("rows"); w.integer(r.rows);
+    w.endObject();
+}
+
+void write(Writer &w, const SkippedSheet &s)
+{
+    w.beginObject();
+    if (!s.detail.isEmpty()) {
+        w.key("detail"); w.string(s.detail);
+    }
+    w.key("name"); w.string(s.name);
+    w.key("reason"); w.enumeration(s.reason);
     w.endObject();
 }
 
@@ -341,11 +372,17 @@ void write(Writer &w, const HealthDataSheet &s)
     w.key("importedAt"); w.date(s.importedAt);
     w.key("isReviewed"); w.boolean(s.isReviewed);
     w.key("kind"); w.enumeration(s.kind);
+    if (!s.leftOutRows.isEmpty()) {
+        w.key("leftOutRows"); writeList(w, s.leftOutRows);
+    }
     if (s.readRowCount) {
         w.key("readRowCount"); w.integer(*s.readRowCount);
     }
     if (s.reviewedAt) {
         w.key("reviewedAt"); w.date(*s.reviewedAt);
+    }
+    if (!s.skippedSheets.isEmpty()) {
+        w.key("skippedSheets"); writeList(w, s.skippedSheets);
     }
     if (s.tableRowCount) {
         w.key("tableRowCount"); w.integer(*s.tableRowCount);

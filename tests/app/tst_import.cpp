@@ -706,7 +706,10 @@ private Q_SLOTS:
         verifyNoClearCopy(original);
 
         QCOMPARE(model().selectionValue(), OrvuSection::biomarkers);
-        QCOMPARE(model().toastText().value_or(QString()), QStringLiteral("Data sheet encrypted. Review the detected rows before using them in trends."));
+        // Its one result in words is said to be left out.
+        QCOMPARE(model().toastText().value_or(QString()),
+                 QStringLiteral("Data sheet encrypted: 1 text row left out: answers without a number. Review the "
+                                "detected rows before using them in trends."));
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.dataSheets, model().dataSheetList());
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>());
         QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());

@@ -256,8 +256,8 @@ private Q_SLOTS:
         QCOMPARE(onDisk().dataSheets.first(), updated);
     }
 
-    // A workbook number shows the digits of its format; a correction that leaves its result as
-    // shown keeps the number as stored, one that changes it reads the new text.
+    // A workbook number's result is the cell as stored, every digit; a correction that leaves its
+    // result as it is keeps the number as stored, one that changes it reads the new text.
     void aCorrectionKeepsAWorkbookNumberAsStored()
     {
         m_model = std::make_unique<AppModel>(m_ports->ports());
@@ -271,7 +271,7 @@ private Q_SLOTS:
             return row.name == QLatin1String("AvgHeartRate");
         });
         QVERIFY(heartRate != sheet.biomarkers.cend());
-        QCOMPARE(heartRate->resultText, QStringLiteral("137.789"));
+        QCOMPARE(heartRate->resultText, QStringLiteral("137.788913865625"));
         QCOMPARE(heartRate->numericValue, 137.78891386562501);
 
         QVERIFY(model().updateDataSheetMarker(idText(sheet.id), heartRate->id(), heartRate->name, heartRate->resultText,

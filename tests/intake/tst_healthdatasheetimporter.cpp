@@ -1,5 +1,6 @@
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/XlsxWorkbookReader.h"
+#include "model/HealthDateParser.h"
 
 #include "ForeignLocale.h"
 #include "HostileDocuments.h"
@@ -808,16 +809,16 @@ private Q_SLOTS:
         const auto workbook = importError(fixture(QStringLiteral("two_patients.xlsx")), QStringLiteral("clinic.xlsx"));
         QVERIFY(workbook);
         QCOMPARE(workbook->message(),
-                 QStringLiteral("This sheet holds values of 2 people (column Patient ID): Orvu keeps one person's "
-                                "record, so import a sheet with only one person's rows."));
+                 QStringLiteral("Sheet \u201CResults\u201D holds values of 2 people (column Patient ID): Orvu keeps one "
+                                "person's record, so import a sheet with only one person's rows."));
         const auto log = importError(fixture(QStringLiteral("weight_log_two_people.csv")), QStringLiteral("weight.csv"));
         QVERIFY(log);
         QCOMPARE(*log, Importer::manyPeople(QStringLiteral("Id"), 2));
     }
 
     // One person's exports as a wearable and a glucose meter write them, in CSV, TSV and a
-    // workbook: every row on its date, whatever the date column is called and whether its dates
-    // carry a time; identifiers and flags are no markers.
+    // workbook: every row on its date, whatever the date column is called; a date written with a
+    // time of day keeps it, a column of midnights gives days; identifiers and flags are no markers.
     void onePersonExports_data()
     {
         QTest::addColumn<QString>("file");
@@ -826,6 +827,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("days");
         QTest::addColumn<QDate>("firstDay");
         QTest::addColumn<QDate>("lastDay");
+        QTest::addColumn<QTime>("firstTime"); // the first row's time as written; invalid for days only
 
         const QStringList activity{"TotalSteps", "TotalDistance", "TrackerDistance", "LoggedActivitiesDistance",
                                    "VeryActiveDistance", "ModeratelyActiveDistance", "LightActiveDistance",
@@ -833,23 +835,26 @@ private Q_SLOTS:
                                    "LightlyActiveMinutes", "SedentaryMinutes", "Calories"};
         const QStringList weight{"WeightKg", "WeightPounds", "Fat", "BMI"};
         const QDate start(2016, 4, 12);
+        const QTime days;
         QTest::newRow("daily activity, ActivityDate") << "activity_daily.csv" << activity << 30 << 30 << start
-                                                      << start.addDays(29);
-        QTest::newRow("sleep, SleepDay with 12-hour times")
+                                                      << start.addDays(29) << days;
+        QTest::newRow("sleep, SleepDay with 12-hour midnights")
             << "sleep_day.csv" << QStringList{"TotalSleepRecords", "TotalMinutesAsleep", "TotalTimeInBed"} << 25 << 25
-            << start << QDate(2016, 5, 10);
+            << start << QDate(2016, 5, 10) << days;
         QTest::newRow("weight, 12-hour date-times") << "weight_log_12h.csv" << weight << 30 << 30 << start
-                                                    << start.addDays(29);
+                                                    << start.addDays(29) << QTime(23, 59, 59);
         QTest::newRow("weight, year first with a blank") << "weight_log_iso.csv" << weight << 30 << 30 << start
-                                                         << start.addDays(29);
+                                                         << start.addDays(29) << QTime(23, 59, 59);
         QTest::newRow("weight, year first with a T") << "weight_log_t.csv" << weight << 30 << 30 << start
-                                                     << start.addDays(29);
-        QTest::newRow("weight, dates alone") << "weight_log.csv" << weight << 30 << 30 << start << start.addDays(29);
+                                                     << start.addDays(29) << QTime(23, 59, 59);
+        QTest::newRow("weight, dates alone") << "weight_log.csv" << weight << 30 << 30 << start << start.addDays(29)
+                                             << days;
         QTest::newRow("daily activity workbook, typed dates and flags")
             << "activity_daily.xlsx" << QStringList{"TotalSteps", "TotalDistance", "Calories", "AvgHeartRate"} << 30
-            << 30 << start << start.addDays(29);
+            << 30 << start << start.addDays(29) << days;
         QTest::newRow("glucose log, time, several readings a day")
-            << "glucose_log.tsv" << QStringList{"GlucoseValue"} << 40 << 9 << QDate(2021, 3, 1) << QDate(2021, 3, 9);
+            << "glucose_log.tsv" << QStringList{"GlucoseValue"} << 40 << 9 << QDate(2021, 3, 1) << QDate(2021, 3, 9)
+            << QTime(7, 45);
     }
 
     void onePersonExports()
@@ -860,6 +865,7 @@ private Q_SLOTS:
         QFETCH(int, days);
         QFETCH(QDate, firstDay);
         QFETCH(QDate, lastDay);
+        QFETCH(QTime, firstTime);
         const auto error = importError(fixture(file), file);
         QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
         const auto parsed = HealthDataSheetImporter::parse(fixture(file), file);
@@ -869,7 +875,12 @@ private Q_SLOTS:
             names.insert(v.name);
             QVERIFY2(v.observedAt, qPrintable(v.sourceLocation()));
             const QDate date = v.observedAt->date();
-            QCOMPARE(v.observedAt->time(), QTime(0, 0));
+            // Days only are midnight UTC; a time as written keeps the offset it was written in.
+            QCOMPARE(HealthDateParser::hasWrittenTime(*v.observedAt), firstTime.isValid());
+            if (!firstTime.isValid())
+                QCOMPARE(v.observedAt->toUTC().time(), QTime(0, 0));
+            else if (v.sourceRow == parsed.biomarkers.constFirst().sourceRow)
+                QCOMPARE(v.observedAt->time(), firstTime);
             // A row's values share its date.
             QCOMPARE(dayOfRow.value(v.sourceRow, date), date);
             dayOfRow.insert(v.sourceRow, date);
@@ -904,9 +915,9 @@ private Q_SLOTS:
                 stored << v.numericValue;
             }
         }
-        // Steps and calories in the general format, the distance with the two digits of "0.00",
-        // the heart rate with at most six significant digits.
-        QCOMPARE(shown, (QStringList{"9000", "5.90", "1700", "137.789"}));
+        // Each result as the cell stores it, every digit: the distance that "0.00" shows as 5.90,
+        // the heart rate that the general format rounds to 137.789.
+        QCOMPARE(shown, (QStringList{"9000", "5.895", "1700", "137.788913865625"}));
         QCOMPARE(stored, (QList<double>{9000, 9000 * 0.000655, 1700, 137.78891386562501}));
     }
 
@@ -1036,17 +1047,17 @@ private Q_SLOTS:
         QTest::newRow("Timestamp with a zone") << QByteArray("Timestamp,Pulse\n2021-03-01T07:45:00+01:00,61\n")
                                                << QStringList{"Pulse=61@2021-03-01"};
         QTest::newRow("a date-named column of numbers is no date")
-            << QByteArray("Day,Steps\n1,9000\n2,9100\n") << QStringList{"noBiomarkerRows"};
+            << QByteArray("Day,Steps\n1,9000\n2,9100\n") << QStringList{"noDateColumn"};
         QTest::newRow("the first column whose cells read")
             << QByteArray("Updated,SampleDate,Steps\nyesterday,2016-04-12,9000\n") << QStringList{"Steps=9000@2016-04-12"};
         QTest::newRow("a birth date is no observation date")
-            << QByteArray("BirthDate,Weight\n1980-02-02,70\n") << QStringList{"noBiomarkerRows"};
+            << QByteArray("BirthDate,Weight\n1980-02-02,70\n") << QStringList{"noDateColumn"};
         QTest::newRow("a list header comes first")
             << QByteArray("EndTime,Date,Pulse\n2021-03-02 07:00,2021-03-01,61\n") << QStringList{"Pulse=61@2021-03-01"};
         QTest::newRow("long layout, its date column by content")
             << QByteArray("Test,Result,Collected Time\nGlucose,95,2024-01-05 08:10\n") << QStringList{"Glucose=95@2024-01-05"};
         QTest::newRow("more unreadable cells than dates")
-            << QByteArray("Date Time,Pulse\nmorning,61\nevening,64\n2021-03-01,66\n") << QStringList{"noBiomarkerRows"};
+            << QByteArray("Date Time,Pulse\nmorning,61\nevening,64\n2021-03-01,66\n") << QStringList{"noDateColumn"};
     }
 
     void dateColumnByContent()
@@ -1059,8 +1070,10 @@ private Q_SLOTS:
                 found << v.name + QLatin1Char('=') + v.resultText + QLatin1Char('@')
                              + (v.observedAt ? v.observedAt->date().toString(Qt::ISODate) : QStringLiteral("-"));
         } catch (const HealthDataSheetImportError &error) {
-            QCOMPARE(error.kind(), ErrorKind::noBiomarkerRows);
-            found << QStringLiteral("noBiomarkerRows");
+            QVERIFY2(error.kind() == ErrorKind::noBiomarkerRows || error.kind() == ErrorKind::noDateColumn,
+                     qPrintable(error.message()));
+            found << (error.kind() == ErrorKind::noDateColumn ? QStringLiteral("noDateColumn")
+                                                              : QStringLiteral("noBiomarkerRows"));
         }
         QCOMPARE(found, values);
     }
@@ -1097,7 +1110,13 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(error);
-        QCOMPARE(*error, Importer::manyPeople(column, people));
+        // A workbook's refusal names the sheets the column is in.
+        QStringList sheets;
+        if (file == QLatin1StringView("sheet_per_person.xlsx"))
+            sheets = QStringList{"Person 1", "Person 2"};
+        else if (file == QLatin1StringView("two_patients.xlsx"))
+            sheets = QStringList{"Results"};
+        QCOMPARE(*error, Importer::manyPeople(column, people).inSheets(sheets));
     }
 
     // The people of a file are counted over all its rows, those past the row cap included.
@@ -1144,7 +1163,7 @@ private Q_SLOTS:
         QTest::addColumn<HealthDataSheetImportError>("expected");
         QTest::newRow("no column holds numbers") << fixture("no_values.csv") << "urine.csv" << Importer(ErrorKind::noValues);
         QTest::newRow("no date of the date column reads")
-            << fixture("dotted_dates.csv") << "weight.csv" << Importer::unreadDates("Date", "12.04.2016");
+            << fixture("short_year_dates.csv") << "weight.csv" << Importer::unreadDates("Date", "12.04.16");
         QTest::newRow("a date column without dates")
             << QByteArray("Date,Pulse\n,61\n,64\n") << "a.csv" << Importer::unreadDates("Date", QString());
         QTest::newRow("a FHIR bundle") << fixture("fhir_bundle.json") << "bundle.json" << Importer::notTable("Bundle");

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimeZone>
 
 #include <limits>
 
@@ -55,6 +56,20 @@ OrvuState awkwardLibrary()
         state.dataSheets.first().foundValueCount = 21696;
         state.dataSheets.first().tableRowCount = 21700;
         state.dataSheets.first().readRowCount = 20000;
+        state.dataSheets.first().leftOutRows = {LeftOutRows{LeftOutReason::textResult, 205, {}},
+                                               LeftOutRows{LeftOutReason::repeated, 3, awkwardTexts.at(1)}};
+        state.dataSheets.first().skippedSheets = {SkippedSheet{awkwardTexts.at(2), SkippedSheetReason::repeats, awkwardTexts.at(3)},
+                                                 SkippedSheet{QStringLiteral("Notes"), SkippedSheetReason::noTable, {}}};
+        if (!state.dataSheets.first().biomarkers.isEmpty()) {
+            SheetBiomarker &row = state.dataSheets.first().biomarkers.first();
+            row.needsReview = true;
+            // A time as written, with its offset (west, east and none).
+            row.observedAt = QDateTime(QDate(2026, 3, 3), QTime(1, 30), QTimeZone(7200));
+            if (state.dataSheets.first().biomarkers.size() > 2) {
+                state.dataSheets.first().biomarkers[1].observedAt = QDateTime(QDate(2017, 3, 18), QTime(7, 55), QTimeZone(-18000));
+                state.dataSheets.first().biomarkers[2].observedAt = QDateTime(QDate(2017, 3, 18), QTime(7, 55), QTimeZone(0));
+            }
+        }
     }
     state.completedActionIDs.insert(awkwardTexts.at(0));
     state.completedActionDates.insert(awkwardTexts.at(4), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace orvu::ui::rules {
 
 QString rowFilterTitle(RowFilter filter)
@@ -75,14 +77,51 @@ QString reviewedText(bool reviewed)
     return reviewed ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
+namespace {
+
+// The digits after the decimal mark of the number a result opens with (after comparison marks),
+// or -1 when it holds none. A comma counts as a decimal mark here only before more than three
+// digits (a grouping comma stands before exactly three).
+qsizetype fractionDigits(QStringView result)
+{
+    qsizetype i = 0;
+    while (i < result.size() && !(result[i] >= u'0' && result[i] <= u'9'))
+        ++i;
+    while (i < result.size() && result[i] >= u'0' && result[i] <= u'9')
+        ++i;
+    if (i + 1 >= result.size() || (result[i] != u'.' && result[i] != u',')
+        || !(result[i + 1] >= u'0' && result[i + 1] <= u'9'))
+        return -1;
+    const bool comma = result[i] == u',';
+    qsizetype digits = 0;
+    for (++i; i < result.size() && result[i] >= u'0' && result[i] <= u'9'; ++i)
+        ++digits;
+    return comma && digits <= 3 ? -1 : digits;
+}
+
+} // namespace
+
 QString resultCell(const SheetBiomarker &row)
 {
+    // A source with more digits than a reading needs (a workbook stores every digit of a
+    // computed value): the value rounded, then the source as stored.
+    constexpr int shownFractionDigits = 3;
+    if (std::isfinite(row.numericValue) && std::abs(row.numericValue) >= 1
+        && fractionDigits(row.resultText) > shownFractionDigits) {
+        const QString unit = row.unit.isEmpty() ? QString() : QLatin1Char(' ') + row.unit;
+        return Fmt::number(row.numericValue, shownFractionDigits) + unit + QStringLiteral(" (source: ") + row.resultText
+               + QLatin1Char(')');
+    }
     return rules::resultAsUsed(row.resultText, row.numericValue, row.unit);
 }
 
 QString dateCell(const SheetBiomarker &row)
 {
-    return row.observedAt ? Fmt::abbreviatedDate(*row.observedAt) : QStringLiteral("Missing");
+    if (!row.observedAt)
+        return QStringLiteral("Missing");
+    // The time too, where the sheet wrote one: readings of one day stay apart.
+    return Fmt::showsTimeOfDay(*row.observedAt) ? Fmt::abbreviatedDateTime(*row.observedAt)
+                                                : Fmt::abbreviatedDate(*row.observedAt);
 }
 
 QString countText(qint64 count)

@@ -48,9 +48,12 @@ SheetMetrics sheetMetrics(const HealthDataSheet &sheet);
 QString reviewedText(bool reviewed);
 // The RESULT cell: the result as stated, then a space and the unit when the stored unit is not
 // empty (a unit of spaces is shown as it is); the number used beside the stated result where the
-// result reads otherwise in the user's locale (rules::resultAsUsed).
+// result reads otherwise in the user's locale (rules::resultAsUsed). A result with more than three
+// digits after its point (and a value of 1 or more) shows its value rounded to three, then the
+// result as stored: "137.789 bpm (source: 137.78891386562501)".
 QString resultCell(const SheetBiomarker &row);
-// The DATE cell: "Missing" without a date, else the abbreviated date of the user's locale.
+// The DATE cell: "Missing" without a date, else the abbreviated date of the user's locale, with
+// the time of day where the sheet wrote one ("Mar 18, 2017, 7:55 AM").
 QString dateCell(const SheetBiomarker &row);
 // "<count> shown", the count grouped as countText() writes it.
 QString shownCountText(qint64 count);

@@ -1,11 +1,14 @@
 #include "DataSheetReview.h"
 
 #include "app/AppModel.h"
+#include "app/ViewValues.h"
 #include "ui/kit/QmlFmt.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace orvu::ui {
 
@@ -129,6 +132,8 @@ QVariant SheetRowModel::data(const QModelIndex &index, int role) const
         return !row.observedAt.has_value();
     case SourceRole:
         return row.sourceLocation();
+    case NeedsReviewRole:
+        return row.needsReview;
     default:
         return {};
     }
@@ -137,7 +142,8 @@ QVariant SheetRowModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> SheetRowModel::roleNames() const
 {
     return {{MarkerIdRole, "markerId"}, {NameRole, "name"},           {ResultCellRole, "resultCell"},
-            {DateCellRole, "dateCell"}, {DateMissingRole, "dateMissing"}, {SourceRole, "source"}};
+            {DateCellRole, "dateCell"}, {DateMissingRole, "dateMissing"}, {SourceRole, "source"},
+            {NeedsReviewRole, "needsReview"}};
 }
 
 // --- SheetRowFilter --------------------------------------------------------------------------------
@@ -282,6 +288,28 @@ void DataSheetReview::setFilter(int filter)
     Q_EMIT shownCountChanged();
 }
 
+QStringList DataSheetReview::leftOut() const
+{
+    QStringList sentences;
+    for (const LeftOutRows &rows : m_sheet.leftOutRows)
+        sentences << rows.text() + QLatin1Char('.');
+    for (const SkippedSheet &skipped : m_sheet.skippedSheets)
+        sentences << skipped.text() + QLatin1Char('.');
+    return sentences;
+}
+
+QString DataSheetReview::markedRows() const
+{
+    const qint64 marked = std::count_if(m_sheet.biomarkers.cbegin(), m_sheet.biomarkers.cend(),
+                                        [](const SheetBiomarker &row) { return row.needsReview; });
+    if (marked == 0)
+        return QString();
+    if (marked == 1)
+        return QStringLiteral("1 row marked CHECK: its number reads two ways, so compare it with the sheet.");
+    return rules::countText(marked)
+           + QStringLiteral(" rows marked CHECK: their numbers read two ways, so compare them with the sheet.");
+}
+
 QVariantMap DataSheetReview::rowAt(int filteredRow) const
 {
     const QModelIndex source = m_filtered->mapToSource(m_filtered->index(filteredRow, 0));
@@ -292,7 +320,8 @@ QVariantMap DataSheetReview::rowAt(int filteredRow) const
             {QStringLiteral("name"), row.name},
             {QStringLiteral("resultText"), row.resultText},
             {QStringLiteral("unit"), row.unit},
-            {QStringLiteral("observedAt"), row.observedAt ? QVariant(*row.observedAt) : QVariant::fromValue(nullptr)},
+            // As the correction sheet shows and takes it: the date and time written, in local time.
+            {QStringLiteral("observedAt"), app::view::wallClockValue(row.observedAt)},
             {QStringLiteral("sourceLocation"), row.sourceLocation()}};
 }
 

@@ -19,7 +19,8 @@ namespace orvu::ui {
 
 // The rows of one data sheet as the review table shows them, keyed by their place in the sheet
 // (a correction changes a row's identifier, never its place). Roles: markerId, name, resultCell,
-// dateCell, dateMissing, source. Replacing the rows with a list of the same length changes only
+// dateCell, dateMissing, source, needsReview (its number reads two plausible ways: the row is
+// marked for the user's check). Replacing the rows with a list of the same length changes only
 // the rows that differ (one dataChanged each); another length resets the model. The cells are
 // worked out when a row is shown, and the lower-cased texts a search looks in are built on a
 // worker thread after a reset (or at once, by the first search that comes before them), so a
@@ -29,7 +30,10 @@ class SheetRowModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Role { MarkerIdRole = Qt::UserRole + 1, NameRole, ResultCellRole, DateCellRole, DateMissingRole, SourceRole };
+    enum Role {
+        MarkerIdRole = Qt::UserRole + 1, NameRole, ResultCellRole, DateCellRole, DateMissingRole, SourceRole,
+        NeedsReviewRole,
+    };
 
     explicit SheetRowModel(QObject *parent = nullptr);
     ~SheetRowModel() override;
@@ -109,6 +113,11 @@ class DataSheetReview : public QObject
     Q_PROPERTY(int filter READ filter WRITE setFilter NOTIFY filterChanged)
     // "<n> shown".
     Q_PROPERTY(QString shownCount READ shownCount NOTIFY shownCountChanged)
+    // What the import left out and why, a sentence a line (leftOut()); empty when nothing was.
+    Q_PROPERTY(QString leftOutText READ leftOutText NOTIFY sheetChanged)
+    // "2 rows marked CHECK: their numbers read two ways, so compare them with the sheet." when rows
+    // are marked for review; empty otherwise.
+    Q_PROPERTY(QString markedRows READ markedRows NOTIFY sheetChanged)
 
 public:
     explicit DataSheetReview(QObject *parent = nullptr);
@@ -130,6 +139,12 @@ public:
     int filter() const { return int(m_filter); }
     void setFilter(int filter);
     QString shownCount() const { return rules::shownCountText(m_filtered->rowCount()); }
+    // What the import left out and why, a sentence each: the data rows that gave no value by
+    // reason, then the worksheets that gave nothing ("Sheet “Soln” skipped: it repeats sheet
+    // “Data” (the same dates, names and values)."); empty when nothing was left out.
+    QStringList leftOut() const;
+    QString leftOutText() const { return leftOut().join(QLatin1Char('\n')); }
+    QString markedRows() const;
 
     // The stored row at `filteredRow` of the table, for the correction sheet: {"markerId",
     // "name", "resultText", "unit", "observedAt" (date or null), "sourceLocation"}; empty for a

@@ -84,6 +84,28 @@ Sheet {
                 wrapMode: Text.Wrap
             }
 
+            // What the import left out, and the rows whose numbers need a look.
+            KitText {
+                objectName: "review.leftOut"
+                Layout.fillWidth: true
+                visible: review.leftOutText !== ""
+                text: review.leftOutText
+                size: 11
+                color: Theme.secondaryText
+                extraLineSpacing: 3
+                wrapMode: Text.Wrap
+            }
+            KitText {
+                objectName: "review.marked"
+                Layout.fillWidth: true
+                visible: review.markedRows !== ""
+                text: review.markedRows
+                size: 11
+                weight: Font.Medium
+                color: OrvuPalette.urgentForeground
+                wrapMode: Text.Wrap
+            }
+
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
@@ -181,6 +203,7 @@ Sheet {
                             required property string dateCell
                             required property bool dateMissing
                             required property string source
+                            required property bool needsReview
 
                             width: table.width
                             // 10 above and below the texts; the Edit button's box may reach into
@@ -207,13 +230,28 @@ Sheet {
                                     maximumLineCount: 2
                                     elide: Text.ElideRight
                                 }
-                                KitText {
-                                    id: resultCell
-                                    objectName: "review.cell.result"
+                                RowLayout {
                                     Layout.preferredWidth: 150
-                                    text: line.resultCell
-                                    size: 11
-                                    elide: Text.ElideRight
+                                    Layout.maximumWidth: 150
+                                    spacing: 4
+                                    KitText {
+                                        id: resultCell
+                                        objectName: "review.cell.result"
+                                        Layout.fillWidth: true
+                                        text: line.resultCell
+                                        size: 11
+                                        elide: Text.ElideRight
+                                    }
+                                    // A number that reads two ways: the user checks it.
+                                    KitText {
+                                        objectName: "review.cell.check"
+                                        visible: line.needsReview
+                                        text: "CHECK"
+                                        size: 9
+                                        weight: Font.DemiBold
+                                        mono: true
+                                        color: OrvuPalette.urgentForeground
+                                    }
                                 }
                                 KitText {
                                     objectName: "review.cell.date"

@@ -13,7 +13,7 @@ GlassCard {
     required property HistoryPage page
 
     readonly property int rowHeight: 37
-    readonly property int dateWidth: 120
+    readonly property int dateWidth: 150
     readonly property int lastWidth: 64
 
     objectName: "history.rowsCard"
@@ -68,7 +68,7 @@ GlassCard {
                 id: row
 
                 required property int index
-                required property var date
+                required property string dateText
                 required property string resultText
                 required property real value
                 required property string unit
@@ -93,8 +93,10 @@ GlassCard {
                     KitText {
                         objectName: "history.row.date"
                         Layout.preferredWidth: root.dateWidth
-                        text: Fmt.date(row.date)
+                        // With the time a sheet wrote, so that readings of one day stay apart.
+                        text: row.dateText
                         size: 11
+                        elide: Text.ElideRight
                     }
                     KitText {
                         objectName: "history.row.result"

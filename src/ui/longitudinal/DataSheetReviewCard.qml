@@ -60,6 +60,16 @@ GlassCard {
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap
                 }
+                // What the import left out, and why.
+                KitText {
+                    objectName: root.name + ".leftOut"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: [root.model?.leftOut ?? "", root.model?.skippedSheets ?? ""].filter(part => part !== "").join("; ")
+                    size: 11
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                }
             }
             StyledButton {
                 objectName: root.name + ".review"

@@ -99,7 +99,10 @@ QString moreRowsLine(qint64 rows)
 
 QString previewDateCell(const SheetBiomarker &row)
 {
-    return row.observedAt ? Fmt::abbreviatedDate(*row.observedAt) : QStringLiteral("Not stated");
+    if (!row.observedAt)
+        return QStringLiteral("Not stated");
+    return Fmt::showsTimeOfDay(*row.observedAt) ? Fmt::abbreviatedDateTime(*row.observedAt)
+                                                : Fmt::abbreviatedDate(*row.observedAt);
 }
 
 QString readinessStatus(ReportStatus status, bool reviewed)

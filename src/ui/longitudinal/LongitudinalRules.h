@@ -48,7 +48,8 @@ QString sheetDetail(qint64 rows, qint64 foundValues = 0, const QString &rowsRead
 QString sheetReviewButton(bool reviewed);
 // "+ 1 more source row", "+ 12 more source rows"; empty while every row is previewed.
 QString moreRowsLine(qint64 rows);
-// The DATE cell: the abbreviated date in the user's locale, or "Not stated".
+// The DATE cell: the abbreviated date in the user's locale (with the time of day where the sheet
+// wrote one), or "Not stated".
 QString previewDateCell(const SheetBiomarker &row);
 
 // --- progress --------------------------------------------------------------------------------------

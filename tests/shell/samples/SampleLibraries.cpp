@@ -92,6 +92,8 @@ public:
         sheet.contentFingerprint = app::RecordFingerprint::make(bytes);
         sheet.kind = parsed.kind;
         sheet.biomarkers = std::move(parsed.biomarkers);
+        sheet.leftOutRows = std::move(parsed.leftOut);
+        sheet.skippedSheets = std::move(parsed.skippedSheets);
         sheet.isReviewed = reviewedAt.has_value();
         sheet.reviewedAt = reviewedAt;
         sheet.encryptedPath = m_store.storeReport(bytes, sheet.id);

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimeZone>
 
 using namespace orvu;
 using namespace orvu::ui;
@@ -166,6 +167,54 @@ private Q_SLOTS:
         const QString shown = rules::resultCell(marker);
         QLocale::setDefault(before);
         QCOMPARE(shown, QStringLiteral("1.025 (source: 1,025)"));
+    }
+
+    // A result stored with more digits than a reading needs shows its value rounded, then the
+    // source as stored, every digit; other results show as stated.
+    void resultCellRoundsOnlyLongSources_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a workbook's computed value") << "137.78891386562501" << 137.78891386562501 << "bpm"
+                                                     << "137.789 bpm (source: 137.78891386562501)";
+        QTest::newRow("five digits after the point") << "72.56789" << 72.56789 << "kg" << "72.568 kg (source: 72.56789)";
+        QTest::newRow("a decimal comma before many digits") << "137,78891386562501" << 137.78891386562501 << "bpm"
+                                                            << "137.789 bpm (source: 137,78891386562501)";
+        QTest::newRow("three digits stay as stated") << "5.895" << 5.895 << "km" << "5.895 km";
+        QTest::newRow("a small value stays as stated") << "0.000123456789" << 0.000123456789 << "" << "0.000123456789";
+        QTest::newRow("a comparison") << "< 5" << 5.0 << "mg/L" << "< 5 mg/L";
+    }
+
+    void resultCellRoundsOnlyLongSources()
+    {
+        QFETCH(QString, result);
+        QFETCH(double, value);
+        QFETCH(QString, unit);
+        QFETCH(QString, shown);
+        SheetBiomarker marker = row(QStringLiteral("Heart rate"), result, unit, 2);
+        marker.numericValue = value;
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString cell = rules::resultCell(marker);
+        QLocale::setDefault(before);
+        QCOMPARE(cell, shown);
+    }
+
+    // A date a sheet wrote with its time shows the time too, as written, whatever the zone; a
+    // day alone shows its day.
+    void dateCellShowsAWrittenTime()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString written = rules::dateCell(row(QStringLiteral("Glucose"), QStringLiteral("118"), QString(), 2,
+                                                    QDateTime(QDate(2017, 3, 18), QTime(7, 55), QTimeZone(-14400))));
+        const QString day = rules::dateCell(row(QStringLiteral("Glucose"), QStringLiteral("118"), QString(), 2,
+                                                QDateTime(QDate(2017, 3, 18), QTime(0, 0), Qt::UTC)));
+        QLocale::setDefault(before);
+        QCOMPARE(written, QStringLiteral("Mar 18, 2017, 7:55\u202FAM"));
+        QCOMPARE(day, QStringLiteral("Mar 18, 2017"));
     }
 
     void countsAreGrouped()

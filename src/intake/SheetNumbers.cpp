@@ -1,0 +1,142 @@
+#include "SheetNumbers.h"
+
+#include "DecimalText.h"
+#include "ReportVocabulary.h"
+#include "intake/HealthDataSheetImporter.h"
+
+#include "model/TextRules.h"
+
+namespace orvu::HealthDataSheetImporter::numbers {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// One word after a number: a unit ("mmol/L", "%", "times/week"), a flag ("H", "(H)", "*", "↑")
+// or a no-unit word ("NULL").
+bool isUnitOrFlag(QStringView word)
+{
+    static const QString brackets = QStringLiteral("()[]{},;:");
+    qsizetype first = 0;
+    qsizetype last = word.size();
+    while (first < last && brackets.contains(word[first]))
+        ++first;
+    while (last > first && brackets.contains(word[last - 1]))
+        --last;
+    const QStringView bare = word.sliced(first, last - first);
+    if (bare.isEmpty())
+        return true; // a bracket or punctuation alone
+    // A laboratory's normal and abnormal marks, in capitals as laboratories print them.
+    if (bare == u"N" || bare == u"A" || bare.compare(u"normal", Qt::CaseInsensitive) == 0
+        || bare.compare(u"abnormal", Qt::CaseInsensitive) == 0)
+        return true;
+    return ReportVocabulary::is(bare, ReportVocabulary::flag) || isNoUnit(bare)
+        || ReportVocabulary::unitKind(bare) != ReportVocabulary::UnitKind::none;
+}
+
+// Whether what follows a cell's number is at most three units, flags or no-unit words.
+bool isUnitsAndFlags(QStringView rest)
+{
+    constexpr int mostWords = 3;
+    int words = 0;
+    qsizetype i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && rest[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < rest.size() && !rest[i].isSpace())
+            ++i;
+        if (start == i)
+            break;
+        if (++words > mostWords || !isUnitOrFlag(rest.sliced(start, i - start)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QStringView> numberTextIn(QStringView input)
+{
+    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248");
+
+    QStringView text = text::trimmedView(input);
+    // One comparison mark and the white space after it.
+    if (!text.isEmpty() && marks.contains(text.front()))
+        text = text::trimmedView(text.sliced(1));
+
+    // The number that opens the cell: a sign, digits with points and commas, an exponent.
+    qsizetype end = 0;
+    if (end < text.size() && (text[end] == u'+' || text[end] == u'-'))
+        ++end;
+    bool anyDigit = false;
+    while (end < text.size() && (isAsciiDigit(text[end]) || text[end] == u'.' || text[end] == u',')) {
+        anyDigit = anyDigit || isAsciiDigit(text[end]);
+        ++end;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    if (end < text.size() && (text[end] == u'e' || text[end] == u'E')) {
+        qsizetype exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == u'+' || text[exponent] == u'-'))
+            ++exponent;
+        if (exponent < text.size() && isAsciiDigit(text[exponent])) {
+            while (exponent < text.size() && isAsciiDigit(text[exponent]))
+                ++exponent;
+            end = exponent;
+        }
+    }
+    if (end == text.size())
+        return text;
+    // A digit in the rest makes the cell an identifier, a code or a range, not a value.
+    const QStringView rest = text.sliced(end);
+    for (const QChar c : rest) {
+        if (c.isDigit())
+            return std::nullopt;
+    }
+    // Words after the number make it part of an answer, not a value.
+    if (!isUnitsAndFlags(rest))
+        return std::nullopt;
+    return text.first(end);
+}
+
+std::optional<double> numberIn(QStringView input)
+{
+    const auto number = numberTextIn(input);
+    if (!number)
+        return std::nullopt;
+    const auto reading = decimal::DocumentNumbers().read(*number);
+    if (!reading)
+        return std::nullopt;
+    return reading->value;
+}
+
+void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed)
+{
+    const auto isTyped = [&typed](const SheetBiomarker &value) {
+        return !typed.isEmpty()
+            && typed.contains(TypedCell{value.sourceSheet, {value.sourceRow, value.sourceColumn.value_or(0)}});
+    };
+    decimal::DocumentNumbers numbers;
+    for (const SheetBiomarker &value : std::as_const(values)) {
+        if (!isTyped(value))
+            numbers.add(value.resultText);
+    }
+    for (SheetBiomarker &value : values) {
+        if (isTyped(value))
+            continue;
+        const auto number = numberTextIn(value.resultText);
+        if (!number)
+            continue;
+        const bool wholeCount = ReportVocabulary::unitKind(value.unit) == ReportVocabulary::UnitKind::count;
+        if (const auto reading = numbers.read(*number, wholeCount)) {
+            value.numericValue = reading->value;
+            value.needsReview = reading->needsReview;
+        }
+    }
+}
+
+} // namespace orvu::HealthDataSheetImporter::numbers

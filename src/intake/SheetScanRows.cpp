@@ -1,0 +1,253 @@
+// The rows of a sheet, one at a time: the values of the long and the wide layout, and why a row
+// gives none.
+
+#include "SheetScanner.h"
+
+#include "model/HealthDateParser.h"
+#include "model/TextRules.h"
+
+#include <cmath>
+
+namespace orvu::HealthDataSheetImporter::scanning {
+
+namespace {
+
+// The most characters of an unreadable date a refusal repeats.
+constexpr qsizetype exampleCharacters = 40;
+
+// At most this many values of a wide row tell whose row it is.
+constexpr qsizetype observationsPerRow = 8;
+
+bool isTypedAt(const QList<double> &typed, qsizetype column)
+{
+    return column < typed.size() && !std::isnan(typed.at(column));
+}
+
+std::optional<double> numberAt(const QList<double> &typed, qsizetype column, QStringView text)
+{
+    if (isTypedAt(typed, column))
+        return typed.at(column);
+    return numbers::numberIn(text);
+}
+
+size_t dateKey(cells::RowRef row, qsizetype dateColumn)
+{
+    if (dateColumn < 0 || dateColumn >= row.size())
+        return 0;
+    return qHash(row.trimmed(dateColumn));
+}
+
+} // namespace
+
+void SheetScanner::scan(cells::RowRef row, qsizetype index, const QList<double> &typed, const QStringList &stored)
+{
+    if (m_layout.kind == headers::Layout::Kind::peopleOnly) {
+        m_observations.clear();
+        notePeople(row);
+        return;
+    }
+    ++m_dataRows;
+    m_observations.clear();
+    if (m_layout.date >= 0 && m_layout.date < row.size())
+        noteDateOrder(row.at(m_layout.date));
+    std::optional<LeftOutReason> leftOut = m_layout.kind == headers::Layout::Kind::longLayout
+                                               ? scanLong(row, index, typed, stored)
+                                               : scanWide(row, index, typed, stored);
+    // A row that gave nothing for want of a cell cut at the cell limit is counted so.
+    if (leftOut && *leftOut != LeftOutReason::overlongCell && *leftOut != LeftOutReason::question
+        && row.holdsCutCell())
+        leftOut = LeftOutReason::overlongCell;
+    if (leftOut)
+        ++m_leftOut[std::size_t(*leftOut)];
+    if (!m_personColumns.isEmpty())
+        notePeople(row);
+}
+
+void SheetScanner::notePeople(cells::RowRef row)
+{
+    for (const PersonColumn &person : std::as_const(m_personColumns)) {
+        if (person.column >= row.size())
+            continue;
+        const QStringView cell = row.trimmed(person.column);
+        if (!cell.isEmpty() && !isNoUnit(cell))
+            m_people.note(person.handle, cell, m_observations);
+    }
+}
+
+// What a date cell shows of the order its column writes day and month in.
+void SheetScanner::noteDateOrder(QStringView date)
+{
+    if (const auto order = HealthDateParser::numericDateOrder(date)) {
+        if (*order == HealthDateParser::NumericDateOrder::dayFirst)
+            ++m_dayFirstDates;
+        else
+            ++m_monthFirstDates;
+    }
+}
+
+// A date cell as written, noting whether the sheet writes times of day.
+std::optional<QDateTime> SheetScanner::readDate(QStringView cell)
+{
+    std::optional<QDateTime> date = HealthDateParser::parseAsWritten(cell);
+    if (!date)
+        date = cells::dottedDate(cell);
+    if (date && !m_timeOfDay && HealthDateParser::hasWrittenTime(*date) && date->time() != QTime(0, 0))
+        m_timeOfDay = true;
+    return date;
+}
+
+// Why a wide row without a value gave none: text in its value cells (or in its date cell, when
+// that holds no date: a note), or nothing.
+LeftOutReason SheetScanner::reasonForEmptyRow(cells::RowRef row, bool dated) const
+{
+    for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
+        if (c != m_layout.date && m_columns.at(c) && !row.trimmed(c).isEmpty())
+            return LeftOutReason::textResult;
+    }
+    if (!dated && m_layout.date < row.size() && !row.trimmed(m_layout.date).isEmpty())
+        return LeftOutReason::textResult;
+    return LeftOutReason::noResult;
+}
+
+void SheetScanner::take(SheetBiomarker &&value, qsizetype index, qsizetype column, const QList<double> &typed,
+                        const QStringList &stored)
+{
+    value.hasNumericValue = true;
+    value.sourceSheet = m_sheet;
+    value.sourceRow = index + 1;
+    value.sourceColumn = column + 1;
+    if (isTypedAt(typed, column)) {
+        m_typedCells.insert(numbers::TypedCell{m_sheet, {index + 1, column + 1}});
+        // The cell as stored, every digit: what the workbook shows may be a rounding of it.
+        if (column < stored.size() && !stored.at(column).isEmpty())
+            value.resultText = stored.at(column);
+    }
+    m_values.append(std::move(value));
+}
+
+std::optional<LeftOutReason> SheetScanner::scanLong(cells::RowRef row, qsizetype index, const QList<double> &typed,
+                                                    const QStringList &stored)
+{
+    const QStringView name = m_layout.marker < row.size() ? row.trimmed(m_layout.marker) : QStringView();
+    const QStringView result = m_layout.value < row.size() ? row.trimmed(m_layout.value) : QStringView();
+    if (result.isEmpty())
+        return LeftOutReason::noResult;
+    if (name.isEmpty())
+        return LeftOutReason::noName;
+    const auto number = numberAt(typed, m_layout.value, result);
+    // A marker may be a flag only by its yes/no words, 0 and 1: only those are tallied here, its
+    // other numbers are looked at once the sheet is read (dropFlagColumns).
+    const bool yesOrNo = !number && cells::isYesOrNo(result);
+    if (!number && !yesOrNo)
+        return LeftOutReason::textResult;
+    // A question's answer is no measurement, even a number.
+    if (cells::isQuestion(name))
+        return LeftOutReason::question;
+    QString collapsedName = cells::collapseWhitespace(row.string(m_layout.marker, name));
+    const bool flagLike = yesOrNo || *number == 0 || *number == 1;
+    const size_t key = flagLike || m_observesRows ? qHash(collapsedName) : 0;
+    if (flagLike)
+        m_markerFlags[key].note(result, number);
+    if (!number) {
+        ++m_markerFlags[key].wordRows; // counted once the marker is known (dropFlagColumns)
+        return std::nullopt;
+    }
+    if (m_observesRows)
+        m_observations.append(columns::PeopleEvidence::Observation{key, dateKey(row, m_layout.date), *number});
+    if (full()) {
+        ++m_countedOnly;
+        if (flagLike)
+            ++m_markerFlags[key].countedOnly;
+        return std::nullopt;
+    }
+    SheetBiomarker value;
+    value.name = std::move(collapsedName);
+    value.resultText = row.string(m_layout.value, cells::withoutNoUnitWord(result));
+    value.numericValue = *number;
+    if (m_layout.unit >= 0 && m_layout.unit < row.size()) {
+        const QStringView unit = row.trimmed(m_layout.unit);
+        if (!isNoUnit(unit))
+            value.unit = row.string(m_layout.unit, unit);
+    }
+    if (m_layout.date >= 0 && m_layout.date < row.size()) {
+        const QStringView date = row.at(m_layout.date);
+        value.observedAt = readDate(date);
+        if (!value.observedAt && HealthDateParser::isAmbiguousNumericDate(date))
+            m_ambiguousDates.append(AmbiguousDate{m_values.size(), 1, 0, date.toString()});
+    }
+    take(std::move(value), index, m_layout.value, typed, stored);
+    return std::nullopt;
+}
+
+std::optional<LeftOutReason> SheetScanner::scanWide(cells::RowRef row, qsizetype index, const QList<double> &typed,
+                                                    const QStringList &stored)
+{
+    const QStringView date = m_layout.date < row.size() ? row.at(m_layout.date) : QStringView();
+    const auto observedAt = readDate(date);
+    // A date whose day and month could be swapped is read once the column's order is known.
+    const bool ambiguous = !observedAt && HealthDateParser::isAmbiguousNumericDate(date);
+    if (!observedAt && !ambiguous) {
+        if (!holdsWideValue(row, typed))
+            return reasonForEmptyRow(row, false);
+        if (cells::mayBeCut(date))
+            return LeftOutReason::overlongCell;
+        if (m_undatedExample.isEmpty())
+            m_undatedExample = text::prefix(text::trimmedView(date).toString(), exampleCharacters);
+        return LeftOutReason::unreadDate;
+    }
+    const size_t dateHash = m_observesRows ? qHash(text::trimmedView(date)) : 0;
+    const qsizetype firstValue = m_values.size();
+    const qint64 countedBefore = m_countedOnly;
+    bool yesOrNo = false;
+    for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
+        if (c == m_layout.date || !m_columns.at(c))
+            continue;
+        const QStringView result = row.trimmed(c);
+        if (result.isEmpty())
+            continue;
+        const auto number = numberAt(typed, c, result);
+        FlagTally &flags = m_flags[c];
+        flags.note(result, number);
+        if (!number) {
+            yesOrNo = yesOrNo || cells::isYesOrNo(result);
+            continue;
+        }
+        if (m_observesRows && m_observations.size() < observationsPerRow)
+            m_observations.append(columns::PeopleEvidence::Observation{m_columnKeys.at(c), dateHash, *number});
+        if (full()) {
+            ++m_countedOnly;
+            ++flags.countedOnly;
+            continue;
+        }
+        SheetBiomarker value;
+        value.name = m_columns.at(c)->first;
+        value.resultText = row.string(c, cells::withoutNoUnitWord(result));
+        value.numericValue = *number;
+        value.unit = m_columns.at(c)->second;
+        value.observedAt = observedAt;
+        take(std::move(value), index, c, typed, stored);
+    }
+    const bool gave = m_values.size() > firstValue || m_countedOnly > countedBefore;
+    if (ambiguous && gave)
+        m_ambiguousDates.append(AmbiguousDate{firstValue, m_values.size() - firstValue, m_countedOnly - countedBefore,
+                                              date.toString()});
+    if (gave)
+        return std::nullopt;
+    const LeftOutReason reason = reasonForEmptyRow(row, true);
+    return yesOrNo && reason == LeftOutReason::textResult ? LeftOutReason::flag : reason;
+}
+
+// Whether a wide-layout row holds a value in some column.
+bool SheetScanner::holdsWideValue(cells::RowRef row, const QList<double> &typed) const
+{
+    for (qsizetype c = 0; c < m_header.size() && c < row.size(); ++c) {
+        if (c == m_layout.date || !m_columns.at(c))
+            continue;
+        const QStringView result = row.trimmed(c);
+        if (!result.isEmpty() && numberAt(typed, c, result))
+            return true;
+    }
+    return false;
+}
+
+} // namespace orvu::HealthDataSheetImporter::scanning
