@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace orvu;
 using namespace orvu::app;
 using namespace orvu::test;
@@ -166,6 +169,49 @@ private Q_SLOTS:
         const OrvuState stored = onDisk();
         QCOMPARE(stored.dataSheets.constFirst().biomarkers, model().dataSheetList().constFirst().biomarkers);
         QVERIFY(HealthDateParser::hasWrittenTime(*stored.dataSheets.constFirst().biomarkers.constFirst().observedAt));
+    }
+
+    // A reviewed wearable export whose header gives no unit: its values stay out of the history,
+    // and the sheet says which of its columns gave them, each with its markers and count.
+    void columnsWithoutUnitsAreNamed()
+    {
+        start();
+        const HealthDataSheet sheet = import(QStringLiteral("activity_daily.csv"));
+        // 30 days of 13 measure columns, from TotalSteps (C) to Calories (O).
+        QCOMPARE(sheet.biomarkers.size(), 30 * 13);
+        model().markDataSheetReviewed(json::uuidText(sheet.id));
+        m_ports->executor->runAll();
+        const HealthDataSheet reviewed = onDisk().dataSheets.constFirst();
+        QVERIFY(reviewed.isReviewed);
+        QVERIFY(DashboardBuilder::allReviewedPoints(model().reportList(), model().dataSheetList(),
+                                                    model().measurementList())
+                    .isEmpty());
+
+        const QList<HealthDataSheet::UnitlessColumn> columns = reviewed.unitlessColumns();
+        QCOMPARE(columns.size(), 13);
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            QCOMPARE(columns.at(i).column, qint64(3 + i));
+            QCOMPARE(columns.at(i).values, qint64(30));
+            QCOMPARE(columns.at(i).markers.size(), 1);
+        }
+        QCOMPARE(columns.constFirst().label(false), QStringLiteral("TotalSteps (col C)"));
+        QCOMPARE(columns.constLast().label(false), QStringLiteral("Calories (col O)"));
+        QCOMPARE(columns.constFirst().label(true), QStringLiteral("TotalSteps (CSV \u00B7 col C)"));
+
+        // A unit given by a correction takes its column's row out of the list, the rest stay.
+        const SheetBiomarker steps = reviewed.biomarkers.constFirst();
+        QVERIFY(model().updateDataSheetMarker(json::uuidText(sheet.id), steps.id(), steps.name, steps.resultText,
+                                              QStringLiteral("steps"), QVariant(*steps.observedAt)));
+        m_ports->executor->runAll();
+        const QList<HealthDataSheet::UnitlessColumn> after = onDisk().dataSheets.constFirst().unitlessColumns();
+        QCOMPARE(after.size(), 13);
+        const auto stepsColumn = std::find_if(after.cbegin(), after.cend(),
+                                              [](const HealthDataSheet::UnitlessColumn &c) { return c.column == 3; });
+        QVERIFY(stepsColumn != after.cend());
+        QCOMPARE(stepsColumn->values, qint64(29));
+        QCOMPARE(std::accumulate(after.cbegin(), after.cend(), qint64(0),
+                                 [](qint64 sum, const HealthDataSheet::UnitlessColumn &c) { return sum + c.values; }),
+                 qint64(30 * 13 - 1));
     }
 
     // A correction of a row keeps its date as the sheet's are kept: a time as written, a midnight

@@ -6,6 +6,7 @@
 #include "SampleLibraries.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -148,6 +149,52 @@ private Q_SLOTS:
         QVERIFY(dump.named("biomarkers.preparing").isEmpty());
         QVERIFY2(dump.named("biomarkers.count").value(0).endsWith(QStringLiteral(" SOURCE VALUES")),
                  qPrintable(dump.named("biomarkers.count").join(", ")));
+    }
+
+    // Sheets as people save them: a card and its review say what the import left out and why,
+    // and the review marks the rows whose numbers read two ways, each row and in one sentence.
+    void reviewSaysWhatWasLeftOut_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("onCard");
+        QTest::addColumn<int>("marked");
+        QTest::newRow("text answers") << "observations.csv"
+                                      << "20 text rows left out: answers without a number; 5 survey answers left "
+                                         "out: answers to questions, not measurements"
+                                      << 0;
+        QTest::newRow("a repeated sheet") << "readings.xlsx"
+                                          << "Sheet \u201CSoln\u201D skipped: it repeats sheet \u201CData\u201D (the "
+                                             "same dates, names and values); Sheet \u201CNotes\u201D skipped: no "
+                                             "table of results"
+                                          << 0;
+        QTest::newRow("numbers that read two ways") << "esami.csv" << "" << 2;
+    }
+    void reviewSaysWhatWasLeftOut()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, onCard);
+        QFETCH(int, marked);
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(QStringLiteral("exports"), m_rig.path("data"));
+        const QString card = QStringLiteral("dataSheetCard.") + QFileInfo(fileName).completeBaseName();
+        // The review, then the cards (the window tall enough for the second card's header).
+        const Dump cards = m_rig.runAndDump({"--wait-workspace", "--resize", "1320x1040", "--section", "Biomarkers",
+                                             "--click", card + ".review",
+                                             "--settle-ms", "500", "--dump-visible-text", m_rig.path("review.txt"),
+                                             "--keys", "Escape", "--settle-ms", "400"});
+        QVERIFY(!cards.hasText("SOURCE VERIFICATION"));
+        QCOMPARE(cards.named(card + ".leftOut").value(0), onCard);
+
+        // The review gives each reason a sentence of its own.
+        const Dump dump = readDump(m_rig.path("review.txt"));
+        QVERIFY(dump.hasText("SOURCE VERIFICATION"));
+        QCOMPARE(dump.named("review.leftOut").value(0),
+                 onCard.isEmpty() ? QString() : QString(onCard).replace(QStringLiteral("; "), QStringLiteral(". ")) + '.');
+        QCOMPARE(dump.named("review.cell.check").size(), marked);
+        QCOMPARE(dump.named("review.marked").value(0),
+                 marked == 0 ? QString()
+                             : QString::number(marked)
+                                   + " rows marked CHECK: their numbers read two ways, so compare them with the sheet.");
     }
 
     // The review of the largest accepted sheet shows at least eight whole rows of its table at

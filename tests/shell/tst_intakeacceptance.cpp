@@ -174,7 +174,7 @@ private Q_SLOTS:
     }
 
     // Data sheets say what they leave out. A clinic's workbook of two patients is refused with
-    // the reason and nothing is sealed; an export of 20,049 data rows says in its toast and on both
+    // the reason, naming its sheet, and nothing is sealed; an export of 20,049 data rows says in its toast and on both
     // its cards that 19,999 were read; a wearable's weight log written month first keeps all 30 days
     // on their dates (its Id and LogId columns are no markers).
     void sheetsSayWhatTheyLeaveOut()
@@ -191,8 +191,8 @@ private Q_SLOTS:
                                                "--click", "firstRun.continue", "--import", clinic, "--wait-visible",
                                                "toast.message", "--settle-ms", "300"});
         QVERIFY2(refused.has("toast.message",
-                             "This sheet holds values of 2 people (column Patient ID): Orvu keeps one person's record, "
-                             "so import a sheet with only one person's rows."),
+                             "Sheet \u201CResults\u201D holds values of 2 people (column Patient ID): Orvu keeps one "
+                             "person's record, so import a sheet with only one person's rows."),
                  qPrintable(refused.named("toast.message").join(", ")));
         QCOMPARE(sealedDocuments(m_rig.path("data")), 0);
 

@@ -516,13 +516,31 @@ OrvuState sheetSample(const Vault &vault)
     return state;
 }
 
+// Health exports as people save them, none reviewed yet: a synthetic patient's observations
+// with text answers left out, a workbook whose second sheet repeats its first, and a sheet of
+// decimal commas whose numbers with a point read two ways.
+OrvuState exportsSample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+    state.dataSheets = {
+        vault.sheet(fixture(QStringLiteral("sheets/observations_one_person.csv")), QStringLiteral("observations.csv"),
+                    at(2026, 2, 20, 9, 0)),
+        vault.sheet(fixture(QStringLiteral("sheets/readings_with_copy.xlsx")), QStringLiteral("readings.xlsx"),
+                    at(2026, 2, 18, 9, 0)),
+        vault.sheet(fixture(QStringLiteral("sheets/decimal_text_cells.csv")), QStringLiteral("esami.csv"),
+                    at(2026, 2, 16, 9, 0)),
+    };
+    return state;
+}
+
 } // namespace
 
 QStringList names()
 {
     return {QStringLiteral("sample"), QStringLiteral("empty"), QStringLiteral("records"), QStringLiteral("analysis"),
             QStringLiteral("local-only"), QStringLiteral("emergency"), QStringLiteral("longitudinal"),
-            QStringLiteral("marked"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k")};
+            QStringLiteral("marked"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k"),
+            QStringLiteral("exports")};
 }
 
 void seed(const QString &name, const QString &dataFolder)
@@ -558,6 +576,8 @@ OrvuState make(const QString &name, const QString &dataFolder)
         state = largeSample(vault, 200);
     else if (name == QLatin1String("lib1000"))
         state = largeSample(vault, 1000);
+    else if (name == QLatin1String("exports"))
+        state = exportsSample(vault);
     else
         state = sheetSample(vault);
     return state;

@@ -30,6 +30,9 @@
 //   lib200        the benchmarks' large library: 200 reports, each analysed by two providers
 //   lib1000       the same with 1000 reports
 //   sheet20k      Ana: one reviewed CSV data sheet of 20,000 rows, a few without unit or date
+//   exports       Ana: three unreviewed data sheets as people save them: observations with text
+//                 answers left out, a workbook whose second sheet repeats its first, decimal
+//                 commas with two numbers that read two ways
 
 #include "model/OrvuState.h"
 
