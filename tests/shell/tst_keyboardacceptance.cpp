@@ -103,7 +103,8 @@ struct Flow
     const char *first;
 };
 
-// On the sample library "longitudinal".
+// On the sample library "longitudinal". The report card's flows come before the measurements' at
+// the page's foot: once the page has scrolled down there, the card is no longer made.
 const QList<Flow> &flows()
 {
     static const QList<Flow> list{
@@ -116,9 +117,9 @@ const QList<Flow> &flows()
         {"delete question", "records", "reportCard.blood-panel-2026-03.delete", "Return", "alert.cancel"},
         {"provider picker", "records", "reportCard.blood-panel-2026-03.analyzeAgain", "Return", "picker.openai"},
         {"preview", "records", "reportCard.blood-panel-2026-03.original", "Return", "preview.content"},
-        {"measurement menu", "records", "measurements.row.0.menu", "Return", "measurements.row.0.delete"},
         {"report's OCR menu", "records", "reportCard.blood-panel-2026-03.ocrEngine", "Space",
          "reportCard.blood-panel-2026-03.ocrEngine.item0"},
+        {"measurement menu", "records", "measurements.row.0.menu", "Return", "measurements.row.0.delete"},
         {"data sheet review", "biomarkers", "dataSheetCard.glucose-diary.review", "Return", "review.search"},
         {"connection", "modelSettings", "models.openai.connect", "Return", "connection.modelId"},
         {"OCR engine menu", "modelSettings", "models.ocrEngine", "Return", "models.ocrEngine.item0"},

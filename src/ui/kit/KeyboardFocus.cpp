@@ -1,6 +1,7 @@
 #include "KeyboardFocus.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -15,6 +16,8 @@ namespace {
 
 // The room kept around an item brought into view, where the view has it.
 constexpr qreal revealMargin = 12;
+// How long a control that came into view is kept there while the page around it settles.
+constexpr qint64 keptInViewMs = 1000;
 
 // The item of the pop-up `item` sits in (the child of the window's overlay), or null.
 QQuickItem *popupLayer(QQuickItem *item)
@@ -183,8 +186,15 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseButtonPress:
-        if (watched->isWindowType())
+        if (watched->isWindowType()) {
             setKeyboardInUse(false);
+            m_kept.remove(watched);
+        }
+        break;
+    case QEvent::Wheel:
+        // The person moves the page: it stays where they put it.
+        if (watched->isWindowType())
+            m_kept.remove(watched);
         break;
     case QEvent::FocusIn:
         if (auto *item = qobject_cast<QQuickItem *>(watched))
@@ -236,6 +246,8 @@ void KeyboardFocus::focusEntered(QQuickItem *item, Qt::FocusReason reason)
             m_holders.remove(window);
             m_previousHolders.remove(window);
             m_beforeMenuBar.remove(window);
+            m_kept.remove(window);
+            m_framesWatched.remove(window);
         });
     const Holder before = m_holders.value(window);
     // The window coming back to the front gives the holder the keyboard again: nothing moved.
@@ -273,8 +285,35 @@ void KeyboardFocus::focusEntered(QQuickItem *item, Qt::FocusReason reason)
     // in it went away): the view stays where the person left it then.
     const bool control = item->activeFocusOnTab() || takesTyping(item);
     if (control && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason
-        && reason != Qt::ActiveWindowFocusReason)
+        && reason != Qt::ActiveWindowFocusReason) {
         reveal(item);
+        keepInView(window, item);
+    } else {
+        m_kept.remove(window);
+    }
+}
+
+void KeyboardFocus::keepInView(QQuickWindow *window, QQuickItem *item)
+{
+    if (!m_framesWatched.contains(window)) {
+        m_framesWatched.insert(window);
+        // Rows above the control may be made at another height than the one estimated for them,
+        // a frame or two after it came into view, and move it out again: each frame of the next
+        // second brings it back while it still holds the keyboard.
+        connect(window, &QQuickWindow::afterAnimating, this, [this, window] {
+            const auto kept = m_kept.constFind(window);
+            if (kept == m_kept.cend())
+                return;
+            QQuickItem *held = kept->item;
+            if (!held || held != window->activeFocusItem() || !held->isVisible()
+                || QDateTime::currentMSecsSinceEpoch() - kept->since > keptInViewMs) {
+                m_kept.remove(window);
+                return;
+            }
+            reveal(held);
+        });
+    }
+    m_kept.insert(window, {item, QDateTime::currentMSecsSinceEpoch()});
 }
 
 void KeyboardFocus::popupClosed()

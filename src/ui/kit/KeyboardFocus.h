@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QQmlEngine>
 
 class QQuickItem;
@@ -15,7 +16,9 @@ namespace orvu::ui {
 // - Return and Enter press a focused button as Space does: the button goes down on the key's
 //   press and is clicked on its release.
 // - A control (a Tab stop or a field) that takes the keyboard focus other than by the pointer comes
-//   into view whole in every scroll area it sits in, innermost first (see revealedOffset()).
+//   into view whole in every scroll area it sits in, innermost first (see revealedOffset()), and
+//   stays in view while the page settles around it (rows above it made at their real height
+//   move it), until the pointer or the wheel moves the page or a second has passed.
 // - A pop-up (a sheet, a question, a menu) that takes the keyboard gives it back when it closes
 //   to the item that had it before it opened, with the same reason (so a focus ring the keyboard
 //   showed shows again), as long as that item still shows and is enabled, no pop-up opened since
@@ -71,6 +74,8 @@ private:
     // A key event on a window: true when it was taken (Return or Enter turned into Space).
     bool pressButtonByKey(QQuickWindow *window, QEvent *event);
     void focusEntered(QQuickItem *item, Qt::FocusReason reason);
+    // Keeps `item` in view over the window's next frames (see the class comment).
+    void keepInView(QQuickWindow *window, QQuickItem *item);
 
     struct Holder
     {
@@ -90,6 +95,15 @@ private:
     QHash<QObject *, Holder> m_beforeMenuBar;
     // The pop-ups that took the keyboard, each with the item that had it before.
     QHash<QObject *, Holder> m_openers;
+    // The control each window keeps in view as its page settles, and when that began.
+    struct Kept
+    {
+        QPointer<QQuickItem> item;
+        qint64 since = 0;
+    };
+    QHash<QObject *, Kept> m_kept;
+    // The windows whose frames are watched for it.
+    QSet<QObject *> m_framesWatched;
 };
 
 } // namespace orvu::ui

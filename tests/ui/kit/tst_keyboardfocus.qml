@@ -219,6 +219,45 @@ TestCase {
     }
 
     Component {
+        id: settlingComponent
+        Flickable {
+            property alias above: aboveRow
+            width: 300
+            height: 200
+            contentHeight: column.height
+            clip: true
+            Column {
+                id: column
+                Rectangle { id: aboveRow; width: 280; height: 600 }
+                StyledButton { objectName: "control"; text: "Below" }
+                Rectangle { width: 280; height: 600 }
+            }
+        }
+    }
+
+    // Rows above a control the keyboard reached can take their real height a few frames later
+    // (a list made as it scrolls): the control stays in view as they do, until the wheel moves
+    // the page.
+    function test_aFocusedControlStaysInViewAsThePageSettles() {
+        const scroller = createTemporaryObject(settlingComponent, testCase)
+        const control = findChild(scroller, "control")
+        const shows = () => {
+            const box = control.mapToItem(scroller, 0, 0)
+            return box.y >= 0 && box.y + control.height <= scroller.height
+        }
+        control.forceActiveFocus(Qt.TabFocusReason)
+        verify(shows())
+        scroller.above.height = 680
+        tryVerify(shows, 1000, "the control came back into view")
+        mouseWheel(scroller, 150, 100, 0, 120)
+        tryVerify(() => !scroller.moving, 2000)
+        const left = scroller.contentY
+        scroller.above.height = 760
+        wait(100)
+        compare(scroller.contentY, left, "the page stays where the wheel put it")
+    }
+
+    Component {
         id: pickerComponent
         MenuPicker {
             label: "Marker"
