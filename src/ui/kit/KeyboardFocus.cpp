@@ -293,27 +293,51 @@ void KeyboardFocus::focusEntered(QQuickItem *item, Qt::FocusReason reason)
     }
 }
 
+KeyboardFocus::Placement KeyboardFocus::placementOf(QQuickItem *item)
+{
+    Placement placement;
+    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+        if (!at->inherits("QQuickFlickable") || !at->property("interactive").toBool())
+            continue;
+        auto *content = at->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            continue;
+        placement.boxes.append(item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height())));
+        placement.views.append(QPointF(at->property("contentX").toReal(), at->property("contentY").toReal()));
+    }
+    return placement;
+}
+
 void KeyboardFocus::keepInView(QQuickWindow *window, QQuickItem *item)
 {
     if (!m_framesWatched.contains(window)) {
         m_framesWatched.insert(window);
         // Rows above the control may be made at another height than the one estimated for them,
-        // a frame or two after it came into view, and move it out again: each frame of the next
-        // second brings it back while it still holds the keyboard.
+        // a frame or two after it came into view, and move it out again: for a second, a frame
+        // that finds it moved within its page brings it back, while it still holds the keyboard
+        // and nothing else has scrolled the page meanwhile.
         connect(window, &QQuickWindow::afterAnimating, this, [this, window] {
-            const auto kept = m_kept.constFind(window);
-            if (kept == m_kept.cend())
+            const auto kept = m_kept.find(window);
+            if (kept == m_kept.end())
                 return;
             QQuickItem *held = kept->item;
             if (!held || held != window->activeFocusItem() || !held->isVisible()
                 || QDateTime::currentMSecsSinceEpoch() - kept->since > keptInViewMs) {
-                m_kept.remove(window);
+                m_kept.erase(kept);
                 return;
             }
+            const Placement now = placementOf(held);
+            if (now.views != kept->placement.views || now.boxes.size() != kept->placement.boxes.size()) {
+                m_kept.erase(kept);
+                return;
+            }
+            if (now.boxes == kept->placement.boxes)
+                return;
             reveal(held);
+            kept->placement = placementOf(held);
         });
     }
-    m_kept.insert(window, {item, QDateTime::currentMSecsSinceEpoch()});
+    m_kept.insert(window, {item, QDateTime::currentMSecsSinceEpoch(), placementOf(item)});
 }
 
 void KeyboardFocus::popupClosed()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -18,7 +21,7 @@ namespace orvu::ui {
 // - A control (a Tab stop or a field) that takes the keyboard focus other than by the pointer comes
 //   into view whole in every scroll area it sits in, innermost first (see revealedOffset()), and
 //   stays in view while the page settles around it (rows above it made at their real height
-//   move it), until the pointer or the wheel moves the page or a second has passed.
+//   move it), until anything else scrolls the page or a second has passed.
 // - A pop-up (a sheet, a question, a menu) that takes the keyboard gives it back when it closes
 //   to the item that had it before it opened, with the same reason (so a focus ring the keyboard
 //   showed shows again), as long as that item still shows and is enabled, no pop-up opened since
@@ -95,11 +98,21 @@ private:
     QHash<QObject *, Holder> m_beforeMenuBar;
     // The pop-ups that took the keyboard, each with the item that had it before.
     QHash<QObject *, Holder> m_openers;
-    // The control each window keeps in view as its page settles, and when that began.
+    // Where an item sits in each scroll area it is in (innermost first): its box in the area's
+    // content, and where the area's view starts.
+    struct Placement
+    {
+        QList<QRectF> boxes;
+        QList<QPointF> views;
+    };
+    static Placement placementOf(QQuickItem *item);
+    // The control each window keeps in view as its page settles, when that began, and where it
+    // was when last brought into view.
     struct Kept
     {
         QPointer<QQuickItem> item;
         qint64 since = 0;
+        Placement placement;
     };
     QHash<QObject *, Kept> m_kept;
     // The windows whose frames are watched for it.
