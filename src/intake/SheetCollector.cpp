@@ -94,8 +94,21 @@ SheetCollector::ValueKey SheetCollector::keyOf(const SheetBiomarker &value)
                     value.numericValue == 0 ? 0.0 : value.numericValue};
 }
 
+void SheetCollector::indexKeptValues()
+{
+    const QList<SheetBiomarker> &kept = m_parsed.biomarkers;
+    int sheet = 0;
+    for (qsizetype i = m_indexedValues; i < kept.size(); ++i) {
+        while (m_sheetEnds.at(sheet) <= i)
+            ++sheet;
+        m_keptValues.insert(keyOf(kept.at(i)), sheet);
+    }
+    m_indexedValues = kept.size();
+}
+
 std::optional<std::pair<QString, qint64>> SheetCollector::dropRepeats(QList<SheetBiomarker> &values)
 {
+    indexKeptValues();
     if (m_keptValues.isEmpty())
         return std::nullopt;
     QList<bool> repeated(values.size(), false);
@@ -173,14 +186,12 @@ void SheetCollector::endSheet()
         m_leftOut[reason] += scanner.leftOut()[reason];
     m_leftOut[std::size_t(LeftOutReason::pastRowCap)] += pastCap;
     m_typedCells.unite(scanner.typedCells());
-    const int sheetIndex = int(m_sheetNames.size());
     m_sheetNames.append(scanner.sheet());
-    for (const SheetBiomarker &value : std::as_const(values))
-        m_keptValues.insert(keyOf(value), sheetIndex);
     if (m_parsed.biomarkers.isEmpty())
         m_parsed.biomarkers = std::move(values);
     else
         m_parsed.biomarkers.append(std::move(values));
+    m_sheetEnds.append(m_parsed.biomarkers.size());
     m_scanner.reset();
 }
 

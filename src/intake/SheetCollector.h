@@ -75,6 +75,9 @@ private:
     // Leaves out the values of `values` that repeat an earlier sheet's, when they are half of
     // them or more; gives the sheet they repeat, and how many of the sheet's rows gave only those.
     std::optional<std::pair<QString, qint64>> dropRepeats(QList<SheetBiomarker> &values);
+    // Adds the kept values not yet in m_keptValues: only a later sheet asks for them, so a file
+    // of one sheet never builds the index.
+    void indexKeptValues();
     void addLeftOut(LeftOutReason reason, qint64 rows, const QString &otherSheet = {});
     std::optional<HealthDataSheetImportError> noValueRefusal() const;
 
@@ -90,7 +93,9 @@ private:
     QList<LeftOutRows> m_repeatedRows;
     QList<SheetOutcome> m_withoutValues;
     QList<QString> m_sheetNames;      // of the sheets that gave values, by index
-    QHash<ValueKey, int> m_keptValues; // each kept value's sheet
+    QList<qsizetype> m_sheetEnds;     // where each of those sheets' values end in the kept values
+    QHash<ValueKey, int> m_keptValues; // each kept value's sheet, for the values indexed so far
+    qsizetype m_indexedValues = 0;
 };
 
 } // namespace orvu::HealthDataSheetImporter

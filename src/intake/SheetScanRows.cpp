@@ -6,7 +6,6 @@
 #include "model/HealthDateParser.h"
 #include "model/TextRules.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace orvu::HealthDataSheetImporter::scanning {
@@ -123,9 +122,6 @@ void SheetScanner::take(SheetBiomarker &&value, qsizetype index, qsizetype colum
         if (column < stored.size() && !stored.at(column).isEmpty())
             value.resultText = stored.at(column);
     }
-    // Grown by doubling: a sheet's values come one at a time, tens of thousands of them.
-    if (m_values.size() == m_values.capacity())
-        m_values.reserve(std::max<qsizetype>(64, m_values.size() * 2));
     m_values.append(std::move(value));
 }
 

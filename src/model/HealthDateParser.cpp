@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <array>
+#include <chrono>
 
 namespace orvu::HealthDateParser {
 
@@ -538,6 +539,42 @@ std::optional<QDateTime> parseAsWritten(QStringView input)
     return parseDate(text);
 }
 
+namespace {
+
+// The offset of the zone this computer is in at `time` of `date`: a time the clocks skip in spring
+// takes the offset after the change.
+int localOffsetNow(QDate date, QTime time)
+{
+    QDateTime local(date, time, Qt::LocalTime);
+    if (!local.isValid())
+        local = QDateTime(date, time.addSecs(3600), Qt::LocalTime);
+    return local.isValid() ? local.offsetFromUtc() : 0;
+}
+
+// As localOffsetNow, asking the system about a day rather than about each time of it (each
+// question looks at the zone's file again): a day whose first and last second have the same offset
+// has no change of the clocks in it, and every time of it takes that offset. What was learnt of a
+// day is used for a second at most, so a change of this computer's zone is followed.
+int localOffset(QDate date, QTime time)
+{
+    struct Day
+    {
+        QDate date;
+        std::optional<int> steadyOffset;
+        std::chrono::steady_clock::time_point asked;
+    };
+    thread_local Day day;
+    const auto now = std::chrono::steady_clock::now();
+    if (day.date != date || now - day.asked > std::chrono::seconds(1)) {
+        const int first = localOffsetNow(date, QTime(0, 0));
+        const int last = localOffsetNow(date, QTime(23, 59, 59));
+        day = Day{date, first == last ? std::optional(first) : std::nullopt, now};
+    }
+    return day.steadyOffset ? *day.steadyOffset : localOffsetNow(date, time);
+}
+
+} // namespace
+
 QDateTime atWrittenTime(QStringView input, const QDateTime &day)
 {
     const QStringView text = text::trimmedView(input);
@@ -550,12 +587,7 @@ QDateTime atWrittenTime(QStringView input, const QDateTime &day)
     if (time->offsetSeconds) {
         offset = *time->offsetSeconds;
     } else {
-        // A time written without its zone is a time of the zone this computer is in; a time the
-        // clocks skip in spring takes the offset after the change.
-        QDateTime local(date, time->time, Qt::LocalTime);
-        if (!local.isValid())
-            local = QDateTime(date, time->time.addSecs(3600), Qt::LocalTime);
-        offset = local.isValid() ? local.offsetFromUtc() : 0;
+        offset = localOffset(date, time->time);
     }
     // A zone of the fixed offset: a value in it says it was written so (an offset of zero too).
     const QTimeZone zone(offset);
