@@ -269,6 +269,8 @@ bool isNoUnit(QStringView input)
     const QStringView text = text::trimmedView(input);
     if (text.size() == 1)
         return text[0] == u'-' || text[0] == u'\u2013' || text[0] == u'\u2014';
+    if (text.size() > 4)
+        return false;
     return text.compare(QLatin1StringView("null"), Qt::CaseInsensitive) == 0
         || text.compare(QLatin1StringView("n/a"), Qt::CaseInsensitive) == 0
         || text.compare(QLatin1StringView("na"), Qt::CaseInsensitive) == 0;

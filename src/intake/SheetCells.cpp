@@ -28,6 +28,19 @@ bool RowRef::holdsCutCell() const
     return false;
 }
 
+QString SharedTexts::text(QStringView view)
+{
+    constexpr qsizetype mostTexts = 256;
+    const size_t key = qHash(view);
+    const auto known = m_texts.constFind(key);
+    if (known != m_texts.constEnd() && *known == view)
+        return *known;
+    QString made = view.toString();
+    if (known == m_texts.constEnd() && m_texts.size() < mostTexts)
+        m_texts.insert(key, made);
+    return made;
+}
+
 namespace {
 
 // Whether collapsing could change `text`: it holds white space other than lone ASCII spaces.

@@ -3,6 +3,7 @@
 #include "intake/HealthDataSheetImporter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,17 @@ private:
     const QString *m_strings = nullptr;
     const QStringView *m_views = nullptr;
     qsizetype m_size = 0;
+};
+
+// Texts that repeat down a column (a marker's name, a unit), each made once and shared by the
+// values that hold it. Keeps at most 256 texts; past that, new ones are made each time.
+class SharedTexts
+{
+public:
+    QString text(QStringView view);
+
+private:
+    QHash<size_t, QString> m_texts; // by the hash of their text
 };
 
 // `text` with every run of white space made one blank.

@@ -6,6 +6,8 @@
 
 #include "model/TextRules.h"
 
+#include <cmath>
+
 namespace orvu::HealthDataSheetImporter::numbers {
 
 namespace {
@@ -55,6 +57,28 @@ bool isUnitsAndFlags(QStringView rest)
             return false;
     }
     return true;
+}
+
+// A number (as numberTextIn gives it) of digits and at most one decimal point that no document
+// style reads otherwise (no comma, no exponent, no point that could group thousands): its value,
+// as DocumentNumbers reads it in any document. None where that needs the document's reading.
+std::optional<double> plainValue(QStringView number)
+{
+    bool negative = false;
+    if (!number.isEmpty() && (number.front() == u'-' || number.front() == u'+')) {
+        negative = number.front() == u'-';
+        number = number.sliced(1);
+    }
+    for (const QChar c : number) {
+        if (!isAsciiDigit(c) && c != u'.')
+            return std::nullopt;
+    }
+    if (decimal::numberForm(number) != decimal::NumberForm::plain)
+        return std::nullopt;
+    const auto value = decimal::read(number);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return negative ? -*value : *value;
 }
 
 } // namespace
@@ -108,6 +132,8 @@ std::optional<double> numberIn(QStringView input)
     const auto number = numberTextIn(input);
     if (!number)
         return std::nullopt;
+    if (const auto plain = plainValue(*number))
+        return plain;
     const auto reading = decimal::DocumentNumbers().read(*number);
     if (!reading)
         return std::nullopt;
@@ -130,6 +156,9 @@ void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed)
             continue;
         const auto number = numberTextIn(value.resultText);
         if (!number)
+            continue;
+        // Read so when the value was found: no style changes it.
+        if (plainValue(*number))
             continue;
         const bool wholeCount = ReportVocabulary::unitKind(value.unit) == ReportVocabulary::UnitKind::count;
         if (const auto reading = numbers.read(*number, wholeCount)) {

@@ -143,7 +143,7 @@ std::optional<LeftOutReason> SheetScanner::scanLong(cells::RowRef row, qsizetype
     // A question's answer is no measurement, even a number.
     if (cells::isQuestion(name))
         return LeftOutReason::question;
-    QString collapsedName = cells::collapseWhitespace(row.string(m_layout.marker, name));
+    QString collapsedName = cells::collapseWhitespace(m_names.text(name));
     const bool flagLike = yesOrNo || *number == 0 || *number == 1;
     const size_t key = flagLike || m_observesRows ? qHash(collapsedName) : 0;
     if (flagLike)
@@ -167,7 +167,7 @@ std::optional<LeftOutReason> SheetScanner::scanLong(cells::RowRef row, qsizetype
     if (m_layout.unit >= 0 && m_layout.unit < row.size()) {
         const QStringView unit = row.trimmed(m_layout.unit);
         if (!isNoUnit(unit))
-            value.unit = row.string(m_layout.unit, unit);
+            value.unit = m_units.text(unit);
     }
     if (m_layout.date >= 0 && m_layout.date < row.size()) {
         const QStringView date = row.at(m_layout.date);

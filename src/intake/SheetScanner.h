@@ -160,6 +160,8 @@ private:
     QList<FlagTally> m_flags;                                   // wide layout, by column
     QHash<size_t, FlagTally> m_markerFlags; // long layout: markers with yes/no words, 0 or 1, by name hash
     QList<SheetBiomarker> m_values;
+    cells::SharedTexts m_names; // long layout: the markers' names as written
+    cells::SharedTexts m_units; // long layout: the units
     QList<PersonColumn> m_personColumns;
     bool m_observesRows = false; // a person column is told by the rows' values
     QList<columns::PeopleEvidence::Observation> m_observations; // the row being scanned

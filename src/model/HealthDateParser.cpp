@@ -266,6 +266,19 @@ bool endsWithYearShape(QStringView text)
     return true;
 }
 
+// A text of dateShape (yyyy-MM-dd or yyyy/MM/dd) as its date, read where it lies: a sheet
+// asks for one in every row.
+std::optional<QDateTime> yearFirstDate(QStringView text)
+{
+    const auto number = [text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i)
+            value = value * 10 + (text[i].unicode() - '0');
+        return value;
+    };
+    return midnightUtc(number(0, 4), number(5, 2), number(8, 2));
+}
+
 // Whether the text could have the numeric shape: 8 to 10 digits and separators.
 bool mayBeNumericDate(QStringView text)
 {
@@ -503,6 +516,7 @@ QStringView numericDatePart(QStringView input)
 }
 
 std::optional<QDateTime> parseDate(QStringView text);
+QDateTime atTimeOfDay(QStringView text, const DateAndTime &split, const QDateTime &day);
 
 } // namespace
 
@@ -534,7 +548,7 @@ std::optional<QDateTime> parseAsWritten(QStringView input)
         const auto day = parseDate(split->date);
         if (!day)
             return std::nullopt;
-        return atWrittenTime(text, *day);
+        return atTimeOfDay(text, *split, *day);
     }
     return parseDate(text);
 }
@@ -573,28 +587,44 @@ int localOffset(QDate date, QTime time)
     return day.steadyOffset ? *day.steadyOffset : localOffsetNow(date, time);
 }
 
+// The zone of a fixed offset, made once for a run of values of the same offset (making one
+// writes its name each time).
+QTimeZone fixedZone(int offset)
+{
+    struct Zone
+    {
+        int offset = 0;
+        QTimeZone zone{0};
+    };
+    thread_local Zone last;
+    if (last.offset != offset)
+        last = Zone{offset, QTimeZone(offset)};
+    return last.zone;
+}
+
+// `day` at the time of day that `text` (trimmed) writes after its date, as `split` found it.
+QDateTime atTimeOfDay(QStringView text, const DateAndTime &split, const QDateTime &day)
+{
+    const auto time = readTimeOfDay(text, split.timeStart);
+    if (!time)
+        return day;
+    const QDate date = day.toUTC().date();
+    const int offset = time->offsetSeconds ? *time->offsetSeconds : localOffset(date, time->time);
+    // A zone of the fixed offset: a value in it says it was written so (an offset of zero too).
+    const QTimeZone zone = fixedZone(offset);
+    if (!zone.isValid())
+        return day;
+    const QDateTime written(date, time->time, zone);
+    return written.isValid() ? written : day;
+}
+
 } // namespace
 
 QDateTime atWrittenTime(QStringView input, const QDateTime &day)
 {
     const QStringView text = text::trimmedView(input);
     const auto split = splitDateAndTime(text);
-    const auto time = split ? readTimeOfDay(text, split->timeStart) : std::nullopt;
-    if (!time)
-        return day;
-    const QDate date = day.toUTC().date();
-    int offset = 0;
-    if (time->offsetSeconds) {
-        offset = *time->offsetSeconds;
-    } else {
-        offset = localOffset(date, time->time);
-    }
-    // A zone of the fixed offset: a value in it says it was written so (an offset of zero too).
-    const QTimeZone zone(offset);
-    if (!zone.isValid())
-        return day;
-    const QDateTime written(date, time->time, zone);
-    return written.isValid() ? written : day;
+    return split ? atTimeOfDay(text, *split, day) : day;
 }
 
 bool hasWrittenTime(const QDateTime &value)
@@ -612,12 +642,8 @@ std::optional<QDateTime> parseDate(QStringView text)
             if (auto instant = parseInternetDateTime(text))
                 return instant;
         }
-        if (ascii::dateShape(text, '-')) {
-            if (auto instant = parseWithPattern(text, u"yyyy-MM-dd"))
-                return instant;
-        }
-        if (ascii::dateShape(text, '/')) {
-            if (auto instant = parseWithPattern(text, u"yyyy/MM/dd"))
+        if (ascii::dateShape(text, '-') || ascii::dateShape(text, '/')) {
+            if (auto instant = ascii::yearFirstDate(text))
                 return instant;
         }
         if (ascii::endsWithYearShape(text)) {
