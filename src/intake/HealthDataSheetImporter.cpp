@@ -10,6 +10,7 @@
 #include "XlsxWorkbookReader.h"
 
 #include "model/Fmt.h"
+#include "model/HealthDateParser.h"
 #include "model/TextRules.h"
 
 #include <QRegularExpression>
@@ -309,6 +310,8 @@ ParsedHealthDataSheet parse(const QByteArray &data, const QString &fileName)
     if (data.size() > maximumFileBytes)
         fail(Kind::tooLarge);
 
+    // A sheet's times of day read without their zone ask the system once per day.
+    const HealthDateParser::LocalZoneMemo localZone;
     ParsedHealthDataSheet parsed;
     const QString extension = extensionOf(fileName);
     SheetCollector collector(parsed, extension == QLatin1StringView("xlsx"));

@@ -8,7 +8,6 @@
 #include <QTimeZone>
 
 #include <array>
-#include <chrono>
 
 namespace orvu::HealthDateParser {
 
@@ -451,16 +450,11 @@ std::optional<TimeOfDay> readTimeOfDay(QStringView text, qsizetype pos)
     return result;
 }
 
-bool isTimeOfDay(QStringView text, qsizetype pos)
-{
-    return readTimeOfDay(text, pos).has_value();
-}
-
-// A date followed by a time of day: the date and where the time starts.
+// A date followed by a time of day: the date and the time.
 struct DateAndTime
 {
     QStringView date;
-    qsizetype timeStart = 0;
+    TimeOfDay time;
 };
 
 // The date written before a time of day: "T" right after a year-first date (2016-04-12T23:59),
@@ -470,9 +464,10 @@ std::optional<DateAndTime> splitDateAndTime(QStringView text)
 {
     if (text.size() > 11 && text[10] == QLatin1Char('T')
         && (ascii::dateShape(text.first(10), '-') || ascii::dateShape(text.first(10), '/'))) {
-        if (!isTimeOfDay(text, 11))
+        const auto time = readTimeOfDay(text, 11);
+        if (!time)
             return std::nullopt;
-        return DateAndTime{text.first(10), 11};
+        return DateAndTime{text.first(10), *time};
     }
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon < 1)
@@ -480,7 +475,10 @@ std::optional<DateAndTime> splitDateAndTime(QStringView text)
     qsizetype hour = colon;
     while (hour > 0 && colon - hour < 2 && isAsciiDigit(text[hour - 1]))
         --hour;
-    if (hour == colon || hour == 0 || !isBlank(text[hour - 1]) || !isTimeOfDay(text, hour))
+    if (hour == colon || hour == 0 || !isBlank(text[hour - 1]))
+        return std::nullopt;
+    const auto time = readTimeOfDay(text, hour);
+    if (!time)
         return std::nullopt;
     qsizetype end = hour;
     while (end > 0 && isBlank(text[end - 1]))
@@ -490,7 +488,7 @@ std::optional<DateAndTime> splitDateAndTime(QStringView text)
     const QStringView date = text::trimmedView(text.first(end));
     if (date.isEmpty())
         return std::nullopt;
-    return DateAndTime{date, hour};
+    return DateAndTime{date, *time};
 }
 
 std::optional<QStringView> dateBeforeTimeOfDay(QStringView text)
@@ -516,7 +514,7 @@ QStringView numericDatePart(QStringView input)
 }
 
 std::optional<QDateTime> parseDate(QStringView text);
-QDateTime atTimeOfDay(QStringView text, const DateAndTime &split, const QDateTime &day);
+QDateTime atTimeOfDay(const TimeOfDay &time, const QDateTime &day);
 
 } // namespace
 
@@ -548,7 +546,7 @@ std::optional<QDateTime> parseAsWritten(QStringView input)
         const auto day = parseDate(split->date);
         if (!day)
             return std::nullopt;
-        return atTimeOfDay(text, *split, *day);
+        return atTimeOfDay(split->time, *day);
     }
     return parseDate(text);
 }
@@ -565,27 +563,7 @@ int localOffsetNow(QDate date, QTime time)
     return local.isValid() ? local.offsetFromUtc() : 0;
 }
 
-// As localOffsetNow, asking the system about a day rather than about each time of it (each
-// question looks at the zone's file again): a day whose first and last second have the same offset
-// has no change of the clocks in it, and every time of it takes that offset. What was learnt of a
-// day is used for a second at most, so a change of this computer's zone is followed.
-int localOffset(QDate date, QTime time)
-{
-    struct Day
-    {
-        QDate date;
-        std::optional<int> steadyOffset;
-        std::chrono::steady_clock::time_point asked;
-    };
-    thread_local Day day;
-    const auto now = std::chrono::steady_clock::now();
-    if (day.date != date || now - day.asked > std::chrono::seconds(1)) {
-        const int first = localOffsetNow(date, QTime(0, 0));
-        const int last = localOffsetNow(date, QTime(23, 59, 59));
-        day = Day{date, first == last ? std::optional(first) : std::nullopt, now};
-    }
-    return day.steadyOffset ? *day.steadyOffset : localOffsetNow(date, time);
-}
+thread_local LocalZoneMemo *activeMemo = nullptr;
 
 // The zone of a fixed offset, made once for a run of values of the same offset (making one
 // writes its name each time).
@@ -602,29 +580,51 @@ QTimeZone fixedZone(int offset)
     return last.zone;
 }
 
-// `day` at the time of day that `text` (trimmed) writes after its date, as `split` found it.
-QDateTime atTimeOfDay(QStringView text, const DateAndTime &split, const QDateTime &day)
+// `day` at the time of day written after its date.
+QDateTime atTimeOfDay(const TimeOfDay &time, const QDateTime &day)
 {
-    const auto time = readTimeOfDay(text, split.timeStart);
-    if (!time)
-        return day;
     const QDate date = day.toUTC().date();
-    const int offset = time->offsetSeconds ? *time->offsetSeconds : localOffset(date, time->time);
+    const int offset = time.offsetSeconds ? *time.offsetSeconds
+                       : activeMemo            ? activeMemo->offset(date, time.time)
+                                               : localOffsetNow(date, time.time);
     // A zone of the fixed offset: a value in it says it was written so (an offset of zero too).
     const QTimeZone zone = fixedZone(offset);
     if (!zone.isValid())
         return day;
-    const QDateTime written(date, time->time, zone);
+    const QDateTime written(date, time.time, zone);
     return written.isValid() ? written : day;
 }
 
 } // namespace
 
+LocalZoneMemo::LocalZoneMemo() : m_outer(activeMemo)
+{
+    activeMemo = this;
+}
+
+LocalZoneMemo::~LocalZoneMemo()
+{
+    activeMemo = m_outer;
+}
+
+// Each question about the zone has the system read its file again: a day is asked about at its
+// first and last second, and when both have one offset no change of the clocks lies between.
+int LocalZoneMemo::offset(QDate date, QTime time)
+{
+    if (m_day != date) {
+        const int first = localOffsetNow(date, QTime(0, 0));
+        const int last = localOffsetNow(date, QTime(23, 59, 59));
+        m_day = date;
+        m_steadyOffset = first == last ? std::optional(first) : std::nullopt;
+    }
+    return m_steadyOffset ? *m_steadyOffset : localOffsetNow(date, time);
+}
+
 QDateTime atWrittenTime(QStringView input, const QDateTime &day)
 {
     const QStringView text = text::trimmedView(input);
     const auto split = splitDateAndTime(text);
-    return split ? atTimeOfDay(text, *split, day) : day;
+    return split ? atTimeOfDay(split->time, day) : day;
 }
 
 bool hasWrittenTime(const QDateTime &value)

@@ -45,6 +45,27 @@ std::optional<QDateTime> parseAsWritten(QStringView text);
 // holds no time of day after its date.
 QDateTime atWrittenTime(QStringView text, const QDateTime &day);
 
+// While one lives on a thread, a time written without its zone takes the offset this computer's
+// zone had when the first time of that day was read there: values read together (one file) ask
+// the system once per day instead of once per value. A day with a change of the clocks in it is
+// still asked about at each time. Without one, each time asks the system.
+class LocalZoneMemo
+{
+public:
+    LocalZoneMemo();
+    ~LocalZoneMemo();
+    LocalZoneMemo(const LocalZoneMemo &) = delete;
+    LocalZoneMemo &operator=(const LocalZoneMemo &) = delete;
+
+    // The offset at `time` of `date`, from what is known of the day.
+    int offset(QDate date, QTime time);
+
+private:
+    LocalZoneMemo *m_outer;
+    QDate m_day;
+    std::optional<int> m_steadyOffset; // of m_day, when the clocks do not change on it
+};
+
 // Whether `value` carries a time of day as written (a value of parseAsWritten() with a time: it
 // lies in a zone of the fixed offset it was written with, Qt::TimeZone).
 bool hasWrittenTime(const QDateTime &value);

@@ -6,6 +6,8 @@
 #include "model/Json.h"
 
 #include <QFile>
+#include <QSet>
+#include <QTimeZone>
 #include <QTest>
 
 using namespace orvu;
@@ -83,6 +85,33 @@ private Q_SLOTS:
         QCOMPARE(*HealthDateParser::parseAsWritten(u"2026-03-03"), QDateTime(QDate(2026, 3, 3), QTime(0, 0), Qt::UTC));
         QCOMPARE(json::formatWrittenDate(QDateTime(QDate(2026, 3, 3), QTime(0, 0), Qt::UTC)),
                  QStringLiteral("2026-03-03T00:00:00Z"));
+    }
+
+    // Times written without a zone take this computer's offset at that time of that day, on the
+    // days its clocks change too (a skipped time takes the offset after the change): a sheet's
+    // readings get the offsets each time gets read alone, and show the day and time written.
+    void timesAcrossClockChanges()
+    {
+        const QByteArray data = fixture(QStringLiteral("clock_change_readings.csv"));
+        const ParsedHealthDataSheet parsed = HealthDataSheetImporter::parse(data, QStringLiteral("glucose.csv"));
+        const QList<QByteArray> lines = data.trimmed().split('\n').mid(1);
+        QCOMPARE(parsed.biomarkers.size(), lines.size());
+        QSet<int> offsets;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString written = QString::fromUtf8(lines.at(i).split(',').first());
+            const SheetBiomarker &value = parsed.biomarkers.at(i);
+            QVERIFY(value.observedAt);
+            const auto alone = HealthDateParser::parseAsWritten(written);
+            QVERIFY(alone);
+            QCOMPARE(value.observedAt->offsetFromUtc(), alone->offsetFromUtc());
+            QCOMPARE(*value.observedAt, *alone);
+            QCOMPARE(value.observedAt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), written);
+            offsets.insert(value.observedAt->offsetFromUtc());
+        }
+        // A zone with summer time gives the sheet two offsets.
+        const QTimeZone local = QTimeZone::systemTimeZone();
+        if (local.hasDaylightTime())
+            QCOMPARE(offsets.size(), 2);
     }
 };
 
