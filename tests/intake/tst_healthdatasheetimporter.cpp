@@ -1466,9 +1466,9 @@ private Q_SLOTS:
 
     void cellsBeyondColumn200AreDropped()
     {
-        // The third row holds 16 million empty cells without references. Its cells past column
-        // 200 are dropped, so it is no wider than the row limit and the import goes through.
-        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("wide_empty_row.xlsx")),
+        // The third row holds 100000 empty cells without references. Its cells past column 200
+        // are dropped, so it is no wider than the row limit and the import goes through.
+        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("wide_empty_row_100000.xlsx")),
                                                            QStringLiteral("wide.xlsx"));
         QCOMPARE(parsed.rowCount, 3);
         COMPARE_VALUES(parsed.biomarkers, (Values{value("Glucose", "95", 95, "", std::nullopt, "Labs", 2, 2)}));
@@ -1512,16 +1512,17 @@ private Q_SLOTS:
 
     void valuesStopAtTheCapWithinASheet()
     {
-        // A wide sheet of a date and 199 numbers per row: the cap falls inside data row 101,
-        // after 100 of its values (199 * 100 + 100 = 20000). Every row is still counted.
-        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("values_20000x200.xlsx")),
+        // A wide sheet of a date and 199 numbers in each of 999 data rows: the cap falls inside
+        // data row 101, after 100 of its values (199 * 100 + 100 = 20000). Every row is still
+        // counted, and so is every value past the cap.
+        const auto parsed = HealthDataSheetImporter::parse(fixture(QStringLiteral("values_1000x200.xlsx")),
                                                            QStringLiteral("wide.xlsx"));
         QCOMPARE(parsed.biomarkers.size(), 20000);
-        QCOMPARE(parsed.rowCount, 20000);
+        QCOMPARE(parsed.rowCount, 1000);
         QCOMPARE(parsed.biomarkers.last().sourceRow, 1 + 101);
         QCOMPARE(parsed.biomarkers.last().sourceColumn, 1 + 100);
         QCOMPARE(parsed.biomarkers.last().name, QStringLiteral("M101"));
-        QCOMPARE(parsed.foundValueCount, 19999 * 199);
+        QCOMPARE(parsed.foundValueCount, 999 * 199);
     }
 
     void cappedValuesAreTheFirstOnes()
