@@ -143,6 +143,18 @@ QString writeTemporary(const QByteArray &data, const QString &name)
     return file;
 }
 
+QByteArray joinedBlankPdf(int pages)
+{
+    const QString page = writeTemporary(blankPdf(1), QStringLiteral("blank-page.pdf"));
+    const QString joined = scratch().filePath(QStringLiteral("joined-%1.pdf").arg(pages));
+    if (!run(QStringLiteral("pdfunite"), QStringList(pages, page) << joined))
+        qFatal("pdfunite could not join %d pages", pages);
+    QFile file(joined);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("could not read %s", qPrintable(joined));
+    return file.readAll();
+}
+
 int pdfPageCount(const QByteArray &pdf)
 {
     const auto out = run(QStringLiteral("pdfinfo"), {writeTemporary(pdf, QStringLiteral("info.pdf"))});

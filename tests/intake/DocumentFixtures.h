@@ -25,6 +25,11 @@ QByteArray pngHeader(quint32 width, quint32 height);
 // A PDF of `pages` empty Letter pages written by QPdfWriter.
 QByteArray blankPdf(int pages);
 
+// A PDF of `pages` empty Letter pages: QPdfWriter's one page joined `pages` times by pdfunite
+// (poppler-utils). For documents of hundreds of pages, which QPdfWriter writes slowly under the
+// address sanitizer (a large buffer per page).
+QByteArray joinedBlankPdf(int pages);
+
 // A PDF with a text layer written by QPdfWriter: each entry of `pages` is one Letter page, its
 // lines drawn in DejaVu Sans at `pointSize` (needs the QGuiApplication).
 QByteArray textPdf(const QList<QStringList> &pages, double pointSize = 11);

@@ -48,7 +48,7 @@ private Q_SLOTS:
         QTest::newRow("text pdf") << fixtures::read("text-report.pdf");
         QTest::newRow("scanned pdf") << fixtures::read("scanned-report.pdf");
         // The page limit belongs to validation and extraction, not to the analysis PDF.
-        QTest::newRow("more than 500 pages") << fixtures::blankPdf(501);
+        QTest::newRow("more than 500 pages") << fixtures::joinedBlankPdf(501);
     }
 
     void pdfPassesThroughUnchanged()

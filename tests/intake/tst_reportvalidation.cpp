@@ -88,8 +88,8 @@ private Q_SLOTS:
         // PDF records
         QTest::newRow("pdf: two text pages") << fixtures::read("text-report.pdf") << pdf << 2 << none;
         QTest::newRow("pdf: mixed, three pages") << fixtures::read("mixed-report.pdf") << pdf << 3 << none;
-        QTest::newRow("pdf: 500 pages pass") << fixtures::blankPdf(500) << pdf << 500 << none;
-        QTest::newRow("pdf: 501 pages") << fixtures::blankPdf(501) << pdf << -1 << Kind::tooManyPages;
+        QTest::newRow("pdf: 500 pages pass") << fixtures::joinedBlankPdf(500) << pdf << 500 << none;
+        QTest::newRow("pdf: 501 pages") << fixtures::joinedBlankPdf(501) << pdf << -1 << Kind::tooManyPages;
         QTest::newRow("pdf: empty file") << QByteArray() << pdf << -1 << Kind::unreadablePDF;
         QTest::newRow("pdf: garbage") << QByteArray("not a pdf at all, just words") << pdf << -1
                                       << Kind::unreadablePDF;

@@ -290,7 +290,7 @@ private Q_SLOTS:
                      [] { PDFTextExtractor::extract("not a pdf", OCRProcessingMode::onDevice); }),
                  std::optional(PDFTextExtractionError::Kind::unreadable));
         QCOMPARE(failure<ReportDocumentError>(
-                     [] { PDFTextExtractor::extract(fixtures::blankPdf(501), OCRProcessingMode::onDevice); }),
+                     [] { PDFTextExtractor::extract(fixtures::joinedBlankPdf(501), OCRProcessingMode::onDevice); }),
                  std::optional(ReportDocumentError::Kind::tooManyPages));
         // Empty pages only: nothing readable.
         QCOMPARE(failure<PDFTextExtractionError>(
