@@ -331,22 +331,21 @@ std::optional<Reading> read(const QString &cleaned)
     // A line writes its numbers in ASCII digits or in those of Arabic script; in a line whose
     // numbers are ASCII, a digit of another script is a character of a word.
     bool anyDigit = false;
-    bool asciiNumbers = false;
     bool arabicDigits = false;
     bool arabicMarks = false;
-    QChar previous;
     for (QChar c : cleaned) {
         if (isAsciiDigit(c)) {
             anyDigit = true;
-            asciiNumbers = asciiNumbers || !previous.isLetterOrNumber();
         } else if (c.unicode() >= 0x0660 && c.unicode() <= 0x06f9) {
             arabicDigits = arabicDigits || isArabicDigit(c);
             arabicMarks = arabicMarks || isArabicNumberMark(c);
         }
-        previous = c;
     }
     if (!anyDigit && !arabicDigits)
         return std::nullopt;
+    bool asciiNumbers = false;
+    for (qsizetype i = 0; arabicDigits && anyDigit && i < cleaned.size() && !asciiNumbers; ++i)
+        asciiNumbers = isAsciiDigit(cleaned.at(i)) && (i == 0 || !cleaned.at(i - 1).isLetterOrNumber());
 
     const bool arabicNumbers = arabicDigits && !asciiNumbers;
     QString text = arabicNumbers || arabicMarks ? withLatinDigits(cleaned, arabicNumbers) : cleaned;
@@ -423,7 +422,9 @@ std::optional<Reading> read(const QString &cleaned)
             return at < tokens.size() && tokens.at(at).kind == Token::Kind::number && tokens.at(at).comparison.isEmpty();
         };
         const bool numberFollows = plainNumberAt(i + 1);
-        const bool unitThenNumber = !numberFollows && unitBetween < 0 && plainNumberAt(i + 2)
+        const bool reference = token.kind == Token::Kind::range
+                               || (token.kind == Token::Kind::number && !token.comparison.isEmpty());
+        const bool unitThenNumber = reference && !numberFollows && unitBetween < 0 && plainNumberAt(i + 2)
                                     && tokens.at(i + 1).kind == Token::Kind::word && isLabUnit(tokens.at(i + 1).text);
         if (token.kind == Token::Kind::range) {
             if (i == 0 || !(numberFollows || unitThenNumber))

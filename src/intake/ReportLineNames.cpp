@@ -31,7 +31,7 @@ bool isFlagBeforeValue(QStringView text)
                                    QStringLiteral("(L)"), QStringLiteral("+"), QStringLiteral("-"),
                                    QStringLiteral("H*"), QStringLiteral("L*"), QStringLiteral("(+)")};
     // A lower-case "h" is hours ("Cortisol 8 h"), where a high value's flag is a capital.
-    if (bare(text) == QLatin1StringView("h"))
+    if (trimmedOf(text, u"()[]") == u"h")
         return false;
     return marks.contains(text) || words::is(text, Role::flag) || words::is(bare(text), Role::flag);
 }

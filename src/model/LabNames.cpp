@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <bitset>
+
 namespace orvu::LabNames {
 
 namespace {
@@ -26,6 +28,7 @@ struct Table
     QSet<QString> urinePrefixes;                // "U" of "U-Creatinine", in its case
     QRegularExpression codeAnnotation;          // a bracketed or trailing code
     QStringList codeSystems;                    // their names, for a quick look first
+    std::bitset<128> codeSystemInitials;        // the first letters of those names
 };
 
 QStringList readRows(const QString &path)
@@ -171,6 +174,8 @@ Table load()
         if (kind == QLatin1StringView("code")) {
             codeSystems.append(QRegularExpression::escape(word));
             table.codeSystems.append(word);
+            if (!word.isEmpty() && word.at(0).unicode() < 128)
+                table.codeSystemInitials.set(word.at(0).unicode());
             continue;
         }
         if (kind == QLatin1StringView("blood prefix") || kind == QLatin1StringView("urine prefix")) {
@@ -437,16 +442,23 @@ QString withoutCodeAnnotations(const QString &name)
     if (!pattern.isValid() || pattern.pattern().isEmpty())
         return name;
     // A quick look for a code system's name first (ASCII, ignoring case), as most names have none.
+    // One pass over the name: a name is compared only where its first letter stands.
     bool mentioned = false;
-    for (const QString &system : t.codeSystems) {
-        for (qsizetype at = 0; !mentioned && at + system.size() <= name.size(); ++at) {
-            qsizetype i = 0;
+    for (qsizetype at = 0; !mentioned && at < name.size(); ++at) {
+        const char16_t first = name.at(at).unicode() | 0x20;
+        if (first >= 128 || !t.codeSystemInitials.test(first))
+            continue;
+        for (const QString &system : t.codeSystems) {
+            if (system.at(0).unicode() != first || at + system.size() > name.size())
+                continue;
+            qsizetype i = 1;
             while (i < system.size() && (name.at(at + i).unicode() | 0x20) == system.at(i).unicode())
                 ++i;
-            mentioned = i == system.size();
+            if (i == system.size()) {
+                mentioned = true;
+                break;
+            }
         }
-        if (mentioned)
-            break;
     }
     if (!mentioned)
         return name;
