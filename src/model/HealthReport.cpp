@@ -144,6 +144,11 @@ HealthReport HealthReport::fromJson(const QJsonObject &o)
         if (optionalBool(o, QStringLiteral("analysisVerified")).value_or(false))
             r.verifiedProviders.insert(AIProvider::openAI);
     }
+    // The keys of both forms are this version's, whichever form was read.
+    knownKey(o, QStringLiteral("analysis"));
+    knownKey(o, QStringLiteral("analysisVerified"));
+    knownKey(o, QStringLiteral("selectedProvider"));
+    knownKey(o, QStringLiteral("verifiedProviders"));
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -51,6 +52,8 @@ QJsonValue require(const QJsonObject &object, const QString &key)
         throw DecodingError(DecodingError::Kind::keyNotFound, key);
     if (it->isNull())
         throw DecodingError(DecodingError::Kind::valueNotFound, key);
+    if (UnreadKeys::current())
+        UnreadKeys::read(object, key);
     return *it;
 }
 
@@ -59,6 +62,8 @@ std::optional<QJsonValue> optional(const QJsonObject &object, const QString &key
     const auto it = object.constFind(key);
     if (it == object.constEnd() || it->isNull())
         return std::nullopt;
+    if (UnreadKeys::current())
+        UnreadKeys::read(object, key);
     return *it;
 }
 
@@ -447,6 +452,73 @@ bool UnknownValueStandIns::standIn()
         return false;
     ++innermostStandIns->m_count;
     return true;
+}
+
+namespace {
+thread_local UnreadKeys *innermostUnreadKeys = nullptr;
+}
+
+// One object being read: the distinct keys read from it that hold a value.
+struct UnreadKeys::Reading
+{
+    const QJsonObject *object;
+    QVarLengthArray<QString, 24> keys;
+};
+
+UnreadKeys::UnreadKeys() : m_outer(innermostUnreadKeys)
+{
+    innermostUnreadKeys = this;
+}
+
+UnreadKeys::~UnreadKeys()
+{
+    innermostUnreadKeys = m_outer;
+}
+
+UnreadKeys *UnreadKeys::current()
+{
+    return innermostUnreadKeys;
+}
+
+void UnreadKeys::begin(const QJsonObject &object)
+{
+    if (UnreadKeys *check = innermostUnreadKeys)
+        check->m_readings.push_back(Reading{&object, {}});
+}
+
+void UnreadKeys::end(const QJsonObject &object)
+{
+    UnreadKeys *check = innermostUnreadKeys;
+    if (!check || check->m_readings.empty() || check->m_readings.back().object != &object)
+        return;
+    const qsizetype read = check->m_readings.back().keys.size();
+    check->m_readings.pop_back();
+    // Every key read holds a value in the object, so the object holds no other such key when the
+    // counts agree.
+    if (object.size() == read)
+        return;
+    qsizetype withValue = 0;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isNull())
+            ++withValue;
+    }
+    if (withValue > read)
+        check->m_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+void UnreadKeys::read(const QJsonObject &object, const QString &key)
+{
+    UnreadKeys *check = innermostUnreadKeys;
+    // Only the object whose decoder runs now: a key read from any other object (one this reading
+    // does not check) says nothing about it.
+    if (!check || check->m_readings.empty() || check->m_readings.back().object != &object)
+        return;
+    QVarLengthArray<QString, 24> &keys = check->m_readings.back().keys;
+    for (const QString &seen : keys) {
+        if (seen == key)
+            return;
+    }
+    keys.append(key);
 }
 
 } // namespace orvu::json

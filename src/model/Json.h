@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <atomic>
 #include <optional>
+#include <vector>
 
 // Strict JSON reading and safe JSON writing shared by every record.
 //
@@ -110,13 +112,68 @@ QList<T> decodeArray(const QJsonArray &array, const QString &key, Decode decode)
     return result;
 }
 
+// While one lives on the calling thread, the keys that the decoders read are noted for every
+// object read through readObject() (decodeNested() and the record readers use it), and a key of
+// such an object that its decoder did not read (with a value other than null) is counted: a key
+// that only a later version knows. Reading is otherwise unchanged.
+class UnreadKeys
+{
+public:
+    UnreadKeys();
+    ~UnreadKeys();
+    UnreadKeys(const UnreadKeys &) = delete;
+    UnreadKeys &operator=(const UnreadKeys &) = delete;
+
+    // How many objects held a key that was not read.
+    int count() const { return m_count.load(std::memory_order_relaxed); }
+    // Adds what another thread's check counted (records read on the thread pool).
+    void add(int objects) { m_count.fetch_add(objects, std::memory_order_relaxed); }
+    // The check living on this thread, if any.
+    static UnreadKeys *current();
+
+    // For the readers: the object whose decoder runs now, and each key it reads.
+    static void begin(const QJsonObject &object);
+    static void end(const QJsonObject &object);
+    static void read(const QJsonObject &object, const QString &key);
+
+private:
+    struct Reading;
+    UnreadKeys *m_outer;
+    std::vector<Reading> m_readings;
+    std::atomic<int> m_count{0};
+};
+
+// Runs `decode(object)` as the reading of `object`: under UnreadKeys, the keys of `object` that
+// `decode` does not read through require(), optional() and their kin (or knownKey()) are counted.
+template<typename Decode>
+auto readObject(const QJsonObject &object, Decode decode)
+{
+    if (!UnreadKeys::current())
+        return decode(object);
+    struct Scope
+    {
+        const QJsonObject &object;
+        explicit Scope(const QJsonObject &o) : object(o) { UnreadKeys::begin(object); }
+        ~Scope() { UnreadKeys::end(object); }
+    } scope(object);
+    return decode(object);
+}
+
+// A key this version knows but does not read in `object` (an earlier form that the current one
+// replaces, or a key read only in another form): not counted as unread.
+inline void knownKey(const QJsonObject &object, const QString &key)
+{
+    if (UnreadKeys::current())
+        (void)optional(object, key);
+}
+
 // Runs `decode(object)` for a nested object stored under `key`, prefixing any error's key path.
 template<typename Decode>
 auto decodeNested(const QJsonValue &value, const QString &key, Decode decode)
 {
     const QJsonObject object = toObject(value, key);
     try {
-        return decode(object);
+        return readObject(object, decode);
     } catch (const DecodingError &error) {
         throw error.nested(key);
     }

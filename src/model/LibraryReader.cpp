@@ -210,6 +210,8 @@ std::optional<QList<T>> decodeRecords(const QByteArray &text, const QList<Stretc
     std::vector<qsizetype> indices(decoded.size());
     std::iota(indices.begin(), indices.end(), qsizetype(0));
     std::atomic<bool> failed{false};
+    // The caller's check of unread keys, if any, also covers the records read on pool threads.
+    UnreadKeys *const unreadKeys = UnreadKeys::current();
     QtConcurrent::blockingMap(indices, [&](qsizetype i) {
         if (failed.load(std::memory_order_relaxed))
             return;
@@ -222,7 +224,17 @@ std::optional<QList<T>> decodeRecords(const QByteArray &text, const QList<Stretc
                 failed.store(true, std::memory_order_relaxed);
                 return;
             }
-            decoded[std::size_t(i)] = T::fromJson(parsed.object());
+            const QJsonObject object = parsed.object();
+            if (unreadKeys) {
+                // A check of this task's own (this may be any thread, the caller's included),
+                // added to the caller's.
+                UnreadKeys here;
+                decoded[std::size_t(i)] = readObject(object, [](const QJsonObject &o) { return T::fromJson(o); });
+                if (here.count() > 0)
+                    unreadKeys->add(here.count());
+            } else {
+                decoded[std::size_t(i)] = T::fromJson(object);
+            }
         } catch (...) {
             failed.store(true, std::memory_order_relaxed);
         }
@@ -266,7 +278,7 @@ std::optional<OrvuState> readInParts(const QByteArray &text)
     rest.append(QByteArrayView(text).sliced(copied));
 
     try {
-        OrvuState state = OrvuState::fromJson(parseObject(rest));
+        OrvuState state = readObject(parseObject(rest), [](const QJsonObject &o) { return OrvuState::fromJson(o); });
         auto reportList = decodeRecords<HealthReport>(text, parts->records[reports]);
         if (!reportList)
             return std::nullopt;
@@ -291,7 +303,7 @@ OrvuState readLibrary(const QByteArray &text)
 {
     if (std::optional<OrvuState> state = readInParts(text))
         return std::move(*state);
-    return OrvuState::fromJson(parseObject(text));
+    return readObject(parseObject(text), [](const QJsonObject &o) { return OrvuState::fromJson(o); });
 }
 
 } // namespace orvu::json

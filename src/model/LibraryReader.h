@@ -18,6 +18,8 @@ namespace json {
 // begins and ends. Anything out of the ordinary in it (a byte-order mark, a top-level key that is
 // escaped or repeated, very deep nesting) and any record that fails to parse or decode sends the
 // whole text through the one-tree reading, so an error is always the one that reading gives.
+// Under a json::UnreadKeys on the calling thread, the records read on pool threads are checked
+// for unread keys as well, and counted in it.
 OrvuState readLibrary(const QByteArray &text);
 
 } // namespace json

@@ -10,9 +10,9 @@ namespace orvu {
 struct LibraryContent
 {
     OrvuState state;
-    // The text holds what only a later version knows: a key this version does not read, or an
-    // enumeration value it has no case for (read here as the enumeration's first case, so the
-    // library can be shown). Such a library is kept exactly as it is: never saved over, never
+    // The text holds what only a later version knows: a key this version does not read (a key
+    // whose value is null names nothing), or an enumeration value it has no case for (read here
+    // as the enumeration's first case, so the library can be shown). Such a library is kept exactly as it is: never saved over, never
     // tidied, never taken for a damaged one.
     bool writtenByLaterVersion = false;
 
@@ -20,10 +20,6 @@ struct LibraryContent
     // library at all (not JSON, a value of the wrong type, a required key missing): the only
     // failure that a previous copy may stand in for.
     static LibraryContent read(const QByteArray &plaintext);
-    // Whether every key in the text is one this version reads (`state` is its reading): the same
-    // text again when this version writes the state, or only keys the written form has in the
-    // same places (and the earlier forms it still reads). A key whose value is null names nothing.
-    static bool holdsOnlyKnownKeys(const QByteArray &plaintext, const OrvuState &state);
 };
 
 } // namespace orvu

@@ -73,6 +73,56 @@ Outcome outcomeOf(const std::function<OrvuState()> &read)
     return outcome;
 }
 
+
+// `value` with `key` set to `inserted` in the object that `path` names ("reports/0/localScan"), or
+// undefined when there is no such object.
+QJsonValue withKeyAt(const QJsonValue &value, QStringList path, const QString &key, const QJsonValue &inserted)
+{
+    if (path.isEmpty()) {
+        if (!value.isObject())
+            return QJsonValue::Undefined;
+        QJsonObject object = value.toObject();
+        object.insert(key, inserted);
+        return object;
+    }
+    const QString step = path.takeFirst();
+    bool isIndex = false;
+    const int index = step.toInt(&isIndex);
+    if (isIndex) {
+        QJsonArray array = value.toArray();
+        if (index >= array.size())
+            return QJsonValue::Undefined;
+        const QJsonValue changed = withKeyAt(array.at(index), path, key, inserted);
+        array.replace(index, changed);
+        return changed.isUndefined() ? changed : QJsonValue(array);
+    }
+    QJsonObject object = value.toObject();
+    const QJsonValue changed = withKeyAt(object.value(step), path, key, inserted);
+    object.insert(step, changed);
+    return changed.isUndefined() ? changed : QJsonValue(object);
+}
+
+// The current fixture with a data sheet that also holds left-out rows and skipped sheets, and
+// values marked for review: every kind of record the library holds.
+QJsonObject everyRecord()
+{
+    OrvuState library = OrvuState::decode(fixtureText());
+    HealthDataSheet &sheet = library.dataSheets.first();
+    sheet.leftOutRows = {LeftOutRows{LeftOutReason::repeated, 3, QStringLiteral("Data")}};
+    sheet.skippedSheets = {SkippedSheet{QStringLiteral("Notes"), SkippedSheetReason::noTable, {}}};
+    sheet.biomarkers.first().needsReview = true;
+    library.reports.first().localScan->markers.first().needsReview = true;
+    library.reports.first().localScan->markers.first().reviewReason = QStringLiteral("unit");
+    return json::parseObject(library.encode());
+}
+
+// How many objects of `text` hold a key that no decoder read.
+int unreadKeysIn(const QByteArray &text)
+{
+    json::UnreadKeys unread;
+    (void)json::readLibrary(text);
+    return unread.count();
+}
 } // namespace
 
 class LibraryReaderTest : public QObject
@@ -154,6 +204,67 @@ private Q_SLOTS:
         QCOMPARE(parts.errorKind, whole.errorKind);
         QCOMPARE(parts.errorKey, whole.errorKey);
         QCOMPARE(parts.errorMessage, whole.errorMessage);
+    }
+
+    // A key that no decoder reads, at any depth of the library, is counted, whichever way the
+    // library is read (record by record, or as one tree when its outline is out of the ordinary).
+    void aKeyNoDecoderReadsIsCounted_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *path : {"", "reports/0", "reports/0/analyses/1", "reports/0/analyses/0/analysis",
+                                 "reports/0/analyses/0/analysis/markers/0", "reports/0/analyses/0/analysis/systems/0",
+                                 "reports/0/analyses/0/analysis/actions/0", "reports/0/localScan",
+                                 "reports/0/localScan/markers/0", "dataSheets/0", "dataSheets/0/biomarkers/1",
+                                 "dataSheets/0/leftOutRows/0", "dataSheets/0/skippedSheets/0", "measurements/1"})
+            QTest::newRow(*path ? path : "the library itself") << QString::fromLatin1(path);
+    }
+
+    void aKeyNoDecoderReadsIsCounted()
+    {
+        QFETCH(QString, path);
+        const QStringList steps = path.isEmpty() ? QStringList() : path.split(QLatin1Char('/'));
+        const QJsonObject library = everyRecord();
+        const QByteArray own = compact(library);
+        const QJsonValue withKey =
+            withKeyAt(library, steps, QStringLiteral("archivedAt"), QStringLiteral("2031-05-01T10:00:00Z"));
+        QVERIFY(withKey.isObject());
+        const QByteArray later = compact(withKey.toObject());
+        QCOMPARE(unreadKeysIn(own), 0);
+        QCOMPARE(unreadKeysIn(later), 1);
+        QCOMPARE(unreadKeysIn("\xEF\xBB\xBF" + later), 1);
+        // The same library otherwise: the key changes nothing that is read.
+        QCOMPARE(json::readLibrary(later), json::readLibrary(own));
+
+        // A key whose value is null names nothing.
+        const QByteArray nullKey =
+            compact(withKeyAt(library, steps, QStringLiteral("archivedAt"), QJsonValue::Null).toObject());
+        QCOMPARE(unreadKeysIn(nullKey), 0);
+        QCOMPARE(unreadKeysIn("\xEF\xBB\xBF" + nullKey), 0);
+    }
+
+    // What this version writes, and the earlier form it still reads (a single analysis, with keys
+    // that form ignores), leave no key unread; nor do keys beside the form that was read.
+    void ownAndEarlierLibrariesLeaveNoKeyUnread_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray legacy = samples::fixtureBytes(QStringLiteral("library/legacy-library.json"));
+        QTest::newRow("every record, as written") << OrvuState::decode(compact(everyRecord())).encode();
+        QTest::newRow("current fixture") << samples::fixtureBytes(currentFixture);
+        QTest::newRow("insights fixture") << samples::fixtureBytes(QStringLiteral("library/insights-library.json"));
+        QTest::newRow("earlier form") << legacy;
+        QTest::newRow("earlier form, written again") << OrvuState::decode(legacy).encode();
+        QTest::newRow("both forms of an analysis")
+            << compact(withKeyAt(everyRecord(), {QStringLiteral("reports"), QStringLiteral("0")},
+                                 QStringLiteral("analysisVerified"), true)
+                           .toObject());
+        QTest::newRow("an empty library") << QByteArray("{}");
+    }
+
+    void ownAndEarlierLibrariesLeaveNoKeyUnread()
+    {
+        QFETCH(QByteArray, text);
+        QCOMPARE(unreadKeysIn(text), 0);
+        QCOMPARE(unreadKeysIn("\xEF\xBB\xBF" + text), 0);
     }
 
     void errorNamesTheRecord()
