@@ -93,9 +93,18 @@ bool LibraryFile::isWrittenByLaterVersion() const
 
 LibraryFile::Reading LibraryFile::read(const QString &path) const
 {
+    return read(path, true, nullptr);
+}
+
+LibraryFile::Reading LibraryFile::read(const QString &path, bool keepBytes, QByteArray *digest) const
+{
     Reading reading;
-    reading.bytes = privatefiles::readFile(path, libraryReadLimit, m_readHook);
-    reading.content = LibraryContent::read(m_folder.decrypt(reading.bytes));
+    QByteArray bytes = privatefiles::readFile(path, libraryReadLimit, m_readHook);
+    if (digest)
+        *digest = digestOf(bytes);
+    if (keepBytes)
+        reading.bytes = bytes;
+    reading.content = LibraryContent::read(m_folder.decrypt(std::move(bytes)));
     return reading;
 }
 
@@ -119,10 +128,12 @@ LibraryFile::Loaded LibraryFile::load(bool writeBack) const
     std::exception_ptr firstError;
     if (libraryExists) {
         try {
-            Reading reading = read(library);
+            // Only the digest of the bytes read is kept: the box is opened where it was read.
+            QByteArray digest;
+            Reading reading = read(library, false, writeBack ? &digest : nullptr);
             const bool later = reading.content.writtenByLaterVersion;
             if (writeBack)
-                remember(digestOf(reading.bytes), later);
+                remember(digest, later);
             return {std::move(reading.content.state), false, {}, later};
         } catch (const OrvuError &error) {
             if (!isDamage(error))

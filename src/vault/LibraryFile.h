@@ -119,6 +119,9 @@ private:
     struct Stamp;
     void remember(std::optional<QByteArray> digest, bool laterVersion) const;
     Loaded recover(const QString &root, bool libraryExists, Reading copy) const;
+    // read(path), keeping the bytes read only with `keepBytes` (without them, the box is opened
+    // where it was read, not in a copy), and giving their digest in `digest` if asked.
+    Reading read(const QString &path, bool keepBytes, QByteArray *digest) const;
 
     VaultFolder m_folder;
     privatefiles::ReadHook m_readHook;
