@@ -67,6 +67,19 @@ void tabStops(QQuickItem *item, QList<QQuickItem *> &stops)
 }
 
 // Scrolls one axis of `flickable` so [start, end] of its content shows; whether it moved.
+// Calls `visit(area, content)` for each scroll area `item` sits in that the person can scroll,
+// innermost first, with the area's content item.
+template<typename Visit>
+void forEachScrollArea(QQuickItem *item, Visit visit)
+{
+    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+        if (!at->inherits("QQuickFlickable") || !at->property("interactive").toBool())
+            continue;
+        if (auto *content = at->property("contentItem").value<QQuickItem *>())
+            visit(at, content);
+    }
+}
+
 bool revealAlong(QQuickItem *flickable, qreal start, qreal end, bool vertical)
 {
     const char *position = vertical ? "contentY" : "contentX";
@@ -151,16 +164,11 @@ void KeyboardFocus::reveal(QQuickItem *item)
 {
     if (!item)
         return;
-    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
-        if (!at->inherits("QQuickFlickable") || !at->property("interactive").toBool())
-            continue;
-        auto *content = at->property("contentItem").value<QQuickItem *>();
-        if (!content)
-            continue;
+    forEachScrollArea(item, [item](QQuickItem *area, QQuickItem *content) {
         const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-        revealAlong(at, box.top(), box.bottom(), true);
-        revealAlong(at, box.left(), box.right(), false);
-    }
+        revealAlong(area, box.top(), box.bottom(), true);
+        revealAlong(area, box.left(), box.right(), false);
+    });
 }
 
 void KeyboardFocus::setKeyboardInUse(bool inUse)
@@ -241,14 +249,15 @@ void KeyboardFocus::focusEntered(QQuickItem *item, Qt::FocusReason reason)
     QQuickWindow *window = item->window();
     if (!window || item != window->activeFocusItem())
         return;
-    if (!m_holders.contains(window))
+    if (!m_holders.contains(window)) {
         connect(window, &QObject::destroyed, this, [this, window] {
             m_holders.remove(window);
             m_previousHolders.remove(window);
             m_beforeMenuBar.remove(window);
             m_kept.remove(window);
-            m_framesWatched.remove(window);
         });
+        connect(window, &QQuickWindow::afterAnimating, this, [this, window] { followKept(window); });
+    }
     const Holder before = m_holders.value(window);
     // The window coming back to the front gives the holder the keyboard again: nothing moved.
     if (reason == Qt::ActiveWindowFocusReason && before.item == item)
@@ -296,48 +305,42 @@ void KeyboardFocus::focusEntered(QQuickItem *item, Qt::FocusReason reason)
 KeyboardFocus::Placement KeyboardFocus::placementOf(QQuickItem *item)
 {
     Placement placement;
-    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
-        if (!at->inherits("QQuickFlickable") || !at->property("interactive").toBool())
-            continue;
-        auto *content = at->property("contentItem").value<QQuickItem *>();
-        if (!content)
-            continue;
+    forEachScrollArea(item, [item, &placement](QQuickItem *area, QQuickItem *content) {
         placement.boxes.append(item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height())));
-        placement.views.append(QPointF(at->property("contentX").toReal(), at->property("contentY").toReal()));
-    }
+        placement.views.append(QPointF(area->property("contentX").toReal(), area->property("contentY").toReal()));
+    });
     return placement;
 }
 
 void KeyboardFocus::keepInView(QQuickWindow *window, QQuickItem *item)
 {
-    if (!m_framesWatched.contains(window)) {
-        m_framesWatched.insert(window);
-        // Rows above the control may be made at another height than the one estimated for them,
-        // a frame or two after it came into view, and move it out again: for a second, a frame
-        // that finds it moved within its page brings it back, while it still holds the keyboard
-        // and nothing else has scrolled the page meanwhile.
-        connect(window, &QQuickWindow::afterAnimating, this, [this, window] {
-            const auto kept = m_kept.find(window);
-            if (kept == m_kept.end())
-                return;
-            QQuickItem *held = kept->item;
-            if (!held || held != window->activeFocusItem() || !held->isVisible()
-                || QDateTime::currentMSecsSinceEpoch() - kept->since > keptInViewMs) {
-                m_kept.erase(kept);
-                return;
-            }
-            const Placement now = placementOf(held);
-            if (now.views != kept->placement.views || now.boxes.size() != kept->placement.boxes.size()) {
-                m_kept.erase(kept);
-                return;
-            }
-            if (now.boxes == kept->placement.boxes)
-                return;
-            reveal(held);
-            kept->placement = placementOf(held);
-        });
-    }
     m_kept.insert(window, {item, QDateTime::currentMSecsSinceEpoch(), placementOf(item)});
+}
+
+void KeyboardFocus::followKept(QQuickWindow *window)
+{
+    // Rows above the control may be made at another height than the one estimated for them, a
+    // frame or two after it came into view, and move it out again: for a second, a frame that
+    // finds it moved within its page brings it back, while it still holds the keyboard and
+    // nothing else has scrolled the page meanwhile.
+    const auto kept = m_kept.find(window);
+    if (kept == m_kept.end())
+        return;
+    QQuickItem *held = kept->item;
+    if (!held || held != window->activeFocusItem() || !held->isVisible()
+        || QDateTime::currentMSecsSinceEpoch() - kept->since > keptInViewMs) {
+        m_kept.erase(kept);
+        return;
+    }
+    const Placement now = placementOf(held);
+    if (now.views != kept->placement.views || now.boxes.size() != kept->placement.boxes.size()) {
+        m_kept.erase(kept);
+        return;
+    }
+    if (now.boxes == kept->placement.boxes)
+        return;
+    reveal(held);
+    kept->placement = placementOf(held);
 }
 
 void KeyboardFocus::popupClosed()

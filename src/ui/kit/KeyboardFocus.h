@@ -6,7 +6,6 @@
 #include <QRectF>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QQmlEngine>
 
 class QQuickItem;
@@ -77,8 +76,10 @@ private:
     // A key event on a window: true when it was taken (Return or Enter turned into Space).
     bool pressButtonByKey(QQuickWindow *window, QEvent *event);
     void focusEntered(QQuickItem *item, Qt::FocusReason reason);
-    // Keeps `item` in view over the window's next frames (see the class comment).
+    // Keeps `item` in view over the window's next frames (see the class comment); followKept()
+    // is each frame's turn.
     void keepInView(QQuickWindow *window, QQuickItem *item);
+    void followKept(QQuickWindow *window);
 
     struct Holder
     {
@@ -115,8 +116,6 @@ private:
         Placement placement;
     };
     QHash<QObject *, Kept> m_kept;
-    // The windows whose frames are watched for it.
-    QSet<QObject *> m_framesWatched;
 };
 
 } // namespace orvu::ui
