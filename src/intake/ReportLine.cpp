@@ -257,6 +257,12 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
         // A normal result's mark in the flag column: "13.5 N g/dL", "13.5 Normal g/dL".
         if (distance == 1 && (token.text == QLatin1StringView("N") || word.compare(u"normal", Qt::CaseInsensitive) == 0))
             continue;
+        // A high or low value's initial in the flag column: "126 A mg/dL" (alto), "11.2 B g/dL" (bajo).
+        if (distance == 1 && token.text.size() == 1
+            && (token.text.front() == QLatin1Char('A') || token.text.front() == QLatin1Char('B'))) {
+            e.flag = true;
+            continue;
+        }
         if (!unitOpen || !e.unit.isEmpty() || distance > unitSearchTokens)
             continue;
         if (token.text == QLatin1StringView("/100") && unitCompletion(token.text, tokens, i + 1) > 0) {
@@ -362,17 +368,9 @@ std::optional<Reading> read(const QString &cleaned)
     text = LabNames::withoutCodeAnnotations(text);
     const Line line = tokenize(text);
     QList<Token> tokens = line.tokens;
-    // A date that opens the line, as cumulative reports print each row's ("14/01/2026 HbA1c 6.1 %"),
-    // and the time after it.
-    static const QRegularExpression timeOfDay(QStringLiteral("\\A\\d{1,2}[:h.]\\d{2}\\z"));
-    if (!tokens.isEmpty() && tokens.constFirst().kind == Token::Kind::date) {
-        tokens.removeFirst();
-        if (!tokens.isEmpty() && timeOfDay.match(tokens.constFirst().text).hasMatch())
-            tokens.removeFirst();
-    }
+    dropLineOpening(tokens);
     if (tokens.size() < 2)
         return std::nullopt;
-
     // A name the table knows may hold numbers of its own ("CA 19-9", "25 (OH) Vitamin D").
     // Looked for only where the first number may be part of a name: it opens the line, it is a
     // range, or words or another number follow it.

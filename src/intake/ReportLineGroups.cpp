@@ -1,6 +1,7 @@
 #include "ReportLineGroups.h"
 
 #include "ReportLineTokens.h"
+#include "ReportLineWords.h"
 #include "ReportVocabulary.h"
 
 #include "model/LabNames.h"
@@ -29,6 +30,8 @@ bool isGroupTail(QStringView word, bool &more)
 {
     if (word.size() < 3 || !isAsciiDigit(word[0]) || !isAsciiDigit(word[1]) || !isAsciiDigit(word[2]))
         return false;
+    if (word.size() > 3 && isFlatPowerOfTen(word))
+        return false; // "262 103/µL": 262 × 10³ per µL
     QStringView rest = word.sliced(3);
     more = rest.isEmpty();
     if (!rest.isEmpty() && (rest.front() == QLatin1Char('.') || rest.front() == QLatin1Char(',')) && rest.size() > 1
@@ -169,12 +172,15 @@ bool groupsThousandsWithBlanks(const QStringList &line)
         if (word.contains(QChar(groupMark))
             || ((word.contains(QLatin1Char('\'')) || word.contains(QChar(0x2019))) && apostropheGroup.match(word).hasMatch()))
             return true;
+        // Every count of cells is per a volume: "/mm³", "cells/µL".
+        if (!word.contains(QLatin1Char('/')))
+            continue;
         qsizetype start = 0;
         while (start < word.size() && (isAsciiDigit(word.at(start)) || word.at(start) == QLatin1Char('.')
                                        || word.at(start) == QLatin1Char(',')))
             ++start;
         const QString unit = bare(QStringView(word).sliced(start));
-        if (!unit.isEmpty() && words::unitKind(unit) == UnitKind::count)
+        if (!unit.isEmpty() && words::unitKind(unit) == UnitKind::count && !isFlatPowerOfTen(word))
             return true;
     }
     return chainsOf(line).size() >= 2;

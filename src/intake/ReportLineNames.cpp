@@ -76,6 +76,8 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
             break;
         if (isCode(last) && !LabNames::isKnown(joined(end.words))) {
             --end.words;
+        } else if (!end.flag && end.unit.isEmpty() && words::is(trimmedOf(last, u":.()[]"), Role::result)) {
+            --end.words; // "Glicose Resultado: 104 mg/dL"
         } else if (!end.flag && end.unit.isEmpty() && isFlagBeforeValue(last)
                    && (LabNames::key(last).isEmpty() || !LabNames::isKnown(joined(end.words)))) {
             end.flag = true;
@@ -92,6 +94,49 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
         }
     }
     return end;
+}
+
+// What opens a line before its name: a date and its time, as cumulative reports print each
+// row's ("14/01/2026 HbA1c 6.1 %"); a time of collection ("07:45 Glucose 6.1 mmol/L"); a row's
+// number before a known name ("1 Hemoglobin 13.5 g/dL"), not the number of a name that holds it
+// ("25 OH Vitamin D", "17 OH Progesterone").
+void dropLineOpening(QList<Token> &tokens)
+{
+    static const QRegularExpression timeOfDay(QStringLiteral("\\A\\d{1,2}[:h.]\\d{2}\\z"));
+    if (!tokens.isEmpty() && tokens.constFirst().kind == Token::Kind::date) {
+        tokens.removeFirst();
+        if (!tokens.isEmpty() && timeOfDay.match(tokens.constFirst().text).hasMatch())
+            tokens.removeFirst();
+    }
+    if (tokens.size() <= 2 || tokens.at(1).kind != Token::Kind::word || !hasLetter(tokens.at(1).text))
+        return;
+    const Token &first = tokens.constFirst();
+    static const QRegularExpression clockTime(QStringLiteral("\\A\\d{1,2}:\\d{2}(?::\\d{2})?\\z"));
+    if (first.kind == Token::Kind::word && first.text.size() <= 8 && !first.text.isEmpty() && isAsciiDigit(first.text.front())
+        && clockTime.match(first.text).hasMatch()) {
+        tokens.removeFirst();
+        return;
+    }
+    if (first.kind != Token::Kind::number || !first.comparison.isEmpty() || !isAllDigits(first.text) || first.text.size() > 3)
+        return;
+    // The row holds a result's unit or range, as a table's rows do: "12 Glucose 5.4" alone may
+    // be a count of anything.
+    bool tableRow = false;
+    for (qsizetype i = 2; i < tokens.size() && !tableRow; ++i) {
+        const Token &token = tokens.at(i);
+        tableRow = token.kind == Token::Kind::range || (token.kind == Token::Kind::word && isLabUnit(token.text));
+    }
+    if (!tableRow)
+        return;
+    constexpr qsizetype nameWords = 6;
+    QString written;
+    for (qsizetype i = 1; i < tokens.size() && i <= nameWords && tokens.at(i).kind == Token::Kind::word; ++i) {
+        written += (i > 1 ? QStringLiteral(" ") : QString()) + tokens.at(i).text;
+        if (LabNames::isKnown(written) && !LabNames::isKnown(first.text + QLatin1Char(' ') + written)) {
+            tokens.removeFirst();
+            return;
+        }
+    }
 }
 
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
@@ -175,6 +220,10 @@ QString nameText(const QList<const Token *> &tokens, qsizetype words)
         parts.append(shown(tokens.at(i)->text));
     const QString written = parts.join(QLatin1Char(' '));
     QString name = text::trimmed(trimmedOf(written, u":|-=\u2013\u2014\u00b7\u2022*.").toString());
+    // An ion keeps its charge: "Chloride Cl-", "HCO3-".
+    static const QRegularExpression charge(QStringLiteral("(?:\\A|[ (])[A-Z][A-Za-z]?\\d?-\\z"));
+    if (written.endsWith(QLatin1Char('-')) && written.size() == name.size() + 1 && charge.match(written).hasMatch())
+        name = written;
     // An abbreviation keeps the point that closes it: "V.S.G.", "T.G.O.".
     static const QRegularExpression abbreviation(QStringLiteral("\\A(?:[^\\W\\d_]{1,3}\\.)+[^\\W\\d_]{1,3}\\z"),
                                                  QRegularExpression::UseUnicodePropertiesOption);

@@ -23,6 +23,10 @@ struct NameEnd
 
 NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords);
 
+// Removes what opens a line before its name: a date and its time, a time of collection, a row's
+// number before a known name.
+void dropLineOpening(QList<Token> &tokens);
+
 // The name the first `words` of `tokens` spell, as shown: without the punctuation around it,
 // an abbreviation's closing point kept.
 QString nameText(const QList<const Token *> &tokens, qsizetype words);

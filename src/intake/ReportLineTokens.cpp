@@ -1,6 +1,7 @@
 #include "ReportLineTokens.h"
 
 #include "ReportLineGroups.h"
+#include "ReportLineWords.h"
 #include "ReportVocabulary.h"
 
 #include <QRegularExpression>
@@ -163,7 +164,14 @@ bool isDateText(QStringView word)
 {
     static const QRegularExpression date(QStringLiteral(
         "\\A(?:\\d{1,2}[./-]\\d{1,2}[./-](?:\\d{4}|\\d{2})|\\d{4}[./-]\\d{1,2}[./-]\\d{1,2})[,;]?\\z"));
-    return word.size() >= 6 && isAsciiDigit(word.front()) && date.match(word).hasMatch();
+    // A month's name between day and year: "12-Feb-26", "03/fev/2026", "12.Jan.2026".
+    static const QRegularExpression named(
+        QStringLiteral("\\A\\d{1,2}([./-])(?:jan|feb|fev|f\u00e9v|mar|apr|abr|avr|may|mai|jun|jul|aug|ago|ao\u00fb|sep|set|oct|out|okt|"
+                       "nov|dec|dic|dez|d\u00e9c|ene|gen|mag|giu|lug|ott)[a-z\u00e9\u00fb]{0,6}\\.?\\1\\d{2}(?:\\d{2})?[,;]?\\z"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (word.size() < 6 || !isAsciiDigit(word.front()))
+        return false;
+    return date.match(word).hasMatch() || (word.size() >= 8 && hasLetter(word) && named.match(word).hasMatch());
 }
 
 // Splits a number that opens a token from what is glued to it: "82%", "160H", "13.0-17.0",
@@ -177,6 +185,8 @@ QList<Token> classify(const QString &text, int cell)
         token.kind = Token::Kind::date;
         return {token};
     }
+    if (isFlatPowerOfTen(text))
+        return {token}; // a unit: "103/µL" is 10^3 per µL, not a value of 103
     QStringView s(text);
     while (!s.isEmpty() && (s.front() == QLatin1Char('(') || s.front() == QLatin1Char('['))) {
         token.opensBracket = true;
@@ -223,6 +233,23 @@ QList<Token> classify(const QString &text, int cell)
     }
     QStringView run = s.sliced(digitsFrom, i - digitsFrom);
     const qsizetype signLength = digitsFrom - comparison.size();
+    // A fraction written without its zero: ".8".
+    const bool bareFraction = run.size() > 1 && run.front() == QLatin1Char('.') && isAllDigits(run.sliced(1))
+                              && digitsFrom == comparison.size();
+    if (bareFraction) {
+        const QStringView rest = s.sliced(i);
+        if (rest.isEmpty() || !(rest.front().isLetterOrNumber() || rest.front() == QLatin1Char('%')
+                                || rest.front() == QLatin1Char('/'))) {
+            Token n = token;
+            n.kind = Token::Kind::number;
+            n.number = QLatin1Char('0') + run.toString();
+            n.plain = n.number;
+            n.written = run.toString();
+            n.comparison = comparison.toString();
+            n.closesBracket = rest.contains(QLatin1Char(')')) || rest.contains(QLatin1Char(']'));
+            return {n};
+        }
+    }
     if (run.isEmpty() || !isAsciiDigit(run.front()))
         return {token};
     QStringView rest = s.sliced(i);
@@ -357,6 +384,13 @@ bool isUnitWithQuantity(QStringView text)
            && words::unitKind(unit) == UnitKind::lab;
 }
 
+// Whether the number at `index` is the low end of a range written after it: "70 - 100".
+bool opensRange(const QList<Token> &tokens, qsizetype index)
+{
+    return index + 2 < tokens.size() && tokens.at(index + 2).kind == Token::Kind::number
+           && tokens.at(index + 1).text.size() == 1 && isDash(tokens.at(index + 1).text.front());
+}
+
 // Joins comparison marks to the number after them ("<", "2.0"; "> OR =", "60"; "até", "40"),
 // two numbers and the word between them into a range ("13,0", "-", "17,0"; "30", "à", "100"),
 // a power of ten to the value before it when a unit with a quantity follows ("2.3", "x", "10^4",
@@ -404,7 +438,7 @@ QList<Token> merged(const QList<Token> &tokens)
         if (token.kind == Token::Kind::number && token.comparison.isEmpty() && !token.endsValue && !token.titre
             && i + 2 < tokens.size() && tokens.at(i + 2).kind == Token::Kind::number
             && tokens.at(i + 2).comparison.isEmpty() && tokens.at(i + 1).kind == Token::Kind::word
-            && words::is(tokens.at(i + 1).text, Role::joiner)) {
+            && words::is(tokens.at(i + 1).text, Role::joiner) && !opensRange(tokens, i + 2)) {
             Token range = token;
             range.kind = Token::Kind::range;
             range.text = token.text + QLatin1Char(' ') + tokens.at(i + 1).text + QLatin1Char(' ') + tokens.at(i + 2).text;
@@ -474,6 +508,7 @@ Line tokenize(const QString &text)
             if (!trimmedOf(word, u".\u2026").isEmpty())
                 words.append(word);
         }
+        mendWords(words);
         all += words;
         cellWords.append(words);
     }

@@ -86,7 +86,8 @@ quint32 roleNamed(const QString &name)
         {QStringLiteral("function"), function},   {QStringLiteral("verb"), verb},
         {QStringLiteral("frequency"), frequency}, {QStringLiteral("threshold"), threshold},
         {QStringLiteral("joiner"), joiner},       {QStringLiteral("limit"), limit},
-        {QStringLiteral("bullet"), bullet},       {QStringLiteral("addressend"), addressEnd}};
+        {QStringLiteral("bullet"), bullet},       {QStringLiteral("addressend"), addressEnd},
+        {QStringLiteral("result"), result}};
     return roles.value(name, 0);
 }
 
@@ -220,6 +221,16 @@ bool isVolume(const QString &word)
     return volumes.contains(word);
 }
 
+// What a count of cells counts, before its volume: nothing ("/µL"), or cells in a language.
+bool isCellWord(const QString &word)
+{
+    static const QStringList cells{QString(), QStringLiteral("cells"), QStringLiteral("cell"),
+                                   QStringLiteral("c\u00e9l"), QStringLiteral("cel"), QStringLiteral("c\u00e9lulas"),
+                                   QStringLiteral("celulas"), QStringLiteral("c\u00e9l."), QStringLiteral("cel."),
+                                   QStringLiteral("cellules"), QStringLiteral("zellen")};
+    return cells.contains(word);
+}
+
 UnitKind kindByForm(const QString &lower)
 {
     bool letter = false;
@@ -243,7 +254,10 @@ UnitKind kindByForm(const QString &lower)
         return UnitKind::measure; // a daily amount: a dose, or a 24-hour urine result
     if (overKind == UnitKind::period)
         return UnitKind::schedule; // "Y/M", "years/month"
-    if ((over.isEmpty() || over == QLatin1StringView("cells") || over == QLatin1StringView("cell")) && isVolume(per))
+    if (isCellWord(over) && isVolume(per))
+        return UnitKind::count;
+    // Cells in a millilitre of urine: "3.000 /mL".
+    if (over.isEmpty() && per == QLatin1StringView("ml"))
         return UnitKind::count;
     return UnitKind::lab;
 }
@@ -283,6 +297,14 @@ std::optional<QString> repairedUnit(QStringView unit)
         repaired.replace(QLatin1StringView("rn"), QLatin1StringView("m"));
         if (t.units.value(repaired.toLower(), UnitKind::none) == UnitKind::lab)
             return repaired;
+    }
+    // A power of ten that lost its superscript: "x103/µL" was "x10³/µL".
+    static const QRegularExpression flatPower(
+        QStringLiteral("\\A([x\u00d7]?)10(3|6|9|12)(/(?:[\u00b5\u03bcu]l|mcl|l|mm3|mm\u00b3|cumm))\\z"));
+    if (lower.size() <= 10 && lower.contains(QLatin1StringView("10"))) {
+        if (const auto match = flatPower.match(lower); match.hasMatch())
+            return text.first(match.capturedLength(1)) + QStringLiteral("10^") + match.captured(2)
+                   + text.sliced(match.capturedStart(3));
     }
     if (text.size() > 3 && text.back().isLetter() && text.contains(QLatin1Char('/'))) {
         const QString shorter = text.chopped(1);

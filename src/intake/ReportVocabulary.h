@@ -64,6 +64,7 @@ enum Role : quint32 {
     limit = 1u << 15,
     bullet = 1u << 16,
     addressEnd = 1u << 17, // a street word that ends a compound ("Hauptstraße")
+    result = 1u << 18,     // a column's label before the value ("Resultado:")
 };
 
 // The roles of one word (compared lower-cased, ligatures undone).

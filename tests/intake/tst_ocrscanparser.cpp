@@ -514,6 +514,10 @@ private Q_SLOTS:
         QTest::newRow("a unit cut after its slash") << QStringLiteral("Creatinine 88 mg/ 60 - 110") << QStringLiteral("unit");
         QTest::newRow("a unit with a character no unit has")
             << QStringLiteral("eGFR 90 mL/min/1.73m? > 60") << QStringLiteral("unit");
+        QTest::newRow("a power of ten that lost its superscript, cut apart")
+            << QStringLiteral("White Cell Count 6.5 x 10 9/L (4.0 - 11.0)") << QStringLiteral("unit");
+        QTest::newRow("a power of ten that lost its superscript after a count")
+            << QStringLiteral("Plaquetas 262 103/\u00b5L 150 - 450") << QStringLiteral("unit");
         QTest::newRow("a name opening with a symbol")
             << QStringLiteral("@Emperature Celsius 36.8 \u00b0C 36.0 - 37.5") << QStringLiteral("name");
     }
