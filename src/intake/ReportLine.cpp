@@ -339,12 +339,16 @@ std::optional<Reading> read(const QString &cleaned)
     bool anyDigit = false;
     bool arabicDigits = false;
     bool arabicMarks = false;
+    bool directionMarks = false;
     for (QChar c : cleaned) {
         if (isAsciiDigit(c)) {
             anyDigit = true;
-        } else if (c.unicode() >= 0x0660 && c.unicode() <= 0x06f9) {
+        } else if (c.unicode() >= 0x060c && c.unicode() <= 0x06f9) {
             arabicDigits = arabicDigits || isArabicDigit(c);
             arabicMarks = arabicMarks || isArabicNumberMark(c);
+            directionMarks = directionMarks || isDirectionMark(c);
+        } else if (c.unicode() >= 0x200b) {
+            directionMarks = directionMarks || isDirectionMark(c);
         }
     }
     if (!anyDigit && !arabicDigits)
@@ -355,6 +359,11 @@ std::optional<Reading> read(const QString &cleaned)
 
     const bool arabicNumbers = arabicDigits && !asciiNumbers;
     QString text = arabicNumbers || arabicMarks ? withLatinDigits(cleaned, arabicNumbers) : cleaned;
+    // The marks that set the direction of mixed Arabic and Latin text are invisible: "\u200e13.5\u200e".
+    if (directionMarks) {
+        text.removeIf(isDirectionMark);
+        text = text.simplified();
+    }
     for (QChar c : cleaned) {
         if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) {
             text = text.normalized(QString::NormalizationForm_KC);
@@ -447,6 +456,9 @@ std::optional<Reading> read(const QString &cleaned)
     if (value < 0 || isDayOfDate(tokens, value))
         return std::nullopt;
     const Token &v = tokens.at(value);
+    // A number that a colon closes labels what follows it: "ADA 2024: < 5.7 %", "Grupo 2: 45".
+    if (v.text.endsWith(QLatin1Char(':')) && anyNumberAfter(tokens, value))
+        return std::nullopt;
     // "4. 1": a number cut in two.
     if (v.endsValue && v.text.endsWith(QLatin1Char('.')) && value + 1 < tokens.size()
         && tokens.at(value + 1).kind == Token::Kind::number && isAllDigits(tokens.at(value + 1).number))

@@ -61,7 +61,14 @@ bool isArabicDigit(QChar c)
 
 bool isArabicNumberMark(QChar c)
 {
-    return c.unicode() == 0x066a || c.unicode() == 0x066b || c.unicode() == 0x066c;
+    return c.unicode() == 0x066a || c.unicode() == 0x066b || c.unicode() == 0x066c || c.unicode() == 0x060c;
+}
+
+bool isDirectionMark(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x200b && u <= 0x200f) || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069)
+           || u == 0x061c || u == 0xfeff;
 }
 
 QString withLatinDigits(const QString &text, bool digits)
@@ -79,6 +86,11 @@ QString withLatinDigits(const QString &text, bool digits)
             c = QChar(groupMark);
         else if (u == 0x066a)
             c = QLatin1Char('%');
+    }
+    // The Arabic comma between two digits separates them as a comma does: "٥،٦".
+    for (qsizetype i = 1; i + 1 < out.size(); ++i) {
+        if (out.at(i).unicode() == 0x060c && isAsciiDigit(out.at(i - 1)) && isAsciiDigit(out.at(i + 1)))
+            out[i] = QLatin1Char(',');
     }
     return out;
 }

@@ -26,11 +26,14 @@ QStringView trimmedOf(QStringView text, QStringView set);
 QString bare(QStringView token);
 // The digits of Arabic script: Arabic-Indic and Eastern Arabic-Indic.
 bool isArabicDigit(QChar c);
-// The Arabic percent sign, decimal separator and thousands separator.
+// The Arabic percent sign, decimal separator and thousands separator, and the Arabic comma.
 bool isArabicNumberMark(QChar c);
+// A mark that sets the direction of text and shows nothing: left-to-right and right-to-left
+// marks, embeddings, overrides and isolates, the Arabic letter mark, a zero-width space.
+bool isDirectionMark(QChar c);
 // `text` with the Arabic decimal separator as a point, the Arabic thousands separator as a group
-// mark, the Arabic percent sign as "%", and where `digits` says, the digits of Arabic script as
-// ASCII digits.
+// mark, the Arabic comma between digits as a comma, the Arabic percent sign as "%", and where
+// `digits` says, the digits of Arabic script as ASCII digits.
 QString withLatinDigits(const QString &text, bool digits);
 // A token's text as the line shows it: group marks as blanks.
 QString shown(QStringView text);
