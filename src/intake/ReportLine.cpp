@@ -296,9 +296,12 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
             unitOpen = false; // a word: whatever follows is not this value's unit
             continue;
         }
-        if (unitCompletion(unit, tokens, i + 1) > 0) {
-            unit += QLatin1Char(' ') + bare(tokens.at(i + 1).text);
-            ++i;
+        if (const qsizetype more = unitCompletion(unit, tokens, i + 1); more > 0) {
+            for (qsizetype k = 1; k <= more; ++k)
+                unit += QLatin1Char(' ') + bare(tokens.at(i + k).text);
+            i += more;
+            if (kind == UnitKind::measure)
+                kind = UnitKind::lab; // millimetres in the first hour: a sedimentation rate
         }
         e.unit = unit;
         e.unitKind = kind;

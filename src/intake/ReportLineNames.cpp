@@ -170,9 +170,14 @@ qsizetype unitCompletion(const QString &unit, const QList<Token> &tokens, qsizet
     if ((word == QLatin1StringView("FEU") || word == QLatin1StringView("DDU")) && unit.contains(QLatin1Char('/')))
         return 1;
     // The hour of a sedimentation rate: "mm/1ª" "hora", "mm/1st" "hour".
-    static const QRegularExpression ordinal(QStringLiteral("/1(?:\u00aa|a|st|\\.)\\z"));
+    static const QRegularExpression ordinal(QStringLiteral("/1(?:\u00aa|\u00ba|\u00b0|a|ra|st|er|\u00e8re|\\.)\\z"));
     if (unit.contains(ordinal) && words::unitKind(word) == UnitKind::period)
         return 1;
+    // ... and with a blank for the slash: "mm" "1ra" "hora", "mm" "1°" "hora".
+    static const QRegularExpression firstHour(QStringLiteral("\\A1(?:\u00aa|\u00ba|\u00b0|a|ra|st|er|\u00e8re|\\.)\\z"));
+    if (unit.compare(u"mm", Qt::CaseInsensitive) == 0 && next + 1 < tokens.size() && firstHour.match(word).hasMatch()
+        && words::unitKind(bare(tokens.at(next + 1).text)) == UnitKind::period)
+        return 2;
     if (!unit.contains(QLatin1Char('/')) && word.startsWith(QLatin1Char('/')) && (unit.contains(QLatin1Char('^'))
                                                                                  || unit.contains(QLatin1Char('E'))))
         return 1;

@@ -40,7 +40,7 @@ bool isLogWord(QStringView word);
 // How many of the words from `next` on complete `unit`: the body surface of a clearance
 // ("ml/min/1,73" "m²"), the count a differential is per ("/100" "WBC"), the equivalent units of
 // a D-dimer ("mg/L" "FEU"), the volume of a power of ten ("x 10^9" "/L"), the hour of a
-// sedimentation rate ("mm/1ª" "hora").
+// sedimentation rate ("mm/1ª" "hora", "mm" "1ra" "hora").
 qsizetype unitCompletion(const QString &unit, const QList<Token> &tokens, qsizetype next);
 
 // A unit as recognition may leave it: a character no unit has, a slash with nothing after it,

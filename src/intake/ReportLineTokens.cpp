@@ -544,7 +544,7 @@ Line tokenize(const QString &text)
             raw.append(classify(word, cell));
     }
     // Bullets and list numbers that open the line.
-    static const QRegularExpression listNumber(QStringLiteral("\\A\\(?\\d{1,2}[.)]\\z"));
+    static const QRegularExpression listNumber(QStringLiteral("\\A(?:\\(?\\d{1,2}(?:[.)]|\\.-|\\)-)|[a-z]\\))\\z"));
     while (raw.size() > 1) {
         const QString &first = raw.constFirst().text;
         if (raw.constFirst().kind == Token::Kind::separator) {
