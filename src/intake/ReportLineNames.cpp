@@ -208,6 +208,7 @@ bool looksDamagedUnit(const QString &unit)
         QStringLiteral("mm3"),   QStringLiteral("mm\u00b3"), QStringLiteral("mmc"), QStringLiteral("cumm"),
         QStringLiteral("cmm"),   QStringLiteral("hpf"), QStringLiteral("lpf"), QStringLiteral("s"),
         QStringLiteral("sec"),   QStringLiteral("week"), QStringLiteral("wk"), QStringLiteral("creat"),
+        QStringLiteral("campo"), QStringLiteral("cpo"), QStringLiteral("field"), QStringLiteral("champ"),
         QStringLiteral("co")}; // signal to cut-off: "S/CO"
     QStringView after = QStringView(unit).sliced(slash + 1);
     const qsizetype blank = after.indexOf(QLatin1Char(' '));

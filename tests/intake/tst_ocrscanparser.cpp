@@ -509,6 +509,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("reason");
         QTest::newRow("clean") << QStringLiteral("Creatinine 88 umol/L 60 - 110") << QString();
+        QTest::newRow("a count per microscope field is clean") << QStringLiteral("Leucocitos 6 /campo 0 - 5") << QString();
         QTest::newRow("a number nothing on its line decides") << QStringLiteral("Creatinine, urine 1,050 mg/L") << QStringLiteral("number");
         QTest::newRow("a volume no unit has") << QStringLiteral("Platelets 250 K/GL 150 - 400") << QStringLiteral("unit");
         QTest::newRow("a unit cut after its slash") << QStringLiteral("Creatinine 88 mg/ 60 - 110") << QStringLiteral("unit");
