@@ -246,7 +246,8 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
             e.unitKind = UnitKind::period;
             continue;
         }
-        if (words::is(word, Role::flag) || token.text == QLatin1StringView("*")) {
+        if (words::is(word, Role::flag) || token.text == QLatin1StringView("*")
+            || (token.text.size() == 2 && token.text.back() == QLatin1Char('*') && words::is(token.text.first(1), Role::flag))) {
             // "1 High Street": a flag word that names a street is no flag.
             const bool streetName = i + 1 < tokens.size()
                                     && (words::is(texts.at(i + 1), Role::address) || words::endsWithStreetWord(texts.at(i + 1)));

@@ -24,6 +24,13 @@ bool isCode(QStringView text)
     return code.match(text).hasMatch();
 }
 
+bool isNegation(QStringView word)
+{
+    return word.compare(u"no", Qt::CaseInsensitive) == 0 || word.compare(u"non", Qt::CaseInsensitive) == 0
+           || word.compare(u"not", Qt::CaseInsensitive) == 0 || word.compare(u"n\u00e3o", Qt::CaseInsensitive) == 0
+           || word.compare(u"nao", Qt::CaseInsensitive) == 0;
+}
+
 // A flag printed before the value: "H", "L", "A", "(H)", "+", "↑", "High".
 bool isFlagBeforeValue(QStringView text)
 {
@@ -78,6 +85,12 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
             --end.words;
         } else if (!end.flag && end.unit.isEmpty() && words::is(trimmedOf(last, u":.()[]"), Role::result)) {
             --end.words; // "Glicose Resultado: 104 mg/dL"
+        } else if (!end.flag && end.unit.isEmpty() && words::is(trimmedOf(last, u":.()[]"), Role::verdict)
+                   && !LabNames::isKnown(joined(end.words))) {
+            // "Anti-HCV Negativo 0.12 S/CO", "VIH No reactivo 0.10 S/CO": the result's verdict.
+            --end.words;
+            if (end.words > 1 && isNegation(tokens.at(end.words - 1)->text))
+                --end.words;
         } else if (!end.flag && end.unit.isEmpty() && isFlagBeforeValue(last)
                    && (LabNames::key(last).isEmpty() || !LabNames::isKnown(joined(end.words)))) {
             end.flag = true;

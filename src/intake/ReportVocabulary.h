@@ -65,6 +65,7 @@ enum Role : quint32 {
     bullet = 1u << 16,
     addressEnd = 1u << 17, // a street word that ends a compound ("Hauptstraße")
     result = 1u << 18,     // a column's label before the value ("Resultado:")
+    verdict = 1u << 19,    // a qualitative result before its number ("Negativo 0.12 S/CO")
 };
 
 // The roles of one word (compared lower-cased, ligatures undone).
