@@ -91,6 +91,8 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
         const QString &next = tokens.at(index + 1).text;
         if (isTimeOfDay(next))
             return true; // "8 AM", "4 PM"
+        if (bare(next).compare(u"OH", Qt::CaseInsensitive) == 0)
+            return true; // "Vit D 25 OH", "17 OH Progesterone": hydroxylated at that carbon
         // A time after a load or a span of risk, before the value: "Glucose 2 h 7.8 mmol/L",
         // "Cardiovascular risk 5 year 8 %".
         if ((next == QLatin1StringView("h") || words::unitKind(bare(next)) == UnitKind::period)

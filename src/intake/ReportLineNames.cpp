@@ -222,6 +222,9 @@ bool looksDamagedUnit(const QString &unit)
         QStringLiteral("cmm"),   QStringLiteral("hpf"), QStringLiteral("lpf"), QStringLiteral("s"),
         QStringLiteral("sec"),   QStringLiteral("week"), QStringLiteral("wk"), QStringLiteral("creat"),
         QStringLiteral("campo"), QStringLiteral("cpo"), QStringLiteral("field"), QStringLiteral("champ"),
+        // Arabic script: decilitre, litre, millilitre.
+        QStringLiteral("\u062f\u0644"), QStringLiteral("\u0644"), QStringLiteral("\u0644\u062a\u0631"),
+        QStringLiteral("\u0645\u0644"),
         QStringLiteral("co")}; // signal to cut-off: "S/CO"
     QStringView after = QStringView(unit).sliced(slash + 1);
     const qsizetype blank = after.indexOf(QLatin1Char(' '));
