@@ -81,12 +81,12 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
             lettersBefore = hasLetter(tokens.at(i)->text);
         if (!lettersBefore)
             break;
+        const quint32 lastRoles = end.flag || !end.unit.isEmpty() ? 0 : words::roles(trimmedOf(last, u":.()[]"));
         if (isCode(last) && !LabNames::isKnown(joined(end.words))) {
             --end.words;
-        } else if (!end.flag && end.unit.isEmpty() && words::is(trimmedOf(last, u":.()[]"), Role::result)) {
+        } else if (lastRoles & Role::result) {
             --end.words; // "Glicose Resultado: 104 mg/dL"
-        } else if (!end.flag && end.unit.isEmpty() && words::is(trimmedOf(last, u":.()[]"), Role::verdict)
-                   && !LabNames::isKnown(joined(end.words))) {
+        } else if ((lastRoles & Role::verdict) && !LabNames::isKnown(joined(end.words))) {
             // "Anti-HCV Negativo 0.12 S/CO", "VIH No reactivo 0.10 S/CO": the result's verdict.
             --end.words;
             if (end.words > 1 && isNegation(tokens.at(end.words - 1)->text))
