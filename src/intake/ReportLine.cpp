@@ -303,7 +303,9 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
             for (qsizetype k = 1; k <= more; ++k)
                 unit += QLatin1Char(' ') + bare(tokens.at(i + k).text);
             i += more;
-            if (kind == UnitKind::measure)
+            if (const UnitKind completed = words::unitKind(unit); completed != UnitKind::none)
+                kind = completed; // "/cu mm": a count
+            else if (kind == UnitKind::measure)
                 kind = UnitKind::lab; // millimetres in the first hour: a sedimentation rate
         }
         e.unit = unit;

@@ -182,6 +182,9 @@ qsizetype unitCompletion(const QString &unit, const QList<Token> &tokens, qsizet
         return 1;
     if ((word == QLatin1StringView("FEU") || word == QLatin1StringView("DDU")) && unit.contains(QLatin1Char('/')))
         return 1;
+    // A cubic millimetre written apart: "/cu" "mm".
+    if (unit.endsWith(QLatin1StringView("/cu"), Qt::CaseInsensitive) && word.compare(u"mm", Qt::CaseInsensitive) == 0)
+        return 1;
     // The hour of a sedimentation rate: "mm/1ª" "hora", "mm/1st" "hour".
     static const QRegularExpression ordinal(QStringLiteral("/1(?:\u00aa|\u00ba|\u00b0|a|ra|st|er|\u00e8re|\\.)\\z"));
     if (unit.contains(ordinal) && words::unitKind(word) == UnitKind::period)

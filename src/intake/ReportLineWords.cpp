@@ -71,7 +71,7 @@ bool isCutExponent(const QString &ten, const QString &next)
 }
 
 // A power of ten per volume that lost its superscript and was cut apart: "x 103/µL", "10 6/µL",
-// "x10 9/L", "x 10 9/L" are one word, as "x103/µL" is.
+// "x10 9/L", "x 10 9/L", "x 10 3 /µL" are one word, as "x103/µL" is.
 void joinFlatPowersOfTen(QStringList &words)
 {
     for (qsizetype i = 1; i + 1 < words.size(); ++i) {
@@ -87,7 +87,7 @@ void joinFlatPowersOfTen(QStringList &words)
         if (!(ten.isEmpty() || ten == u"10"))
             continue;
         QString joined = first;
-        for (qsizetype n = 1; n <= 2 && i + n < words.size(); ++n) {
+        for (qsizetype n = 1; n <= 3 && i + n < words.size(); ++n) {
             joined += words.at(i + n);
             if (!words.at(i + n).contains(QLatin1Char('/')))
                 continue;
