@@ -105,6 +105,22 @@ QString shown(QStringView text)
 
 namespace {
 
+// A step of a dilution series, as a titre's denominator: 8 or more, and a power of two, or five
+// or twenty-five times one (1:10, 1:40, 1:160, 1:50, 1:100).
+bool isDilution(int denominator)
+{
+    if (denominator < 8)
+        return false;
+    for (const int base : {1, 5, 25}) {
+        if (denominator % base != 0)
+            continue;
+        const int steps = denominator / base;
+        if ((steps & (steps - 1)) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isComparisonMark(QChar c)
 {
     return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QChar(0x2264) || c == QChar(0x2265)
@@ -214,18 +230,20 @@ QList<Token> classify(const QString &text, int cell)
     while (i < s.size() && i < 2 && isComparisonMark(s[i]))
         ++i;
     const QStringView comparison = s.first(i);
-    // A titre: "1:160", "<1:80".
-    static const QRegularExpression titre(QStringLiteral("\\A1:([1-9]\\d{0,5})([)\\],;]*)\\z"));
-    if (const auto match = s.sliced(i).startsWith(u"1:") ? titre.match(s.sliced(i)) : QRegularExpressionMatch();
-        match.hasMatch()) {
+    // A titre: "1:160", "<1:80", and with a slash where the number is a dilution ("1/160"), not
+    // a pair ("HIV 1/2").
+    static const QRegularExpression titre(QStringLiteral("\\A1([:/])([1-9]\\d{0,5})([)\\],;]*)\\z"));
+    if (const auto match = s.sliced(i).startsWith(u"1:") || s.sliced(i).startsWith(u"1/") ? titre.match(s.sliced(i))
+                                                                                          : QRegularExpressionMatch();
+        match.hasMatch() && (match.capturedView(1) == u":" || isDilution(match.capturedView(2).toInt()))) {
         Token n = token;
         n.kind = Token::Kind::number;
-        n.number = match.captured(1);
+        n.number = match.captured(2);
         n.plain = n.number;
-        n.written = QStringLiteral("1:") + n.number;
+        n.written = QStringLiteral("1") + match.captured(1) + n.number;
         n.comparison = comparison.toString();
         n.titre = true;
-        n.closesBracket = !match.capturedView(2).isEmpty() && !match.capturedView(2).startsWith(QLatin1Char(','));
+        n.closesBracket = !match.capturedView(3).isEmpty() && !match.capturedView(3).startsWith(QLatin1Char(','));
         return {n};
     }
     if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')) && i + 1 < s.size()
