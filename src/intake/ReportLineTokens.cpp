@@ -220,9 +220,20 @@ QList<Token> classify(const QString &text, int cell)
         token.opensBracket = true;
         s = s.sliced(1);
     }
-    // A flag printed against the value's left: "*122".
+    // A flag printed against the value's left: "*122", "↑7.8", and a capital "H" or "L" before a
+    // number with a fraction ("H7.8"), not one of a name ("L5", "H2").
     bool flaggedBefore = false;
     while (s.size() > 1 && s.front() == QLatin1Char('*') && (isAsciiDigit(s[1]) || s[1] == QLatin1Char('*'))) {
+        flaggedBefore = true;
+        s = s.sliced(1);
+    }
+    const auto isFraction = [](QStringView number) {
+        const qsizetype mark = std::max(number.indexOf(QLatin1Char('.')), number.indexOf(QLatin1Char(',')));
+        return mark > 0 && mark <= 4 && isAllDigits(number.first(mark)) && isAllDigits(number.sliced(mark + 1));
+    };
+    if (s.size() > 1 && isAsciiDigit(s[1])
+        && (s.front() == QChar(0x2191) || s.front() == QChar(0x2193)
+            || ((s.front() == QLatin1Char('H') || s.front() == QLatin1Char('L')) && isFraction(s.sliced(1))))) {
         flaggedBefore = true;
         s = s.sliced(1);
     }

@@ -298,6 +298,26 @@ std::optional<QString> repairedUnit(QStringView unit)
         if (t.units.value(repaired.toLower(), UnitKind::none) == UnitKind::lab)
             return repaired;
     }
+    // A "1" read for an "l" beside letters ("mmo1/L", "mEq/1"), a backslash for the slash ("mmol\\L").
+    if (text.size() <= 12 && (lower.contains(QLatin1Char('1')) || lower.contains(QLatin1Char('\\')))) {
+        QString mended = lower;
+        for (qsizetype i = 0; i < mended.size(); ++i) {
+            if (mended.at(i) == QLatin1Char('\\')) {
+                mended[i] = QLatin1Char('/');
+            } else if (mended.at(i) == QLatin1Char('1') && i > 0 && (mended.at(i - 1).isLetter() || mended.at(i - 1) == QLatin1Char('/'))
+                       && (i + 1 == mended.size() || mended.at(i + 1).isLetter() || mended.at(i + 1) == QLatin1Char('/'))) {
+                mended[i] = QLatin1Char('l');
+            }
+        }
+        if (mended != lower && t.units.contains(mended)) {
+            QString repaired = text;
+            for (qsizetype i = 0; i < repaired.size(); ++i) {
+                if (mended.at(i) != lower.at(i))
+                    repaired[i] = mended.at(i);
+            }
+            return repaired;
+        }
+    }
     // A power of ten that lost its superscript: "x103/µL" was "x10³/µL".
     static const QRegularExpression flatPower(
         QStringLiteral("\\A([x\u00d7]?)10(3|6|9|12)(/(?:[\u00b5\u03bcu]l|mcl|l|mm3|mm\u00b3|cumm))\\z"));

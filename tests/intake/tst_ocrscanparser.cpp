@@ -509,6 +509,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("reason");
         QTest::newRow("clean") << QStringLiteral("Creatinine 88 umol/L 60 - 110") << QString();
+        QTest::newRow("a one read for an l in a unit") << QStringLiteral("Sodium 133 mmo1/L 135-145") << QStringLiteral("unit");
         QTest::newRow("a unit in Arabic script is clean")
             << QStringLiteral("\u0627\u0644\u062c\u0644\u0648\u0643\u0648\u0632 98 \u0645\u0644\u063a/\u062f\u0644 70 - 100") << QString();
         QTest::newRow("a count per microscope field is clean") << QStringLiteral("Leucocitos 6 /campo 0 - 5") << QString();
