@@ -452,6 +452,16 @@ std::optional<Reading> read(const QString &cleaned)
             continue;
         if (i == 0)
             return std::nullopt;
+        // A date written with its month's name before the value: "Glucose 12 Feb 2026 5.6 mmol/L".
+        if (isDayOfDate(tokens, i)) {
+            const qsizetype from = isMonthName(tokens.at(i + 1 < tokens.size() ? i + 1 : i).text) ? i : i - 1;
+            if (!anyNumberAfter(tokens, from + 2))
+                return std::nullopt;
+            for (qsizetype k = from; k < from + 3; ++k)
+                tokens[k].kind = Token::Kind::date;
+            i = from + 2;
+            continue;
+        }
         if (!token.comparison.isEmpty() && (numberFollows || unitThenNumber)
             && !isPartOfName(tokens, numberFollows ? i + 1 : i + 2)) {
             referencesBefore.append(i);
@@ -461,7 +471,7 @@ std::optional<Reading> read(const QString &cleaned)
         value = i;
         break;
     }
-    if (value < 0 || isDayOfDate(tokens, value))
+    if (value < 0)
         return std::nullopt;
     const Token &v = tokens.at(value);
     // A number that a colon closes labels what follows it: "ADA 2024: < 5.7 %", "Grupo 2: 45".
