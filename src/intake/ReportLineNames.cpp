@@ -62,6 +62,19 @@ std::optional<std::pair<QString, bool>> unitBeforeValue(QStringView text)
     return std::make_pair(unit, repaired);
 }
 
+bool isYearText(QStringView text)
+{
+    const QStringView digits = trimmedOf(text, u",.;:");
+    return digits.size() == 4 && isAllDigits(digits);
+}
+
+bool isTimeOfDay(QStringView word)
+{
+    static const QStringList words{QStringLiteral("am"), QStringLiteral("pm"), QStringLiteral("a.m"),
+                                   QStringLiteral("p.m"), QStringLiteral("uhr"), QStringLiteral("o'clock")};
+    return words.contains(trimmedOf(word, u".,;:()[]").toString().toLower());
+}
+
 } // namespace
 
 NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
@@ -150,6 +163,90 @@ void dropLineOpening(QList<Token> &tokens)
             return;
         }
     }
+}
+
+bool isMonthName(QStringView word)
+{
+    static const QRegularExpression month(
+        QStringLiteral("\\A(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|Ene|Abr|Ago|Dic|Set|Out|Dez|Fev|Mai)[a-z]*\\.?,?\\z"),
+        QRegularExpression::CaseInsensitiveOption);
+    return word.size() >= 3 && QStringView(u"JFMASONDEjfmasonde").contains(word.front())
+           && month.match(word.toString()).hasMatch();
+}
+
+// Whether the number at `index` is the day of a written date: "24 May 1977", "February 12, 2026".
+bool isDayOfDate(const QList<Token> &tokens, qsizetype index)
+{
+    if (index + 2 < tokens.size() && isMonthName(tokens.at(index + 1).text) && isYearText(tokens.at(index + 2).text))
+        return true;
+    return index > 0 && index + 1 < tokens.size() && isMonthName(tokens.at(index - 1).text)
+           && isYearText(tokens.at(index + 1).text);
+}
+
+bool anyNumberAfter(const QList<Token> &tokens, qsizetype index)
+{
+    for (qsizetype i = index + 1; i < tokens.size(); ++i) {
+        if (tokens.at(i).kind == Token::Kind::number || tokens.at(i).kind == Token::Kind::range)
+            return true;
+    }
+    return false;
+}
+
+// Whether the number at `index` belongs to the name: the number of a kind ("Type 1 diabetes"),
+// an hour ("Cortisol (8 AM)", "Cortisol 4 PM"), an ordinal ("BSG 1. Stunde"), a number before a
+// dash and a word ("25 - HYDROXY"), one in a bracket of words ("(8 AM)"), or one that closes a
+// bracket opened in the name ("(CKD EPI Equation 2021)").
+bool isPartOfName(const QList<Token> &tokens, qsizetype index)
+{
+    const Token &token = tokens.at(index);
+    if (token.kind != Token::Kind::number)
+        return false;
+    const bool wordFollows = index + 1 < tokens.size() && tokens.at(index + 1).kind == Token::Kind::word
+                             && hasLetter(tokens.at(index + 1).text);
+    if (index > 0 && bare(tokens.at(index - 1).text).compare(QLatin1StringView("type"), Qt::CaseInsensitive) == 0
+        && token.number.size() <= 2 && isAllDigits(token.number) && wordFollows)
+        return true;
+    const bool small = token.comparison.isEmpty() && isAllDigits(token.number) && token.number.size() <= 2;
+    if (small && wordFollows && anyNumberAfter(tokens, index)) {
+        const QString &next = tokens.at(index + 1).text;
+        if (isTimeOfDay(next))
+            return true; // "8 AM", "4 PM"
+        if (bare(next).compare(u"OH", Qt::CaseInsensitive) == 0)
+            return true; // "Vit D 25 OH", "17 OH Progesterone": hydroxylated at that carbon
+        // A time after a load or a span of risk, before the value: "Glucose 2 h 7.8 mmol/L",
+        // "Cardiovascular risk 5 year 8 %".
+        if ((next == QLatin1StringView("h") || words::unitKind(bare(next)) == UnitKind::period)
+            && !next.endsWith(QLatin1Char(')')))
+            return true;
+        if (token.text.endsWith(QLatin1Char('.')) && words::unitKind(bare(next)) == UnitKind::none
+            && !words::is(bare(next), Role::flag))
+            return true; // "1. Stunde"
+        // A bracket opened by the number and closed by a word that is no unit or a time: "(8 AM)",
+        // "(2 h)", "(1 hr)".
+        if (token.opensBracket && !token.closesBracket && next.endsWith(QLatin1Char(')'))
+            && (words::unitKind(bare(next)) == UnitKind::none || words::unitKind(bare(next)) == UnitKind::period))
+            return true;
+    }
+    if (token.closesBracket && !token.opensBracket) {
+        qsizetype open = 0;
+        for (qsizetype i = 0; i < index; ++i)
+            open += tokens.at(i).text.count(QLatin1Char('(')) - tokens.at(i).text.count(QLatin1Char(')'));
+        if (open > 0)
+            return true;
+    }
+    if (index + 1 >= tokens.size() || tokens.at(index + 1).text.isEmpty() || !isDash(tokens.at(index + 1).text.front()))
+        return false;
+    QStringView word = tokens.at(index + 1).text;
+    while (!word.isEmpty() && isDash(word.front()))
+        word = word.sliced(1);
+    if (word.isEmpty()) {
+        if (index + 2 >= tokens.size())
+            return false;
+        word = tokens.at(index + 2).text;
+    }
+    if (word.isEmpty() || !word.front().isLetter())
+        return false;
+    return !words::is(bare(word), Role::flag) && bare(word).compare(QLatin1StringView("normal"), Qt::CaseInsensitive) != 0;
 }
 
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".

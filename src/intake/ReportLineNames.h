@@ -23,6 +23,16 @@ struct NameEnd
 
 NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords);
 
+// A month's name, maybe shortened: "Feb", "February,".
+bool isMonthName(QStringView word);
+// Whether the number at `index` is the day of a written date: "24 May 1977", "February 12, 2026".
+bool isDayOfDate(const QList<Token> &tokens, qsizetype index);
+// Whether a number or a range stands after `index`.
+bool anyNumberAfter(const QList<Token> &tokens, qsizetype index);
+// Whether the number at `index` belongs to the name ("Type 1 diabetes", "Cortisol (8 AM)",
+// "25 - HYDROXY", "Vit D 25 OH"), not the value.
+bool isPartOfName(const QList<Token> &tokens, qsizetype index);
+
 // Removes what opens a line before its name: a date and its time, a time of collection, a row's
 // number before a known name.
 void dropLineOpening(QList<Token> &tokens);

@@ -105,22 +105,6 @@ QString shown(QStringView text)
 
 namespace {
 
-// A step of a dilution series, as a titre's denominator: 8 or more, and a power of two, or five
-// or twenty-five times one (1:10, 1:40, 1:160, 1:50, 1:100).
-bool isDilution(int denominator)
-{
-    if (denominator < 8)
-        return false;
-    for (const int base : {1, 5, 25}) {
-        if (denominator % base != 0)
-            continue;
-        const int steps = denominator / base;
-        if ((steps & (steps - 1)) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool isComparisonMark(QChar c)
 {
     return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QChar(0x2264) || c == QChar(0x2265)

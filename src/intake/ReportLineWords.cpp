@@ -17,6 +17,20 @@ bool isFlatPowerOfTen(QStringView word)
     return word.at(ten) == QLatin1Char('1') && word.at(ten + 1) == QLatin1Char('0') && flat.match(word).hasMatch();
 }
 
+bool isDilution(int denominator)
+{
+    if (denominator < 8)
+        return false;
+    for (const int base : {1, 5, 25}) {
+        if (denominator % base != 0)
+            continue;
+        const int steps = denominator / base;
+        if ((steps & (steps - 1)) == 0)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 bool isTimesSign(QChar c)
