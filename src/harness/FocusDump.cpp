@@ -37,17 +37,30 @@ QString typeName(const QQuickItem *item)
     return QStringLiteral("?");
 }
 
+// The pixels of `image` within `area` as opaque colours (what a conversion of the whole picture
+// to RGB32 would hold there), converting only the box: a grab is the size of the window.
+QImage opaqueBox(const QImage &image, const QRect &area)
+{
+    return image.copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
 // Pixels of `after` that differ from `before` by `threshold` or more in a channel, within `area`.
 int changedPixels(const QImage &before, const QImage &after, const QRect &area, int threshold)
 {
-    int changed = 0;
     const QRect inside = area & before.rect() & after.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb a = before.pixel(x, y);
-            const QRgb b = after.pixel(x, y);
-            const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                       std::abs(qBlue(a) - qBlue(b))});
+    if (inside.isEmpty())
+        return 0;
+    const QImage a = opaqueBox(before, inside);
+    const QImage b = opaqueBox(after, inside);
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = rowA[x];
+            const QRgb pb = rowB[x];
+            const int most = std::max({std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
+                                       std::abs(qBlue(pa) - qBlue(pb))});
             if (most >= threshold)
                 ++changed;
         }
@@ -81,10 +94,10 @@ QString focusDump(QQuickWindow *window)
     {
         QQuickItem elsewhere(window->contentItem());
         elsewhere.forceActiveFocus(Qt::OtherFocusReason);
-        without = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        without = window->grabWindow();
         focus->forceActiveFocus(reason.isValid() ? Qt::FocusReason(reason.toInt()) : Qt::OtherFocusReason);
     }
-    const QImage with = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QImage with = window->grabWindow();
     const qreal scale = with.width() / std::max<qreal>(1, window->width());
     // Near the item: its own ring, or the frame of the field it is the text of.
     const QRectF around = itemBox.adjusted(-16, -16, 16, 16) & windowRect;
