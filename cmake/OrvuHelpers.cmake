@@ -11,6 +11,12 @@ function(orvu_add_library area)
     add_library(orvu_${area} STATIC ${sources})
     target_include_directories(orvu_${area} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(orvu_${area} PUBLIC ${ARG_DEPS})
+    if(ORVU_TEST_PCH)
+      # Where the compiler reads a precompiled header lazily (clang), each library parses Qt Core
+      # once instead of once per source: about half the sanitizer build's time on the libraries.
+      # (Adding the other Qt modules a library uses saved nothing more.)
+      target_precompile_headers(orvu_${area} PRIVATE <QtCore>)
+    endif()
   else()
     # A subsystem without code yet: an interface target so its dependants still link.
     add_library(orvu_${area} INTERFACE ${sources})
