@@ -1,6 +1,6 @@
 #include "CardChrome.h"
 
-#include "ShadowImageProvider.h"
+#include "ShadowSlices.h"
 #include "ViewRules.h"
 
 #include <QHash>
@@ -25,31 +25,6 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// The nine-slice shadow of one radius, blur and colour at one device pixel ratio: an image of
-// 2 × border + 1 device pixels square whose middle row and column stretch.
-struct ShadowSlice
-{
-    QImage image;
-    int border = 0; // device pixels
-    int margin = 0; // device pixels the blur reaches beyond the shape
-};
-
-ShadowSlice makeShadowSlice(qreal radius, qreal blur, const QColor &colour, qreal dpr)
-{
-    ShadowSlice slice;
-    const int radiusPx = int(std::ceil(radius * dpr));
-    slice.margin = rules::shadowMargin(blur * dpr);
-    slice.border = 2 * slice.margin + radiusPx;
-    const qreal side = 2 * (radiusPx + slice.margin) + 1;
-    slice.image = ShadowImageProvider::render(side, side, radiusPx, blur * dpr, colour);
-    return slice;
-}
-
-QString sliceKey(qreal radius, qreal blur, const QColor &colour, qreal dpr)
-{
-    return QStringLiteral("%1/%2/%3/%4").arg(radius).arg(blur).arg(colour.rgba(), 8, 16).arg(dpr);
-}
-
 // Shadow textures shared by every card of a window, released with the window's scene graph.
 class ShadowTextures
 {
@@ -73,10 +48,10 @@ public:
                 },
                 Qt::DirectConnection);
         }
-        const QString key = sliceKey(radius, blur, colour, dpr);
+        const QString key = ShadowSlices::key(radius, blur, colour, dpr);
         auto found = windowEntry->find(key);
         if (found == windowEntry->end()) {
-            const ShadowSlice slice = makeShadowSlice(radius, blur, colour, dpr);
+            const ShadowSlice slice = ShadowSlices::get(radius, blur, colour, dpr);
             if (slice.image.isNull())
                 return nullptr;
             Entry entry{window->createTextureFromImage(slice.image), slice.border, slice.margin};
@@ -277,6 +252,8 @@ void drawNineSlice(QPainter &painter, const QRectF &target, const ShadowSlice &s
         painter.drawImage(target, slice.image);
         return;
     }
+    if (slice.drawAligned(painter, target, shown))
+        return;
     const qreal side = slice.image.width();
     const qreal bx = std::min(border, target.width() / 2);
     const qreal by = std::min(border, target.height() / 2);
@@ -411,21 +388,8 @@ private:
 
     qreal cornerRadius() const { return std::min(look.radius, std::min(look.width, look.height) / 2); }
 
-    // The shadow's slices for the node's look, made once per radius, blur, colour and scale.
-    ShadowSlice shadowSlice() const
-    {
-        static QMutex mutex;
-        static QHash<QString, ShadowSlice> slices;
-        QMutexLocker lock(&mutex);
-        const QString key = sliceKey(look.radius, look.blur, look.shadow, dpr);
-        auto found = slices.find(key);
-        if (found == slices.end()) {
-            if (slices.size() > 64) // a bound for colours that keep changing
-                slices.clear();
-            found = slices.insert(key, makeShadowSlice(look.radius, look.blur, look.shadow, dpr));
-        }
-        return *found;
-    }
+    // The shadow's slices for the node's look (made ahead, most often, by the card).
+    ShadowSlice shadowSlice() const { return ShadowSlices::get(look.radius, look.blur, look.shadow, dpr); }
 
     // Where the shadow's image lies, and the size of its corners, in the item's coordinates.
     QRectF shadowTarget(const ShadowSlice &slice, qreal *border) const
@@ -500,8 +464,11 @@ private:
     {
         const QTransform device = painter.deviceTransform();
         const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-        if (device.type() > QTransform::TxTranslate || !whole(device.dx()) || !whole(device.dy())
-            || painter.opacity() < 1 || !(look.hasShadow() || look.hasFill()))
+        // Faded, a row of shadow and fill together would blend differently from the two drawn
+        // one over the other; a row of one of them alone is the same.
+        const bool faded = painter.opacity() < 1 && look.hasShadow() && look.hasFill();
+        if (device.type() > QTransform::TxTranslate || !whole(device.dx()) || !whole(device.dy()) || faded
+            || !(look.hasShadow() || look.hasFill()))
             return {};
         const qreal r = cornerRadius();
         qreal top = r, bottom = look.height - r;
@@ -528,7 +495,7 @@ private:
         if (bottom - top < 1)
             return {};
 
-        const QString key = sliceKey(look.radius, look.blur, look.shadow, dpr)
+        const QString key = ShadowSlices::key(look.radius, look.blur, look.shadow, dpr)
             + QStringLiteral("/%1/%2/%3/%4/%5/%6").arg(look.width).arg(look.height).arg(look.fill.rgba(), 8, 16)
                   .arg(look.offsetX).arg(look.offsetY).arg(top);
         if (key != m_rowKey || m_row.isNull()) {
@@ -592,7 +559,30 @@ CardChrome::CardChrome(QQuickItem *parent) : QQuickItem(parent)
 void CardChrome::changed()
 {
     update();
+    prepareShadow();
     Q_EMIT chromeChanged();
+}
+
+void CardChrome::prepareShadow()
+{
+    // Not for a card that is being set up: its look is complete once its component is.
+    if (!isComponentComplete() || !window() || !(m_shadow.isValid() && m_shadow.alpha() > 0))
+        return;
+    ShadowSlices::prepare(std::max<qreal>(0, m_radius), std::max<qreal>(0, m_blur), m_shadow,
+                          window()->effectiveDevicePixelRatio());
+}
+
+void CardChrome::componentComplete()
+{
+    QQuickItem::componentComplete();
+    prepareShadow();
+}
+
+void CardChrome::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        prepareShadow();
 }
 
 void CardChrome::setRadius(qreal radius)

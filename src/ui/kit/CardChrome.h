@@ -15,7 +15,9 @@ namespace orvu::ui {
 // With OpenGL (or any hardware scene graph) the fill and border are one vertex-coloured geometry
 // that batches with every other card's, and every shadow of the same radius, blur and colour
 // shares one nine-slice texture per window. With the software scene graph one node paints the
-// whole chrome. Shadows are rendered at the device pixel ratio, so fractional scales show no seam.
+// whole chrome. Shadows are rendered at the device pixel ratio, so fractional scales show no seam;
+// their blur is made on a pool thread as soon as the card's look and window are known
+// (ShadowSlices), so the frame that first draws a card does not make it.
 //
 // Transparent parts are left out: a transparent fill, a zero border width or a transparent
 // shadow colour draws nothing for that part.
@@ -80,9 +82,13 @@ Q_SIGNALS:
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
     void changed();
+    // Has the shadow's slices made off the drawing thread ahead of the first frame that draws it.
+    void prepareShadow();
     Look look() const;
 
     qreal m_radius = 0;
