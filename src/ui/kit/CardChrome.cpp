@@ -344,9 +344,14 @@ public:
             paintShadowAndFill(*painter, part);
             painter->restore();
         }
-        QBrush repeated(m_row);
-        repeated.setTransform(QTransform::fromTranslate(stretch.left(), 0));
-        painter->fillRect(QRectF(stretch.left(), band.top(), stretch.width(), band.height()), repeated);
+        // Faded, the shadow's row and the fill's are drawn one over the other, as the parts are.
+        for (const QImage &row : {m_row, m_fillRow}) {
+            if (row.isNull())
+                continue;
+            QBrush repeated(row);
+            repeated.setTransform(QTransform::fromTranslate(stretch.left(), 0));
+            painter->fillRect(QRectF(stretch.left(), band.top(), stretch.width(), band.height()), repeated);
+        }
         // The border over all three. Where the frame repaints one rectangle, in slices of a few
         // rows: the painter splits a shape of more rows over worker threads, which costs far more
         // than stroking two short lines. (Narrowing a clip of many rectangles costs more again.)
@@ -438,6 +443,12 @@ private:
     // The shadow and the fill of the part `shown` (all for a null rectangle), each drawn on its own.
     void paintShadowAndFill(QPainter &painter, const QRectF &shown) const
     {
+        paintShadow(painter, shown);
+        paintFill(painter, shown);
+    }
+
+    void paintShadow(QPainter &painter, const QRectF &shown) const
+    {
         if (look.hasShadow()) {
             const ShadowSlice slice = shadowSlice();
             if (!slice.image.isNull()) {
@@ -446,6 +457,10 @@ private:
                 drawNineSlice(painter, target, slice, border, shown);
             }
         }
+    }
+
+    void paintFill(QPainter &painter, const QRectF &shown) const
+    {
         if (look.hasFill()) {
             const qreal r = cornerRadius();
             QPainterPath shape;
@@ -457,19 +472,18 @@ private:
     // The rows of the item, whole pixels on the device, over which shadow and fill are the same
     // from one row to the next: below the top corners and the shadow's top slices, above the
     // bottom ones, and as wide as the shadow and the fill reach. Their one row of pixels is made
-    // into m_row. Null where the painter does not map the item onto whole device pixels one to
-    // one (a scale, a fraction of a pixel, a rotation), where the card is faded (the parts would
-    // then blend with each other differently) or where nothing stretches.
+    // into m_row; where the card is faded and has both, the shadow's row is m_row and the fill's
+    // m_fillRow (one row of both would blend with what lies beneath differently from the two
+    // drawn one over the other). Null where the painter does not map the item onto whole device
+    // pixels one to one (a scale, a fraction of a pixel, a rotation) or where nothing stretches.
     Stretch uniformStretch(const QPainter &painter)
     {
         const QTransform device = painter.deviceTransform();
         const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-        // Faded, a row of shadow and fill together would blend differently from the two drawn
-        // one over the other; a row of one of them alone is the same.
-        const bool faded = painter.opacity() < 1 && look.hasShadow() && look.hasFill();
-        if (device.type() > QTransform::TxTranslate || !whole(device.dx()) || !whole(device.dy()) || faded
+        if (device.type() > QTransform::TxTranslate || !whole(device.dx()) || !whole(device.dy())
             || !(look.hasShadow() || look.hasFill()))
             return {};
+        const bool apart = painter.opacity() < 1 && look.hasShadow() && look.hasFill();
         const qreal r = cornerRadius();
         qreal top = r, bottom = look.height - r;
         qreal left = 0, right = look.width;
@@ -496,22 +510,28 @@ private:
             return {};
 
         const QString key = ShadowSlices::key(look.radius, look.blur, look.shadow, dpr)
-            + QStringLiteral("/%1/%2/%3/%4/%5/%6").arg(look.width).arg(look.height).arg(look.fill.rgba(), 8, 16)
-                  .arg(look.offsetX).arg(look.offsetY).arg(top);
+            + QStringLiteral("/%1/%2/%3/%4/%5/%6/%7").arg(look.width).arg(look.height).arg(look.fill.rgba(), 8, 16)
+                  .arg(look.offsetX).arg(look.offsetY).arg(top).arg(apart);
         if (key != m_rowKey || m_row.isNull()) {
-            m_row = QImage(int(right - left), 1, QImage::Format_ARGB32_Premultiplied);
-            m_row.fill(Qt::transparent);
-            QPainter rowPainter(&m_row);
-            rowPainter.setRenderHint(QPainter::Antialiasing);
-            rowPainter.setRenderHint(QPainter::SmoothPixmapTransform);
-            rowPainter.translate(-left, -top);
-            paintShadowAndFill(rowPainter, QRectF(left, top - 4, right - left, 9));
+            const auto row = [&](void (SoftwareChromeNode::*paint)(QPainter &, const QRectF &) const) {
+                QImage image(int(right - left), 1, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter rowPainter(&image);
+                rowPainter.setRenderHint(QPainter::Antialiasing);
+                rowPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+                rowPainter.translate(-left, -top);
+                (this->*paint)(rowPainter, QRectF(left, top - 4, right - left, 9));
+                return image;
+            };
+            m_row = row(apart ? &SoftwareChromeNode::paintShadow : &SoftwareChromeNode::paintShadowAndFill);
+            m_fillRow = apart ? row(&SoftwareChromeNode::paintFill) : QImage();
             m_rowKey = key;
         }
         return QRectF(left, top, right - left, bottom - top);
     }
 
     QImage m_row;
+    QImage m_fillRow;
     QString m_rowKey;
 };
 

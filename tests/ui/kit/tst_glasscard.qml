@@ -155,6 +155,73 @@ TestCase {
         }
     }
 
+    // A window holding one chrome of the given look and opacity over a patterned ground.
+    Component {
+        id: chromeWindow
+        Window {
+            property alias chrome: chromeItem
+            color: "#5a7390"
+            visible: true
+            Rectangle {
+                width: parent.width / 2
+                height: parent.height
+                color: "#e8c040"
+            }
+            CardChrome {
+                id: chromeItem
+                x: 40
+                y: 40
+                radius: 18
+                borderWidth: 1
+            }
+        }
+    }
+
+    // `c` with its alpha multiplied by `f`.
+    function fadedColour(c, f) {
+        return Qt.rgba(c.r, c.g, c.b, c.a * f)
+    }
+
+    // A faded card blends its shadow, fill and border with what lies beneath one over another,
+    // as a card drawn with each colour faded instead does, however long it is.
+    function test_fadedCardBlendsItsPartsOneOverAnother_data() {
+        return [
+            { tag: "tall, half", w: 260, h: 700, opacity: 0.5 },
+            { tag: "short, half", w: 300, h: 90, opacity: 0.5 },
+            { tag: "tall, faint", w: 220, h: 500, opacity: 0.25 },
+        ]
+    }
+
+    function test_fadedCardBlendsItsPartsOneOverAnother(data) {
+        const fill = Qt.rgba(1, 1, 1, 0.7), shadow = Qt.rgba(0.02, 0.1, 0.4, 0.6)
+        const stops = [Qt.rgba(1, 1, 1, 0.9), Qt.rgba(0.1, 0.4, 1, 0.5), Qt.rgba(1, 1, 1, 0.4)]
+        const fadedStops = [fadedColour(stops[0], data.opacity), fadedColour(stops[1], data.opacity),
+                            fadedColour(stops[2], data.opacity)]
+        const look = { width: data.w, height: data.h, shadowBlur: 16, shadowOffsetY: 9 }
+        const size = { width: data.w + 80, height: data.h + 80 }
+        const faded = createTemporaryObject(chromeWindow, testCase, size)
+        const tinted = createTemporaryObject(chromeWindow, testCase, size)
+        verify(faded && tinted)
+        Object.assign(faded.chrome, look, { fillColor: fill, shadowColor: shadow, borderStops: stops,
+                                            opacity: data.opacity })
+        Object.assign(tinted.chrome, look, { fillColor: fadedColour(fill, data.opacity),
+                                             shadowColor: fadedColour(shadow, data.opacity),
+                                             borderStops: fadedStops })
+        waitForRendering(faded.contentItem)
+        waitForRendering(tinted.contentItem)
+        const expected = grabImage(tinted.contentItem)
+        const drawn = grabImage(faded.contentItem)
+        // Colours faded in eight bits round a little differently from a faded drawing.
+        const near = (a, b) => Math.abs(a - b) <= 3 / 255
+        for (let y = 0; y < size.height; y += 3) {
+            for (let x = 0; x < size.width; x += 5) {
+                const p = drawn.pixel(x, y), q = expected.pixel(x, y)
+                if (!(near(p.r, q.r) && near(p.g, q.g) && near(p.b, q.b)))
+                    fail("at " + x + "," + y + ": " + p + " where the faded colours give " + q)
+            }
+        }
+    }
+
     // With padding 0 the fill, border and shadow still frame the content's own bounds.
     function test_paddingZeroKeepsChrome() {
         const card = createTemporaryObject(bareCard, testCase, { x: 40, y: 40 })
