@@ -238,8 +238,19 @@ std::optional<Reading> read(const Written &written, const Context &context)
         const auto within = [&span](double value) { return value >= span->first && value <= span->second; };
         const bool first = within(alternatives.at(0).value);
         const bool second = within(alternatives.at(1).value);
+        // A unit's span is wide on purpose: where it alone, with no reference on the line, turns
+        // round how the line's writing reads a printed point or comma, it decides only a reading
+        // well inside it. One it keeps within a hundredfold of an end, where few patients' values
+        // lie ("Depuración de creatinina 1,250 mL/min" read 1.25 where commas group), is kept but
+        // marked. An analyte's own span decides.
+        constexpr double inside = 100;
+        const bool nearEnd = (span->first > 0 && alternatives.at(1).value < span->first * inside)
+                             || alternatives.at(1).value > span->second / inside;
+        const bool printedMarkTurned = second && nearEnd && context.references.isEmpty()
+                                       && (form == NumberForm::ambiguousComma || form == NumberForm::ambiguousPoint)
+                                       && !ReportVocabulary::plausibleSpan(QString(), context.analyte);
         if (first != second)
-            return signedReading(alternatives.at(first ? 0 : 1).value, false);
+            return signedReading(alternatives.at(first ? 0 : 1).value, printedMarkTurned);
     }
     return signedReading(alternatives.first().value, true);
 }

@@ -3,6 +3,7 @@
 #include "DecimalText.h"
 #include "HealthDataSheetImporter.h"
 #include "LineNumbers.h"
+#include "ReportLineColumns.h"
 #include "ReportLineNames.h"
 #include "ReportLineTokens.h"
 #include "ReportVocabulary.h"
@@ -160,6 +161,10 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
                 e.flag = true;
             continue;
         }
+        // A previous result's label between the value and the unit both share: "98 Resultado
+        // anterior: 102 mg/dL".
+        if (words::roles(word) & (Role::result | Role::previous))
+            continue;
         // A normal result's mark in the flag column: "13.5 N g/dL", "13.5 Normal g/dL".
         if (distance == 1 && (token.text == QLatin1StringView("N") || word.compare(u"normal", Qt::CaseInsensitive) == 0))
             continue;
@@ -289,6 +294,7 @@ std::optional<Reading> read(const QString &cleaned)
     const Line line = tokenize(text);
     QList<Token> tokens = line.tokens;
     dropLineOpening(tokens);
+    putReversedCellsInOrder(tokens);
     if (tokens.size() < 2)
         return std::nullopt;
     // A name the table knows may hold numbers of its own ("CA 19-9", "25 (OH) Vitamin D").
@@ -376,6 +382,8 @@ std::optional<Reading> read(const QString &cleaned)
     }
     if (value < 0)
         return std::nullopt;
+    // A differential's absolute count before its percentage: the percentage is the value.
+    const qsizetype countBefore = isCountBeforeShare(tokens, value) ? value++ : -1;
     const Token &v = tokens.at(value);
     // A number that a colon closes labels what follows it: "ADA 2024: < 5.7 %", "Grupo 2: 45".
     if (v.text.endsWith(QLatin1Char(':')) && anyNumberAfter(tokens, value))
@@ -401,13 +409,15 @@ std::optional<Reading> read(const QString &cleaned)
             nameTokens.clear(); // an earlier cell of the table
             newCell = false;
         }
-        if (token.kind != Token::Kind::date)
+        if (token.kind != Token::Kind::date && i != countBefore)
             nameTokens.append(&token);
         if (i < nameEnd)
             knownWords = nameTokens.size();
     }
     NameEnd end = nameEndOf(nameTokens, knownWords);
     Evidence e = evidenceAfter(tokens, value);
+    if (countBefore >= 0)
+        e.otherNumbers.prepend(tokens.at(countBefore).number);
     // A unit before the value with another after it belongs to the name: "Neutrófilos % 58.2 %".
     const bool unitAfter = !end.unit.isEmpty() && !e.unit.isEmpty();
     const qsizetype nameWordCount = unitAfter ? end.words + 1 : end.words;
@@ -434,7 +444,7 @@ std::optional<Reading> read(const QString &cleaned)
     }
 
     // A name the table knows as written, or the one a misreading stands for.
-    bool known = LabNames::isKnown(name);
+    bool known = LabNames::isKnown(name) || LabNames::isKnown(withoutFirstHour(name));
     bool nameRepaired = false;
     if (!known) {
         std::optional<QString> repaired = words::repairedName(name);
@@ -468,6 +478,8 @@ std::optional<Reading> read(const QString &cleaned)
         return std::nullopt;
     // A row of a guideline's thresholds: the value is itself a limit, and more follow it.
     if (!v.comparison.isEmpty() && e.references.size() >= 2)
+        return std::nullopt;
+    if (!e.flag && isReferenceStatement(tokens, value))
         return std::nullopt;
     // A telephone number: an area code in brackets and the digits after it.
     if (v.opensBracket && v.closesBracket && value + 1 < tokens.size() && !tokens.at(value + 1).text.isEmpty()

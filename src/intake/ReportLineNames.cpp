@@ -249,6 +249,17 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
     return !words::is(bare(word), Role::flag) && bare(word).compare(QLatin1StringView("normal"), Qt::CaseInsensitive) != 0;
 }
 
+QString withoutFirstHour(const QString &name)
+{
+    static const QRegularExpression firstHour(
+        QStringLiteral("\\s+\\(?1\\s?(?:\u00b0|\u00ba|\u00aa|a|ra|re|er|\u00e8re|st|\\.)?\\s?(?:hora|heure|hour|hr|h|stunde|ora)\\)?\\z"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!name.contains(QLatin1Char('1')))
+        return name;
+    const auto match = firstHour.match(name);
+    return match.hasMatch() ? name.first(match.capturedStart()) : name;
+}
+
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
 bool isLabUnit(QStringView text)
 {

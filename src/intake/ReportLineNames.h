@@ -41,6 +41,10 @@ void dropLineOpening(QList<Token> &tokens);
 // an abbreviation's closing point kept.
 QString nameText(const QList<const Token *> &tokens, qsizetype words);
 
+// `name` without the first hour that closes a sedimentation rate's name: "Eritrosedimentación
+// 1° hora", "VS 1ère heure", "ESR 1st hour", "BSG 1. Stunde"; else `name` as it is.
+QString withoutFirstHour(const QString &name);
+
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
 bool isLabUnit(QStringView text);
 

@@ -87,7 +87,8 @@ quint32 roleNamed(const QString &name)
         {QStringLiteral("frequency"), frequency}, {QStringLiteral("threshold"), threshold},
         {QStringLiteral("joiner"), joiner},       {QStringLiteral("limit"), limit},
         {QStringLiteral("bullet"), bullet},       {QStringLiteral("addressend"), addressEnd},
-        {QStringLiteral("result"), result},       {QStringLiteral("verdict"), verdict}};
+        {QStringLiteral("result"), result},       {QStringLiteral("verdict"), verdict},
+        {QStringLiteral("previous"), previous}};
     return roles.value(name, 0);
 }
 

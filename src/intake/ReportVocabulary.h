@@ -66,6 +66,7 @@ enum Role : quint32 {
     addressEnd = 1u << 17, // a street word that ends a compound ("Hauptstraße")
     result = 1u << 18,     // a column's label before the value ("Resultado:")
     verdict = 1u << 19,    // a qualitative result before its number ("Negativo 0.12 S/CO")
+    previous = 1u << 20,   // a previous result's label after the value ("Resultado anterior: 102")
 };
 
 // The roles of one word (compared lower-cased, ligatures undone).

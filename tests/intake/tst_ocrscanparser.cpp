@@ -445,6 +445,9 @@ private Q_SLOTS:
         QTest::newRow("thousands and millions per volume in Portuguese")
             << QStringLiteral("Hem\u00e1cias 4,850 milh\u00f5es/mm\u00b3 4,500 a 5,900\nLeuc\u00f3citos 7,350 mil/mm\u00b3")
             << QList<double>{4.85, 7.35} << QList<bool>{false, false};
+        QTest::newRow("a unit's span alone keeps a reading near its end marked")
+            << QStringLiteral("Depuraci\u00f3n de creatinina 1,250 mL/min\nTSH 1,200 mU/L")
+            << QList<double>{1.25, 1.2} << QList<bool>{true, false};
         QTest::newRow("lakh grouping")
             << QStringLiteral("Platelet Count 1,50,000 /cumm 1,50,000 - 4,10,000\n"
                               "Total Leucocyte Count 7,500 /cumm 4,000-10,000\nHemoglobin 13.2 g/dL")

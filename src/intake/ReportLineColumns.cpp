@@ -1,0 +1,114 @@
+#include "ReportLineColumns.h"
+
+#include "ReportLineNames.h"
+#include "ReportLineTokens.h"
+#include "ReportVocabulary.h"
+
+#include "model/LabNames.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+namespace orvu::ReportLine {
+
+namespace words = ReportVocabulary;
+
+namespace {
+
+bool isReference(const Token &token)
+{
+    return token.kind == Token::Kind::range || (token.kind == Token::Kind::number && !token.comparison.isEmpty());
+}
+
+bool isPlainNumber(const Token &token)
+{
+    return token.kind == Token::Kind::number && token.comparison.isEmpty() && !token.titre;
+}
+
+std::optional<double> numberOf(const Token &token)
+{
+    bool ok = false;
+    const double value = QString(token.number).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+void putReversedCellsInOrder(QList<Token> &tokens)
+{
+    if (tokens.size() < 3 || !isReference(tokens.constFirst()))
+        return;
+    qsizetype next = 1;
+    qsizetype unit = -1;
+    qsizetype flag = -1;
+    if (tokens.at(next).kind == Token::Kind::word
+        && (isLabUnit(tokens.at(next).text) || tokens.at(next).text == QLatin1StringView("%")))
+        unit = next++;
+    if (next < tokens.size() && tokens.at(next).kind == Token::Kind::word
+        && (words::is(bare(tokens.at(next).text), words::Role::flag) || tokens.at(next).text == QLatin1StringView("*")))
+        flag = next++;
+    if (next + 1 >= tokens.size() || !isPlainNumber(tokens.at(next)))
+        return;
+    const qsizetype value = next++;
+    bool letters = false;
+    for (qsizetype i = next; i < tokens.size(); ++i) {
+        if (tokens.at(i).kind != Token::Kind::word)
+            return; // a number or a cell after the value: the row is read as written
+        letters = letters || hasLetter(tokens.at(i).text);
+    }
+    if (!letters)
+        return;
+    bool rightToLeft = false;
+    for (qsizetype i = next; i < tokens.size() && !rightToLeft; ++i) {
+        for (QChar c : tokens.at(i).text) {
+            if (c.isLetter() && c.direction() == QChar::DirAL) {
+                rightToLeft = true;
+                break;
+            }
+        }
+    }
+    if (!rightToLeft)
+        return;
+    QList<Token> ordered = tokens.mid(next);
+    ordered.append(tokens.at(value));
+    if (flag >= 0)
+        ordered.append(tokens.at(flag));
+    if (unit >= 0)
+        ordered.append(tokens.at(unit));
+    ordered.append(tokens.constFirst());
+    tokens = ordered;
+}
+
+bool isCountBeforeShare(const QList<Token> &tokens, qsizetype value)
+{
+    if (value + 2 >= tokens.size())
+        return false;
+    const Token &count = tokens.at(value);
+    const Token &share = tokens.at(value + 1);
+    if (!isPlainNumber(count) || count.flagged || !isPlainNumber(share) || tokens.at(value + 2).text != QLatin1StringView("%"))
+        return false;
+    QStringList name;
+    for (qsizetype i = 0; i < value; ++i) {
+        if (tokens.at(i).kind == Token::Kind::word)
+            name.append(tokens.at(i).text);
+    }
+    const auto analyte = LabNames::canonicalName(name.join(QLatin1Char(' ')));
+    if (!analyte || !LabNames::isKnown(QStringLiteral("Absolute ") + *analyte))
+        return false;
+    const auto c = numberOf(count);
+    const auto s = numberOf(share);
+    if (!c || !s || *c <= 0 || *s <= 0 || *s > 100)
+        return false;
+    constexpr double apart = 4;
+    return *c < *s / apart || *c > *s * apart;
+}
+
+bool isReferenceStatement(const QList<Token> &tokens, qsizetype value)
+{
+    return hasLetter(tokens.at(value).comparison)
+           && std::none_of(tokens.cbegin(), tokens.cend(), [](const Token &t) { return t.kind == Token::Kind::range; });
+}
+
+} // namespace orvu::ReportLine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Where a report line's columns put its value: rules of the whole row's layout that the line
+// reader (ReportLine.h) applies before it reads a name, a value and its unit. Pure and
+// thread-safe.
+namespace orvu::ReportLine {
+
+struct Token;
+
+// A row of a table laid out right to left comes out with its cells in reverse order: the
+// reference first, then the unit, a flag, the value, and the name last ("12.0 - 16.0 g/dL 13.5
+// Hemoglobin الهيموجلوبين"). Such a row, in a line that holds right-to-left script, is put back in
+// its cells' own order (name, value, flag, unit, reference); any other line is left as it is.
+void putReversedCellsInOrder(QList<Token> &tokens);
+
+// Whether the value at `value` is the absolute count of a differential's cells, printed before
+// their percentage: "Neutrófilos 4.5 60.5 %". The name (the words before it) is one the table
+// lists both as a share and as an absolute count, the next number stands right before "%", and the two are an order of
+// magnitude apart as a count and its share are (a count per 10³/µL is a few hundredths to a
+// fifth of its share, one per µL many times it), not alike as a previous result and the value.
+bool isCountBeforeShare(const QList<Token> &tokens, qsizetype value);
+
+// Whether the line states a reference rather than a result: its value is a limit written in words
+// and no range stands on the line ("HDL mayor de 40 mg/dL", "Triglicéridos menor de 150 mg/dL").
+// A flag beside it makes it a result all the same.
+bool isReferenceStatement(const QList<Token> &tokens, qsizetype value);
+
+} // namespace orvu::ReportLine
