@@ -562,7 +562,9 @@ Line tokenize(const QString &text)
         const QString &first = raw.constFirst().text;
         if (raw.constFirst().kind == Token::Kind::separator) {
             raw.removeFirst();
-        } else if (words::is(first, Role::bullet)) {
+        } else if (words::is(first, Role::bullet)
+                   // A quote's ">" before a number is the number's limit: "> 1.04 mmol/L".
+                   && !(first.size() == 1 && isComparisonMark(first.front()) && raw.at(1).kind == Token::Kind::number)) {
             line.bulleted = true;
             raw.removeFirst();
         } else if (first.size() <= 4 && listNumber.match(first).hasMatch() && hasLetter(raw.at(1).text)) {
