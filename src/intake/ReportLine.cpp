@@ -168,9 +168,11 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
         // A normal result's mark in the flag column: "13.5 N g/dL", "13.5 Normal g/dL".
         if (distance == 1 && (token.text == QLatin1StringView("N") || word.compare(u"normal", Qt::CaseInsensitive) == 0))
             continue;
-        // A high or low value's initial in the flag column: "126 A mg/dL" (alto), "11.2 B g/dL" (bajo).
+        // A high or low value's initial in the flag column: "126 A mg/dL" (alto), "11.2 B g/dL"
+        // (bajo); any capital there before the unit: "118 C mmol/L" (critical).
         if (distance == 1 && token.text.size() == 1
-            && (token.text.front() == QLatin1Char('A') || token.text.front() == QLatin1Char('B'))) {
+            && (token.text.front() == QLatin1Char('A') || token.text.front() == QLatin1Char('B')
+                || (token.text.front().isUpper() && i + 1 < tokens.size() && isLabUnit(tokens.at(i + 1).text)))) {
             e.flag = true;
             continue;
         }
@@ -269,9 +271,7 @@ std::optional<Reading> read(const QString &cleaned)
     }
     if (!anyDigit && !arabicDigits)
         return std::nullopt;
-    bool asciiNumbers = false;
-    for (qsizetype i = 0; arabicDigits && anyDigit && i < cleaned.size() && !asciiNumbers; ++i)
-        asciiNumbers = isAsciiDigit(cleaned.at(i)) && (i == 0 || !cleaned.at(i - 1).isLetterOrNumber());
+    const bool asciiNumbers = arabicDigits && anyDigit && writesAsciiNumbers(cleaned);
 
     const bool arabicNumbers = arabicDigits && !asciiNumbers;
     QString text = arabicNumbers || arabicMarks ? withLatinDigits(cleaned, arabicNumbers) : cleaned;

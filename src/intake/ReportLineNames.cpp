@@ -68,6 +68,16 @@ bool isYearText(QStringView text)
     return digits.size() == 4 && isAllDigits(digits);
 }
 
+// A time after a load: "60 min", "2 h", "120 minutos".
+bool isTimeAfterLoad(QStringView word)
+{
+    static const QStringList words{QStringLiteral("min"), QStringLiteral("mins"), QStringLiteral("minutos"),
+                                   QStringLiteral("minutes"), QStringLiteral("minuten"), QStringLiteral("h"),
+                                   QStringLiteral("hr"), QStringLiteral("hrs")};
+    const QString bareWord = bare(word).toLower();
+    return words.contains(bareWord) || words::unitKind(bareWord) == UnitKind::period;
+}
+
 bool isTimeOfDay(QStringView word)
 {
     static const QStringList words{QStringLiteral("am"), QStringLiteral("pm"), QStringLiteral("a.m"),
@@ -227,6 +237,13 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
             && (words::unitKind(bare(next)) == UnitKind::none || words::unitKind(bare(next)) == UnitKind::period))
             return true;
     }
+    // The time of a load curve before a value with its own unit: "Glucosa 120 min 118 mg/dL".
+    if (wordFollows && token.comparison.isEmpty() && isAllDigits(token.number) && token.number.size() <= 3
+        && index + 3 < tokens.size() && isTimeAfterLoad(tokens.at(index + 1).text)
+        && tokens.at(index + 2).kind == Token::Kind::number && tokens.at(index + 2).comparison.isEmpty()
+        && tokens.at(index + 3).kind == Token::Kind::word && isLabUnit(tokens.at(index + 3).text)
+        && !isTimeAfterLoad(tokens.at(index + 3).text))
+        return true;
     if (token.closesBracket && !token.opensBracket) {
         qsizetype open = 0;
         for (qsizetype i = 0; i < index; ++i)

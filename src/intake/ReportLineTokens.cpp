@@ -95,6 +95,21 @@ QString withLatinDigits(const QString &text, bool digits)
     return out;
 }
 
+bool writesAsciiNumbers(QStringView line)
+{
+    for (qsizetype start = 0; start < line.size();) {
+        qsizetype end = line.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = line.size();
+        const QStringView word = line.sliced(start, end - start);
+        start = end + 1;
+        if (std::any_of(word.begin(), word.end(), isAsciiDigit) && !hasLetter(word) && !word.contains(QLatin1Char('/'))
+            && !word.contains(QLatin1Char('^')))
+            return true;
+    }
+    return false;
+}
+
 QString shown(QStringView text)
 {
     QString out = text.toString();

@@ -35,6 +35,10 @@ bool isDirectionMark(QChar c);
 // mark, the Arabic comma between digits as a comma, the Arabic percent sign as "%", and where
 // `digits` says, the digits of Arabic script as ASCII digits.
 QString withLatinDigits(const QString &text, bool digits);
+// Whether a line that holds digits of Arabic script writes its numbers in ASCII digits: a word of
+// ASCII digits without letters, nor a slash or a caret of a unit's power of ten ("x10^9/L"), nor
+// ASCII digits inside a word ("ب12").
+bool writesAsciiNumbers(QStringView line);
 // A token's text as the line shows it: group marks as blanks.
 QString shown(QStringView text);
 
