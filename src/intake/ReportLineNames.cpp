@@ -78,6 +78,23 @@ bool isTimeAfterLoad(QStringView word)
     return words.contains(bareWord) || words::unitKind(bareWord) == UnitKind::period;
 }
 
+// The word before a kind's number: "Type 1", "tipo 2", "Typ 1".
+bool isTypeWord(QStringView word)
+{
+    const QString b = bare(word);
+    return b.compare(u"type", Qt::CaseInsensitive) == 0 || b.compare(u"tipo", Qt::CaseInsensitive) == 0
+           || b.compare(u"typ", Qt::CaseInsensitive) == 0;
+}
+
+// A word that joins two numbers of one name: "1 y 2", "1 and 2", "1 & 2".
+bool isConjunction(QStringView word)
+{
+    static const QStringList words{QStringLiteral("y"),   QStringLiteral("and"), QStringLiteral("&"),
+                                   QStringLiteral("+"),   QStringLiteral("und"), QStringLiteral("et"),
+                                   QStringLiteral("e")};
+    return words.contains(word.toString().toLower());
+}
+
 bool isTimeOfDay(QStringView word)
 {
     static const QStringList words{QStringLiteral("am"), QStringLiteral("pm"), QStringLiteral("a.m"),
@@ -213,10 +230,19 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
         return false;
     const bool wordFollows = index + 1 < tokens.size() && tokens.at(index + 1).kind == Token::Kind::word
                              && hasLetter(tokens.at(index + 1).text);
-    if (index > 0 && bare(tokens.at(index - 1).text).compare(QLatin1StringView("type"), Qt::CaseInsensitive) == 0
-        && token.number.size() <= 2 && isAllDigits(token.number) && wordFollows)
+    if (index > 0 && isTypeWord(tokens.at(index - 1).text) && token.number.size() <= 2 && isAllDigits(token.number)
+        && wordFollows)
         return true;
     const bool small = token.comparison.isEmpty() && isAllDigits(token.number) && token.number.size() <= 2;
+    // Numbers joined in a name: "VIH 1 y 2", "HIV 1 and 2", "HSV 1 & 2".
+    const auto smallAt = [&tokens](qsizetype at) {
+        return at >= 0 && at < tokens.size() && tokens.at(at).kind == Token::Kind::number
+               && tokens.at(at).comparison.isEmpty() && isAllDigits(tokens.at(at).number) && tokens.at(at).number.size() <= 2;
+    };
+    if (small && smallAt(index + 2) && isConjunction(tokens.at(index + 1).text) && anyNumberAfter(tokens, index + 2))
+        return true;
+    if (small && smallAt(index - 2) && isConjunction(tokens.at(index - 1).text) && anyNumberAfter(tokens, index))
+        return true;
     if (small && wordFollows && anyNumberAfter(tokens, index)) {
         const QString &next = tokens.at(index + 1).text;
         if (isTimeOfDay(next))
