@@ -161,10 +161,6 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
                 e.flag = true;
             continue;
         }
-        // A previous result's label between the value and the unit both share: "98 Resultado
-        // anterior: 102 mg/dL".
-        if (words::roles(word) & (Role::result | Role::previous))
-            continue;
         // A normal result's mark in the flag column: "13.5 N g/dL", "13.5 Normal g/dL".
         if (distance == 1 && (token.text == QLatin1StringView("N") || word.compare(u"normal", Qt::CaseInsensitive) == 0))
             continue;
@@ -206,7 +202,9 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
         UnitKind kind = words::unitKind(unit);
         if (kind == UnitKind::none || HealthDataSheetImporter::isNoUnit(unit) || text::exceeds(unit, maximumUnitLength)) {
             e.unitRepaired = false;
-            unitOpen = false; // a word: whatever follows is not this value's unit
+            // A word: whatever follows is not this value's unit, unless the word labels a previous
+            // result between the value and the unit both share ("98 Resultado anterior: 102 mg/dL").
+            unitOpen = (words::roles(word) & (Role::result | Role::previous)) != 0;
             continue;
         }
         if (const qsizetype more = unitCompletion(unit, tokens, i + 1); more > 0) {
