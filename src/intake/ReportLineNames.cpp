@@ -151,7 +151,7 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
 
 // What opens a line before its name: a date and its time, as cumulative reports print each
 // row's ("14/01/2026 HbA1c 6.1 %"); a time of collection ("07:45 Glucose 6.1 mmol/L"); a row's
-// number before a known name ("1 Hemoglobin 13.5 g/dL"), not the number of a name that holds it
+// number or a test's code before a known name ("1 Hemoglobin 13.5 g/dL", "0102 Colesterol"), not the number of a name that holds it
 // ("25 OH Vitamin D", "17 OH Progesterone").
 void dropLineOpening(QList<Token> &tokens)
 {
@@ -170,7 +170,10 @@ void dropLineOpening(QList<Token> &tokens)
         tokens.removeFirst();
         return;
     }
-    if (first.kind != Token::Kind::number || !first.comparison.isEmpty() || !isAllDigits(first.text) || first.text.size() > 3)
+    // A row's number, or a test's code that a leading zero writes ("0102"), never a value.
+    const bool code = !first.text.isEmpty() && first.text.size() <= 6 && first.text.front() == QLatin1Char('0');
+    if (first.kind != Token::Kind::number || !first.comparison.isEmpty() || !isAllDigits(first.text)
+        || (first.text.size() > 3 && !code))
         return;
     // The row holds a result's unit or range, as a table's rows do: "12 Glucose 5.4" alone may
     // be a count of anything.
