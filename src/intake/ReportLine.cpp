@@ -357,6 +357,13 @@ std::optional<Reading> read(const QString &cleaned)
         }
         if (token.kind != Token::Kind::number || (i > 0 && isPartOfName(tokens, i)))
             continue;
+        // A previous result labelled before the value ("Anterior: 102 Actual: 98") is left out of
+        // the name as a date is.
+        if (isLabelledPrevious(tokens, i)) {
+            tokens[i - 1].kind = Token::Kind::date;
+            tokens[i].kind = Token::Kind::date;
+            continue;
+        }
         if (i == 0)
             return std::nullopt;
         // A date written with its month's name before the value: "Glucose 12 Feb 2026 5.6 mmol/L".
@@ -379,6 +386,9 @@ std::optional<Reading> read(const QString &cleaned)
         break;
     }
     if (value < 0)
+        return std::nullopt;
+    // A time written in two units ("2 min 30 seg") is no value this reader gives.
+    if (opensTwoUnitTime(tokens, value))
         return std::nullopt;
     // A differential's absolute count before its percentage: the percentage is the value.
     const qsizetype countBefore = isCountBeforeShare(tokens, value) ? value++ : -1;

@@ -78,6 +78,15 @@ bool isTimeAfterLoad(QStringView word)
     return words.contains(bareWord) || words::unitKind(bareWord) == UnitKind::period;
 }
 
+// Seconds: "seg", "s", "sec", "segundos".
+bool isSeconds(QStringView word)
+{
+    static const QStringList words{QStringLiteral("s"),    QStringLiteral("seg"),      QStringLiteral("segs"),
+                                   QStringLiteral("sec"),  QStringLiteral("secs"),     QStringLiteral("segundos"),
+                                   QStringLiteral("seconds"), QStringLiteral("sekunden")};
+    return words.contains(bare(word).toLower());
+}
+
 // The word before a kind's number: "Type 1", "tipo 2", "Typ 1".
 bool isTypeWord(QStringView word)
 {
@@ -271,7 +280,7 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
         && index + 3 < tokens.size() && isTimeAfterLoad(tokens.at(index + 1).text)
         && tokens.at(index + 2).kind == Token::Kind::number && tokens.at(index + 2).comparison.isEmpty()
         && tokens.at(index + 3).kind == Token::Kind::word && isLabUnit(tokens.at(index + 3).text)
-        && !isTimeAfterLoad(tokens.at(index + 3).text))
+        && !isTimeAfterLoad(tokens.at(index + 3).text) && !opensTwoUnitTime(tokens, index))
         return true;
     if (token.closesBracket && !token.opensBracket) {
         qsizetype open = 0;
@@ -304,6 +313,26 @@ QString withoutFirstHour(const QString &name)
         return name;
     const auto match = firstHour.match(name);
     return match.hasMatch() ? name.first(match.capturedStart()) : name;
+}
+
+bool opensTwoUnitTime(const QList<Token> &tokens, qsizetype index)
+{
+    if (index + 3 >= tokens.size() || tokens.at(index + 2).kind != Token::Kind::number
+        || !tokens.at(index + 2).comparison.isEmpty())
+        return false;
+    const QString larger = bare(tokens.at(index + 1).text).toLower();
+    const QStringView smaller = tokens.at(index + 3).text;
+    const bool hours = larger == QLatin1StringView("h") || larger == QLatin1StringView("hr") || larger == QLatin1StringView("hrs")
+                       || larger.startsWith(QLatin1StringView("hora")) || larger.startsWith(QLatin1StringView("hour"));
+    if (hours)
+        return bare(smaller).toLower().startsWith(QLatin1StringView("min"));
+    return bare(larger).startsWith(QLatin1StringView("min")) && isSeconds(smaller);
+}
+
+bool isLabelledPrevious(const QList<Token> &tokens, qsizetype index)
+{
+    return index > 0 && tokens.at(index).kind == Token::Kind::number && tokens.at(index - 1).kind == Token::Kind::word
+           && words::is(bare(tokens.at(index - 1).text), Role::previous) && anyNumberAfter(tokens, index);
 }
 
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".

@@ -45,6 +45,13 @@ QString nameText(const QList<const Token *> &tokens, qsizetype words);
 // 1° hora", "VS 1ère heure", "ESR 1st hour", "BSG 1. Stunde"; else `name` as it is.
 QString withoutFirstHour(const QString &name);
 
+// Whether the number at `index` opens a time written in two units: "2 min 30 seg", "1 h 15 min".
+bool opensTwoUnitTime(const QList<Token> &tokens, qsizetype index);
+
+// Whether the number at `index` is a previous result, its label before it: "Anterior: 102",
+// "Previous 5.9".
+bool isLabelledPrevious(const QList<Token> &tokens, qsizetype index);
+
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
 bool isLabUnit(QStringView text);
 
