@@ -357,13 +357,8 @@ std::optional<Reading> read(const QString &cleaned)
         }
         if (token.kind != Token::Kind::number || (i > 0 && isPartOfName(tokens, i)))
             continue;
-        // A previous result labelled before the value ("Anterior: 102 Actual: 98") is left out of
-        // the name as a date is.
-        if (isLabelledPrevious(tokens, i)) {
-            tokens[i - 1].kind = Token::Kind::date;
-            tokens[i].kind = Token::Kind::date;
+        if (setAsideLabelledPrevious(tokens, i))
             continue;
-        }
         if (i == 0)
             return std::nullopt;
         // A date written with its month's name before the value: "Glucose 12 Feb 2026 5.6 mmol/L".

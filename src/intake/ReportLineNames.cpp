@@ -329,10 +329,14 @@ bool opensTwoUnitTime(const QList<Token> &tokens, qsizetype index)
     return bare(larger).startsWith(QLatin1StringView("min")) && isSeconds(smaller);
 }
 
-bool isLabelledPrevious(const QList<Token> &tokens, qsizetype index)
+bool setAsideLabelledPrevious(QList<Token> &tokens, qsizetype index)
 {
-    return index > 0 && tokens.at(index).kind == Token::Kind::number && tokens.at(index - 1).kind == Token::Kind::word
-           && words::is(bare(tokens.at(index - 1).text), Role::previous) && anyNumberAfter(tokens, index);
+    if (index <= 0 || tokens.at(index).kind != Token::Kind::number || tokens.at(index - 1).kind != Token::Kind::word
+        || !words::is(bare(tokens.at(index - 1).text), Role::previous) || !anyNumberAfter(tokens, index))
+        return false;
+    tokens[index - 1].kind = Token::Kind::date;
+    tokens[index].kind = Token::Kind::date;
+    return true;
 }
 
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
