@@ -331,7 +331,7 @@ bool opensTwoUnitTime(const QList<Token> &tokens, qsizetype index)
 
 bool setAsideLabelledPrevious(QList<Token> &tokens, qsizetype index)
 {
-    if (index <= 0 || tokens.at(index).kind != Token::Kind::number || tokens.at(index - 1).kind != Token::Kind::word
+    if (index < 2 || tokens.at(index).kind != Token::Kind::number || tokens.at(index - 1).kind != Token::Kind::word
         || !words::is(bare(tokens.at(index - 1).text), Role::previous) || !anyNumberAfter(tokens, index))
         return false;
     tokens[index - 1].kind = Token::Kind::date;

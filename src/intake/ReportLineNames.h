@@ -48,9 +48,9 @@ QString withoutFirstHour(const QString &name);
 // Whether the number at `index` opens a time written in two units: "2 min 30 seg", "1 h 15 min".
 bool opensTwoUnitTime(const QList<Token> &tokens, qsizetype index);
 
-// Whether the number at `index` is a previous result, its label before it and the value after it
-// ("Anterior: 102 Actual: 98", "Previous 5.9 Current 6.1"); if so, the label and the number are
-// made dates, left out of the name as a date is.
+// Whether the number at `index` is a previous result, its label between the name and it and the
+// value after it ("Anterior: 102 Actual: 98", "Previous 5.9 Current 6.1"); if so, the label and
+// the number are made dates, left out of the name as a date is.
 bool setAsideLabelledPrevious(QList<Token> &tokens, qsizetype index);
 
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
