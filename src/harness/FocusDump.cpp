@@ -1,5 +1,6 @@
 #include "FocusDump.h"
 
+#include "ScreenPicture.h"
 #include "WindowItems.h"
 
 #include <QImage>
@@ -37,26 +38,18 @@ QString typeName(const QQuickItem *item)
     return QStringLiteral("?");
 }
 
-// The pixels of `image` within `area` as opaque colours (what a conversion of the whole picture
-// to RGB32 would hold there), converting only the box: a grab is the size of the window.
-QImage opaqueBox(const QImage &image, const QRect &area)
+// Pixels of `after` that differ from `before` by `threshold` or more in a channel (two pictures of
+// the same area).
+int changedPixels(const QImage &before, const QImage &after, int threshold)
 {
-    return image.copy(area).convertToFormat(QImage::Format_RGB32);
-}
-
-// Pixels of `after` that differ from `before` by `threshold` or more in a channel, within `area`.
-int changedPixels(const QImage &before, const QImage &after, const QRect &area, int threshold)
-{
-    const QRect inside = area & before.rect() & after.rect();
-    if (inside.isEmpty())
+    if (before.size() != after.size() || before.format() != QImage::Format_RGB32
+        || after.format() != QImage::Format_RGB32)
         return 0;
-    const QImage a = opaqueBox(before, inside);
-    const QImage b = opaqueBox(after, inside);
     int changed = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
+    for (int y = 0; y < before.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+        for (int x = 0; x < before.width(); ++x) {
             const QRgb pa = rowA[x];
             const QRgb pb = rowB[x];
             const int most = std::max({std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
@@ -66,6 +59,37 @@ int changedPixels(const QImage &before, const QImage &after, const QRect &area, 
         }
     }
     return changed;
+}
+
+// The keyboard taken from `focus` to an empty item of the harness's own while `look` runs, then
+// given back with the reason it had. The empty item sits in no scroll area, so nothing moves: in
+// the pop-up that holds `focus` (a sheet's, a menu's), as when Tab moves on within it, else in
+// the window's content.
+template<typename Look>
+void withoutKeyboard(QQuickWindow *window, QQuickItem *focus, Look look)
+{
+    const QVariant reason = focus->property("focusReason");
+    QQuickItem *home = window->contentItem();
+    for (QQuickItem *at = focus->parentItem(); at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem")) {
+            home = at;
+            break;
+        }
+    }
+    QQuickItem elsewhere(home);
+    elsewhere.forceActiveFocus(Qt::OtherFocusReason);
+    look();
+    focus->forceActiveFocus(reason.isValid() ? Qt::FocusReason(reason.toInt()) : Qt::OtherFocusReason);
+}
+
+// The pixels of `area` (window coordinates) that change when the keyboard leaves `focus`: the
+// picture without it, then the first picture after it comes back (a text cursor starts a blink
+// shown).
+int ringAround(QQuickWindow *window, QQuickItem *focus, const QRect &area)
+{
+    QImage without;
+    withoutKeyboard(window, focus, [&] { without = windowPicture(window, area); });
+    return changedPixels(without, windowPicture(window, area), 40);
 }
 
 } // namespace
@@ -85,23 +109,10 @@ QString focusDump(QQuickWindow *window)
     const QRectF windowRect(QPointF(0, 0), window->size());
     const QRectF itemBox = focus->mapRectToScene(QRectF(0, 0, focus->width(), focus->height()));
     const QRectF shown = visibleRect(focus, windowRect);
-    QImage without;
-
-    // The window with the keyboard on an empty item of its own (in no scroll area, so nothing
-    // moves), then with it back: the first picture after the keyboard comes back (a text cursor
-    // starts a blink shown).
-    const QVariant reason = focus->property("focusReason");
-    {
-        QQuickItem elsewhere(window->contentItem());
-        elsewhere.forceActiveFocus(Qt::OtherFocusReason);
-        without = window->grabWindow();
-        focus->forceActiveFocus(reason.isValid() ? Qt::FocusReason(reason.toInt()) : Qt::OtherFocusReason);
-    }
-    const QImage with = window->grabWindow();
-    const qreal scale = with.width() / std::max<qreal>(1, window->width());
     // Near the item: its own ring, or the frame of the field it is the text of.
-    const QRectF around = itemBox.adjusted(-16, -16, 16, 16) & windowRect;
-    const QRect pixels = QRectF(around.topLeft() * scale, around.size() * scale).toAlignedRect();
+    const QRect around = itemBox.adjusted(-16, -16, 16, 16).toAlignedRect() & windowRect.toAlignedRect();
+
+    const int ring = ringAround(window, focus, around);
 
     QString dump;
     dump += QStringLiteral("focus\t") + (focus->objectName().isEmpty() ? QStringLiteral("-") : focus->objectName())
@@ -115,7 +126,7 @@ QString focusDump(QQuickWindow *window)
     // A menu's entry shows the keyboard by its highlight, which stays while the keyboard is away.
     dump += QStringLiteral("focus.highlighted\t")
         + (focus->property("highlighted").toBool() ? QStringLiteral("yes") : QStringLiteral("no")) + QLatin1Char('\n');
-    dump += QStringLiteral("focus.ring\t") + QString::number(changedPixels(without, with, pixels, 40)) + QLatin1Char('\n');
+    dump += QStringLiteral("focus.ring\t") + QString::number(ring) + QLatin1Char('\n');
     return dump;
 }
 
