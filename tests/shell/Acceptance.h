@@ -189,12 +189,13 @@ public:
         return run;
     }
 
-    Run runProgram(const QStringList &arguments)
+    // Runs the program and waits for it to quit, killing it after `timeoutMs`.
+    Run runProgram(const QStringList &arguments, int timeoutMs = 120000)
     {
         QProcess process;
         startProgram(process, arguments);
         Run run;
-        if (!process.waitForFinished(120000)) {
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished();
             run.err = QStringLiteral("the program did not quit");

@@ -148,9 +148,14 @@ class KeyboardAcceptance : public QObject, public Rig
         settings.setValue("orvu.skin", skin);
         settings.setValue("orvu.appearance", scheme);
     }
+    // The window at `size`. The opening cover fades out over the first steps' pauses; from then on
+    // each step waits for what the one before started (a page's items made, a sheet opened or
+    // closed, the frame after a key), not for a fixed time.
+    static QStringList startSteps(const QString &size) { return {"--resize", size, "--settle-ms", "0"}; }
+    // A walk of every page or every sheet is one long run: on a busy machine it may take minutes.
     void run(const QStringList &steps)
     {
-        expectClean(runProgram(QStringList{"--wait-workspace"} + steps + QStringList{"--quit-after", "0"}));
+        expectClean(runProgram(QStringList{"--wait-workspace"} + steps + QStringList{"--quit-after", "0"}, 600000));
     }
 
     static void looks_data()
@@ -207,13 +212,11 @@ private Q_SLOTS:
         QFETCH(QString, size);
         seedSample("longitudinal");
         setLook(skin, scheme);
-        // A few pages a run, so a run stays short on a busy machine.
-        for (qsizetype first = 0; first < sections().size(); first += 5) {
-            QStringList steps{"--resize", size, "--settle-ms", "200"};
-            for (const auto &section : sections().mid(first, 5))
-                steps << "--section" << section.first << "--tab-walk" << "150" << path("walk-" + section.first + ".txt");
-            run(steps);
-        }
+        // Every page in one run of the program: the walks do not depend on one another.
+        QStringList steps = startSteps(size);
+        for (const auto &section : sections())
+            steps << "--section" << section.first << "--tab-walk" << "150" << path("walk-" + section.first + ".txt");
+        run(steps);
 
         const int height = size.section(QLatin1Char('x'), 1).toInt() - 26;
         QStringList found;
@@ -242,17 +245,16 @@ private Q_SLOTS:
         QFETCH(QString, size);
         seedSample("longitudinal");
         setLook(skin, scheme);
-        for (int first = 0; first < flows().size(); first += 6) {
-            QStringList steps{"--resize", size, "--settle-ms", "200"};
-            for (int i = first; i < std::min<int>(first + 6, flows().size()); ++i) {
-                const Flow &flow = flows()[i];
-                steps << "--section" << flow.section << "--focus" << flow.opener << "--keys" << flow.keys
-                      << "--dump-focus" << path(QStringLiteral("opened-%1.txt").arg(i)) << "--tab-walk" << "60"
-                      << path(QStringLiteral("sheet-%1.txt").arg(i)) << "--keys" << "Escape" << "--dump-focus"
-                      << path(QStringLiteral("closed-%1.txt").arg(i));
-            }
-            run(steps);
+        // Every flow in one run of the program: each sheet is closed before the next opens.
+        QStringList steps = startSteps(size);
+        for (int i = 0; i < flows().size(); ++i) {
+            const Flow &flow = flows()[i];
+            steps << "--section" << flow.section << "--focus" << flow.opener << "--keys" << flow.keys << "--dump-focus"
+                  << path(QStringLiteral("opened-%1.txt").arg(i)) << "--tab-walk" << "60"
+                  << path(QStringLiteral("sheet-%1.txt").arg(i)) << "--keys" << "Escape" << "--dump-focus"
+                  << path(QStringLiteral("closed-%1.txt").arg(i));
         }
+        run(steps);
 
         const int height = size.section(QLatin1Char('x'), 1).toInt() - 26;
         QStringList found;
