@@ -155,8 +155,8 @@ private Q_SLOTS:
         QCOMPARE(QDir(vaultFolder() + QStringLiteral("/Vault")).entryList(QDir::Files).size(), 2);
     }
 
-    // A library a later version wrote opens read-only: the card and the notice say so, and the
-    // library file is the same after the session.
+    // A library a later version wrote opens read-only: the card, the notice and the sidebar say
+    // so, the name cannot be saved, and the library file is the same after the session.
     void aLaterVersionsLibraryShowsReadOnly()
     {
         QByteArray text = test::sampleLibrary().encode();
@@ -170,10 +170,15 @@ private Q_SLOTS:
         file.close();
         const QMap<QString, QByteArray> before = everything(path("data"));
 
-        const Dump dump = runAndDump({"--wait-workspace", "--section", "privacy", "--settle-ms", "300"});
+        // A name typed and "Save name" clicked: the button takes no click, so no refusal pops up.
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "privacy", "--type", "profile.name", "Ada",
+                                      "--click", "profile.saveName", "--settle-ms", "300"});
         QVERIFY(dump.has("vaultCard.badge", "READ-ONLY"));
+        QVERIFY2(dump.named("toast.message").isEmpty(), qPrintable(dump.named("toast.message").join(", ")));
         QVERIFY(dump.has("vaultCard.message", FileSystemError::laterVersionSentence));
         QVERIFY(dump.hasText(FileSystemError::laterVersionSentence));
+        QVERIFY(dump.hasText(QStringLiteral("READ-ONLY VAULT")));
+        QVERIFY(!dump.hasText(QStringLiteral("LOCAL VAULT READY")));
         QMap<QString, QByteArray> after = everything(path("data"));
         after.remove(lockFile()); // the window's process lock, made by its start
         QCOMPARE(after, before);

@@ -125,7 +125,7 @@ ColumnLayout {
                         objectName: "profile.saveName"
                         buttonStyle: "primary"
                         text: "Save name"
-                        enabled: PrivacyRules.canSaveName(nameField.text)
+                        enabled: !AppModel.isLibraryReadOnly && PrivacyRules.canSaveName(nameField.text)
                         onClicked: AppModel.saveProfileName(nameField.text)
                     }
                 }

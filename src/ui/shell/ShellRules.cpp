@@ -82,12 +82,15 @@ QString navBadgeMeaning(OrvuSection section, const NavCounts &counts)
     }
 }
 
-SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders)
+SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders, bool libraryReadOnly)
 {
     if (!vaultReady)
         return {true, QStringLiteral("VAULT UNAVAILABLE"),
                 QStringLiteral("Orvu cannot save reports until ") + wording::keyringNoun()
                     + QStringLiteral(" access is available.")};
+    if (libraryReadOnly)
+        return {true, QStringLiteral("READ-ONLY VAULT"),
+                QStringLiteral("A later version of Orvu wrote this library: nothing you do here is saved.")};
     if (connectedProviders >= 1)
         return {false, countNumber(connectedProviders) + QStringLiteral(" AI CONNECTED"),
                 QStringLiteral("Cloud disclosure or local processing is confirmed per report.")};
@@ -319,9 +322,9 @@ QString ShellRules::navBadgeMeaning(int section, const QVariantMap &counts)
     return which ? rules::navBadgeMeaning(*which, navCounts(counts)) : QString();
 }
 
-QVariantMap ShellRules::sidebarStatus(bool vaultReady, int connectedProviders)
+QVariantMap ShellRules::sidebarStatus(bool vaultReady, int connectedProviders, bool libraryReadOnly)
 {
-    const rules::SidebarStatus status = rules::sidebarStatus(vaultReady, connectedProviders);
+    const rules::SidebarStatus status = rules::sidebarStatus(vaultReady, connectedProviders, libraryReadOnly);
     return {{QStringLiteral("urgent"), status.urgent},
             {QStringLiteral("title"), status.title},
             {QStringLiteral("message"), status.message}};

@@ -47,9 +47,10 @@ struct SidebarStatus
     QString title;
     QString message;
 };
-// An unusable vault wins over connected providers; with the vault ready, any connected provider
-// gives "<count> AI CONNECTED" (no singular form).
-SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders);
+// An unusable vault wins over connected providers; so does a library opened read-only (a later
+// version wrote it): nothing the window does is saved, which the status must not call ready. With
+// the vault ready, any connected provider gives "<count> AI CONNECTED" (no singular form).
+SidebarStatus sidebarStatus(bool vaultReady, qint64 connectedProviders, bool libraryReadOnly = false);
 
 // "ORVU <version> · PRIVATE PILOT"; "DEV" stands in for a missing version. The version is used as
 // it is, untrimmed.
@@ -125,7 +126,7 @@ public:
     Q_INVOKABLE static QString navBadge(int section, const QVariantMap &counts);
     Q_INVOKABLE static QString navBadgeMeaning(int section, const QVariantMap &counts);
     // {"urgent", "title", "message"}.
-    Q_INVOKABLE static QVariantMap sidebarStatus(bool vaultReady, int connectedProviders);
+    Q_INVOKABLE static QVariantMap sidebarStatus(bool vaultReady, int connectedProviders, bool libraryReadOnly);
     // The version line for the application's version ("" for none).
     Q_INVOKABLE static QString versionLabel(const QString &version);
     // {"title", "message", "hint"}; the message is the coordinator's vaultStatusMessage (null or a text).

@@ -26,7 +26,8 @@ Item {
         scanned: AppModel.scannedCount,
         reviewedSheets: AppModel.reviewedSheetCount
     })
-    readonly property var status: ShellRules.sidebarStatus(AppModel.isLocalVaultReady, AppModel.connectedProviderCount)
+    readonly property var status: ShellRules.sidebarStatus(AppModel.isLocalVaultReady, AppModel.connectedProviderCount,
+                                                          AppModel.isLibraryReadOnly)
 
     // The height every part takes at its full spacing (the navigation list at its full length),
     // worked out from those parts' own sizes, never from the compact ones, so the choice below

@@ -95,25 +95,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("vaultReady");
         QTest::addColumn<int>("connected");
+        QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("urgent");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
+        const QString readOnlyMessage =
+            QStringLiteral("A later version of Orvu wrote this library: nothing you do here is saved.");
         const QString keyringMessage =
             QStringLiteral("Orvu cannot save reports until system keyring access is available.");
-        QTest::newRow("vault unavailable, nothing connected") << false << 0 << true << "VAULT UNAVAILABLE" << keyringMessage;
-        QTest::newRow("vault unavailable wins over providers") << false << 2 << true << "VAULT UNAVAILABLE" << keyringMessage;
+        QTest::newRow("vault unavailable, nothing connected") << false << 0 << false << true << "VAULT UNAVAILABLE" << keyringMessage;
+        QTest::newRow("vault unavailable wins over providers") << false << 2 << false << true << "VAULT UNAVAILABLE" << keyringMessage;
+        QTest::newRow("vault unavailable wins over read-only") << false << 0 << true << true << "VAULT UNAVAILABLE" << keyringMessage;
+        QTest::newRow("read-only, nothing connected") << true << 0 << true << true << "READ-ONLY VAULT" << readOnlyMessage;
+        QTest::newRow("read-only wins over providers") << true << 3 << true << true << "READ-ONLY VAULT" << readOnlyMessage;
         QTest::newRow("one provider: no singular form")
-            << true << 1 << false << "1 AI CONNECTED" << "Cloud disclosure or local processing is confirmed per report.";
+            << true << 1 << false << false << "1 AI CONNECTED" << "Cloud disclosure or local processing is confirmed per report.";
         QTest::newRow("six providers")
-            << true << 6 << false << "6 AI CONNECTED" << "Cloud disclosure or local processing is confirmed per report.";
+            << true << 6 << false << false << "6 AI CONNECTED" << "Cloud disclosure or local processing is confirmed per report.";
         QTest::newRow("ready, none connected")
-            << true << 0 << false << "LOCAL VAULT READY" << "Reports remain encrypted here until you connect a provider.";
+            << true << 0 << false << false << "LOCAL VAULT READY" << "Reports remain encrypted here until you connect a provider.";
     }
     void sidebarStatus()
     {
         QFETCH(bool, vaultReady);
         QFETCH(int, connected);
-        const rules::SidebarStatus status = rules::sidebarStatus(vaultReady, connected);
+        QFETCH(bool, readOnly);
+        const rules::SidebarStatus status = rules::sidebarStatus(vaultReady, connected, readOnly);
         QTEST(status.urgent, "urgent");
         QTEST(status.title, "title");
         QTEST(status.message, "message");
