@@ -14,7 +14,14 @@ Item {
     // The opening cover stays while the workspace opens and until the first screen is built, and
     // for good when the window refuses to open the vault.
     readonly property bool _refused: AppModel.vaultRefusal.length > 0
-    readonly property bool _opening: AppModel.isLoadingWorkspace || !screen.firstBuilt || _refused
+    readonly property bool _opening: AppModel.isLoadingWorkspace || !screen.firstBuilt || !_primed || _refused
+    // The panel's text is rasterised once while the opening cover still hides everything, so the
+    // first frame of the panel fading in does not rasterise all of it (GlyphPrimer). For that the
+    // panel is in the scene, laid out and drawn at no opacity (so nothing of it shows), for the
+    // frame before; the frame after primes it and lifts the cover.
+    property bool _primed: false
+    readonly property bool _priming: !_primed && !AppModel.isLoadingWorkspace && screen.firstBuilt && !_refused
+                                     && !AppModel.isPrivacyLocked
     readonly property bool covered: AppModel.isPrivacyLocked || _opening
     // Which cover shows: a refusal wins over everything, the lock over the opening screen.
     readonly property string cover: _refused ? "vaultOpening"
@@ -37,7 +44,7 @@ Item {
         anchors.margins: Units.panelMargin
         opacity: root.covered ? 0 : 1
         enabled: !root.covered
-        visible: opacity > 0
+        visible: opacity > 0 || root._priming
         Accessible.ignored: root.covered
         // The page keys that no control inside the panel took (the sidebar's entries take the
         // arrows, buttons Space, fields Home and End) move the screen area.
@@ -427,6 +434,10 @@ Item {
         target: root.Window.window
         function onFrameSwapped() {
             root._framed = true
+            if (root._priming) {
+                primer.start()
+                return
+            }
             if (root._opening)
                 return
             enabled = false
@@ -454,6 +465,16 @@ Item {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             homeLater.restart()
+        }
+    }
+
+    // Primes in a turn of its own, not in the one of the frame that laid the panel out.
+    Timer {
+        id: primer
+        interval: 0
+        onTriggered: {
+            GlyphPrimer.prime(panel)
+            root._primed = true
         }
     }
 
