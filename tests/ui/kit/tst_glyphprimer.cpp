@@ -1,3 +1,4 @@
+#include "ImageDifference.h"
 #include "ui/kit/GlyphPrimer.h"
 #include "ui/kit/Kit.h"
 
@@ -10,25 +11,11 @@
 #include <QSGRendererInterface>
 #include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace orvu::ui;
 
 namespace {
-
-// The largest difference of any channel of any pixel.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
 
 // A white window holding `items` (QML) inside a panel at a fraction of a pixel from the corner.
 QByteArray windowWith(const QByteArray &items)

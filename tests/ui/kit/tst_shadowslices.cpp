@@ -1,3 +1,4 @@
+#include "ImageDifference.h"
 #include "ui/kit/ShadowSlices.h"
 
 #include <QGuiApplication>
@@ -5,7 +6,6 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <cstdlib>
 #include <vector>
 
 using namespace orvu::ui;
@@ -38,19 +38,6 @@ void drawStretched(QPainter &painter, const QRectF &target, const ShadowSlice &s
         for (int column = 0; column < 3; ++column)
             painter.drawImage(QRectF(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1])), slice.image,
                               QRectF(QPointF(us[column], us[row]), QPointF(us[column + 1], us[row + 1])));
-}
-
-// The largest difference of any channel of any pixel.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
 }
 
 } // namespace

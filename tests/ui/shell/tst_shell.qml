@@ -53,7 +53,8 @@ TestCase {
     }
 
     // With the workspace open when the window's content is made, the first screen is built after
-    // the first frame, behind the opening cover, which goes once the screen is there.
+    // the first frame, behind the opening cover, which goes once the screen is there and a frame
+    // has laid it out under the cover (its text's glyphs are made then).
     function test_screenIsBuiltAfterTheFirstFrame() {
         verify(!AppModel.isLoadingWorkspace)
         const root = createTemporaryObject(rootComponent, testCase)
@@ -62,7 +63,7 @@ TestCase {
         compare(root.cover, "vaultOpening")
         waitForRendering(root)
         tryVerify(() => content.item !== null && content.item.objectName === "screen.today")
-        compare(root.cover, "")
+        tryCompare(root, "cover", "")
         // Later sections are built at once.
         AppModel.selection = AppModel.Section.Records
         compare(content.item.objectName, "screen.records")
