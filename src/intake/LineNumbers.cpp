@@ -219,12 +219,15 @@ std::optional<Reading> read(const Written &written, const Context &context)
         return signedReading(alternatives.first().value, false);
 
     // The line's reference decides when exactly one reading fits it.
+    // An upper limit alone ("< 34", "Up to 5.0") bounds no value from below: a marker or an
+    // antibody may lie a hundred times above it ("Anti-TPO 1,020 UI/mL < 34"), so it never rules
+    // out the reading above it.
     const auto fitsReferences = [&context](const Alternative &alternative) {
         if (context.references.isEmpty())
             return false;
         for (const QString &reference : context.references) {
             const auto bounds = boundsOf(reference, alternative.style);
-            if (!bounds || !fits(alternative.value, *bounds))
+            if (!bounds || (!fits(alternative.value, *bounds) && (bounds->low || alternative.value < *bounds->high)))
                 return false;
         }
         return true;

@@ -371,6 +371,14 @@ std::optional<Reading> read(const QString &cleaned)
             i = from + 2;
             continue;
         }
+        // A specimen's or accession's number in its own column before the value: a run of seven
+        // or more digits, written without groups, with a number after it ("Sodium Serum
+        // 2602160045 139 mmol/L"). No result is printed that way beside another number.
+        if (numberFollows && token.comparison.isEmpty() && token.written == token.number
+            && token.number.size() >= 7 && isAllDigits(token.number)) {
+            tokens[i].kind = Token::Kind::date; // left out of the name as a date is
+            continue;
+        }
         if (!token.comparison.isEmpty() && (numberFollows || unitThenNumber)
             && !isPartOfName(tokens, numberFollows ? i + 1 : i + 2)) {
             referencesBefore.append(i);
