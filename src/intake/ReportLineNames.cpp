@@ -104,6 +104,16 @@ bool isConjunction(QStringView word)
     return words.contains(word.toString().toLower());
 }
 
+// The sample type a report prints in a column of its own after the name ("Glucose Fasting Serum
+// 5.4 mmol/L", "HbA1c Whole Blood EDTA 6.1 %"); `whole` is the word before "Blood".
+bool isSampleTypeWord(QStringView word, bool afterBlood)
+{
+    static const QStringList words{QStringLiteral("serum"), QStringLiteral("plasma"), QStringLiteral("edta"),
+                                   QStringLiteral("blood"), QStringLiteral("suero"), QStringLiteral("plasma")};
+    const QString lower = word.toString().toLower();
+    return afterBlood ? lower == QLatin1StringView("whole") : words.contains(lower);
+}
+
 bool isTimeOfDay(QStringView word)
 {
     static const QStringList words{QStringLiteral("am"), QStringLiteral("pm"), QStringLiteral("a.m"),
@@ -155,6 +165,17 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
             break;
         }
     }
+    // A sample type in its own column after a name that reads without it ("Glucose Fasting Serum
+    // 5.4", "HbA1c Whole Blood EDTA 6.1"), not one the name writes after a comma or in brackets.
+    qsizetype words = end.words;
+    bool afterBlood = false;
+    while (words > 1 && isSampleTypeWord(tokens.at(words - 1)->text, afterBlood)) {
+        afterBlood = tokens.at(words - 1)->text.compare(QLatin1StringView("blood"), Qt::CaseInsensitive) == 0;
+        --words;
+    }
+    if (words < end.words && !afterBlood && !tokens.at(words - 1)->text.endsWith(QLatin1Char(','))
+        && LabNames::isKnown(joined(words)))
+        end.words = words;
     return end;
 }
 
