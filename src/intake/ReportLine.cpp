@@ -180,6 +180,15 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
             ++i;
             continue;
         }
+        // A microscope's field written in words: "8 por campo", "6 x campo".
+        if ((word.compare(u"por", Qt::CaseInsensitive) == 0 || word.compare(u"x", Qt::CaseInsensitive) == 0)
+            && i + 1 < tokens.size() && tokens.at(i + 1).kind == Token::Kind::word
+            && bare(tokens.at(i + 1).text).compare(u"campo", Qt::CaseInsensitive) == 0) {
+            e.unit = word + QLatin1Char(' ') + bare(tokens.at(i + 1).text);
+            e.unitKind = UnitKind::lab;
+            ++i;
+            continue;
+        }
         if (!hasLetter(token.text) && !token.text.contains(QLatin1Char('%')))
             continue; // a date, a time or a previous result between the value and its unit
         QString unit = trimmedOf(token.text, u",;()[]").toString();
