@@ -31,17 +31,6 @@ bool isNegation(QStringView word)
            || word.compare(u"nao", Qt::CaseInsensitive) == 0;
 }
 
-// A flag printed before the value: "H", "L", "A", "(H)", "+", "↑", "High".
-bool isFlagBeforeValue(QStringView text)
-{
-    static const QStringList marks{QStringLiteral("A"), QStringLiteral("(A)"), QStringLiteral("(H)"),
-                                   QStringLiteral("(L)"), QStringLiteral("+"), QStringLiteral("-"),
-                                   QStringLiteral("H*"), QStringLiteral("L*"), QStringLiteral("(+)")};
-    // A lower-case "h" is hours ("Cortisol 8 h"), where a high value's flag is a capital.
-    if (trimmedOf(text, u"()[]") == u"h")
-        return false;
-    return marks.contains(text) || words::is(text, Role::flag) || words::is(bare(text), Role::flag);
-}
 
 // A unit printed before the value, as units-first layouts have it: "mmol/L", "(mg/dL)", "%".
 std::optional<std::pair<QString, bool>> unitBeforeValue(QStringView text)
@@ -123,6 +112,18 @@ bool isTimeOfDay(QStringView word)
 
 } // namespace
 
+// A flag printed before the value: "H", "L", "A", "(H)", "+", "↑", "High".
+bool isFlagBeforeValue(QStringView text)
+{
+    static const QStringList marks{QStringLiteral("A"), QStringLiteral("(A)"), QStringLiteral("(H)"),
+                                   QStringLiteral("(L)"), QStringLiteral("+"), QStringLiteral("-"),
+                                   QStringLiteral("H*"), QStringLiteral("L*"), QStringLiteral("(+)")};
+    // A lower-case "h" is hours ("Cortisol 8 h"), where a high value's flag is a capital.
+    if (trimmedOf(text, u"()[]") == u"h")
+        return false;
+    return marks.contains(text) || words::is(text, Role::flag) || words::is(bare(text), Role::flag);
+}
+
 NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
 {
     NameEnd end;
@@ -154,7 +155,8 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
                    && (LabNames::key(last).isEmpty() || !LabNames::isKnown(joined(end.words)))) {
             end.flag = true;
             --end.words;
-        } else if (end.unit.isEmpty() && !end.flag) {
+        } else if (end.unit.isEmpty()) {
+            // The unit before the value, or before the flag column: "Creatinine umol/L L 52".
             const auto unit = unitBeforeValue(last);
             if (!unit)
                 break;

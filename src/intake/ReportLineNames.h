@@ -53,6 +53,9 @@ bool opensTwoUnitTime(const QList<Token> &tokens, qsizetype index);
 // the number are made dates, left out of the name as a date is.
 bool setAsideLabelledPrevious(QList<Token> &tokens, qsizetype index);
 
+// A flag printed before the value: "H", "L", "A", "(H)", "+", "↑", "High".
+bool isFlagBeforeValue(QStringView text);
+
 // A laboratory unit or a count of cells, as written after a reference range: "mmol/L", "(g/dL)".
 bool isLabUnit(QStringView text);
 
