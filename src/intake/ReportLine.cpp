@@ -356,10 +356,12 @@ std::optional<Reading> read(const QString &cleaned)
         const bool reference = token.kind == Token::Kind::range
                                || (token.kind == Token::Kind::number && !token.comparison.isEmpty());
         // ... and a flag between the unit and the value: "Hemoglobin 12.0-16.0 g/dL L 10.9".
-        const bool flagBetween = i + 2 < tokens.size() && tokens.at(i + 2).kind == Token::Kind::word
-                                 && isFlagBeforeValue(tokens.at(i + 2).text) && plainNumberAt(i + 3);
-        const bool unitThenNumber = reference && !numberFollows && unitBetween < 0 && (plainNumberAt(i + 2) || flagBetween)
-                                    && tokens.at(i + 1).kind == Token::Kind::word && isLabUnit(tokens.at(i + 1).text);
+        const bool unitThenNumber = reference && !numberFollows && unitBetween < 0 && i + 2 < tokens.size()
+                                    && tokens.at(i + 1).kind == Token::Kind::word
+                                    && (plainNumberAt(i + 2)
+                                        || (tokens.at(i + 2).kind == Token::Kind::word && plainNumberAt(i + 3)
+                                            && isFlagBeforeValue(tokens.at(i + 2).text)))
+                                    && isLabUnit(tokens.at(i + 1).text);
         if (token.kind == Token::Kind::range) {
             if (i == 0 || !(numberFollows || unitThenNumber))
                 return std::nullopt;
