@@ -131,7 +131,7 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
     for (qsizetype i = value + 1; i < tokens.size(); ++i) {
         const Token &token = tokens.at(i);
         const qsizetype distance = i - value;
-        if (token.kind == Token::Kind::range || (token.kind == Token::Kind::number && !token.comparison.isEmpty())) {
+        if (isReference(token)) {
             e.references.append(referenceText(token));
             continue;
         }
@@ -353,8 +353,7 @@ std::optional<Reading> read(const QString &cleaned)
             return at < tokens.size() && tokens.at(at).kind == Token::Kind::number && tokens.at(at).comparison.isEmpty();
         };
         const bool numberFollows = plainNumberAt(i + 1);
-        const bool reference = token.kind == Token::Kind::range
-                               || (token.kind == Token::Kind::number && !token.comparison.isEmpty());
+        const bool reference = isReference(token);
         // ... and a flag between the unit and the value: "Hemoglobin 12.0-16.0 g/dL L 10.9".
         const bool unitThenNumber = reference && !numberFollows && unitBetween < 0 && i + 2 < tokens.size()
                                     && tokens.at(i + 1).kind == Token::Kind::word

@@ -17,11 +17,6 @@ namespace words = ReportVocabulary;
 
 namespace {
 
-bool isReference(const Token &token)
-{
-    return token.kind == Token::Kind::range || (token.kind == Token::Kind::number && !token.comparison.isEmpty());
-}
-
 bool isPlainNumber(const Token &token)
 {
     return token.kind == Token::Kind::number && token.comparison.isEmpty() && !token.titre;

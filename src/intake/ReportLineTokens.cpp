@@ -95,6 +95,11 @@ QString withLatinDigits(const QString &text, bool digits)
     return out;
 }
 
+bool isReference(const Token &token)
+{
+    return token.kind == Token::Kind::range || (token.kind == Token::Kind::number && !token.comparison.isEmpty());
+}
+
 bool writesAsciiNumbers(QStringView line)
 {
     for (qsizetype start = 0; start < line.size();) {

@@ -61,6 +61,9 @@ struct Token
     int cell = 0;
 };
 
+// A reference rather than a value: a range, or a number written with its limit ("< 5.7").
+bool isReference(const Token &token);
+
 // The line's tokens: pipe-table cells apart, list numbers, bullets and dot leaders left out.
 struct Line
 {
