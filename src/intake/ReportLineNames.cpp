@@ -94,11 +94,12 @@ bool isConjunction(QStringView word)
 }
 
 // The sample type a report prints in a column of its own after the name ("Glucose Fasting Serum
-// 5.4 mmol/L", "HbA1c Whole Blood EDTA 6.1 %"); `whole` is the word before "Blood".
+// 5.4 mmol/L", "HbA1c Whole Blood EDTA 6.1 %"); `afterBlood`: the word before "Blood", which is
+// one only as "Whole".
 bool isSampleTypeWord(QStringView word, bool afterBlood)
 {
     static const QStringList words{QStringLiteral("serum"), QStringLiteral("plasma"), QStringLiteral("edta"),
-                                   QStringLiteral("blood"), QStringLiteral("suero"), QStringLiteral("plasma")};
+                                   QStringLiteral("blood"), QStringLiteral("suero")};
     const QString lower = word.toString().toLower();
     return afterBlood ? lower == QLatin1StringView("whole") : words.contains(lower);
 }
@@ -268,12 +269,13 @@ bool isPartOfName(const QList<Token> &tokens, qsizetype index)
     if (index > 0 && isTypeWord(tokens.at(index - 1).text) && token.number.size() <= 2 && isAllDigits(token.number)
         && wordFollows)
         return true;
-    const bool small = token.comparison.isEmpty() && isAllDigits(token.number) && token.number.size() <= 2;
-    // Numbers joined in a name: "VIH 1 y 2", "HIV 1 and 2", "HSV 1 & 2".
+    // A number of one or two digits, written without a limit.
     const auto smallAt = [&tokens](qsizetype at) {
         return at >= 0 && at < tokens.size() && tokens.at(at).kind == Token::Kind::number
                && tokens.at(at).comparison.isEmpty() && isAllDigits(tokens.at(at).number) && tokens.at(at).number.size() <= 2;
     };
+    const bool small = smallAt(index);
+    // Numbers joined in a name: "VIH 1 y 2", "HIV 1 and 2", "HSV 1 & 2".
     if (small && smallAt(index + 2) && isConjunction(tokens.at(index + 1).text) && anyNumberAfter(tokens, index + 2))
         return true;
     if (small && smallAt(index - 2) && isConjunction(tokens.at(index - 1).text) && anyNumberAfter(tokens, index))
