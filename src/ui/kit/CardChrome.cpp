@@ -33,7 +33,7 @@ public:
                            int *border, int *margin)
     {
         static QMutex mutex;
-        static QHash<QQuickWindow *, QHash<QString, Entry>> cache;
+        static QHash<QQuickWindow *, QHash<ShadowSlices::Key, Entry>> cache;
         QMutexLocker lock(&mutex);
         auto windowEntry = cache.find(window);
         if (windowEntry == cache.end()) {
@@ -48,7 +48,7 @@ public:
                 },
                 Qt::DirectConnection);
         }
-        const QString key = ShadowSlices::key(radius, blur, colour, dpr);
+        const ShadowSlices::Key key = ShadowSlices::key(radius, blur, colour, dpr);
         auto found = windowEntry->find(key);
         if (found == windowEntry->end()) {
             const ShadowSlice slice = ShadowSlices::get(radius, blur, colour, dpr);
@@ -509,9 +509,8 @@ private:
         if (bottom - top < 1)
             return {};
 
-        const QString key = ShadowSlices::key(look.radius, look.blur, look.shadow, dpr)
-            + QStringLiteral("/%1/%2/%3/%4/%5/%6/%7").arg(look.width).arg(look.height).arg(look.fill.rgba(), 8, 16)
-                  .arg(look.offsetX).arg(look.offsetY).arg(top).arg(apart);
+        const RowKey key{ShadowSlices::key(look.radius, look.blur, look.shadow, dpr), look.width, look.height,
+                         look.fill.rgba(), look.offsetX, look.offsetY, top, apart};
         if (key != m_rowKey || m_row.isNull()) {
             const auto row = [&](void (SoftwareChromeNode::*paint)(QPainter &, const QRectF &) const) {
                 QImage image(int(right - left), 1, QImage::Format_ARGB32_Premultiplied);
@@ -532,7 +531,20 @@ private:
 
     QImage m_row;
     QImage m_fillRow;
-    QString m_rowKey;
+    // What the rows were made for.
+    struct RowKey
+    {
+        ShadowSlices::Key shadow;
+        qreal width = 0;
+        qreal height = 0;
+        QRgb fill = 0;
+        qreal offsetX = 0;
+        qreal offsetY = 0;
+        qreal top = 0;
+        bool apart = false;
+        friend bool operator==(const RowKey &, const RowKey &) = default;
+    };
+    RowKey m_rowKey;
 };
 
 // The hardware scene graph's tree: a transform-less parent holding the shadow and the chrome.

@@ -64,7 +64,7 @@ private:
 struct Table
 {
     QMutex mutex;
-    QHash<QString, std::shared_ptr<SliceJob>> jobs;
+    QHash<ShadowSlices::Key, std::shared_ptr<SliceJob>> jobs;
 };
 
 Table &table()
@@ -159,16 +159,16 @@ bool ShadowSlice::drawAligned(QPainter &painter, const QRectF &target, const QRe
     return true;
 }
 
-QString ShadowSlices::key(qreal radius, qreal blur, const QColor &colour, qreal dpr)
+ShadowSlices::Key ShadowSlices::key(qreal radius, qreal blur, const QColor &colour, qreal dpr)
 {
-    return QStringLiteral("%1/%2/%3/%4").arg(radius).arg(blur).arg(colour.rgba(), 8, 16).arg(dpr);
+    return {radius, blur, colour.rgba(), dpr};
 }
 
 void ShadowSlices::prepare(qreal radius, qreal blur, const QColor &colour, qreal dpr)
 {
     if (!colour.isValid() || colour.alpha() == 0 || !(dpr > 0))
         return;
-    const QString name = key(radius, blur, colour, dpr);
+    const Key name = key(radius, blur, colour, dpr);
     Table &slices = table();
     std::shared_ptr<SliceJob> job;
     {
@@ -186,7 +186,7 @@ void ShadowSlices::prepare(qreal radius, qreal blur, const QColor &colour, qreal
 
 ShadowSlice ShadowSlices::get(qreal radius, qreal blur, const QColor &colour, qreal dpr)
 {
-    const QString name = key(radius, blur, colour, dpr);
+    const Key name = key(radius, blur, colour, dpr);
     Table &slices = table();
     std::shared_ptr<SliceJob> job;
     {

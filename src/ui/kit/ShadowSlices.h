@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QString>
+#include <QHashFunctions>
 
 class QPainter;
 
@@ -44,8 +44,20 @@ public:
 
     // The slice made where it is asked for (what both of the above make).
     static ShadowSlice make(qreal radius, qreal blur, const QColor &colour, qreal dpr);
-    // The name of a slice's look, for caches.
-    static QString key(qreal radius, qreal blur, const QColor &colour, qreal dpr);
+    // A slice's look, for caches: compared and hashed without building a name on each paint.
+    struct Key
+    {
+        qreal radius = 0;
+        qreal blur = 0;
+        QRgb colour = 0;
+        qreal dpr = 0;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.radius, key.blur, key.colour, key.dpr);
+        }
+    };
+    static Key key(qreal radius, qreal blur, const QColor &colour, qreal dpr);
 };
 
 } // namespace orvu::ui
