@@ -115,7 +115,7 @@ private:
             xcb_intern_atom_reply(m_connection,
                                   xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr),
             &free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     QString actionName(xcb_atom_t action)
