@@ -816,6 +816,10 @@ private:
     // For entry points that change the library: true (and the later-version sentence shown) when
     // the library is a later version's and stays as it is.
     bool refuseWhileReadOnly();
+    // The report and value position of a local extraction's value the user is about to change;
+    // none (and the reason said) when the library is read-only or the value is not there.
+    std::optional<std::pair<qsizetype, qsizetype>> changeableLocalValue(const QString &reportID,
+                                                                        const QString &valueKey);
     void setLibraryReadOnly(bool readOnly);
     void setUnnamedOriginals(QStringList names, QString folder);
     // Hands the current state to the writer (with the originals its save records as to be

@@ -47,16 +47,23 @@ std::optional<std::pair<qsizetype, qsizetype>> localValueAt(const QList<HealthRe
 
 } // namespace
 
-bool AppModel::confirmLocalValue(const QString &reportID, const QString &valueKey)
+std::optional<std::pair<qsizetype, qsizetype>> AppModel::changeableLocalValue(const QString &reportID,
+                                                                              const QString &valueKey)
 {
     if (refuseWhileReadOnly())
-        return false;
+        return std::nullopt;
     const std::optional<QUuid> id = view::parseID(reportID);
     const auto at = localValueAt(m_reports, id ? reportIndex(*id) : std::nullopt, valueKey);
-    if (!at) {
+    if (!at)
         showToast(valueNotFoundToast);
+    return at;
+}
+
+bool AppModel::confirmLocalValue(const QString &reportID, const QString &valueKey)
+{
+    const auto at = changeableLocalValue(reportID, valueKey);
+    if (!at)
         return false;
-    }
     QList<HealthReport> reports = m_reports;
     reports[at->first].localScan->markers[at->second].needsReview = false;
     setReportList(std::move(reports));
@@ -67,14 +74,9 @@ bool AppModel::updateLocalValue(const QString &reportID, const QString &valueKey
                                 const QString &resultText, const QString &numericText, const QString &unit,
                                 const QString &sourcePageText)
 {
-    if (refuseWhileReadOnly())
+    const auto at = changeableLocalValue(reportID, valueKey);
+    if (!at)
         return false;
-    const std::optional<QUuid> id = view::parseID(reportID);
-    const auto at = localValueAt(m_reports, id ? reportIndex(*id) : std::nullopt, valueKey);
-    if (!at) {
-        showToast(valueNotFoundToast);
-        return false;
-    }
     // A value of the extraction is a number: the typed one must read.
     const std::optional<double> number = decimal::readTyped(text::trimmed(numericText));
     if (!number) {
