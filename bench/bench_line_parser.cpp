@@ -7,11 +7,14 @@
 #include "intake/OCRScanParser.h"
 
 #include "LineCorpus.h"
+#include "LineShapes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QHash>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -188,6 +191,48 @@ void printCorpusMisses()
     std::fflush(stdout);
 }
 
+// The generated sweep of report lines (the intake suite's fixed seed): how many read right, are
+// marked for review, are missed or read wrong; the parts the wrong ones share, most often first;
+// and, with `list`, every wrong line.
+void printSweep(bool list)
+{
+    using namespace orvu::lineshapes;
+    const QList<Report> reports = generate(sweepSeed, sweepReports, sweepLines);
+    const QList<Outcome> all = outcomes(reports);
+    int counts[4] = {};
+    QHash<QString, std::pair<int, int>> byPart; // lines, wrong
+    for (const Outcome &outcome : all) {
+        ++counts[int(outcome.kind)];
+        for (const QString &part : *outcome.parts) {
+            if (part.startsWith(QLatin1String("template:")))
+                continue;
+            auto &[lines, wrong] = byPart[part];
+            ++lines;
+            wrong += outcome.kind == Outcome::Kind::wrong ? 1 : 0;
+        }
+    }
+    std::printf("Generated sweep: %lld result lines in %lld reports: right %d, marked %d, missed %d, WRONG %d\n",
+                qlonglong(all.size()), qlonglong(reports.size()), counts[0], counts[1], counts[2], counts[3]);
+    QList<std::pair<QString, std::pair<int, int>>> parts;
+    for (auto it = byPart.cbegin(); it != byPart.cend(); ++it) {
+        if (it.value().second > 0)
+            parts.append({it.key(), it.value()});
+    }
+    std::sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) {
+        return a.second.second != b.second.second ? a.second.second > b.second.second : a.first < b.first;
+    });
+    for (const auto &[part, tally] : parts)
+        std::printf("  %4d wrong of %5d  %s\n", tally.second, tally.first, qPrintable(part));
+    if (list) {
+        for (const Outcome &outcome : all) {
+            if (outcome.kind == Outcome::Kind::wrong)
+                std::printf("%s\n", qPrintable(describe(outcome)));
+        }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 BENCHMARK(BM_LabelledCorpus)->Unit(benchmark::kMillisecond);
@@ -198,15 +243,20 @@ int main(int argc, char **argv)
 {
     if (!printCorpusScores())
         return 1;
-    // --misses: list the development lines read otherwise than labelled, then run the timings.
+    // --misses: list the development lines read otherwise than labelled; --sweep: the generated
+    // lines' counts, --sweep-list: and every line read wrong. Then the timings.
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--misses") {
+        const std::string_view option(argv[i]);
+        if (option == "--misses")
             printCorpusMisses();
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
+        else if (option == "--sweep" || option == "--sweep-list")
+            printSweep(option == "--sweep-list");
+        else
+            continue;
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        --i;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
