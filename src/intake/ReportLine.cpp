@@ -318,17 +318,24 @@ std::optional<Reading> read(const QString &cleaned)
                 first = i;
             early.append(tokens.at(i).text);
         }
+        // What follows the first number, past the bars of a table's cells.
+        qsizetype next = first + 1;
+        while (first >= 0 && next < tokens.size() && tokens.at(next).kind == Token::Kind::separator)
+            ++next;
         bool mayBeName = false;
-        if (first >= 0 && first + 1 < early.size()) {
-            const Token &after = tokens.at(first + 1);
+        if (first >= 0 && next < tokens.size() && (next == first + 1 ? first + 1 < early.size() : first > 0)) {
+            const Token &after = tokens.at(next);
             mayBeName = first == 0 || tokens.at(first).kind == Token::Kind::range || after.kind != Token::Kind::word
                         || (hasLetter(after.text) && words::unitKind(bare(after.text)) == UnitKind::none
-                            && !words::is(bare(after.text), Role::flag));
+                            && !words::is(bare(after.text), Role::flag))
+                        // a units-first layout: "CA 125 U/mL < 35.0 22.1"
+                        || (first > 0 && isLabUnit(after.text) && anyNumberAfter(tokens, next + 1));
         }
-        if (mayBeName) {
+        // The known name may follow other words of the name: an order code, "Antígeno CA 125".
+        for (qsizetype from = 0; mayBeName && nameEnd == 0 && from <= std::max<qsizetype>(0, first - 1); ++from) {
             for (qsizetype n = early.size(); n > first; --n) {
                 if (!LabNames::key(early.at(n - 1)).isEmpty()
-                    && LabNames::isKnown(early.first(n).join(QLatin1Char(' ')))) {
+                    && LabNames::isKnown(early.mid(from, n - from).join(QLatin1Char(' ')))) {
                     nameEnd = n;
                     break;
                 }
@@ -346,26 +353,18 @@ std::optional<Reading> read(const QString &cleaned)
     // a line of reference values.
     qsizetype value = -1;
     QList<qsizetype> referencesBefore;
-    qsizetype unitBetween = -1; // the unit between references before the value and the value
+    QString unitBetween; // the unit between references before the value and the value
     for (qsizetype i = nameEnd; i < tokens.size(); ++i) {
         const Token &token = tokens.at(i);
-        const auto plainNumberAt = [&tokens](qsizetype at) {
-            return at < tokens.size() && tokens.at(at).kind == Token::Kind::number && tokens.at(at).comparison.isEmpty();
-        };
-        const bool numberFollows = plainNumberAt(i + 1);
-        const bool reference = isReference(token);
+        const bool numberFollows = i + 1 < tokens.size() && tokens.at(i + 1).kind == Token::Kind::number
+                                   && tokens.at(i + 1).comparison.isEmpty();
         // ... and a flag between the unit and the value: "Hemoglobin 12.0-16.0 g/dL L 10.9".
-        const bool unitThenNumber = reference && !numberFollows && unitBetween < 0 && i + 2 < tokens.size()
-                                    && tokens.at(i + 1).kind == Token::Kind::word
-                                    && (plainNumberAt(i + 2)
-                                        || (tokens.at(i + 2).kind == Token::Kind::word && plainNumberAt(i + 3)
-                                            && isFlagBeforeValue(tokens.at(i + 2).text)))
-                                    && isLabUnit(tokens.at(i + 1).text);
+        const ValueAfterReference after = isReference(token) ? valueAfterReference(tokens, i) : ValueAfterReference{};
         if (token.kind == Token::Kind::range) {
-            if (i == 0 || !(numberFollows || unitThenNumber))
+            if (i == 0 || after.value < 0)
                 return std::nullopt;
             referencesBefore.append(i);
-            unitBetween = unitThenNumber ? i + 1 : unitBetween;
+            unitBetween = unitBetween.isEmpty() ? after.unit : unitBetween;
             continue;
         }
         if (token.kind != Token::Kind::number || (i > 0 && isPartOfName(tokens, i)))
@@ -392,10 +391,9 @@ std::optional<Reading> read(const QString &cleaned)
             tokens[i].kind = Token::Kind::date; // left out of the name as a date is
             continue;
         }
-        if (!token.comparison.isEmpty() && (numberFollows || unitThenNumber)
-            && !isPartOfName(tokens, numberFollows ? i + 1 : i + 2)) {
+        if (!token.comparison.isEmpty() && after.value >= 0 && !isPartOfName(tokens, after.value)) {
             referencesBefore.append(i);
-            unitBetween = unitThenNumber ? i + 1 : unitBetween;
+            unitBetween = unitBetween.isEmpty() ? after.unit : unitBetween;
             continue;
         }
         value = i;
@@ -458,8 +456,8 @@ std::optional<Reading> read(const QString &cleaned)
     for (qsizetype r = referencesBefore.size() - 1; r >= 0; --r)
         e.references.prepend(referenceText(tokens.at(referencesBefore.at(r))));
     e.flag = e.flag || end.flag;
-    if (e.unit.isEmpty() && unitBetween >= 0) {
-        e.unit = trimmedOf(tokens.at(unitBetween).text, u",;()[]").toString();
+    if (e.unit.isEmpty() && !unitBetween.isEmpty()) {
+        e.unit = unitBetween;
         e.unitKind = words::unitKind(e.unit);
     }
     if (e.unit.isEmpty() && !end.unit.isEmpty()) {

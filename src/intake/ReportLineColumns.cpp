@@ -31,6 +31,33 @@ std::optional<double> numberOf(const Token &token)
 
 } // namespace
 
+ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype index)
+{
+    ValueAfterReference out;
+    qsizetype i = index + 1;
+    const auto pastBars = [&tokens, &i] {
+        while (i < tokens.size() && tokens.at(i).kind == Token::Kind::separator)
+            ++i;
+    };
+    pastBars();
+    if (i < tokens.size() && tokens.at(i).kind == Token::Kind::word && isLabUnit(tokens.at(i).text)) {
+        QString unit = trimmedOf(tokens.at(i).text, u",;()[]").toString();
+        const qsizetype more = unitCompletion(unit, tokens, i + 1);
+        for (qsizetype k = 1; k <= more; ++k)
+            unit += QLatin1Char(' ') + bare(tokens.at(i + k).text);
+        out.unit = unit;
+        i += 1 + more;
+        pastBars();
+    }
+    if (i + 1 < tokens.size() && tokens.at(i).kind == Token::Kind::word && isFlagBeforeValue(tokens.at(i).text)) {
+        ++i;
+        pastBars();
+    }
+    if (i < tokens.size() && tokens.at(i).kind == Token::Kind::number && tokens.at(i).comparison.isEmpty())
+        out.value = i;
+    return out;
+}
+
 void putReversedCellsInOrder(QList<Token> &tokens)
 {
     if (tokens.size() < 3 || !isReference(tokens.constFirst()))

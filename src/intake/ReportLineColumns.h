@@ -16,6 +16,17 @@ struct Token;
 // its cells' own order (name, value, flag, unit, reference); any other line is left as it is.
 void putReversedCellsInOrder(QList<Token> &tokens);
 
+// Where a row prints a reference range or limit before the value: the value after the reference
+// at `index`, past the bars of the table's cells, the reference's unit (all of its words) and a
+// flag printed before the value ("< 40 | U/L | 31", "> 90 mL/min/1.73 m² L 57", "Menor de 1.70 |
+// ↑ 2.54", "135 - 145 mmol/L 141"), and that unit; value -1 when no plain number stands there.
+struct ValueAfterReference
+{
+    qsizetype value = -1;
+    QString unit;
+};
+ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype index);
+
 // Whether the value at `value` is the absolute count of a differential's cells, printed before
 // their percentage: "Neutrófilos 4.5 60.5 %". The name (the words before it) is one the table
 // lists both as a share and as an absolute count, the next number stands right before "%", and the two are an order of

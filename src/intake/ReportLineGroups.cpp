@@ -144,7 +144,9 @@ QStringList joinDigitGroups(QStringList line, bool certain)
         const qsizetype valueGroups = valueTo - chain.from;
         const bool unitFollows = valueTo < line.size() && !line.at(valueTo).isEmpty() && !line.at(valueTo).front().isDigit()
                                  && !isRangeJoiner(line.at(valueTo));
-        if (certain && valueGroups >= 2)
+        // A group that opens with zero is no number of its own: "3 060.8" is one number.
+        const bool zeroGroup = valueGroups >= 2 && line.at(chain.from + 1).front() == QLatin1Char('0');
+        if ((certain || zeroGroup) && valueGroups >= 2)
             out.append(joinedWords(line, chain.from, valueTo, groupMark));
         else if (valueGroups == 2 && unitFollows)
             out.append(joinedWords(line, chain.from, valueTo, possibleGroupMark));

@@ -135,6 +135,17 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
             parts.append(tokens.at(i)->text);
         return parts.join(QLatin1Char(' '));
     };
+    // The first `count` words end in a known name that holds numbers of its own: "Antígeno CA 19-9".
+    const auto endsKnownName = [&tokens](qsizetype count) {
+        for (qsizetype from = std::max<qsizetype>(0, count - 3); from < count; ++from) {
+            QStringList parts;
+            for (qsizetype i = from; i < count; ++i)
+                parts.append(tokens.at(i)->text);
+            if (LabNames::isKnown(parts.join(QLatin1Char(' '))))
+                return true;
+        }
+        return false;
+    };
     while (end.words > std::max<qsizetype>(1, knownWords)) {
         const QString &last = tokens.at(end.words - 1)->text;
         bool lettersBefore = false;
@@ -143,7 +154,7 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
         if (!lettersBefore)
             break;
         const quint32 lastRoles = end.flag || !end.unit.isEmpty() ? 0 : words::roles(trimmedOf(last, u":.()[]"));
-        if (isCode(last) && !LabNames::isKnown(joined(end.words))) {
+        if (isCode(last) && !endsKnownName(end.words)) {
             --end.words;
         } else if (lastRoles & Role::result) {
             --end.words; // "Glicose Resultado: 104 mg/dL"
@@ -158,12 +169,19 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
             --end.words;
         } else if (end.unit.isEmpty()) {
             // The unit before the value, or before the flag column: "Creatinine umol/L L 52".
-            const auto unit = unitBeforeValue(last);
+            // A unit of two words: "mL/min/1.73 m²".
+            auto unit = unitBeforeValue(last);
+            qsizetype unitWords = 1;
+            if (!unit && end.words > 2 && !last.contains(QLatin1Char('/'))
+                && tokens.at(end.words - 2)->text.contains(QLatin1Char('/'))) {
+                unit = unitBeforeValue(tokens.at(end.words - 2)->text + QLatin1Char(' ') + last);
+                unitWords = 2;
+            }
             if (!unit)
                 break;
             end.unit = unit->first;
             end.unitRepaired = unit->second;
-            --end.words;
+            end.words -= unitWords;
         } else {
             break;
         }

@@ -361,8 +361,8 @@ QList<Token> classify(const QString &text, int cell)
         if (rest.front() != QLatin1Char('*') || (rest.size() > 1 && isAsciiDigit(rest[1])))
             return {token};
     }
-    // A flag glued to the value: "160H", "2000*", "5.9H", "12↑", "52[H]".
-    static const QRegularExpression gluedFlag(QStringLiteral("\\A(?:H|L|HH|LL|\\*+|\u2191|\u2193|[(\\[](?:H|L|HH|LL|A)[)\\]])[)\\],;:]*\\z"));
+    // A flag glued to the value: "160H", "2000*", "5.9H", "12↑", "418↑↑", "52[H]".
+    static const QRegularExpression gluedFlag(QStringLiteral("\\A(?:H|L|HH|LL|\\*+|\u2191\u2191?|\u2193\u2193?|[(\\[](?:H|L|HH|LL|A)[)\\]])[)\\],;:]*\\z"));
     if (!rest.isEmpty() && gluedFlag.match(rest).hasMatch())
         return {numberToken(true)};
     // A range written as one token: "13.0-17.0", "4,28-5,79", "0-3.3".

@@ -313,7 +313,7 @@ Made makeLine(const Template &t, Draw &draw)
     // The name's column: an order code before it, a specimen, a bilingual name.
     QString nameColumn = name;
     if (t.orderCodes) {
-        static const QStringList codes{QStringLiteral("0102"), QStringLiteral("[1045]"), QStringLiteral("QS-%1"),
+        static const QStringList codes{QStringLiteral("0%1"), QStringLiteral("[1%1]"), QStringLiteral("QS-%1"),
                                        QStringLiteral("BH%1")};
         nameColumn = codes.at(draw.below(int(codes.size()))).arg(draw.below(900) + 100) + QLatin1Char(' ') + nameColumn;
         made.parts << QStringLiteral("name:order code");
