@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace orvu::ReportLine {
 
 namespace {
@@ -328,8 +330,9 @@ std::optional<Reading> read(const QString &cleaned)
             mayBeName = first == 0 || tokens.at(first).kind == Token::Kind::range || after.kind != Token::Kind::word
                         || (hasLetter(after.text) && words::unitKind(bare(after.text)) == UnitKind::none
                             && !words::is(bare(after.text), Role::flag))
-                        // a units-first layout: "CA 125 U/mL < 35.0 22.1"
-                        || (first > 0 && isLabUnit(after.text) && anyNumberAfter(tokens, next + 1));
+                        // a unit or a flag before the value: "CA 125 U/mL < 35.0 22.1", "CA 125 HH 201.0 U/mL"
+                        || (first > 0 && (isLabUnit(after.text) || isFlagBeforeValue(after.text))
+                            && anyNumberAfter(tokens, next + 1));
         }
         // The known name may follow other words of the name: an order code, "Antígeno CA 125".
         for (qsizetype from = 0; mayBeName && nameEnd == 0 && from <= std::max<qsizetype>(0, first - 1); ++from) {
@@ -401,6 +404,9 @@ std::optional<Reading> read(const QString &cleaned)
     }
     if (value < 0)
         return std::nullopt;
+    const qsizetype ofTwoLimits = resultOfTwoLimits(tokens, value);
+    if (ofTwoLimits > value)
+        referencesBefore.append(std::exchange(value, ofTwoLimits));
     // A time written in two units ("2 min 30 seg") is no value this reader gives.
     if (opensTwoUnitTime(tokens, value))
         return std::nullopt;
@@ -542,7 +548,9 @@ std::optional<Reading> read(const QString &cleaned)
                                    + shownNumber;
     reading.value = number->value;
     reading.unit = e.unit;
-    if (number->needsReview)
+    // A number opening with a zero before another digit ("060.8") is no value as printed.
+    const bool zeroOpens = v.number.size() > 1 && v.number.front() == QLatin1Char('0') && isAsciiDigit(v.number.at(1));
+    if (number->needsReview || ofTwoLimits >= 0 || zeroOpens)
         reading.doubts.append(QStringLiteral("number"));
     if (e.unitRepaired || end.unitRepaired || looksDamagedUnit(e.unit))
         reading.doubts.append(QStringLiteral("unit"));

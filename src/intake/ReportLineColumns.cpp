@@ -58,6 +58,26 @@ ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype in
     return out;
 }
 
+qsizetype resultOfTwoLimits(const QList<Token> &tokens, qsizetype value)
+{
+    const Token &first = tokens.at(value);
+    if (first.kind != Token::Kind::number || first.comparison.isEmpty())
+        return -1;
+    qsizetype next = value + 1;
+    while (next < tokens.size() && tokens.at(next).kind == Token::Kind::separator)
+        ++next;
+    if (next >= tokens.size() || tokens.at(next).kind != Token::Kind::number || tokens.at(next).comparison.isEmpty())
+        return -1;
+    const Token &second = tokens.at(next);
+    const auto below = [](const Token &t) { return t.comparison.front() == QLatin1Char('<') || t.comparison.front() == QChar(0x2264); };
+    const auto above = [](const Token &t) { return t.comparison.front() == QLatin1Char('>') || t.comparison.front() == QChar(0x2265); };
+    const auto a = numberOf(first);
+    const auto b = numberOf(second);
+    if (a && b && ((below(first) && below(second) && *b < *a) || (above(first) && above(second) && *b > *a)))
+        return next;
+    return value;
+}
+
 void putReversedCellsInOrder(QList<Token> &tokens)
 {
     if (tokens.size() < 3 || !isReference(tokens.constFirst()))

@@ -27,6 +27,14 @@ struct ValueAfterReference
 };
 ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype index);
 
+// Where the number at `value` is a limit and another limit follows it with nothing between but
+// the bars of cells ("ng/mL < 4.00 < 0.02"): a value below its limit and the reference's limit,
+// in an order the line does not tell. A result below the limit of its measuring range is under
+// its reference's upper limit, one above it over a lower limit: the lower of two upper limits,
+// the higher of two lower ones, else the first. Gives the result's index, or -1 when no limit
+// follows; the reading is in doubt either way.
+qsizetype resultOfTwoLimits(const QList<Token> &tokens, qsizetype value);
+
 // Whether the value at `value` is the absolute count of a differential's cells, printed before
 // their percentage: "Neutrófilos 4.5 60.5 %". The name (the words before it) is one the table
 // lists both as a share and as an absolute count, the next number stands right before "%", and the two are an order of

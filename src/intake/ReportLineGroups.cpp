@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace orvu::ReportLine {
 
 namespace words = ReportVocabulary;
@@ -58,6 +60,22 @@ bool endsKnownName(const QStringList &line, qsizetype at)
             return true;
     }
     return false;
+}
+
+// Whether the number at `at` is a limit: "<150", "< 150".
+bool opensLimit(const QStringList &line, qsizetype at)
+{
+    const QString &word = line.at(at);
+    if (!word.isEmpty() && !word.front().isDigit() && !isDash(word.front()) && word.front() != QLatin1Char('+'))
+        return word.front() != QLatin1Char('(') && word.front() != QLatin1Char('[');
+    if (at == 0)
+        return false;
+    const QString &before = line.at(at - 1);
+    return !before.isEmpty() && before.size() <= 2
+           && std::all_of(before.begin(), before.end(), [](QChar c) {
+                  return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=') || c == QChar(0x2264)
+                         || c == QChar(0x2265);
+              });
 }
 
 struct Chain
@@ -148,7 +166,8 @@ QStringList joinDigitGroups(QStringList line, bool certain)
         const bool zeroGroup = valueGroups >= 2 && line.at(chain.from + 1).front() == QLatin1Char('0');
         if ((certain || zeroGroup) && valueGroups >= 2)
             out.append(joinedWords(line, chain.from, valueTo, groupMark));
-        else if (valueGroups == 2 && unitFollows)
+        // A limit's groups are not guessed: "< 150 653 HH" is a limit and the value after it.
+        else if (valueGroups == 2 && unitFollows && !opensLimit(line, chain.from))
             out.append(joinedWords(line, chain.from, valueTo, possibleGroupMark));
         else
             out.append(line.mid(chain.from, valueGroups));
