@@ -49,7 +49,9 @@ ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype in
         i += 1 + more;
         pastBars();
     }
-    if (i + 1 < tokens.size() && tokens.at(i).kind == Token::Kind::word && isFlagBeforeValue(tokens.at(i).text)) {
+    // ... "B" too, a low value's initial (bajo), where it stands between a reference and a number.
+    if (i + 1 < tokens.size() && tokens.at(i).kind == Token::Kind::word
+        && (isFlagBeforeValue(tokens.at(i).text) || tokens.at(i).text == QLatin1StringView("B"))) {
         ++i;
         pastBars();
     }

@@ -62,7 +62,7 @@ bool endsKnownName(const QStringList &line, qsizetype at)
     return false;
 }
 
-// Whether the number at `at` is a limit: "<150", "< 150".
+// Whether the number at `at` is a limit or a range's upper end: "<150", "< 150", "Hasta 150", "28 a 100".
 bool opensLimit(const QStringList &line, qsizetype at)
 {
     const QString &word = line.at(at);
@@ -70,7 +70,11 @@ bool opensLimit(const QStringList &line, qsizetype at)
         return word.front() != QLatin1Char('(') && word.front() != QLatin1Char('[');
     if (at == 0)
         return false;
+    // The upper end of a range, a limit in words: "28 a 100 279", "Hasta 150 236".
     const QString &before = line.at(at - 1);
+    const bool upperEnd = isRangeJoiner(before) && at >= 2 && !line.at(at - 2).isEmpty() && line.at(at - 2).back().isDigit();
+    if (upperEnd || words::is(before, Role::limit))
+        return true;
     return !before.isEmpty() && before.size() <= 2
            && std::all_of(before.begin(), before.end(), [](QChar c) {
                   return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=') || c == QChar(0x2264)

@@ -440,6 +440,15 @@ bool opensRange(const QList<Token> &tokens, qsizetype index)
 // two numbers and the word between them into a range ("13,0", "-", "17,0"; "30", "à", "100"),
 // a power of ten to the value before it when a unit with a quantity follows ("2.3", "x", "10^4",
 // "IU/mL"), and otherwise to the unit it opens ("x", "10^3/uL"; "x", "E9/L").
+bool writesLowerCase(const QList<Token> &tokens)
+{
+    for (const Token &token : tokens) {
+        if (token.kind == Token::Kind::word && std::any_of(token.text.begin(), token.text.end(), [](QChar c) { return c.isLower(); }))
+            return true;
+    }
+    return false;
+}
+
 QList<Token> merged(const QList<Token> &tokens)
 {
     QStringList texts;
@@ -479,11 +488,13 @@ QList<Token> merged(const QList<Token> &tokens)
                 continue;
             }
         }
-        // A range: number, joining word, number.
+        // A range: number, joining word, number. A capital "A" between two numbers of a line
+        // written in both cases is a high value's flag (alto), not "a": "236 A 241".
         if (token.kind == Token::Kind::number && token.comparison.isEmpty() && !token.endsValue && !token.titre
             && i + 2 < tokens.size() && tokens.at(i + 2).kind == Token::Kind::number
             && tokens.at(i + 2).comparison.isEmpty() && tokens.at(i + 1).kind == Token::Kind::word
-            && words::is(tokens.at(i + 1).text, Role::joiner) && !opensRange(tokens, i + 2)) {
+            && words::is(tokens.at(i + 1).text, Role::joiner) && !opensRange(tokens, i + 2)
+            && !(tokens.at(i + 1).text == QLatin1StringView("A") && writesLowerCase(tokens))) {
             Token range = token;
             range.kind = Token::Kind::range;
             range.text = token.text + QLatin1Char(' ') + tokens.at(i + 1).text + QLatin1Char(' ') + tokens.at(i + 2).text;
