@@ -222,12 +222,16 @@ std::optional<Reading> read(const Written &written, const Context &context)
     // An upper limit alone ("< 34", "Up to 5.0") bounds no value from below: a marker or an
     // antibody may lie a hundred times above it ("Anti-TPO 1,020 UI/mL < 34"), so it never rules
     // out the reading above it.
+    // A flagged value lies outside its reference: "1 320 A Menor de 500" is 1320.
     const auto fitsReferences = [&context](const Alternative &alternative) {
         if (context.references.isEmpty())
             return false;
+        const double v = alternative.value;
         for (const QString &reference : context.references) {
             const auto bounds = boundsOf(reference, alternative.style);
-            if (!bounds || (!fits(alternative.value, *bounds) && (bounds->low || alternative.value < *bounds->high)))
+            if (!bounds || (!fits(v, *bounds) && (bounds->low || v < *bounds->high)))
+                return false;
+            if (context.flagged && (!bounds->low || v >= *bounds->low) && (!bounds->high || v <= *bounds->high))
                 return false;
         }
         return true;

@@ -9,7 +9,8 @@
 // Reading the number of one report line from that line alone. A number's separators are read by
 // the one rule of DecimalText.h; where they allow two readings a thousandfold apart ("1,020",
 // "250.000", "1 250" with its groups apart by plain blanks), the line decides: a count of cells
-// per volume is whole, the line's reference range or limits fit one reading, or the plausible
+// per volume is whole, the line's reference range or limits fit one reading (a flagged value lies
+// outside them), or the plausible
 // span of its unit or analyte holds one. When nothing on the line decides, the number is read as
 // the line's other numbers suggest and marked for review. Other lines of the report never change
 // a line's reading. Pure and thread-safe.
@@ -36,6 +37,7 @@ struct Context
     QStringList otherNumbers; // the line's other numbers as written (previous results, ranges)
     QString unit;
     QString analyte;          // the display name of a known analyte, else empty
+    bool flagged = false;     // a flag marks the value as outside its reference
 };
 
 struct Reading

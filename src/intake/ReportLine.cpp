@@ -6,6 +6,7 @@
 #include "ReportLineColumns.h"
 #include "ReportLineNames.h"
 #include "ReportLineTokens.h"
+#include "ReportLineWords.h"
 #include "ReportVocabulary.h"
 
 #include "model/LabNames.h"
@@ -295,10 +296,8 @@ std::optional<Reading> read(const QString &cleaned)
             break;
         }
     }
-    // Emphasis of Markdown ("**LDL**"), code marks, and code annotations ("(LOINC: 718-7)").
-    text.remove(QStringLiteral("**"));
-    text.remove(QStringLiteral("__"));
-    text.remove(QLatin1Char('`'));
+    // Emphasis of Markdown, code marks, and code annotations ("(LOINC: 718-7)").
+    removeMarkdownMarks(text);
     text = LabNames::withoutCodeAnnotations(text);
     const Line line = tokenize(text);
     QList<Token> tokens = line.tokens;
@@ -404,9 +403,11 @@ std::optional<Reading> read(const QString &cleaned)
     }
     if (value < 0)
         return std::nullopt;
-    const qsizetype ofTwoLimits = resultOfTwoLimits(tokens, value);
-    if (ofTwoLimits > value)
-        referencesBefore.append(std::exchange(value, ofTwoLimits));
+    const TwoLimits twoLimits = resultOfTwoLimits(tokens, value);
+    if (twoLimits.value > value) {
+        referencesBefore.append(std::exchange(value, twoLimits.value));
+        unitBetween = unitBetween.isEmpty() ? twoLimits.unit : unitBetween;
+    }
     // A time written in two units ("2 min 30 seg") is no value this reader gives.
     if (opensTwoUnitTime(tokens, value))
         return std::nullopt;
@@ -433,10 +434,13 @@ std::optional<Reading> read(const QString &cleaned)
             newCell = true;
             continue;
         }
-        if (newCell) {
-            nameTokens.clear(); // an earlier cell of the table
-            newCell = false;
-        }
+        // An earlier cell of the table; not for a flag that opens the value's cell ("| ** 22.8 |")
+        // nor a cell of the unit alone ("Total PSA | ng/mL | 22.8").
+        const bool unitCell = i + 1 < tokens.size() && (i + 1 == nameStop || tokens.at(i + 1).kind == Token::Kind::separator)
+                              && isLabUnit(token.text);
+        if (newCell && !(i + 1 == nameStop && isFlagBeforeValue(token.text)) && !unitCell)
+            nameTokens.clear();
+        newCell = false;
         if (token.kind != Token::Kind::date && i != countBefore)
             nameTokens.append(&token);
         if (i < nameEnd)
@@ -530,6 +534,8 @@ std::optional<Reading> read(const QString &cleaned)
     context.references = e.references;
     context.otherNumbers = e.otherNumbers;
     context.unit = e.unit;
+    context.flagged = e.flag
+                      || (value > 0 && tokens.at(value - 1).kind == Token::Kind::word && isFlagBeforeValue(tokens.at(value - 1).text));
     LineNumbers::Written written{v.number, v.firstGroup, v.exponent};
     const decimal::NumberForm form = decimal::numberForm(v.number);
     if (!v.firstGroup.isEmpty() || form == decimal::NumberForm::ambiguousComma
@@ -550,7 +556,7 @@ std::optional<Reading> read(const QString &cleaned)
     reading.unit = e.unit;
     // A number opening with a zero before another digit ("060.8") is no value as printed.
     const bool zeroOpens = v.number.size() > 1 && v.number.front() == QLatin1Char('0') && isAsciiDigit(v.number.at(1));
-    if (number->needsReview || ofTwoLimits >= 0 || zeroOpens)
+    if (number->needsReview || twoLimits.doubt || zeroOpens)
         reading.doubts.append(QStringLiteral("number"));
     if (e.unitRepaired || end.unitRepaired || looksDamagedUnit(e.unit))
         reading.doubts.append(QStringLiteral("unit"));

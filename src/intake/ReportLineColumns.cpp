@@ -29,6 +29,24 @@ std::optional<double> numberOf(const Token &token)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+// +1 for a lower limit ("> 60", "Mayor de 40"), -1 for an upper one ("< 5.0", "Hasta 40"), 0 when
+// the words do not say.
+int limitDirection(const QString &comparison)
+{
+    static const QStringList above{QStringLiteral("mayor"), QStringLiteral("more"), QStringLiteral("greater"),
+                                   QStringLiteral("above"), QStringLiteral("over"), QStringLiteral("superior")};
+    static const QStringList below{QStringLiteral("menor"), QStringLiteral("hasta"), QStringLiteral("less"),
+                                   QStringLiteral("up"), QStringLiteral("below"), QStringLiteral("under"),
+                                   QStringLiteral("inferior")};
+    const QChar mark = comparison.front();
+    if (mark == QLatin1Char('>') || mark == QChar(0x2265))
+        return 1;
+    if (mark == QLatin1Char('<') || mark == QChar(0x2264))
+        return -1;
+    const QString word = comparison.section(QLatin1Char(' '), 0, 0).toLower();
+    return above.contains(word) ? 1 : below.contains(word) ? -1 : 0;
+}
+
 } // namespace
 
 ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype index)
@@ -49,9 +67,10 @@ ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype in
         i += 1 + more;
         pastBars();
     }
-    // ... "B" too, a low value's initial (bajo), where it stands between a reference and a number.
+    // ... any capital letter too, there between a reference and a number: "B" (bajo), "C" (critical).
     if (i + 1 < tokens.size() && tokens.at(i).kind == Token::Kind::word
-        && (isFlagBeforeValue(tokens.at(i).text) || tokens.at(i).text == QLatin1StringView("B"))) {
+        && (isFlagBeforeValue(tokens.at(i).text)
+            || (tokens.at(i).text.size() == 1 && tokens.at(i).text.front().isUpper()))) {
         ++i;
         pastBars();
     }
@@ -60,24 +79,39 @@ ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype in
     return out;
 }
 
-qsizetype resultOfTwoLimits(const QList<Token> &tokens, qsizetype value)
+TwoLimits resultOfTwoLimits(const QList<Token> &tokens, qsizetype value)
 {
     const Token &first = tokens.at(value);
     if (first.kind != Token::Kind::number || first.comparison.isEmpty())
-        return -1;
+        return {};
     qsizetype next = value + 1;
-    while (next < tokens.size() && tokens.at(next).kind == Token::Kind::separator)
-        ++next;
+    const auto pastBars = [&tokens, &next] {
+        while (next < tokens.size() && tokens.at(next).kind == Token::Kind::separator)
+            ++next;
+    };
+    pastBars();
+    // ... or their unit: "< 15.6 ng/L < 2.1", the value first or the reference first.
+    QString unit;
+    if (next < tokens.size() && tokens.at(next).kind == Token::Kind::word && isLabUnit(tokens.at(next).text)) {
+        unit = trimmedOf(tokens.at(next).text, u",;()[]").toString();
+        const qsizetype more = unitCompletion(unit, tokens, next + 1);
+        for (qsizetype k = 1; k <= more; ++k)
+            unit += QLatin1Char(' ') + bare(tokens.at(next + k).text);
+        next += 1 + more;
+        pastBars();
+    }
     if (next >= tokens.size() || tokens.at(next).kind != Token::Kind::number || tokens.at(next).comparison.isEmpty())
-        return -1;
+        return {};
     const Token &second = tokens.at(next);
-    const auto below = [](const Token &t) { return t.comparison.front() == QLatin1Char('<') || t.comparison.front() == QChar(0x2264); };
-    const auto above = [](const Token &t) { return t.comparison.front() == QLatin1Char('>') || t.comparison.front() == QChar(0x2265); };
     const auto a = numberOf(first);
     const auto b = numberOf(second);
-    if (a && b && ((below(first) && below(second) && *b < *a) || (above(first) && above(second) && *b > *a)))
-        return next;
-    return value;
+    if (!a || !b || *a == *b)
+        return {value, false, {}};
+    const int direction = limitDirection(first.comparison);
+    if (direction == 0 || direction != limitDirection(second.comparison))
+        return {value, true, {}};
+    const bool secondIsResult = direction < 0 ? *b < *a : *b > *a;
+    return {secondIsResult ? next : value, secondIsResult, unit};
 }
 
 void putReversedCellsInOrder(QList<Token> &tokens)

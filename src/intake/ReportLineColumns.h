@@ -28,12 +28,20 @@ struct ValueAfterReference
 ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype index);
 
 // Where the number at `value` is a limit and another limit follows it with nothing between but
-// the bars of cells ("ng/mL < 4.00 < 0.02"): a value below its limit and the reference's limit,
-// in an order the line does not tell. A result below the limit of its measuring range is under
-// its reference's upper limit, one above it over a lower limit: the lower of two upper limits,
-// the higher of two lower ones, else the first. Gives the result's index, or -1 when no limit
-// follows; the reading is in doubt either way.
-qsizetype resultOfTwoLimits(const QList<Token> &tokens, qsizetype value);
+// the bars of cells or a unit ("< 2.0 U/mL < 35", "ng/mL < 4.00 < 0.02"): a value below its limit
+// and the reference's limit, in an order the line does not print. A result below the limit of its
+// measuring range is under its reference's upper limit, one above it over a lower limit: the
+// result is the lower of two upper limits, the higher of two lower ones. Where that is the first,
+// as most rows print a value before its reference, or both are one number, the reading is sure;
+// where it is the second, or the limits' words do not say which way they bound, it is in doubt.
+// Value -1 when no limit follows.
+struct TwoLimits
+{
+    qsizetype value = -1;
+    bool doubt = false;
+    QString unit; // the unit between them
+};
+TwoLimits resultOfTwoLimits(const QList<Token> &tokens, qsizetype value);
 
 // Whether the value at `value` is the absolute count of a differential's cells, printed before
 // their percentage: "Neutrófilos 4.5 60.5 %". The name (the words before it) is one the table

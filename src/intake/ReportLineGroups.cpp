@@ -52,6 +52,18 @@ bool isRangeJoiner(QStringView word)
     return (word.size() == 1 && isDash(word.front())) || words::is(word, Role::joiner);
 }
 
+// A joining word of a range in `line`; a capital "A" in a line written in both cases is a high
+// value's flag (alto), not "a".
+bool joinsRange(const QStringList &line, qsizetype at)
+{
+    if (!isRangeJoiner(line.at(at)) || at + 1 >= line.size() || line.at(at + 1).isEmpty() || !line.at(at + 1).front().isDigit())
+        return false;
+    if (line.at(at) != QLatin1StringView("A"))
+        return true;
+    return std::none_of(line.begin(), line.end(),
+                        [](const QString &word) { return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLower(); }); });
+}
+
 // A head that completes a known name with the words before it ("CA 125") is no group.
 bool endsKnownName(const QStringList &line, qsizetype at)
 {
@@ -73,8 +85,12 @@ bool opensLimit(const QStringList &line, qsizetype at)
     // The upper end of a range, a limit in words: "28 a 100 279", "Hasta 150 236".
     const QString &before = line.at(at - 1);
     const bool upperEnd = isRangeJoiner(before) && at >= 2 && !line.at(at - 2).isEmpty() && line.at(at - 2).back().isDigit();
-    if (upperEnd || words::is(before, Role::limit))
+    if (upperEnd)
         return true;
+    for (qsizetype words = 1; words <= 3 && words <= at; ++words) {
+        if (words::phraseAt(line, at - words, Role::limit) == words) // "Hasta 150", "Menor de 200"
+            return true;
+    }
     return !before.isEmpty() && before.size() <= 2
            && std::all_of(before.begin(), before.end(), [](QChar c) {
                   return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=') || c == QChar(0x2264)
@@ -130,13 +146,18 @@ QStringList joinDigitGroups(QStringList line, bool certain)
             continue;
         const auto match = glued.match(word);
         bool more = false;
-        if (match.hasMatch() && isAllDigits(line.at(t - 1)) && line.at(t - 1).size() <= 3 && isGroupTail(line.at(t + 1), more)) {
+        // ... a lower end's first group of fewer than three digits ("139 135-145 158" is a value,
+        // a range and a previous result), unless the line groups thousands with blanks; a bracket
+        // may open it ("[150 000-450 000]").
+        const QString head = trimmedOf(line.at(t - 1), u"([").toString();
+        if (match.hasMatch() && isAllDigits(head) && !head.isEmpty() && (head.size() < 3 || certain)
+            && isGroupTail(line.at(t + 1), more)) {
             line.replace(t, match.captured(1));
             line.insert(t + 1, match.captured(2));
             line.insert(t + 2, match.captured(3));
         }
     }
-    const QList<Chain> chains = chainsOf(line);
+    QList<Chain> chains = chainsOf(line);
     if (chains.isEmpty())
         return line;
     QStringList out;
@@ -145,27 +166,62 @@ QStringList joinDigitGroups(QStringList line, bool certain)
         Chain chain = chains.at(c);
         for (; next < chain.from; ++next)
             out.append(line.at(next));
-        // A range's lower end at the chain's end: as many groups as the upper end, or one fewer.
+        // A range's lower end at the chain's end: as many groups as the upper end, or one fewer;
+        // first where the value, the lower and the upper end have as many groups alike, as a row
+        // prints them ("163 139 150 000 - 450 000 190 487": a previous result after the range).
         qsizetype valueTo = chain.to;
-        if (chain.to + 1 < line.size() && isRangeJoiner(line.at(chain.to))) {
+        if (chain.to + 1 < line.size() && joinsRange(line, chain.to)) {
             qsizetype upper = 1;
-            if (c + 1 < chains.size() && chains.at(c + 1).from == chain.to + 1)
+            const bool upperChain = c + 1 < chains.size() && chains.at(c + 1).from == chain.to + 1;
+            if (upperChain)
                 upper = chains.at(c + 1).to - chains.at(c + 1).from;
-            const QString high = joinedWords(line, chain.to + 1, chain.to + 1 + upper, u' ').remove(QLatin1Char(' '));
-            for (qsizetype lowGroups = upper; lowGroups >= 1; --lowGroups) {
+            // The whole chain is the lower end where the row prints its range before the value:
+            // the range is in brackets, or a number follows it ("4 500 - 10 000 /mm³ 8 837"), or
+            // it fills its cell.
+            const qsizetype after = chain.to + 1 + upper;
+            const bool rangeFirst = line.at(chain.from).front() == QLatin1Char('(') || line.at(chain.from).front() == QLatin1Char('[')
+                                    || (chain.from == 0 && after >= line.size())
+                                    || std::any_of(line.begin() + std::min(after, line.size()), line.end(),
+                                                   [](const QString &word) { return !word.isEmpty() && word.front().isDigit(); });
+            const auto lowerEnd = [&](qsizetype lowGroups, qsizetype highGroups) -> qsizetype {
                 const qsizetype lowFrom = chain.to - lowGroups;
-                if (lowFrom <= chain.from || !isGroupHead(line.at(lowFrom)))
-                    continue;
+                if (lowGroups < 1 || lowFrom < chain.from || (lowFrom == chain.from && !rangeFirst) || !isGroupHead(line.at(lowFrom)))
+                    return -1;
+                const QString high = joinedWords(line, chain.to + 1, chain.to + 1 + highGroups, u' ').remove(QLatin1Char(' '));
                 const QString low = joinedWords(line, lowFrom, chain.to, u' ').remove(QLatin1Char(' '));
-                if (low.toLongLong() <= bare(high).toLongLong() || !isAllDigits(bare(high))) {
-                    valueTo = lowFrom;
-                    break;
+                return low.toLongLong() <= bare(high).toLongLong() || !isAllDigits(bare(high)) ? lowFrom : -1;
+            };
+            qsizetype highGroups = upper;
+            qsizetype lowFrom = -1;
+            for (qsizetype groups = upper; upperChain && lowFrom < 0 && groups >= 2; --groups) {
+                const qsizetype from = lowerEnd(groups, groups);
+                if (from >= 0 && (from == chain.from || from - chain.from == groups)) {
+                    lowFrom = from;
+                    highGroups = groups;
                 }
             }
+            for (qsizetype lowGroups = upper; lowFrom < 0 && lowGroups >= 1; --lowGroups)
+                lowFrom = lowerEnd(lowGroups, upper);
+            if (lowFrom >= 0)
+                valueTo = lowFrom;
+            if (highGroups < upper) {
+                // The upper end's groups end the range; those after it are a number of their own.
+                Chain rest{chains.at(c + 1).from + highGroups, chains.at(c + 1).to};
+                chains[c + 1].to = rest.from;
+                if (rest.to - rest.from >= 2)
+                    chains.insert(c + 2, rest);
+            }
         }
+        // Four groups or more where a line groups thousands are a value and a previous result
+        // printed alike ("512 400 498 300"): no count of cells runs to 10^11.
+        if (certain && valueTo == chain.to && chain.to - chain.from >= 4 && (chain.to - chain.from) % 2 == 0)
+            valueTo = chain.from + (chain.to - chain.from) / 2;
         const qsizetype valueGroups = valueTo - chain.from;
-        const bool unitFollows = valueTo < line.size() && !line.at(valueTo).isEmpty() && !line.at(valueTo).front().isDigit()
-                                 && !isRangeJoiner(line.at(valueTo));
+        // ... or ends the cell ("| 1 393H |"), or a range follows it ("1 254 39 - 308").
+        const bool unitFollows = valueTo == line.size()
+                                 || (!line.at(valueTo).isEmpty() && !line.at(valueTo).front().isDigit()
+                                     && !joinsRange(line, valueTo))
+                                 || (valueTo + 2 < line.size() && line.at(valueTo).front().isDigit() && joinsRange(line, valueTo + 1));
         // A group that opens with zero is no number of its own: "3 060.8" is one number.
         const bool zeroGroup = valueGroups >= 2 && line.at(chain.from + 1).front() == QLatin1Char('0');
         if ((certain || zeroGroup) && valueGroups >= 2)
@@ -176,7 +232,7 @@ QStringList joinDigitGroups(QStringList line, bool certain)
         else
             out.append(line.mid(chain.from, valueGroups));
         if (valueTo < chain.to) {
-            if (certain && chain.to - valueTo >= 2)
+            if ((certain || valueTo == chain.from) && chain.to - valueTo >= 2)
                 out.append(joinedWords(line, valueTo, chain.to, groupMark));
             else
                 out.append(line.mid(valueTo, chain.to - valueTo));

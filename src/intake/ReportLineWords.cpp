@@ -122,4 +122,18 @@ void mendWords(QStringList &words)
     splitGluedValues(words);
 }
 
+void removeMarkdownMarks(QString &text)
+{
+    for (qsizetype at = text.indexOf(QStringLiteral("**")); at >= 0; at = text.indexOf(QStringLiteral("**"), at)) {
+        const bool alone = (at == 0 || text.at(at - 1) == QLatin1Char(' '))
+                           && (at + 2 == text.size() || text.at(at + 2) == QLatin1Char(' '));
+        if (alone)
+            at += 2;
+        else
+            text.remove(at, 2);
+    }
+    text.remove(QStringLiteral("__"));
+    text.remove(QLatin1Char('`'));
+}
+
 } // namespace orvu::ReportLine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 
@@ -18,5 +19,9 @@ bool isDilution(int denominator);
 // "10 ^3/µL" as "x109/L" and "10^3/µL"), and a value glued to its name by dot leaders, a colon or
 // an equals sign is a word of its own ("Hemoglobin.......13.5", "Glucose=5.6").
 void mendWords(QStringList &words);
+
+// Removes the emphasis and code marks of Markdown ("**LDL**", "__HDL__", "`TSH`") from a line; a
+// "**" standing alone is a flag column's ("1 151 ** 927") and stays.
+void removeMarkdownMarks(QString &text);
 
 } // namespace orvu::ReportLine
