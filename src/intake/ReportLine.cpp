@@ -330,19 +330,30 @@ std::optional<Reading> read(const QString &cleaned)
                         || (hasLetter(after.text) && words::unitKind(bare(after.text)) == UnitKind::none
                             && !words::is(bare(after.text), Role::flag))
                         // a unit or a flag before the value: "CA 125 U/mL < 35.0 22.1", "CA 125 HH 201.0 U/mL"
-                        || (first > 0 && (isLabUnit(after.text) || isFlagBeforeValue(after.text))
+                        || (first > 0
+                            && (isLabUnit(after.text) || isFlagBeforeValue(after.text)
+                                || (after.text.size() == 1 && after.text.front().isUpper()))
                             && anyNumberAfter(tokens, next + 1));
         }
-        // The known name may follow other words of the name: an order code, "Antígeno CA 125".
+        // The known name may follow other words of the name: an order code, "Antígeno CA 125";
+        // not another known name ("Lipasa B 12 U/L": a flag and the value).
+        const auto startsKnown = [&early](qsizetype words) {
+            for (qsizetype k = 1; k <= words; ++k) {
+                if (LabNames::isKnown(early.first(k).join(QLatin1Char(' '))))
+                    return true;
+            }
+            return false;
+        };
         for (qsizetype from = 0; mayBeName && nameEnd == 0 && from <= std::max<qsizetype>(0, first - 1); ++from) {
             for (qsizetype n = early.size(); n > first; --n) {
                 if (!LabNames::key(early.at(n - 1)).isEmpty()
                     && LabNames::isKnown(early.mid(from, n - from).join(QLatin1Char(' ')))) {
-                    nameEnd = n;
+                    nameEnd = from > 0 && startsKnown(from) ? -1 : n;
                     break;
                 }
             }
         }
+        nameEnd = std::max<qsizetype>(nameEnd, 0);
         if (nameEnd >= tokens.size())
             nameEnd = 0;
     }

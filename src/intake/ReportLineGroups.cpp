@@ -64,12 +64,16 @@ bool joinsRange(const QStringList &line, qsizetype at)
                         [](const QString &word) { return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLower(); }); });
 }
 
-// A head that completes a known name with the words before it ("CA 125") is no group.
+// A head that completes a known name with the words before it ("CA 125") is no group; nor is one
+// after another known name ("D-Dimer C 3 563": a flag and the value), nor before a group that
+// opens with zero, which is no number of its own ("C 3 060.8").
 bool endsKnownName(const QStringList &line, qsizetype at)
 {
+    if (at + 1 < line.size() && line.at(at + 1).front() == QLatin1Char('0'))
+        return false;
     for (qsizetype from = std::max<qsizetype>(0, at - 3); from < at; ++from) {
         if (LabNames::isKnown(line.mid(from, at - from + 1).join(QLatin1Char(' '))))
-            return true;
+            return from == 0 || !LabNames::isKnown(line.mid(0, from).join(QLatin1Char(' ')));
     }
     return false;
 }
@@ -84,7 +88,7 @@ bool opensLimit(const QStringList &line, qsizetype at)
         return false;
     // The upper end of a range, a limit in words: "28 a 100 279", "Hasta 150 236".
     const QString &before = line.at(at - 1);
-    const bool upperEnd = isRangeJoiner(before) && at >= 2 && !line.at(at - 2).isEmpty() && line.at(at - 2).back().isDigit();
+    const bool upperEnd = joinsRange(line, at - 1) && at >= 2 && !line.at(at - 2).isEmpty() && line.at(at - 2).back().isDigit();
     if (upperEnd)
         return true;
     for (qsizetype words = 1; words <= 3 && words <= at; ++words) {
@@ -157,6 +161,7 @@ QStringList joinDigitGroups(QStringList line, bool certain)
             line.insert(t + 2, match.captured(3));
         }
     }
+    static const QRegularExpression gluedRange(QStringLiteral("\\A[(\\[]?\\d+(?:[.,]\\d+)?[-\u2013]\\d+(?:[.,]\\d+)?[)\\]]?\\z"));
     QList<Chain> chains = chainsOf(line);
     if (chains.isEmpty())
         return line;
@@ -216,12 +221,17 @@ QStringList joinDigitGroups(QStringList line, bool certain)
         // printed alike ("512 400 498 300"): no count of cells runs to 10^11.
         if (certain && valueTo == chain.to && chain.to - chain.from >= 4 && (chain.to - chain.from) % 2 == 0)
             valueTo = chain.from + (chain.to - chain.from) / 2;
+        // Three where nothing says so: a value of two groups and a previous result ("1 101 917").
+        const bool previousAfter = !certain && valueTo == chain.to && chain.to - chain.from == 3;
+        if (previousAfter)
+            valueTo = chain.from + 2;
         const qsizetype valueGroups = valueTo - chain.from;
         // ... or ends the cell ("| 1 393H |"), or a range follows it ("1 254 39 - 308").
-        const bool unitFollows = valueTo == line.size()
+        const bool unitFollows = valueTo == line.size() || previousAfter
                                  || (!line.at(valueTo).isEmpty() && !line.at(valueTo).front().isDigit()
                                      && !joinsRange(line, valueTo))
-                                 || (valueTo + 2 < line.size() && line.at(valueTo).front().isDigit() && joinsRange(line, valueTo + 1));
+                                 || (valueTo + 2 < line.size() && line.at(valueTo).front().isDigit() && joinsRange(line, valueTo + 1))
+                                 || (valueTo < line.size() && gluedRange.match(line.at(valueTo)).hasMatch()); // "1 436H 211-911"
         // A group that opens with zero is no number of its own: "3 060.8" is one number.
         const bool zeroGroup = valueGroups >= 2 && line.at(chain.from + 1).front() == QLatin1Char('0');
         if ((certain || zeroGroup) && valueGroups >= 2)

@@ -137,11 +137,10 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
     };
     // The first `count` words end in a known name that holds numbers of its own: "Antígeno CA 19-9".
     const auto endsKnownName = [&tokens](qsizetype count) {
-        for (qsizetype from = std::max<qsizetype>(0, count - 3); from < count; ++from) {
-            QStringList parts;
-            for (qsizetype i = from; i < count; ++i)
-                parts.append(tokens.at(i)->text);
-            if (LabNames::isKnown(parts.join(QLatin1Char(' '))))
+        QString words;
+        for (qsizetype from = count - 1; from >= std::max<qsizetype>(0, count - 3); --from) {
+            words = words.isEmpty() ? tokens.at(from)->text : tokens.at(from)->text + QLatin1Char(' ') + words;
+            if (LabNames::isKnown(words))
                 return true;
         }
         return false;
@@ -163,8 +162,9 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
             --end.words;
             if (end.words > 1 && isNegation(tokens.at(end.words - 1)->text))
                 --end.words;
-        } else if (!end.flag && end.unit.isEmpty() && isFlagBeforeValue(last)
-                   && (LabNames::key(last).isEmpty() || !LabNames::isKnown(joined(end.words)))) {
+        } else if (!end.flag && end.unit.isEmpty() // a capital after a known name too: "CA 125 C 296.4"
+                   && ((isFlagBeforeValue(last) || (last.size() == 1 && last.front().isUpper() && LabNames::isKnown(joined(end.words - 1))))
+                       && (LabNames::key(last).isEmpty() || !LabNames::isKnown(joined(end.words))))) {
             end.flag = true;
             --end.words;
         } else if (end.unit.isEmpty()) {
