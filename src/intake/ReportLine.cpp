@@ -330,7 +330,7 @@ std::optional<Reading> read(const QString &cleaned)
                         || (hasLetter(after.text) && words::unitKind(bare(after.text)) == UnitKind::none
                             && !words::is(bare(after.text), Role::flag))
                         // a unit or a flag before the value: "CA 125 U/mL < 35.0 22.1", "CA 125 HH 201.0 U/mL"
-                        || (first > 0
+                        || (first > 0 && isAllDigits(tokens.at(first).number)
                             && (isLabUnit(after.text) || isFlagBeforeValue(after.text)
                                 || (after.text.size() == 1 && after.text.front().isUpper()))
                             && anyNumberAfter(tokens, next + 1));
@@ -447,9 +447,9 @@ std::optional<Reading> read(const QString &cleaned)
         }
         // An earlier cell of the table; not for a flag that opens the value's cell ("| ** 22.8 |")
         // nor a cell of the unit alone ("Total PSA | ng/mL | 22.8").
-        const bool unitCell = i + 1 < tokens.size() && (i + 1 == nameStop || tokens.at(i + 1).kind == Token::Kind::separator)
-                              && isLabUnit(token.text);
-        if (newCell && !(i + 1 == nameStop && isFlagBeforeValue(token.text)) && !unitCell)
+        if (newCell && !(i + 1 == nameStop && isFlagBeforeValue(token.text))
+            && !(i + 1 < tokens.size() && (i + 1 == nameStop || tokens.at(i + 1).kind == Token::Kind::separator)
+                 && isLabUnit(token.text)))
             nameTokens.clear();
         newCell = false;
         if (token.kind != Token::Kind::date && i != countBefore)
@@ -545,13 +545,14 @@ std::optional<Reading> read(const QString &cleaned)
     context.references = e.references;
     context.otherNumbers = e.otherNumbers;
     context.unit = e.unit;
-    context.flagged = e.flag
-                      || (value > 0 && tokens.at(value - 1).kind == Token::Kind::word && isFlagBeforeValue(tokens.at(value - 1).text));
     LineNumbers::Written written{v.number, v.firstGroup, v.exponent};
     const decimal::NumberForm form = decimal::numberForm(v.number);
     if (!v.firstGroup.isEmpty() || form == decimal::NumberForm::ambiguousComma
-        || form == decimal::NumberForm::ambiguousPoint)
+        || form == decimal::NumberForm::ambiguousPoint) {
         context.analyte = LabNames::canonicalName(name).value_or(QString());
+        context.flagged = e.flag
+                          || (value > 0 && tokens.at(value - 1).kind == Token::Kind::word && isFlagBeforeValue(tokens.at(value - 1).text));
+    }
     const auto number = LineNumbers::read(written, context);
     if (!number)
         return std::nullopt; // its separators read no way

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace orvu::ReportLine {
 
 bool isFlatPowerOfTen(QStringView word)
@@ -124,6 +126,8 @@ void mendWords(QStringList &words)
 
 void removeMarkdownMarks(QString &text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('`'); }))
+        return;
     for (qsizetype at = text.indexOf(QStringLiteral("**")); at >= 0; at = text.indexOf(QStringLiteral("**"), at)) {
         const bool alone = (at == 0 || text.at(at - 1) == QLatin1Char(' '))
                            && (at + 2 == text.size() || text.at(at + 2) == QLatin1Char(' '));
