@@ -98,10 +98,7 @@ bool isConjunction(QStringView word)
 // one only as "Whole".
 bool isSampleTypeWord(QStringView word, bool afterBlood)
 {
-    static const QStringList words{QStringLiteral("serum"), QStringLiteral("plasma"), QStringLiteral("edta"),
-                                   QStringLiteral("blood"), QStringLiteral("suero")};
-    const QString lower = word.toString().toLower();
-    return afterBlood ? lower == QLatin1StringView("whole") : words.contains(lower);
+    return afterBlood ? word.compare(u"whole", Qt::CaseInsensitive) == 0 : words::is(word, Role::specimen);
 }
 
 bool isTimeOfDay(QStringView word)

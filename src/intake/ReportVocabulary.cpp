@@ -88,7 +88,7 @@ quint32 roleNamed(const QString &name)
         {QStringLiteral("joiner"), joiner},       {QStringLiteral("limit"), limit},
         {QStringLiteral("bullet"), bullet},       {QStringLiteral("addressend"), addressEnd},
         {QStringLiteral("result"), result},       {QStringLiteral("verdict"), verdict},
-        {QStringLiteral("previous"), previous}};
+        {QStringLiteral("previous"), previous},   {QStringLiteral("specimen"), specimen}};
     return roles.value(name, 0);
 }
 

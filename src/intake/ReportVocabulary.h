@@ -67,6 +67,7 @@ enum Role : quint32 {
     result = 1u << 18,     // a column's label before the value ("Resultado:")
     verdict = 1u << 19,    // a qualitative result before its number ("Negativo 0.12 S/CO")
     previous = 1u << 20,   // a previous result's label after the value ("Resultado anterior: 102")
+    specimen = 1u << 21,   // a sample type in a column of its own after the name ("Serum")
 };
 
 // The roles of one word (compared lower-cased, ligatures undone).
