@@ -67,21 +67,6 @@ void reportVaultStatus(QApplication &application, AppModel &model)
     QMetaObject::invokeMethod(&application, report, Qt::QueuedConnection);
 }
 
-// The workspace load's first steps (the look into the vault folder, the keyring's answer) each
-// come back through the event loop. Letting them run before the window is built means the library
-// is read while the window's QML is made instead of after it. A keyring that is slow to answer
-// holds the window back at most `longest`.
-void letLibraryReadStart(AppModel &model, std::chrono::milliseconds longest)
-{
-    if (!model.isLoadingWorkspace())
-        return;
-    QEventLoop loop;
-    QObject::connect(&model, &AppModel::libraryReadStarted, &loop, &QEventLoop::quit);
-    QObject::connect(&model, &AppModel::isLoadingWorkspaceChanged, &loop, &QEventLoop::quit);
-    QTimer::singleShot(longest, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
 // A second start of the window: the user hears of it where they look, not only on a terminal.
 void sayAlreadyOpen()
 {
@@ -179,14 +164,14 @@ int main(int argc, char *argv[])
     AppModel model(std::move(ports));
     ui::applySceneGraphChoice(softwareSceneGraph);
     // The workspace load's first look into the vault folder runs while the fonts load; its answer
-    // sends the keyring question off, which is answered while the engine is prepared.
+    // sends the keyring question off. The library itself is read once the window is up: read
+    // while the window's QML is made, it competes with it and holds the first frame back.
     ui::prepareApplication();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QQmlApplicationEngine engine;
     ui::SlicedIncubation incubation(engine);
     ui::prepareEngine(engine);
     ui::prepareShell(engine, model);
-    letLibraryReadStart(model, std::chrono::milliseconds(200));
     engine.load(QUrl(QString::fromLatin1(ui::mainWindowUrl)));
     if (engine.rootObjects().isEmpty())
         return 1;

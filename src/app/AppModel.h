@@ -752,9 +752,6 @@ Q_SIGNALS:
     void sourceValueCountChanged();
     // A build of the timeline ended (computedTimelineEvents() holds it).
     void timelineEventsComputed();
-    // The workspace load handed the reading of the library (or of an empty vault) to the
-    // executor: nothing before the library itself waits for the GUI thread any more.
-    void libraryReadStarted();
 
 private:
     friend struct AppModelTestAccess;

@@ -366,9 +366,7 @@ QCoro::Task<bool> AppModel::loadWorkspace(Operation operation)
         auto work = [vault, keyring, legacyName, finishIntents] {
             return readLibrary(*vault, *keyring, legacyName, finishIntents);
         };
-        QCoro::Task<OpenedLibrary> reading = runDetached(*m_ports.executor, work);
-        Q_EMIT libraryReadStarted();
-        opened = co_await reading;
+        opened = co_await runDetached(*m_ports.executor, work);
     } catch (const CancellationError &) {
         // the executor shut down: nothing was read
     } catch (const std::exception &error) {

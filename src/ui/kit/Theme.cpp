@@ -65,6 +65,49 @@ Theme::Theme(QObject *parent) : QObject(parent)
 {
     if (qGuiApp)
         m_systemDark = paletteLooksDark();
+    // Connected first, so whoever hears of a change reads the new colours.
+    connect(this, &Theme::changed, this, [this] {
+        m_colours.reset();
+        m_menus.reset();
+        m_controls.reset();
+        for (auto &look : m_disabledButtons)
+            look.reset();
+    });
+}
+
+const rules::SystemColours &Theme::colours() const
+{
+    if (!m_colours)
+        m_colours = rules::systemColours(dark(), m_increaseContrast);
+    return *m_colours;
+}
+
+const rules::MenuColours &Theme::menus() const
+{
+    if (!m_menus)
+        m_menus = rules::menuColours(dark(), m_increaseContrast);
+    return *m_menus;
+}
+
+const Theme::Controls &Theme::controls() const
+{
+    if (!m_controls) {
+        const AppSkin skin = skinCase();
+        const bool scheme = schemeDark();
+        m_controls = Controls{rules::focusRingColour(skin, scheme, m_increaseContrast),
+                              rules::primaryButtonFill(skin, scheme, m_increaseContrast),
+                              rules::primaryButtonLabel(skin, scheme, m_increaseContrast),
+                              rules::primaryButtonBorder(skin, scheme, m_increaseContrast)};
+    }
+    return *m_controls;
+}
+
+const rules::DisabledButton &Theme::disabledButton(bool onDarkCard) const
+{
+    std::optional<rules::DisabledButton> &look = m_disabledButtons[onDarkCard ? 1 : 0];
+    if (!look)
+        look = rules::disabledButton(skinCase(), schemeDark(), m_increaseContrast, onDarkCard);
+    return *look;
 }
 
 Theme *Theme::instance()

@@ -7,6 +7,8 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
+#include <optional>
+
 namespace orvu::app {
 class AppModel;
 }
@@ -121,23 +123,14 @@ public:
     qreal cardBorderWidth() const { return rules::cardBorderWidth(m_increaseContrast); }
     QColor cardShadowColor() const;
 
-    QColor focusRing() const { return rules::focusRingColour(skinCase(), schemeDark(), m_increaseContrast); }
-    QColor primaryButtonFill() const
-    {
-        return rules::primaryButtonFill(skinCase(), schemeDark(), m_increaseContrast);
-    }
-    QColor primaryButtonLabel() const
-    {
-        return rules::primaryButtonLabel(skinCase(), schemeDark(), m_increaseContrast);
-    }
-    QColor primaryButtonBorder() const
-    {
-        return rules::primaryButtonBorder(skinCase(), schemeDark(), m_increaseContrast);
-    }
-    QColor menuSurface() const { return rules::menuColours(dark(), m_increaseContrast).surface; }
-    QColor menuText() const { return rules::menuColours(dark(), m_increaseContrast).text; }
-    QColor menuDisabledText() const { return rules::menuColours(dark(), m_increaseContrast).disabledText; }
-    QColor menuSeparator() const { return rules::menuColours(dark(), m_increaseContrast).separator; }
+    QColor focusRing() const { return controls().focusRing; }
+    QColor primaryButtonFill() const { return controls().primaryButtonFill; }
+    QColor primaryButtonLabel() const { return controls().primaryButtonLabel; }
+    QColor primaryButtonBorder() const { return controls().primaryButtonBorder; }
+    QColor menuSurface() const { return menus().surface; }
+    QColor menuText() const { return menus().text; }
+    QColor menuDisabledText() const { return menus().disabledText; }
+    QColor menuSeparator() const { return menus().separator; }
 
     qreal disabledOpacity() const { return rules::disabledOpacity(); }
     QColor disabledButtonFill() const { return disabledButton(false).fill; }
@@ -166,11 +159,25 @@ Q_SIGNALS:
 
 private:
     explicit Theme(QObject *parent = nullptr);
-    rules::SystemColours colours() const { return rules::systemColours(dark(), m_increaseContrast); }
-    rules::DisabledButton disabledButton(bool onDarkCard) const
+    // The colours below are worked out from contrast ratios against every surface of the window:
+    // views read them many times per redraw, and they change only with the theme, so each group
+    // is worked out on its first read after a change (`changed` forgets them) and kept.
+    struct Controls
     {
-        return rules::disabledButton(skinCase(), schemeDark(), m_increaseContrast, onDarkCard);
-    }
+        QColor focusRing;
+        QColor primaryButtonFill;
+        QColor primaryButtonLabel;
+        QColor primaryButtonBorder;
+    };
+    const rules::SystemColours &colours() const;
+    const rules::MenuColours &menus() const;
+    const Controls &controls() const;
+    const rules::DisabledButton &disabledButton(bool onDarkCard) const;
+
+    mutable std::optional<rules::SystemColours> m_colours;
+    mutable std::optional<rules::MenuColours> m_menus;
+    mutable std::optional<Controls> m_controls;
+    mutable std::optional<rules::DisabledButton> m_disabledButtons[2];
 
     QString m_appearance = QStringLiteral("system");
     bool m_systemDark = false;
