@@ -52,16 +52,18 @@ TestCase {
         return RootFixture.create(testCase, rootComponent)
     }
 
-    // With the workspace open when the window's content is made, the first screen is built after
-    // the first frame, behind the opening cover, which goes once the screen is there and a frame
-    // has laid it out under the cover (its text's glyphs are made then).
+    // With the workspace open when the window's content is made, the panel (and in it the first
+    // screen) is built after the first frame, behind the opening cover, which goes once the screen
+    // is there and a frame has laid it out under the cover (its text's glyphs are made then).
     function test_screenIsBuiltAfterTheFirstFrame() {
         verify(!AppModel.isLoadingWorkspace)
         const root = createTemporaryObject(rootComponent, testCase)
-        const content = findChild(root, "screen.content")
-        verify(content.item === null, "the screen was built before the first frame")
+        verify(findChild(root, "root.panelContent").item === null, "the panel was built before the first frame")
+        verify(findChild(root, "screen.content") === null, "the screen was built before the first frame")
         compare(root.cover, "vaultOpening")
         waitForRendering(root)
+        tryVerify(() => findChild(root, "screen.content") !== null)
+        const content = findChild(root, "screen.content")
         tryVerify(() => content.item !== null && content.item.objectName === "screen.today")
         tryCompare(root, "cover", "")
         // Later sections are built at once.
