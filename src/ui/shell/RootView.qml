@@ -16,7 +16,9 @@ Item {
     readonly property bool _refused: AppModel.vaultRefusal.length > 0
     readonly property bool _opening: AppModel.isLoadingWorkspace || !_firstBuilt || !_primed || _refused
     // Whether the panel's content and its first screen are built.
-    readonly property bool _firstBuilt: panelContent.item !== null && panelContent.item.firstBuilt
+    readonly property bool _firstBuilt: _workspace !== null && _workspace.firstBuilt
+    // The panel's content once it is made.
+    readonly property WorkspacePanel _workspace: panelContent.item as WorkspacePanel
     // The panel's text is rasterised once while the opening cover still hides everything, so the
     // first frame of the panel fading in does not rasterise all of it (GlyphPrimer). For that the
     // panel is in the scene, laid out and drawn at no opacity (so nothing of it shows), for the
@@ -53,7 +55,7 @@ Item {
         Keys.onPressed: event => {
             if (event.modifiers & ~(Qt.ShiftModifier | Qt.KeypadModifier))
                 return
-            event.accepted = panelContent.item !== null && panelContent.item.scrollByKey(event.key, event.modifiers)
+            event.accepted = root._workspace !== null && root._workspace.scrollByKey(event.key, event.modifiers)
         }
         // Once the panel shows, the keyboard is in it (see _homeKeyboard()).
         onEnabledChanged: root._homeKeyboard()
@@ -241,7 +243,7 @@ Item {
             if (root._opening)
                 return
             enabled = false
-            root._readNext(panelContent.item.pageFiles().concat(sheetHost.sheetFiles()))
+            root._readNext(root._workspace.pageFiles().concat(sheetHost.sheetFiles()))
         }
     }
 
@@ -256,8 +258,8 @@ Item {
             if (holders.indexOf(at) >= 0)
                 return
         }
-        if (panelContent.item !== null)
-            panelContent.item.takeKeyboard()
+        if (root._workspace !== null)
+            root._workspace.takeKeyboard()
     }
 
     // Wherever the keyboard goes, whether it is still somewhere it belongs is checked once the
