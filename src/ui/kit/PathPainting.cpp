@@ -61,6 +61,24 @@ bool overflows(const QList<PathPainting::Part> &parts, QSizeF size, qreal margin
     return false;
 }
 
+// A copy of the parts whose paths share nothing with the originals. A path keeps caches of its own
+// (its bounds, the form the paint engine strokes), made on first use and written into the data
+// every copy of it shares: the pool thread painting the parts and a frame painting them straight
+// into the window would make them at once, and a stroke of a path torn that way may never end.
+QList<PathPainting::Part> unshared(const QList<PathPainting::Part> &parts)
+{
+    QList<PathPainting::Part> copies;
+    copies.reserve(parts.size());
+    for (const PathPainting::Part &part : parts) {
+        PathPainting::Part copy = part;
+        copy.path = QPainterPath();
+        copy.path.setFillRule(part.path.fillRule());
+        copy.path.addPath(part.path);
+        copies.append(std::move(copy));
+    }
+    return copies;
+}
+
 // An image of the parts, painted on a pool thread; the slot is shared with the node that asked.
 struct PaintedSlot
 {
@@ -92,7 +110,7 @@ public:
         const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
         if (m_parts.isEmpty() || pixels.isEmpty())
             return;
-        QThreadPool::globalInstance()->start([slot = m_slot, parts = m_parts, pixels, margin, dpr] {
+        QThreadPool::globalInstance()->start([slot = m_slot, parts = unshared(m_parts), pixels, margin, dpr] {
             QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(dpr);
             image.fill(Qt::transparent);
