@@ -47,32 +47,38 @@ int limitDirection(const QString &comparison)
     return above.contains(word) ? 1 : below.contains(word) ? -1 : 0;
 }
 
+// The first token from `i` that is not the bar of a table's cell.
+qsizetype pastBars(const QList<Token> &tokens, qsizetype i)
+{
+    while (i < tokens.size() && tokens.at(i).kind == Token::Kind::separator)
+        ++i;
+    return i;
+}
+
+// A unit in a cell of its own at `i` ("U/L", "mL/min/1.73 m²"), its words completed: set in `unit`,
+// and the token after it (past the bars); `i` as it is when there is none.
+qsizetype unitCellAt(const QList<Token> &tokens, qsizetype i, QString &unit)
+{
+    if (i >= tokens.size() || tokens.at(i).kind != Token::Kind::word || !isLabUnit(tokens.at(i).text))
+        return i;
+    unit = trimmedOf(tokens.at(i).text, u",;()[]").toString();
+    const qsizetype more = unitCompletion(unit, tokens, i + 1);
+    for (qsizetype k = 1; k <= more; ++k)
+        unit += QLatin1Char(' ') + bare(tokens.at(i + k).text);
+    return pastBars(tokens, i + 1 + more);
+}
+
 } // namespace
 
 ValueAfterReference valueAfterReference(const QList<Token> &tokens, qsizetype index)
 {
     ValueAfterReference out;
-    qsizetype i = index + 1;
-    const auto pastBars = [&tokens, &i] {
-        while (i < tokens.size() && tokens.at(i).kind == Token::Kind::separator)
-            ++i;
-    };
-    pastBars();
-    if (i < tokens.size() && tokens.at(i).kind == Token::Kind::word && isLabUnit(tokens.at(i).text)) {
-        QString unit = trimmedOf(tokens.at(i).text, u",;()[]").toString();
-        const qsizetype more = unitCompletion(unit, tokens, i + 1);
-        for (qsizetype k = 1; k <= more; ++k)
-            unit += QLatin1Char(' ') + bare(tokens.at(i + k).text);
-        out.unit = unit;
-        i += 1 + more;
-        pastBars();
-    }
+    qsizetype i = unitCellAt(tokens, pastBars(tokens, index + 1), out.unit);
     // ... any capital letter too, there between a reference and a number: "B" (bajo), "C" (critical).
     if (i + 1 < tokens.size() && tokens.at(i).kind == Token::Kind::word
         && (isFlagBeforeValue(tokens.at(i).text)
             || (tokens.at(i).text.size() == 1 && tokens.at(i).text.front().isUpper()))) {
-        ++i;
-        pastBars();
+        i = pastBars(tokens, i + 1);
     }
     if (i < tokens.size() && tokens.at(i).kind == Token::Kind::number && tokens.at(i).comparison.isEmpty())
         out.value = i;
@@ -84,22 +90,9 @@ TwoLimits resultOfTwoLimits(const QList<Token> &tokens, qsizetype value)
     const Token &first = tokens.at(value);
     if (first.kind != Token::Kind::number || first.comparison.isEmpty())
         return {};
-    qsizetype next = value + 1;
-    const auto pastBars = [&tokens, &next] {
-        while (next < tokens.size() && tokens.at(next).kind == Token::Kind::separator)
-            ++next;
-    };
-    pastBars();
     // ... or their unit: "< 15.6 ng/L < 2.1", the value first or the reference first.
     QString unit;
-    if (next < tokens.size() && tokens.at(next).kind == Token::Kind::word && isLabUnit(tokens.at(next).text)) {
-        unit = trimmedOf(tokens.at(next).text, u",;()[]").toString();
-        const qsizetype more = unitCompletion(unit, tokens, next + 1);
-        for (qsizetype k = 1; k <= more; ++k)
-            unit += QLatin1Char(' ') + bare(tokens.at(next + k).text);
-        next += 1 + more;
-        pastBars();
-    }
+    const qsizetype next = unitCellAt(tokens, pastBars(tokens, value + 1), unit);
     if (next >= tokens.size() || tokens.at(next).kind != Token::Kind::number || tokens.at(next).comparison.isEmpty())
         return {};
     const Token &second = tokens.at(next);
