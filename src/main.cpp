@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
@@ -163,16 +164,20 @@ int main(int argc, char *argv[])
     QThreadPool::globalInstance()->start(&LabNames::preload);
     AppModel model(std::move(ports));
     ui::applySceneGraphChoice(softwareSceneGraph);
-    // The workspace load's first look into the vault folder runs while the fonts load; its answer
-    // sends the keyring question off. The library itself is read once the window is up: read
-    // while the window's QML is made, it competes with it and holds the first frame back.
-    ui::prepareApplication();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QQmlApplicationEngine engine;
     ui::SlicedIncubation incubation(engine);
     ui::prepareEngine(engine);
     ui::prepareShell(engine, model);
-    engine.load(QUrl(QString::fromLatin1(ui::mainWindowUrl)));
+    // The window's QML files and the modules they import are read on the engine's loader thread
+    // while this thread loads the fonts; the load below waits only for what is left of that.
+    const QUrl mainWindow(QString::fromLatin1(ui::mainWindowUrl));
+    new QQmlComponent(&engine, mainWindow, QQmlComponent::Asynchronous, &engine);
+    // The workspace load's first look into the vault folder runs meanwhile too; its answer sends
+    // the keyring question off. The library itself is read once the window is up: read while the
+    // window's QML is made, it competes with it and holds the first frame back.
+    ui::prepareApplication();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    engine.load(mainWindow);
     if (engine.rootObjects().isEmpty())
         return 1;
     // The PDF, OCR and photo libraries are opened off this thread once the window is up, before

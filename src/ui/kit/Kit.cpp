@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlEngine>
@@ -38,6 +39,17 @@ bool prepareApplication()
     QFont font(Theme::instance()->fontFamily());
     font.setPixelSize(13);
     QGuiApplication::setFont(font);
+    // Each weight of the text font and the symbol font is opened here, once, rather than by the
+    // first text that uses it while the window is made (where it would hold the first frame back;
+    // the program reads the window's files meanwhile).
+    for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
+        QFont face(font);
+        face.setWeight(weight);
+        QFontMetricsF(face).height();
+    }
+    QFont symbols(Theme::instance()->symbolFamily());
+    symbols.setPixelSize(16);
+    QFontMetricsF(symbols).height();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // The application id: the desktop entry's name, so desktops match the windows to it.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
@@ -52,6 +64,9 @@ void prepareEngine(QQmlEngine &engine)
 {
     // Qt 6.4 does not search the module's resource prefix by default.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The style is pinned before the engine reads anything, which may be before
+    // prepareApplication() runs: the program reads its window's files while it loads the fonts.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     // Nothing the views load comes from the network.
     static LocalOnlyNetworkFactory localOnly;
     if (engine.networkAccessManagerFactory() == nullptr)

@@ -19,8 +19,9 @@ inline constexpr const char *applicationId = "org.orvu.Orvu";
 bool prepareApplication();
 
 // For every engine that loads the module "Orvu": adds the module's import path and the image
-// providers the kit needs, and refuses the engine all network access (only qrc:, file: and
-// data: URLs load; see LocalOnlyNetwork.h). Call before the engine loads anything.
+// providers the kit needs, pins the Basic Quick Controls style, and refuses the engine all network
+// access (only qrc:, file: and data: URLs load; see LocalOnlyNetwork.h). Call before the engine
+// loads anything.
 void prepareEngine(QQmlEngine &engine);
 
 // Applies the accessibility switches given on a command line ("--reduce-transparency",

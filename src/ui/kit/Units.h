@@ -75,6 +75,8 @@ class Units : public QObject
     Q_PROPERTY(int panelRadius READ panelRadius CONSTANT)   // 28
     Q_PROPERTY(int sidebarWidth READ sidebarWidth CONSTANT) // 224
     Q_PROPERTY(int topBarHeight READ topBarHeight CONSTANT) // 57
+    // The window's menu bar: the least height of its strip.
+    Q_PROPERTY(int menuBarHeight READ menuBarHeight CONSTANT) // 26
 
     // Corner radii of the kit's controls.
     Q_PROPERTY(int buttonRadius READ buttonRadius CONSTANT)        // 9: secondary and danger buttons
@@ -128,6 +130,7 @@ public:
     int panelRadius() const { return 28; }
     int sidebarWidth() const { return 224; }
     int topBarHeight() const { return 57; }
+    int menuBarHeight() const { return 26; }
     int buttonRadius() const { return 9; }
     int primaryButtonRadius() const { return 10; }
     int fieldRadius() const { return 11; }

@@ -1,19 +1,20 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orvu
 import Orvu.App
 
 // The application's one window: decorated and opaque, 1320 × 860 at first and never smaller
 // than 1080 × 700 of content, with the root view as its content and the menu commands in a menu
-// bar of its own. Every command sets one sheet flag (to true, never back), sets the section or
-// locks the workspace; all are off while the workspace is locked, and all but Quit in a window that
-// does not open the vault (its data folder could not be locked).
-ApplicationWindow {
+// bar of its own (WindowMenuBar). The bar, and the Quick Controls it brings with it, are made
+// right after the first frame, which shows the bar's strip without its titles; the opening cover
+// stays until the bar is made.
+T.ApplicationWindow {
     id: window
 
-    readonly property bool _refused: AppModel.vaultRefusal.length > 0
-    readonly property bool commandsEnabled: !_refused && ShellRules.workspaceCommandEnabled(AppModel.isPrivacyLocked)
+    // Set once the first frame is on the screen.
+    property bool _framed: false
+    readonly property bool _menuBarMade: menuBarContent.status === Loader.Ready
+                                         || menuBarContent.status === Loader.Error
 
     objectName: "window"
     title: "Orvu"
@@ -44,217 +45,43 @@ ApplicationWindow {
     font.family: Theme.fontFamily
     font.pixelSize: 13
 
-    menuBar: MenuBar {
-        objectName: "menu.bar"
-        // The privacy lock covers the whole window, the menu bar's strip included: the bar steps
-        // aside while the lock shows and the cover takes its place.
+    // The menu bar's strip. The privacy lock covers the whole window, the strip included: the
+    // strip steps aside while the lock shows and the cover takes its place.
+    menuBar: Rectangle {
+        objectName: "menu.strip"
         visible: !AppModel.isPrivacyLocked
+        implicitHeight: Math.max(Units.menuBarHeight, menuBarContent.implicitHeight)
+        color: window.palette.window
 
-        // A compact bar: the window's own content starts right below it. The mnemonic letter of a
-        // title is underlined only while Alt is held.
-        delegate: MenuBarItem {
-            id: barItem
-            leftPadding: 10
-            rightPadding: 10
-            topPadding: 5
-            bottomPadding: 5
-            font.pixelSize: 12
-            contentItem: Text {
-                objectName: "menu.title"
-                text: ShellRules.mnemonicTitle(barItem.text, KeyboardState.altHeld)
-                textFormat: KeyboardState.altHeld ? Text.StyledText : Text.PlainText
-                font: barItem.font
-                color: barItem.enabled ? Theme.menuText : Theme.menuDisabledText
-                verticalAlignment: Text.AlignVCenter
-            }
-            background: Rectangle {
-                implicitHeight: 26
-                radius: 5
-                color: barItem.highlighted ? ViewRules.withAlpha(Theme.primaryText, 0.1) : "transparent"
-            }
-        }
-        background: Rectangle {
-            implicitHeight: 26
-            color: window.palette.window
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: 1
-                color: ViewRules.withAlpha(Theme.primaryText, 0.08)
-            }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: ViewRules.withAlpha(Theme.primaryText, 0.08)
         }
 
-        CommandMenu {
-            objectName: "menu.file"
-            title: qsTr("&File")
-            separatorsBefore: [3]
-
-            commands: [
-                Action {
-                    objectName: "menu.addHealthRecord"
-                    text: "Add Health Record…"
-                    shortcut: "Ctrl+N"
-                    enabled: window.commandsEnabled
-                    onTriggered: AppModel.showingAddReport = true
-                },
-                Action {
-                    objectName: "menu.addDataSheet"
-                    text: "Add Data Sheet…"
-                    shortcut: "Ctrl+Shift+N"
-                    enabled: window.commandsEnabled
-                    onTriggered: AppModel.showingAddDataSheet = true
-                },
-                Action {
-                    objectName: "menu.addMeasurement"
-                    text: "Add Measurement…"
-                    shortcut: "Ctrl+Shift+M"
-                    enabled: window.commandsEnabled
-                    onTriggered: AppModel.showingQuickEntry = true
-                },
-                Action {
-                    objectName: "menu.quit"
-                    text: "Quit Orvu"
-                    // The desktop's quit binding, written out: Qt 6.4's qmllint cannot see StandardKey.
-                    shortcut: "Ctrl+Q"
-                    onTriggered: Qt.quit()
-                }
-            ]
-        }
-
-        CommandMenu {
-            objectName: "menu.workspace"
-            title: qsTr("&Workspace")
-            separatorsBefore: [3]
-
-            commands: [
-                Action {
-                    objectName: "menu.search"
-                    text: "Search Orvu…"
-                    shortcut: "Ctrl+K"
-                    enabled: window.commandsEnabled
-                    onTriggered: AppModel.showingCommandPalette = true
-                },
-                Action {
-                    objectName: "menu.askAI"
-                    text: "Ask AI…"
-                    shortcut: "Ctrl+/"
-                    enabled: window.commandsEnabled
-                    onTriggered: AppModel.showingQuickChat = true
-                },
-                Action {
-                    objectName: "menu.lock"
-                    text: "Lock Orvu"
-                    shortcut: "Ctrl+Shift+L"
-                    enabled: !window._refused
-                             && ShellRules.lockCommandEnabled(AppModel.privacyLockEnabled, AppModel.isPrivacyLocked)
-                    onTriggered: AppModel.lockPrivacy()
-                },
-                Action {
-                    objectName: "menu.today"
-                    text: "Today"
-                    enabled: window.commandsEnabled
-                    onTriggered: AppModel.selection = AppModel.Section.Today
-                },
-                Action {
-                    objectName: "menu.review"
-                    text: "Review"
-                    enabled: window.commandsEnabled
-                    onTriggered: AppModel.selection = AppModel.Section.Review
-                },
-                Action {
-                    objectName: "menu.records"
-                    text: "Records"
-                    enabled: window.commandsEnabled
-                    onTriggered: AppModel.selection = AppModel.Section.Records
-                }
-            ]
+        Loader {
+            id: menuBarContent
+            objectName: "menu.barContent"
+            anchors.fill: parent
+            active: window._framed
+            asynchronous: true
+            source: Qt.resolvedUrl("WindowMenuBar.qml")
         }
     }
 
-    // A menu of commands, as wide as its widest command (title, gap and shortcut), so no title
-    // runs into its shortcut. The commands (and their shortcuts) exist from the start; their
-    // entries are made the first time the menu opens, not with the window. Opened from the
-    // keyboard, it opens on its first command that can run.
-    component CommandMenu: Menu {
-        id: commandMenu
-
-        // The commands in their order, and the positions in it that a separator comes before.
-        property list<Action> commands
-        property list<int> separatorsBefore
-
-        delegate: Component { CommandItem {} }
-        onAboutToShow: {
-            if (count > 0)
-                return
-            for (let i = 0; i < commands.length; ++i) {
-                if (separatorsBefore.indexOf(i) >= 0)
-                    addItem(separator.createObject(commandMenu.contentItem))
-                addAction(commands[i])
-            }
-        }
-
-        onOpened: {
-            if (!KeyboardFocus.keyboardInUse || currentIndex >= 0)
-                return
-            for (let i = 0; i < count; ++i) {
-                const item = itemAt(i)
-                if (item && item.enabled && item instanceof MenuItem) {
-                    currentIndex = i
-                    return
-                }
-            }
-        }
-
-        Component {
-            id: separator
-            MenuSeparator {}
-        }
-
-        width: {
-            let widest = 0
-            for (let i = 0; i < commandMenu.count; ++i) {
-                const item = commandMenu.itemAt(i)
-                if (item)
-                    widest = Math.max(widest, item.implicitWidth)
-            }
-            return Math.max(implicitWidth, widest + leftPadding + rightPadding)
-        }
-    }
-
-    // A menu command: its title, and its shortcut as the desktop writes it at the trailing edge;
-    // a command that cannot run now is drawn in the disabled colour.
-    component CommandItem: MenuItem {
-        id: commandItem
-        readonly property string shortcutText: action ? ShellRules.shortcutText(action.shortcut) : ""
-        objectName: action ? action.objectName + ".item" : ""
-        leftPadding: 12
-        rightPadding: 12
-        font.pixelSize: 13
-        contentItem: RowLayout {
-            spacing: 32
-            Text {
-                objectName: commandItem.objectName + ".title"
-                Layout.fillWidth: true
-                text: commandItem.text
-                textFormat: Text.PlainText
-                font: commandItem.font
-                color: commandItem.enabled ? Theme.menuText : Theme.menuDisabledText
-            }
-            Text {
-                objectName: commandItem.objectName + ".shortcut"
-                visible: text !== ""
-                text: commandItem.shortcutText
-                textFormat: Text.PlainText
-                font.family: commandItem.font.family
-                font.pixelSize: 12
-                color: commandItem.enabled ? ViewRules.withAlpha(Theme.menuText, 0.7) : Theme.menuDisabledText
-            }
+    Connections {
+        target: window
+        enabled: !window._framed
+        function onFrameSwapped() {
+            window._framed = true
         }
     }
 
     RootView {
         objectName: "root"
         anchors.fill: parent
+        chromeMade: window._menuBarMade
     }
 }

@@ -14,11 +14,17 @@ Item {
     // The opening cover stays while the workspace opens and until the first screen is built, and
     // for good when the window refuses to open the vault.
     readonly property bool _refused: AppModel.vaultRefusal.length > 0
-    readonly property bool _opening: AppModel.isLoadingWorkspace || !_firstBuilt || !_primed || _refused
+    readonly property bool _opening: AppModel.isLoadingWorkspace || !_firstBuilt || !_primed || !chromeMade
+                                     || _refused
+    // Whether what the window shows around this view (its menu bar) is made: the opening cover
+    // stays until it is.
+    property bool chromeMade: true
     // Whether the panel's content and its first screen are built.
     readonly property bool _firstBuilt: _workspace !== null && _workspace.firstBuilt
-    // The panel's content once it is made.
-    readonly property WorkspacePanel _workspace: panelContent.item as WorkspacePanel
+    // The panel's content (a WorkspacePanel) once it is made, or null. Not held by its type:
+    // naming the type here would have the panel's files, and every file they name, read before
+    // the first frame.
+    readonly property var _workspace: panelContent.item
     // The panel's text is rasterised once while the opening cover still hides everything, so the
     // first frame of the panel fading in does not rasterise all of it (GlyphPrimer). For that the
     // panel is in the scene, laid out and drawn at no opacity (so nothing of it shows), for the
