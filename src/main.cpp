@@ -101,6 +101,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before the application object.
     const bool softwareSceneGraph = !statusOnly && ui::chooseSceneGraph(argc, argv);
+    if (!statusOnly)
+        ui::leaveOutWebFontFiles();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvu"));
     QApplication::setApplicationVersion(QStringLiteral(ORVU_VERSION));

@@ -15,7 +15,24 @@
 #include <QQuickStyle>
 #include <QResource>
 
+#include <fontconfig/fontconfig.h>
+
 namespace orvu::ui {
+
+void leaveOutWebFontFiles()
+{
+    // The desktop's configuration, and then its fonts, with one rule more.
+    FcConfig *config = FcInitLoadConfig();
+    if (config == nullptr)
+        return;
+    static const char rules[] = "<?xml version=\"1.0\"?><fontconfig><selectfont><rejectfont>"
+                                "<glob>*.woff</glob><glob>*.woff2</glob>"
+                                "</rejectfont></selectfont></fontconfig>";
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(rules), FcFalse)
+        && FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config); // holds a reference of its own
+    FcConfigDestroy(config);
+}
 
 bool prepareApplication()
 {

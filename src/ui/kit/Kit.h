@@ -10,6 +10,12 @@ namespace orvu::ui {
 // of the icon.
 inline constexpr const char *applicationId = "org.orvu.Orvu";
 
+// Once per process, before the application object: the desktop's fonts are read without the
+// compressed web-font files (WOFF, WOFF2). Some font packages install a family in those forms
+// beside its TrueType one, and a text in that family then unpacks one on every start. Leaves the
+// desktop's font configuration as it is when that cannot be done.
+void leaveOutWebFontFiles();
+
 // Once per process, after the application object exists and before any QML is loaded: loads the
 // bundled fonts, makes Inter the application font, pins the Basic Quick Controls style (so no
 // platform style brings its own hover, focus or disabled look), sets the application id and the
