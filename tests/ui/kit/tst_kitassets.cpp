@@ -9,6 +9,10 @@
 #include <QRawFont>
 #include <QTest>
 
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+
 using namespace orvu;
 using namespace orvu::ui;
 
@@ -134,6 +138,44 @@ private Q_SLOTS:
         QCOMPARE(reported, size);
         if (size == QSize(1, 1))
             QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    }
+
+    // The program's font configuration leaves compressed web-font files out: the icon family, which
+    // its package installs as WOFF and WOFF2 beside the TrueType file, is found in that file
+    // alone. (Last: it changes this process's font configuration.)
+    void webFontFilesAreLeftOut()
+    {
+        const auto iconFontFiles = [](FcConfig *config) {
+            QStringList files;
+            FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("Material Icons"));
+            FcObjectSet *objects = FcObjectSetBuild(FC_FILE, nullptr);
+            FcFontSet *fonts = FcFontList(config, pattern, objects);
+            for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+                FcChar8 *file = nullptr;
+                if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                    files.append(QString::fromUtf8(reinterpret_cast<const char *>(file)));
+            }
+            if (fonts != nullptr)
+                FcFontSetDestroy(fonts);
+            FcObjectSetDestroy(objects);
+            FcPatternDestroy(pattern);
+            return files;
+        };
+        const auto isWebFont = [](const QString &file) {
+            return file.endsWith(QLatin1String(".woff")) || file.endsWith(QLatin1String(".woff2"));
+        };
+        FcConfig *desktop = FcInitLoadConfigAndFonts();
+        QVERIFY(desktop != nullptr);
+        const QStringList installed = iconFontFiles(desktop);
+        FcConfigDestroy(desktop);
+        if (std::none_of(installed.cbegin(), installed.cend(), isWebFont))
+            QSKIP("this machine has no WOFF or WOFF2 file of the icon font");
+
+        leaveOutWebFontFiles();
+        const QStringList seen = iconFontFiles(nullptr);
+        QVERIFY2(!seen.isEmpty(), qPrintable(installed.join(QLatin1Char(' '))));
+        for (const QString &file : seen)
+            QVERIFY2(!isWebFont(file), qPrintable(file));
     }
 };
 
