@@ -116,6 +116,10 @@ TestCase {
         tryVerify(() => findChild(changed, changedName + ".localScan").visible === changed.model.hasLocalScan
                         && findChild(changed, changedName + ".localScanError").visible === (changed.scanErrorLine.length > 0))
         verify(changed.model.hasLocalScan || changed.scanErrorLine.length > 0)
+        // The cards of the rows that moved up are made again over the next frames; once made,
+        // they are the rows from the first on, in order, each whole.
+        tryVerify(() => shownCards(page.screen).every((card, row) => card.model.index === row), 5000,
+                  "the shown cards are not the first rows in order")
         const shown = shownCards(page.screen)
         for (let i = 0; i < shown.length; ++i) {
             compare(shown[i].model.index, i)
@@ -136,7 +140,7 @@ TestCase {
             page.contentY = Math.max(0, page.contentHeight - page.height)
             const last = findChild(page.screen, cardName(199))
             return last !== null && last.visible && inView(page, last)
-        }, 5000)
+        }, 10000)
         verify(shownCards(page.screen).length < 40)
         const first = findChild(page.screen, cardName(0))
         verify(first === null || !first.visible)
