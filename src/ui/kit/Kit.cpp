@@ -67,7 +67,6 @@ bool prepareApplication()
     QFont symbols(Theme::instance()->symbolFamily());
     symbols.setPixelSize(16);
     QFontMetricsF(symbols).height();
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     // The application id: the desktop entry's name, so desktops match the windows to it.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvu/icons/org.orvu.Orvu.svg")));
@@ -81,8 +80,8 @@ void prepareEngine(QQmlEngine &engine)
 {
     // Qt 6.4 does not search the module's resource prefix by default.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    // The style is pinned before the engine reads anything, which may be before
-    // prepareApplication() runs: the program reads its window's files while it loads the fonts.
+    // Pinned here, before the engine reads anything: the program reads its window's files before
+    // prepareApplication() has run.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // Nothing the views load comes from the network.
     static LocalOnlyNetworkFactory localOnly;

@@ -16,18 +16,17 @@ inline constexpr const char *applicationId = "org.orvu.Orvu";
 // desktop's font configuration as it is when that cannot be done.
 void leaveOutWebFontFiles();
 
-// Once per process, after the application object exists and before any QML is loaded: loads the
-// bundled fonts, makes Inter the application font, pins the Basic Quick Controls style (so no
-// platform style brings its own hover, focus or disabled look), sets the application id and the
-// windows' icon, starts following the desktop's colour scheme and puts the keyboard's rules
-// (KeyboardFocus.h) in place for every window. Returns false when a bundled font could not be
-// loaded.
+// Once per process, after the application object exists and before any QML is made: loads the
+// bundled fonts and opens each weight the views use, makes Inter the application font, sets the
+// application id and the windows' icon, starts following the desktop's colour scheme and puts the
+// keyboard's rules (KeyboardFocus.h) in place for every window. Returns false when a bundled font
+// could not be loaded.
 bool prepareApplication();
 
 // For every engine that loads the module "Orvu": adds the module's import path and the image
-// providers the kit needs, pins the Basic Quick Controls style, and refuses the engine all network
-// access (only qrc:, file: and data: URLs load; see LocalOnlyNetwork.h). Call before the engine
-// loads anything.
+// providers the kit needs, pins the Basic Quick Controls style (so no platform style brings its
+// own hover, focus or disabled look), and refuses the engine all network access (only qrc:, file:
+// and data: URLs load; see LocalOnlyNetwork.h). Call before the engine loads anything.
 void prepareEngine(QQmlEngine &engine);
 
 // Applies the accessibility switches given on a command line ("--reduce-transparency",

@@ -11,8 +11,6 @@ import Orvu.App
 T.ApplicationWindow {
     id: window
 
-    // Set once the first frame is on the screen.
-    property bool _framed: false
     readonly property bool _menuBarMade: menuBarContent.status === Loader.Ready
                                          || menuBarContent.status === Loader.Error
 
@@ -65,21 +63,14 @@ T.ApplicationWindow {
             id: menuBarContent
             objectName: "menu.barContent"
             anchors.fill: parent
-            active: window._framed
+            active: rootView.framed
             asynchronous: true
             source: Qt.resolvedUrl("WindowMenuBar.qml")
         }
     }
 
-    Connections {
-        target: window
-        enabled: !window._framed
-        function onFrameSwapped() {
-            window._framed = true
-        }
-    }
-
     RootView {
+        id: rootView
         objectName: "root"
         anchors.fill: parent
         chromeMade: window._menuBarMade

@@ -37,7 +37,9 @@ Item {
     readonly property string cover: _refused ? "vaultOpening"
                                              : AppModel.isPrivacyLocked ? "privacyLock" : _opening ? "vaultOpening" : ""
     readonly property int _fade: Units.fadeDuration
-    // Set once the window's first frame is on the screen: the first screen is built after it.
+    // Set once the window's first frame is on the screen: the first screen is built after it, and
+    // so is whatever the window around this view makes after its first frame.
+    readonly property bool framed: _framed
     property bool _framed: false
 
     implicitWidth: 1080
