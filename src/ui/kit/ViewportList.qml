@@ -66,6 +66,26 @@ Item {
         for (let round = 0; round < 4 && list.contentY !== list.originY + shownTop; ++round)
             list.contentY = list.originY + shownTop
         _placing = false
+        Qt.callLater(_refind)
+    }
+
+    // The ListView estimates where rows it has not made stand from the ones it has. When rows
+    // change height after they are made, a long jump can land where it estimates no row at all;
+    // it then makes none, and stays empty wherever it is placed. Placed again from the row the
+    // view should show, it makes the rows there.
+    // (Once for each place of the view: a row still being made there is waited for.)
+    property real _refoundAt: NaN
+    function _refind() {
+        if (_placing || _fillingFirstPage || list.count === 0 || list.height <= list.spacing + 1 || _refoundAt === shownTop)
+            return
+        const top = list.contentY
+        const bottom = list.contentY + list.height - 1
+        if (list.indexAt(1, top) !== -1 || list.indexAt(1, (top + bottom) / 2) !== -1 || list.indexAt(1, bottom) !== -1)
+            return
+        _refoundAt = shownTop
+        const index = Math.max(0, Math.min(list.count - 1, Math.floor(list.count * shownTop / Math.max(1, height))))
+        list.positionViewAtIndex(index, ListView.Beginning)
+        _place()
     }
     onShownTopChanged: _place()
     Component.onCompleted: _place()

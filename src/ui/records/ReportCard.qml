@@ -60,7 +60,7 @@ GlassCard {
         Binding {
             target: cardLayout
             property: "stacked"
-            value: cardLayout.width < 300 + status.implicitWidth + actions.implicitWidth + 2 * cardLayout.columnSpacing
+            value: cardLayout.width > 0 && cardLayout.width < 300 + status.implicitWidth + actions.implicitWidth + 2 * cardLayout.columnSpacing
             delayed: true
         }
 

@@ -128,7 +128,8 @@ TestCase {
     }
 
     // Only the cards near the page's view are made; the page is as tall as every card, so its
-    // end shows the last report, and the first card's row is let go.
+    // end shows the last report, also after the page went back and forth, and the first card's
+    // row is let go.
     function test_cardsAreMadeAsThePageScrolls() {
         const page = createLargePage()
         const made = shownCards(page.screen).length
@@ -136,14 +137,20 @@ TestCase {
         verify(findChild(page.screen, cardName(0)) !== null)
         verify(findChild(page.screen, cardName(199)) === null)
 
-        tryVerify(() => {
+        const lastInView = () => {
             page.contentY = Math.max(0, page.contentHeight - page.height)
             const last = findChild(page.screen, cardName(199))
             return last !== null && last.visible && inView(page, last)
-        }, 10000)
+        }
+        tryVerify(lastInView, 10000)
         verify(shownCards(page.screen).length < 40)
         const first = findChild(page.screen, cardName(0))
         verify(first === null || !first.visible)
+
+        // Back by a few cards and to the end again (as End does): the last card is made again.
+        page.contentY -= 1500
+        tryVerify(() => shownCards(page.screen).some(card => inView(page, card)))
+        tryVerify(lastInView, 10000)
     }
 
     // The question stays open, and about its own report, while its card scrolls away and its
