@@ -117,14 +117,8 @@ TestCase {
     // Why the page's end does not show the last row ending at the page's bottom, or "".
     function endFault(page) {
         const last = findChild(page.list.view.contentItem, "row." + (page.rows - 1))
-        if (last === null) {
-            const v = page.list.view
-            const kids = v.contentItem.children
-            let d = []
-            for (let i = 0; i < kids.length; ++i) d.push(kids[i].index + ":" + kids[i].visible + ":" + Math.round(kids[i].y) + ":" + kids[i].height)
-            console.log("TMPDBG cY", v.contentY, "origin", v.originY, "cH", v.contentHeight, "h", v.height, "y", v.y, "shown", page.list.shownTop, page.list.shownBottom, "kids", d.join(" "))
+        if (last === null)
             return "the last row is not made at contentY " + page.contentY + " of " + page.contentHeight
-        }
         const bottom = last.mapToItem(page, 0, 0).y + last.height
         if (Math.abs(bottom - page.height) >= 0.5)
             return "the last row ends at " + bottom + " in a view of " + page.height
