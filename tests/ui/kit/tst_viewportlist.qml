@@ -22,8 +22,16 @@ TestCase {
             id: page
             property alias list: list
             property int rows: 200
-            // A row's height once settled, by its index.
-            property var rowHeight: index => 60
+            // How the settled rows' heights go: "even", "three" (three heights in turn) or
+            // "tallStart" (the first 20 rows tall, the rest short).
+            property string heights: "even"
+            function rowHeight(index: int): real {
+                if (heights === "three")
+                    return 40 + (index % 3) * 50
+                if (heights === "tallStart")
+                    return index < 20 ? 220 : 50
+                return 60
+            }
             width: 800
             height: 700
             clip: true
@@ -50,7 +58,12 @@ TestCase {
                         property bool settled: false
                         function settleLater() {
                             settled = false
-                            Qt.callLater(() => row.settled = true)
+                            settling.restart()
+                        }
+                        Timer {
+                            id: settling
+                            interval: 0
+                            onTriggered: row.settled = true
                         }
                         objectName: visible ? "row." + index : ""
                         width: ListView.view.width
@@ -138,16 +151,16 @@ TestCase {
 
     function test_jumpsSettle_data() {
         return [
-            { tag: "even rows", rowHeight: index => 60 },
-            { tag: "rows of three heights", rowHeight: index => 40 + (index % 3) * 50 },
-            { tag: "tall rows at the start", rowHeight: index => index < 20 ? 220 : 50 },
+            { tag: "even rows", heights: "even" },
+            { tag: "rows of three heights", heights: "three" },
+            { tag: "tall rows at the start", heights: "tallStart" },
         ]
     }
 
     // The page jumps to its end, back by a few views and to its end again, as the End key, a
     // scroll bar or a keyboard walk moves it; after each jump the shown rows settle in place.
     function test_jumpsSettle(data) {
-        const page = createTemporaryObject(pageComponent, testCase, { rowHeight: data.rowHeight })
+        const page = createTemporaryObject(pageComponent, testCase, { heights: data.heights })
         verify(page)
         waitForRendering(page)
         const steps = [1500, 3200, 700, 5000, 200]
