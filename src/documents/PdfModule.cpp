@@ -10,6 +10,7 @@
 #include "PdfBounds.h"
 
 #include <Error.h>
+#include <GfxState.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <Page.h>
@@ -168,6 +169,12 @@ public:
             // diagnostics are silenced (a damaged file is reported by the caller's error).
             globalParams = std::make_unique<GlobalParams>();
             setErrorCallback([](ErrorCategory, Goffset, const char *) {});
+            // Every drawing state Poppler makes (for page text or a rendering) starts from colour
+            // profiles it keeps in statics, made by the first drawing state without a lock: two
+            // pages drawn at once on two threads could both make them and free one twice. One
+            // drawing state made here makes them; after it they are only read.
+            const PDFRectangle box(0, 0, 1, 1);
+            const GfxState first(72, 72, &box, 0, false);
         });
         PdfOpening opening;
         if (data.isEmpty())

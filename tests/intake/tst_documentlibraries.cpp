@@ -168,6 +168,33 @@ int runChild(const QString &step, const QStringList &arguments)
         validateHeif();
     } else if (step == QLatin1String("recognition")) {
         recognizeLabPage();
+    } else if (step == QLatin1String("pages at once")) {
+        // Documents opened first, then the first page of each drawn and read on a thread of its
+        // own, all at once: the first drawing of the process happens on eight threads together.
+        const QByteArray bytes = fixtures::read("text-report.pdf");
+        constexpr int threadCount = 8;
+        std::vector<std::unique_ptr<pdf::Page>> pages;
+        std::vector<std::unique_ptr<pdf::Document>> documents;
+        for (int i = 0; i < threadCount; ++i) {
+            documents.push_back(pdf::open(bytes));
+            pages.push_back(documents.back()->page(0));
+        }
+        std::vector<QSize> sizes(threadCount);
+        std::vector<qsizetype> textLengths(threadCount);
+        std::latch start(threadCount);
+        {
+            std::vector<std::jthread> threads;
+            for (int i = 0; i < threadCount; ++i) {
+                threads.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    sizes[std::size_t(i)] = pages[std::size_t(i)]->render(36, 36, {}, {}).size();
+                    textLengths[std::size_t(i)] = pages[std::size_t(i)]->text().size();
+                });
+            }
+        }
+        for (int i = 0; i < threadCount; ++i)
+            say(QStringLiteral("page %1: %2x%3, %4 characters").arg(i).arg(sizes[std::size_t(i)].width())
+                    .arg(sizes[std::size_t(i)].height()).arg(textLengths[std::size_t(i)]));
     } else if (step == QLatin1String("every feature")) {
         useEveryFeature();
     } else if (step == QLatin1String("every feature, program file gone")) {
@@ -328,6 +355,22 @@ private Q_SLOTS:
         }
         QCOMPARE(run.answerList(QStringLiteral("loaded")), loaded);
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
+    }
+
+    // The first pages a process draws are drawn on eight threads at once, in each of several
+    // fresh processes: every process ends normally, and every thread gets the same page.
+    void firstDrawingsOnSeveralThreadsAtOnce()
+    {
+        for (int process = 0; process < 12; ++process) {
+            const ChildRun run = runInChild(QCoreApplication::applicationFilePath(), QStringLiteral("pages at once"),
+                                            QProcessEnvironment::systemEnvironment());
+            QVERIFY2(run.exitStatus == QProcess::NormalExit && run.exitCode == 0, qPrintable(run.errors));
+            const QString first = run.answer(QStringLiteral("page 0"));
+            QVERIFY2(QRegularExpression(QStringLiteral("^[1-9]\\d*x[1-9]\\d*, [1-9]\\d* characters$")).match(first).hasMatch(),
+                     qPrintable(first));
+            for (int i = 1; i < 8; ++i)
+                QCOMPARE(run.answer(QStringLiteral("page %1").arg(i)), first);
+        }
     }
 
     // Eight threads make their first calls at once (in this process, where nothing opened a
