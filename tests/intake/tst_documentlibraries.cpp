@@ -101,6 +101,20 @@ QString loadedFileName(const QString &prefix, bool wholePath = false)
     return search.found;
 }
 
+// Runs `work(0)` … `work(threadCount - 1)` on threads of their own, released together, and
+// returns once every one has ended.
+void onThreadsAtOnce(int threadCount, const std::function<void(std::size_t)> &work)
+{
+    std::latch start(threadCount);
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            work(std::size_t(i));
+        });
+    }
+}
+
 // The child's steps. Each prints one line per result.
 void say(const QString &line)
 {
@@ -181,17 +195,10 @@ int runChild(const QString &step, const QStringList &arguments)
         }
         std::vector<QSize> sizes(threadCount);
         std::vector<qsizetype> textLengths(threadCount);
-        std::latch start(threadCount);
-        {
-            std::vector<std::jthread> threads;
-            for (int i = 0; i < threadCount; ++i) {
-                threads.emplace_back([&, i] {
-                    start.arrive_and_wait();
-                    sizes[std::size_t(i)] = pages[std::size_t(i)]->render(36, 36, {}, {}).size();
-                    textLengths[std::size_t(i)] = pages[std::size_t(i)]->text().size();
-                });
-            }
-        }
+        onThreadsAtOnce(threadCount, [&](std::size_t i) {
+            sizes[i] = pages[i]->render(36, 36, {}, {}).size();
+            textLengths[i] = pages[i]->text().size();
+        });
         for (int i = 0; i < threadCount; ++i)
             say(QStringLiteral("page %1: %2x%3, %4 characters").arg(i).arg(sizes[std::size_t(i)].width())
                     .arg(sizes[std::size_t(i)].height()).arg(textLengths[std::size_t(i)]));
@@ -382,22 +389,15 @@ private Q_SLOTS:
         const QByteArray heif = fixtures::read("lab-small.heic");
         constexpr int threadCount = 8;
         std::vector<FirstCalls> results(threadCount);
-        std::latch start(threadCount);
-        {
-            std::vector<std::jthread> threads;
-            for (int i = 0; i < threadCount; ++i) {
-                threads.emplace_back([&, i] {
-                    start.arrive_and_wait();
-                    FirstCalls &mine = results[std::size_t(i)];
-                    const std::unique_ptr<pdf::Document> document = pdf::open(pdf);
-                    const std::unique_ptr<pdf::Page> first = document->page(0);
-                    mine.pdfPage = first->render(36, 54, {}, {});
-                    mine.heifSize = ImageSource::open(heif).pixelSize();
-                    mine.heifThumbnail = ReportDocumentProcessor::thumbnail(heif, 400);
-                    mine.pdfText = PDFTextExtractor::extract(pdf, OCRProcessingMode::automatic);
-                });
-            }
-        }
+        onThreadsAtOnce(threadCount, [&](std::size_t i) {
+            FirstCalls &mine = results[i];
+            const std::unique_ptr<pdf::Document> document = pdf::open(pdf);
+            const std::unique_ptr<pdf::Page> first = document->page(0);
+            mine.pdfPage = first->render(36, 54, {}, {});
+            mine.heifSize = ImageSource::open(heif).pixelSize();
+            mine.heifThumbnail = ReportDocumentProcessor::thumbnail(heif, 400);
+            mine.pdfText = PDFTextExtractor::extract(pdf, OCRProcessingMode::automatic);
+        });
 
         // What independent tools read from the same files.
         const QImage page = fixtures::renderPage(pdf, 1, 72);
