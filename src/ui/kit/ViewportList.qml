@@ -73,15 +73,17 @@ Item {
     // change height after they are made, a long jump can land where it estimates no row at all;
     // it then makes none, and stays empty wherever it is placed. Placed again from the row the
     // view should show, it makes the rows there.
-    // (Once for each place of the view: a row still being made there is waited for.)
+    // (Once while the view stays empty at one place: a row still being made there is waited for.)
     property real _refoundAt: NaN
     function _refind() {
         if (_placing || _fillingFirstPage || list.count === 0 || list.height <= list.spacing + 1 || _refoundAt === shownTop)
             return
         const top = list.contentY
         const bottom = list.contentY + list.height - 1
-        if (list.indexAt(1, top) !== -1 || list.indexAt(1, (top + bottom) / 2) !== -1 || list.indexAt(1, bottom) !== -1)
+        if (list.indexAt(1, top) !== -1 || list.indexAt(1, (top + bottom) / 2) !== -1 || list.indexAt(1, bottom) !== -1) {
+            _refoundAt = NaN
             return
+        }
         _refoundAt = shownTop
         const index = Math.max(0, Math.min(list.count - 1, Math.floor(list.count * shownTop / Math.max(1, height))))
         list.positionViewAtIndex(index, ListView.Beginning)
