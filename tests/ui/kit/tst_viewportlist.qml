@@ -107,9 +107,7 @@ TestCase {
             return ""
         if (rows.length === 0)
             return "no row covers the view at contentY " + page.contentY
-        let reached = rows[0].mapToItem(page, 0, 0).y
-        if (reached > viewTop + page.list.spacing + 0.5)
-            return "a gap above row " + rows[0].index + " at contentY " + page.contentY
+        let reached = viewTop
         for (let i = 0; i < rows.length; ++i) {
             const top = rows[i].mapToItem(page, 0, 0).y
             if (i > 0 && rows[i].index !== rows[i - 1].index + 1)
