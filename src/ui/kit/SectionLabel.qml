@@ -12,13 +12,12 @@ GridLayout {
     property string detail
 
     // Title and note side by side, each whole.
-    // Settled after each layout pass, not inside it: the flip changes the row's own layout. While
-    // the width is not known yet (0), side by side, so a label is not first made on two lines.
+    // Settled after each layout pass, not inside it: the flip changes the row's own layout.
     property bool sideBySide: true
     Binding {
         target: root
         property: "sideBySide"
-        value: root.detail.length === 0 || root.width <= 0
+        value: root.detail.length === 0
                || root.width >= titleText.implicitWidth + root.columnSpacing + detailText.implicitWidth
         delayed: true
     }
