@@ -56,6 +56,8 @@ GlassCard {
         id: cardLayout
 
         // Settled after each layout pass, not inside it: the flip changes the grid's own layout.
+        // While the width is not known yet (0), in one row, so a card in a list that fits its
+        // steps beside its text is not first made at a height it leaves a turn later.
         property bool stacked: false
         Binding {
             target: cardLayout
