@@ -26,7 +26,7 @@ Item {
     // the first frame.
     readonly property var _workspace: panelContent.item
     // The panel's text is rasterised once while the opening cover still hides everything, so the
-    // first frame of the panel fading in does not rasterise all of it (GlyphPrimer). For that the
+    // first frame of the cover fading out over the panel does not rasterise all of it (GlyphPrimer). For that the
     // panel is in the scene, laid out and drawn at no opacity (so nothing of it shows), for the
     // frame before; the frame after primes it and lifts the cover.
     property bool _primed: false
@@ -67,7 +67,14 @@ Item {
         }
         // Once the panel shows, the keyboard is in it (see _homeKeyboard()).
         onEnabledChanged: root._homeKeyboard()
+        // The panel fades out as a cover comes. As a cover goes, the panel is whole at once beneath
+        // it: both covers are opaque, so the cover fading out over it shows the same cross-fade,
+        // and each frame of that fade draws the panel at full strength, which the software scene
+        // graph draws for far less than a panel at part strength (where every text, fill and edge
+        // is blended).
         Behavior on opacity {
+            id: panelFade
+            enabled: panelFade.targetValue < 1
             NumberAnimation { duration: root._fade; easing.type: Easing.OutCubic }
         }
 

@@ -134,13 +134,17 @@ TestCase {
     }
 
     // While the workspace opens, its cover shows and the panel takes no input; afterwards the
-    // panel is back.
+    // panel is back. The panel fades out as the cover comes; as the cover goes it is whole at once
+    // beneath it, and the cover's own fade shows it.
     function test_openingCoverTakesThePanelAway() {
         const root = createRoot()
         const panel = findChild(root, "root.panel")
         const cover = findChild(root, "cover.vaultOpening")
         verify(panel.enabled)
         verify(!cover.visible)
+        const seen = []
+        const note = () => seen.push([panel.opacity, cover.opacity])
+        panel.opacityChanged.connect(note)
 
         TestServices.holdWork()
         AppModel.beginWorkspaceLoad()
@@ -148,16 +152,21 @@ TestCase {
         verify(!panel.enabled)
         tryCompare(cover, "opacity", 1)
         tryCompare(panel, "visible", false)
+        verify(seen.some(([opacity]) => opacity > 0 && opacity < 1), JSON.stringify(seen))
         const selected = AppModel.selection
         mouseClick(root, 130, 330) // where the sidebar's entries are
         compare(AppModel.selection, selected)
 
+        seen.length = 0
         TestServices.releaseWork()
         tryCompare(AppModel, "isLoadingWorkspace", false, 5000)
         AppModel.showingProfileSetup = false
         verify(panel.enabled)
         tryCompare(cover, "visible", false)
-        tryCompare(panel, "opacity", 1)
+        panel.opacityChanged.disconnect(note)
+        compare(panel.opacity, 1)
+        // One change, to whole, made while the cover was still whole over it.
+        compare(JSON.stringify(seen), JSON.stringify([[1, 1]]))
     }
 
     // From system the toggle gives dark, then light, then dark: never system again.
