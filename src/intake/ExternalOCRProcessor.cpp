@@ -315,18 +315,32 @@ private:
         if (!m_running)
             return true;
         // Looked at without reaping first: while the engine is a zombie its id still names its
-        // process group, and nothing it left behind in the group may run on.
+        // process group, and nothing it left behind in the group may run on. Only an engine seen
+        // ended here is reaped: one that ends between a look and a reap would be reaped with its
+        // group still running.
         siginfo_t info = {};
-        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid)
-            ::kill(-m_pid, SIGKILL);
-        int status = 0;
-        const pid_t result = info.si_pid == m_pid ? ::waitpid(m_pid, &status, 0) : ::waitpid(m_pid, &status, WNOHANG);
-        if (result == m_pid || (result < 0 && errno == ECHILD)) {
-            m_running = false;
-            m_status = result == m_pid ? status : -1;
-            m_pidfd.reset();
+        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno == ECHILD)
+                finish(-1); // reaped elsewhere: its status is lost
+            return !m_running;
         }
-        return !m_running;
+        if (info.si_pid != m_pid)
+            return false;
+        ::kill(-m_pid, SIGKILL);
+        int status = 0;
+        pid_t result;
+        do
+            result = ::waitpid(m_pid, &status, 0);
+        while (result < 0 && errno == EINTR);
+        finish(result == m_pid ? status : -1);
+        return true;
+    }
+
+    void finish(int status)
+    {
+        m_running = false;
+        m_status = status;
+        m_pidfd.reset();
     }
 
     void drain(CappedOutput &output)
