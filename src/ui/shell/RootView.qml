@@ -252,7 +252,9 @@ Item {
         function onFrameSwapped() {
             root._framed = true
             if (root._priming) {
-                primer.start()
+                // Once: frames go on coming while it waits its turn.
+                if (!primer.running && !uncover.running)
+                    primer.start()
                 return
             }
             if (root._opening)
@@ -286,14 +288,22 @@ Item {
         }
     }
 
-    // Primes in a turn of its own, not in the one of the frame that laid the panel out.
+    // Priming and lifting the cover are each a turn of their own, apart from the frame that laid
+    // the panel out and from each other: the cover's progress keeps frames coming, and a timer of
+    // no interval runs in the same pass of the event loop as whatever came before it, which the
+    // window then spends without a break. One millisecond lets the loop come round in between.
     Timer {
         id: primer
-        interval: 0
+        interval: 1
         onTriggered: {
             GlyphPrimer.prime(panel)
-            root._primed = true
+            uncover.start()
         }
+    }
+    Timer {
+        id: uncover
+        interval: 1
+        onTriggered: root._primed = true
     }
 
     Timer {
