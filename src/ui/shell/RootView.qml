@@ -26,9 +26,9 @@ Item {
     // the first frame.
     readonly property var _workspace: panelContent.item
     // The panel's text is rasterised once while the opening cover still hides everything, so the
-    // first frame of the cover fading out over the panel does not rasterise all of it (GlyphPrimer). For that the
-    // panel is in the scene, laid out and drawn at no opacity (so nothing of it shows), for the
-    // frame before; the frame after primes it and lifts the cover.
+    // first frame of the cover fading out over the panel does not rasterise all of it
+    // (GlyphPrimer). For that the panel is in the scene, laid out and drawn at no opacity (so
+    // nothing of it shows), for the frame before; the turns after prime it and lift the cover.
     property bool _primed: false
     readonly property bool _priming: !_primed && !AppModel.isLoadingWorkspace && _firstBuilt && !_refused
                                      && !AppModel.isPrivacyLocked
