@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
@@ -182,6 +183,11 @@ int main(int argc, char *argv[])
     engine.load(mainWindow);
     if (engine.rootObjects().isEmpty())
         return 1;
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))
+        QObject::connect(window, &QQuickWindow::frameSwapped, &application, &ui::giveWindowsTheIcon,
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        ui::giveWindowsTheIcon();
     // The PDF, OCR and photo libraries are opened off this thread once the window is up, before
     // the first report is read or previewed.
     QTimer::singleShot(std::chrono::seconds(2), &application, &openDocumentLibrariesInBackground);

@@ -69,11 +69,15 @@ bool prepareApplication()
     QFontMetricsF(symbols).height();
     // The application id: the desktop entry's name, so desktops match the windows to it.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvu/icons/org.orvu.Orvu.svg")));
     Theme::instance()->watchSystemScheme();
     // Return presses buttons, focus comes back from pop-ups and into view, in every window.
     KeyboardFocus::instance();
     return loaded;
+}
+
+void giveWindowsTheIcon()
+{
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvu/icons/org.orvu.Orvu.svg")));
 }
 
 void prepareEngine(QQmlEngine &engine)

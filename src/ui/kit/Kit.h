@@ -18,10 +18,15 @@ void leaveOutWebFontFiles();
 
 // Once per process, after the application object exists and before any QML is made: loads the
 // bundled fonts and opens each weight the views use, makes Inter the application font, sets the
-// application id and the windows' icon, starts following the desktop's colour scheme and puts the
-// keyboard's rules (KeyboardFocus.h) in place for every window. Returns false when a bundled font
-// could not be loaded.
+// application id, starts following the desktop's colour scheme and puts the keyboard's rules
+// (KeyboardFocus.h) in place for every window. Returns false when a bundled font could not be
+// loaded.
 bool prepareApplication();
+
+// Gives every window, shown or not, the application's icon. Its picture is an SVG: the icon engine
+// that reads it is a plugin loaded on first use, and the window system is handed the picture drawn
+// at four sizes, so the application window asks for it after its first frame rather than before.
+void giveWindowsTheIcon();
 
 // For every engine that loads the module "Orvu": adds the module's import path and the image
 // providers the kit needs, pins the Basic Quick Controls style (so no platform style brings its
