@@ -250,6 +250,8 @@ Item {
     Connections {
         target: root.Window.window
         function onFrameSwapped() {
+            if (!root._framed)
+                applicationStateReader.start()
             root._framed = true
             if (root._priming) {
                 // Once: frames go on coming while it waits its turn.
@@ -319,13 +321,20 @@ Item {
     }
 
     // Leaving the application starts the automatic lock's wait; coming back before it ends
-    // cancels it. Only a change between active and not active counts.
+    // cancels it. Only a change between active and not active counts. Where it starts from is read
+    // in a turn of its own once the window's first frame is up: the first look-up of one of Qt's
+    // enumerations in interpreted code makes their whole table, a few milliseconds of work that
+    // would otherwise hold the first frame back.
     property bool _applicationActive: true
-    Component.onCompleted: {
-        // Qt.application is the Qt Quick application object; qmllint 6.4 knows only its QtQml
-        // base, which has no state.
-        const application = Qt.application
-        _applicationActive = application.state === Qt.ApplicationActive
+    Timer {
+        id: applicationStateReader
+        interval: 1
+        onTriggered: {
+            // Qt.application is the Qt Quick application object; qmllint 6.4 knows only its QtQml
+            // base, which has no state.
+            const application = Qt.application
+            root._applicationActive = application.state === Qt.ApplicationActive
+        }
     }
     Connections {
         target: Qt.application
