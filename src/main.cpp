@@ -33,8 +33,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <utility>
 
 using namespace orvu;
 using namespace orvu::app;
@@ -187,15 +185,10 @@ int main(int argc, char *argv[])
         return 1;
     // The windows' icon once the first frame is up, or after a second for a window that starts
     // minimised (its taskbar entry shows the icon without a frame of its own).
-    auto iconGiven = std::make_shared<bool>(false);
-    const auto giveIcon = [iconGiven] {
-        if (!std::exchange(*iconGiven, true))
-            ui::giveWindowsTheIcon();
-    };
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))
-        QObject::connect(window, &QQuickWindow::frameSwapped, &application, giveIcon,
+        QObject::connect(window, &QQuickWindow::frameSwapped, &application, &ui::giveWindowsTheIcon,
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QTimer::singleShot(std::chrono::seconds(1), &application, giveIcon);
+    QTimer::singleShot(std::chrono::seconds(1), &application, &ui::giveWindowsTheIcon);
     // The PDF, OCR and photo libraries are opened off this thread once the window is up, before
     // the first report is read or previewed.
     QTimer::singleShot(std::chrono::seconds(2), &application, &openDocumentLibrariesInBackground);

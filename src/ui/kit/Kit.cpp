@@ -77,6 +77,8 @@ bool prepareApplication()
 
 void giveWindowsTheIcon()
 {
+    if (!QGuiApplication::windowIcon().isNull())
+        return;
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvu/icons/org.orvu.Orvu.svg")));
 }
 

@@ -23,9 +23,10 @@ void leaveOutWebFontFiles();
 // loaded.
 bool prepareApplication();
 
-// Gives every window, shown or not, the application's icon. Its picture is an SVG: the icon engine
-// that reads it is a plugin loaded on first use, and the window system is handed the picture drawn
-// at four sizes, so the application window asks for it after its first frame rather than before.
+// Gives every window, shown or not, the application's icon, unless the application has one
+// already. Its picture is an SVG: the icon engine that reads it is a plugin loaded on first use,
+// and the window system is handed the picture drawn at four sizes, so the application window asks
+// for it after its first frame rather than before.
 void giveWindowsTheIcon();
 
 // For every engine that loads the module "Orvu": adds the module's import path and the image
