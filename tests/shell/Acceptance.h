@@ -10,14 +10,17 @@
 #include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMultiHash>
 #include <QRect>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -39,6 +42,8 @@ struct Dump
     QString focus;
     QList<QPair<QString, QString>> lines;
 
+    // window.id as a number (it is written in hexadecimal); 0 when there is none.
+    quint32 windowNumber() const { return windowId.toUInt(nullptr, 16); }
     bool has(const QString &name, const QString &text) const { return lines.contains({name, text}); }
     bool hasText(const QString &text) const
     {
@@ -179,6 +184,22 @@ public:
         process.start(QStringLiteral(ORVU_DEV_PROGRAM),
                       (fileKeyring ? QStringList{"--secrets-file", path("secrets.json")} : QStringList()) + arguments);
     }
+
+    // Starts the program with `steps`, after which it writes what it shows to `shown` and keeps
+    // its window open until let go (letGo()), then takes the steps `afterwards` and quits. Returns
+    // once `shown` is written, the program has ended or a minute has passed.
+    void startProgramHeldOpen(QProcess &process, const QStringList &steps, const QString &shown,
+                              const QStringList &afterwards = {})
+    {
+        startProgram(process, steps + QStringList{"--dump-visible-text", shown, "--wait-file", path("go")} + afterwards
+                                  + QStringList{"--quit-after", "0"});
+        QDeadlineTimer ready(60000);
+        while (!QFileInfo::exists(shown) && !ready.hasExpired() && process.state() != QProcess::NotRunning)
+            QThread::msleep(50);
+    }
+
+    // Lets a program started by startProgramHeldOpen() go on to its end; false when it cannot.
+    bool letGo() { return QFile(path("go")).open(QIODevice::WriteOnly); }
 
     static Run finished(QProcess &process)
     {

@@ -4,7 +4,6 @@
 #include "Acceptance.h"
 
 #include <QScopeGuard>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -73,29 +72,21 @@ private Q_SLOTS:
     {
         QProcess program;
         const QString shown = path("shown.txt");
-        const QString go = path("go");
-        startProgram(program, {"--wait-workspace", "--settle-ms", "300", "--dump-visible-text", shown, "--wait-file",
-                               go, "--quit-after", "0"});
-        const auto stop = qScopeGuard([&program, &go] {
-            QFile(go).open(QIODevice::WriteOnly);
+        startProgramHeldOpen(program, {"--wait-workspace", "--settle-ms", "300"}, shown);
+        const auto stop = qScopeGuard([this, &program] {
+            letGo();
             if (!program.waitForFinished(60000))
                 program.kill();
         });
-        QDeadlineTimer ready(60000);
-        while (!QFileInfo::exists(shown) && !ready.hasExpired() && program.state() != QProcess::NotRunning)
-            QThread::msleep(50);
-        const Dump dump = readDump(shown);
-        QVERIFY2(!dump.windowId.isEmpty(), qPrintable(QString::fromUtf8(program.readAllStandardError())));
-        bool isNumber = false;
-        const xcb_window_t window = xcb_window_t(dump.windowId.toULong(&isNumber, 16));
-        QVERIFY(isNumber);
+        const xcb_window_t window = readDump(shown).windowNumber();
+        QVERIFY2(window != 0, qPrintable(QString::fromUtf8(program.readAllStandardError())));
 
         const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
                                                                                       &xcb_disconnect);
         QVERIFY(connection && !xcb_connection_has_error(connection.get()));
         const QList<IconPicture> pictures = iconPictures(connection.get(), window);
 
-        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QVERIFY(letGo());
         QVERIFY(program.waitForFinished(60000));
         expectClean(finished(program));
 

@@ -7,7 +7,6 @@
 #include "Acceptance.h"
 
 #include <QScopeGuard>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -238,23 +237,15 @@ private Q_SLOTS:
         const int reportsBefore = LocalEncryptedStore(m_rig.path("data")).loadStateWithRecovery().state.reports.size();
 
         QProcess program;
-        const QString shown = m_rig.path("shown.txt");
-        const QString go = m_rig.path("go");
-        m_rig.startProgram(program, {"--wait-workspace", "--section", "Records", "--dump-visible-text", shown,
-                                     "--wait-file", go, "--settle-ms", "1500", "--quit-after", "0"});
-        const auto stop = qScopeGuard([&program, &go] {
-            QFile(go).open(QIODevice::WriteOnly);
+        m_rig.startProgramHeldOpen(program, {"--wait-workspace", "--section", "Records"}, m_rig.path("shown.txt"),
+                                   {"--settle-ms", "1500"});
+        const auto stop = qScopeGuard([this, &program] {
+            m_rig.letGo();
             if (!program.waitForFinished(60000))
                 program.kill();
         });
-        QDeadlineTimer ready(60000);
-        while (!QFileInfo::exists(shown) && !ready.hasExpired() && program.state() != QProcess::NotRunning)
-            QThread::msleep(50);
-        const Dump dump = readDump(shown);
-        QVERIFY2(!dump.windowId.isEmpty(), qPrintable(QString::fromUtf8(program.readAllStandardError())));
-        bool isNumber = false;
-        const xcb_window_t window = xcb_window_t(dump.windowId.toULong(&isNumber, 16));
-        QVERIFY(isNumber);
+        const xcb_window_t window = readDump(m_rig.path("shown.txt")).windowNumber();
+        QVERIFY2(window != 0, qPrintable(QString::fromUtf8(program.readAllStandardError())));
 
         XdndSource source;
         QVERIFY(source.connected());
@@ -264,7 +255,7 @@ private Q_SLOTS:
         if (outcome.dropAction == QLatin1String("Move"))
             QFile::remove(file);
 
-        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QVERIFY(m_rig.letGo());
         QVERIFY(program.waitForFinished(60000));
         m_rig.expectClean(Rig::finished(program));
 
