@@ -116,10 +116,15 @@ void BM_LabelledCorpus(benchmark::State &state)
 void printRow(const char *split, const QString &layout, const orvu::linecorpus::Score &s)
 {
     const auto share = [&s](int right) { return s.recalled ? 100.0 * right / s.recalled : 100.0; };
-    std::printf("%-8s %-20s %5d %7d %7.1f%% %5d %6d %5d %6.1f%% %7.1f%% %6d %6.1f%% %6d %6.1f%% %6d\n", split,
-                layout.toUtf8().constData(), s.lines, s.results, 100.0 * s.recall(), s.wrong, s.nonResults,
-                s.falseValues, 100.0 * s.falseValueRate(), 100.0 * s.precision(), s.rightNames, share(s.rightNames),
-                s.rightUnits, share(s.rightUnits), s.marked);
+    const auto held = [](int right, int wanted) {
+        return wanted ? QStringLiteral("%1/%2").arg(right).arg(wanted) : QStringLiteral("-");
+    };
+    std::printf("%-8s %-32s %5d %7d %7.1f%% %5d %6d %5d %6d %5d %6.1f%% %7.1f%% %6d %6.1f%% %6d %6.1f%% %6d %7s %7s %6d\n",
+                split, layout.toUtf8().constData(), s.lines, s.results, 100.0 * s.recall(), s.wrong,
+                s.wrongUnmarked, s.nonResults, s.doubtful, s.falseValues, 100.0 * s.falseValueRate(),
+                100.0 * s.precision(), s.rightNames, share(s.rightNames), s.rightUnits, share(s.rightUnits), s.marked,
+                qPrintable(held(s.marksHeld, s.marksWanted)), qPrintable(held(s.seriesHeld, s.seriesWanted)),
+                s.impossible);
 }
 
 // Recall, precision and wrong numbers on the labelled corpus, per layout and overall (names and
@@ -127,11 +132,14 @@ void printRow(const char *split, const QString &layout, const orvu::linecorpus::
 bool printCorpusScores()
 {
     using orvu::linecorpus::Score;
-    std::printf("Labelled corpus of report lines (recall: results read with their value; false: "
-                "non-result lines giving a value)\n");
-    std::printf("%-8s %-20s %5s %7s %8s %5s %6s %5s %7s %8s %6s %7s %6s %7s %6s\n", "part", "layout", "lines",
-                "results", "recall", "wrong", "nonres", "false", "false%", "precis.", "names", "names%", "units",
-                "units%", "marked");
+    std::printf("Labelled corpus of report lines (recall: results read with their value; wrongU: wrong numbers "
+                "shown unmarked, \"?\" lines' values without their marks included; doubt: lines no reading of "
+                "whose number is right; false: non-result lines giving a value; marks and series: lines whose "
+                "label names them, held of wanted; imposs.: values shown unmarked that their analyte or unit "
+                "never takes)\n");
+    std::printf("%-8s %-32s %5s %7s %8s %5s %6s %6s %5s %5s %7s %8s %6s %7s %6s %7s %6s %7s %7s %6s\n", "part",
+                "layout", "lines", "results", "recall", "wrong", "wrongU", "nonres", "doubt", "false", "false%",
+                "precis.", "names", "names%", "units", "units%", "marked", "marks", "series", "imposs.");
     Score all;
     bool complete = true;
     for (const char *split : {"dev", "heldout"}) {
@@ -173,18 +181,33 @@ void printCorpusMisses()
         for (qsizetype i = 0; i < document.rows.size(); ++i) {
             const Row &row = document.rows.at(i);
             const auto &candidate = given.at(i);
-            const bool right = row.result ? candidate && sameValue(candidate->numericValue, row.value) &&
-                                                candidate->name == row.name && candidate->unit == row.unit
-                                          : !candidate;
-            if (right && !(candidate && candidate->needsReview))
+            const bool right =
+                row.result ? (row.anyValue ? !candidate || marksHeld(row, *candidate)
+                                           : candidate && sameValue(candidate->numericValue, row.value)
+                                                 && candidate->name == row.name && candidate->unit == row.unit
+                                                 && ((row.marks.isEmpty() && !row.unmarked) || marksHeld(row, *candidate))
+                                                 && seriesHeld(row, *candidate))
+                           : !candidate;
+            if (right && !(candidate && (candidate->needsReview || isImpossible(*candidate))))
                 continue;
-            std::printf("%s/%s:%d %s | %s\n  label: %s | %s | %s\n  read:  %s | %s | %s%s\n",
+            std::printf("%s/%s:%d %s | %s\n  label: %s | %s | %s%s%s\n  read:  %s | %s | %s%s%s\n",
                         qPrintable(document.split), qPrintable(document.layout), row.fileLine,
-                        right ? "marked" : "differs", qPrintable(row.line), row.result ? qPrintable(row.name) : "-",
-                        row.result ? qPrintable(QString::number(row.value, 'g', 12)) : "", qPrintable(row.unit),
+                        right ? (candidate->needsReview ? "marked" : "impossible") : "differs", qPrintable(row.line),
+                        row.result ? qPrintable(row.name) : "-",
+                        row.result ? qPrintable(row.anyValue ? QStringLiteral("?") : QString::number(row.value, 'g', 12)) : "",
+                        qPrintable(row.unit),
+                        row.marks.isEmpty() ? (row.unmarked ? " [unmarked]" : "")
+                                            : qPrintable(QStringLiteral(" [%1]").arg(row.marks.join(QLatin1Char(',')))),
+                        row.series.isEmpty() && row.seriesUnit.isEmpty()
+                            ? ""
+                            : qPrintable(QStringLiteral(" {%1 | %2}").arg(row.series, row.seriesUnit)),
                         candidate ? qPrintable(candidate->name) : "-",
                         candidate ? qPrintable(QString::number(candidate->numericValue, 'g', 12)) : "",
-                        candidate ? qPrintable(candidate->unit) : "", candidate && candidate->needsReview ? " [review]" : "");
+                        candidate ? qPrintable(candidate->unit) : "",
+                        candidate && candidate->needsReview ? qPrintable(QStringLiteral(" [%1]").arg(candidate->reviewReason)) : "",
+                        candidate ? qPrintable(QStringLiteral(" {%1 | %2}").arg(seriesName(*candidate),
+                                                                               orvu::LabUnits::seriesKey(candidate->unit)))
+                                  : "");
         }
     }
     std::printf("\n");

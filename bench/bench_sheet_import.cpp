@@ -9,8 +9,13 @@
 // empty cells, 20000 x 200 numbers, an understated entry, one part read by many sheets). Each of
 // these reports the outcome and the peak resident memory of one import, measured in a child
 // process (peak_rss_MB for the child, import_MB for what the import added to it).
+// Before the timings, the program prints how the importer reads the labelled corpus of sheets
+// (tests/fixtures/sheets/labelled): values right, wrong, shown unmarked, marks and series held,
+// per sheet and overall, for the development part and the held-out part.
 // Run on one core: taskset -c 2 build/default/bench/bench_sheet_import
 #include "intake/HealthDataSheetImporter.h"
+
+#include "SheetCorpus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -462,13 +468,82 @@ bool writeSheets(const QString &folder)
     return true;
 }
 
+void printScoreRow(const char *split, const QString &sheet, const orvu::linecorpus::Score &s)
+{
+    const auto held = [](int right, int wanted) {
+        return wanted ? QStringLiteral("%1/%2").arg(right).arg(wanted) : QStringLiteral("-");
+    };
+    std::printf("%-8s %-30s %6d %6d %5d %6d %5d %6d %6d %7s %7s %6d\n", split, sheet.toUtf8().constData(), s.results,
+                s.recalled, s.wrong, s.wrongUnmarked, s.doubtful, s.missed, s.marked,
+                qPrintable(held(s.marksHeld, s.marksWanted)), qPrintable(held(s.seriesHeld, s.seriesWanted)),
+                s.impossible);
+}
+
+// The labelled sheets' scores; with `misses`, every labelled cell of the development part read
+// otherwise than labelled (the held-out part is only scored).
+void printSheetCorpus(bool misses)
+{
+    using namespace orvu;
+    std::printf("Labelled corpus of sheets (values: labelled cells with a right value; right: read so; wrongU: "
+                "wrong numbers shown unmarked, \"?\" cells' values without a mark included; doubt: cells no "
+                "reading of whose number is right; marks and series: held of wanted; imposs.: values shown "
+                "unmarked that their analyte or unit never takes)\n");
+    std::printf("%-8s %-30s %6s %6s %5s %6s %5s %6s %6s %7s %7s %6s\n", "part", "sheet", "values", "right", "wrong",
+                "wrongU", "doubt", "missed", "marked", "marks", "series", "imposs.");
+    for (const char *split : {"dev", "heldout"}) {
+        linecorpus::Score part;
+        for (const sheetcorpus::Sheet &sheet : sheetcorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/labelled"))) {
+            if (sheet.split != QLatin1StringView(split))
+                continue;
+            QString refusal;
+            const auto given = sheetcorpus::read(sheet, &refusal);
+            linecorpus::Score score;
+            for (qsizetype i = 0; i < sheet.rows.size(); ++i) {
+                score.add(sheet.rows.at(i), given.at(i));
+                const linecorpus::Row &row = sheet.rows.at(i);
+                const auto &value = given.at(i);
+                if (!misses || sheet.split != QLatin1StringView("dev") || !row.result)
+                    continue;
+                const bool right = row.anyValue ? !value || linecorpus::marksHeld(row, *value)
+                                                : value && linecorpus::sameValue(value->numericValue, row.value)
+                                                      && ((row.marks.isEmpty() && !row.unmarked) || linecorpus::marksHeld(row, *value))
+                                                      && linecorpus::seriesHeld(row, *value);
+                if (!right)
+                    std::printf("%s %s: label %s %s %s, read %s %s %s%s {%s}\n", qPrintable(sheet.fileName),
+                                qPrintable(row.line), qPrintable(row.name),
+                                qPrintable(row.anyValue ? QStringLiteral("?") : QString::number(row.value)),
+                                qPrintable(row.unit), value ? qPrintable(value->name) : "-",
+                                value ? qPrintable(QString::number(value->numericValue)) : "",
+                                value ? qPrintable(value->unit) : "", value && value->needsReview ? " [marked]" : "",
+                                value ? qPrintable(linecorpus::seriesName(*value)) : "");
+            }
+            if (!refusal.isEmpty())
+                std::printf("%s: refused: %s\n", qPrintable(sheet.fileName), qPrintable(refusal));
+            printScoreRow(split, sheet.fileName, score);
+            part.add(score);
+        }
+        printScoreRow(split, QStringLiteral("= all sheets"), part);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 int main(int argc, char **argv)
 {
+    bool misses = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument.startsWith("--write-sheets="))
             return writeSheets(QString::fromLocal8Bit(argument.mid(15))) ? 0 : 1;
+        if (argument == "--misses") {
+            misses = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
     }
+    printSheetCorpus(misses);
     for (const char *name : {"nested_value.xlsx", "nested_shared_text.xlsx", "nested_inline_text.xlsx",
                              "entity_references.xlsx", "entity_expansion.xlsx", "sheets_50000.xlsx",
                              "wide_empty_row.xlsx", "values_20000x200.xlsx", "bomb_understated.xlsx",

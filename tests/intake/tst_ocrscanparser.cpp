@@ -583,10 +583,23 @@ private Q_SLOTS:
             QVERIFY2(!actual, qPrintable(actual ? describe({*actual}) : QString()));
             return;
         }
+        if (expected.anyValue) {
+            // No reading of the number is right: a value given carries its marks.
+            QVERIFY2(!actual || linecorpus::marksHeld(expected, *actual),
+                     qPrintable(QStringLiteral("%1 shown marked \"%2\"").arg(actual->numericValue).arg(actual->reviewReason)));
+            return;
+        }
         QVERIFY2(actual, "no value");
         QCOMPARE(actual->numericValue, expected.value);
         QCOMPARE(actual->name, expected.name);
         QCOMPARE(actual->unit, expected.unit);
+        if (!expected.marks.isEmpty() || expected.unmarked)
+            QVERIFY2(linecorpus::marksHeld(expected, *actual),
+                     qPrintable(QStringLiteral("marked \"%1\"").arg(actual->reviewReason)));
+        if (!expected.series.isEmpty())
+            QCOMPARE(linecorpus::seriesName(*actual), expected.series);
+        if (!expected.seriesUnit.isEmpty())
+            QCOMPARE(LabUnits::seriesKey(actual->unit), LabUnits::seriesKey(expected.seriesUnit));
     }
 
     void candidatesAreCappedInLineOrder()
