@@ -1,5 +1,7 @@
 #include "DocumentLibraries.h"
 
+#include "SharedLibraryFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
@@ -94,11 +96,17 @@ const void *open(DocumentModule module)
 {
     const ModuleFile &file = fileOf(module);
     const QString path = documentModulePath(module);
+    // A file cut short or built for another computer is named here: the loader would take the
+    // process down with it (see SharedLibraryFile.h).
+    if (const QString fault = sharedLibraryFault(path); !fault.isEmpty()) {
+        report(QStringLiteral("%1 unavailable: %2").arg(QLatin1String(file.feature), fault));
+        return nullptr;
+    }
     // Opened at this one path, so the loader's reason names the file that failed: the module, or
     // a library it needs. (QLibrary would also try other names, "lib" before the file's name, and
     // report the last one it tried, a file that never exists.) Every symbol is bound now: a
     // library that lacks one fails here, not at a later call. The module stays loaded for the
-    // life of the process.
+    // life of the process; a library that is not the module of this version is closed again.
     void *library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char *reason = ::dlerror();
@@ -108,9 +116,11 @@ const void *open(DocumentModule module)
     }
     const auto entry = reinterpret_cast<QFunctionPointer>(::dlsym(library, file.entry));
     const void *engine = entry ? file.call(entry) : nullptr;
-    if (!engine)
+    if (!engine) {
         report(QStringLiteral("%1 unavailable: %2 is not the module of this version of Orvu")
                    .arg(QLatin1String(file.feature), path));
+        ::dlclose(library);
+    }
     return engine;
 }
 

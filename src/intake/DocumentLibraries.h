@@ -7,6 +7,9 @@
 // through the small interfaces below, so the program starts without loading any of them, and a
 // machine where one library is missing or damaged loses only that library's feature (PDFs, on-device
 // recognition or HEIC images): its calls report that it is unavailable, everything else works.
+// A module file is looked at before the loader is given it (SharedLibraryFile.h): one cut short
+// or built for another computer is refused like a missing one, where the loader would end the
+// process.
 //
 // Where the modules are looked for: `<folder of the program>/<relative path>/`, the relative path
 // being the one from the installed program's folder to the modules' (`cmake --install` puts them in

@@ -316,6 +316,46 @@ void verifyEveryFeatureWorks(const ChildRun &run, const QString &folder)
     QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
 }
 
+// Writes at `path` the module `module` of this build changed as `change` says: "cut" (its first
+// 5,000 bytes), "other machine" or "other class" (its ELF header saying another machine, or the
+// other ELF class), "other library" (a shared library of this computer that is no module: the zlib
+// this process loaded).
+bool writeChangedModule(const QString &path, const QString &module, const QString &change)
+{
+    QByteArray bytes;
+    if (change == QLatin1String("other library")) {
+        QFile library(loadedFileName(QStringLiteral("libz.so"), true));
+        if (!library.open(QIODevice::ReadOnly))
+            return false;
+        bytes = library.readAll();
+    } else {
+        QFile built(documentModuleFolder() + QLatin1Char('/') + module);
+        if (!built.open(QIODevice::ReadOnly))
+            return false;
+        bytes = built.readAll();
+        if (bytes.size() < 64 || !bytes.startsWith("\x7f" "ELF"))
+            return false;
+        if (change == QLatin1String("cut")) {
+            bytes.truncate(5000);
+        } else if (change == QLatin1String("other class")) {
+            bytes[4] = char(bytes[4] == 1 ? 2 : 1); // EI_CLASS: 32-bit ⇄ 64-bit
+        } else if (change == QLatin1String("other machine")) {
+            // e_machine, at byte 18 in both classes, as a machine that is not this one's.
+            const bool little = bytes[5] == 1;
+            const int low = little ? 18 : 19;
+            const int high = little ? 19 : 18;
+            const int machine = (quint8(bytes[high]) << 8) | quint8(bytes[low]);
+            const int other = machine == 62 ? 183 : 62; // x86-64 ⇄ AArch64
+            bytes[low] = char(other & 0xff);
+            bytes[high] = char(other >> 8);
+        } else {
+            return false;
+        }
+    }
+    QFile written(path);
+    return written.open(QIODevice::WriteOnly) && written.write(bytes) == bytes.size();
+}
+
 struct FirstCalls
 {
     QImage pdfPage;
@@ -432,24 +472,45 @@ private Q_SLOTS:
     // module's features unavailable, says which file failed once on standard error, uses the
     // other modules, reads PNGs and text records as before and ends normally. A library is
     // damaged by putting an empty file of its name first on the loader's path; a module is
-    // missing from an installed copy of this program.
+    // missing from an installed copy of this program, or is there cut short (as an interrupted
+    // copy leaves it, which the loader would map past its end and die on), built for another
+    // computer, or another library under its name.
     void oneMissingLibraryCostsOnlyItsFeatures_data()
     {
         QTest::addColumn<QString>("damagedLibrary");
-        QTest::addColumn<QStringList>("missingModules");
-        QTest::newRow("libheif damaged") << "libheif.so" << QStringList();
-        QTest::newRow("Tesseract damaged") << "libtesseract.so" << QStringList();
-        QTest::newRow("Poppler damaged") << "libpoppler.so" << QStringList();
-        QTest::newRow("HEIF module missing") << QString() << QStringList{"orvu_heif.so"};
-        QTest::newRow("recognition module missing") << QString() << QStringList{"orvu_recognition.so"};
-        QTest::newRow("PDF module missing") << QString() << QStringList{"orvu_pdf.so"};
+        QTest::addColumn<QStringList>("changedModules");
+        QTest::addColumn<QString>("change");
+        // What each failing file's line says right after its path (the loader's own words for a
+        // missing or damaged file are not checked).
+        QTest::addColumn<QString>("reason");
+        const QString cut = QStringLiteral(" is incomplete: the file has 5000 bytes, but its parts reach to byte ");
+        const QString foreign = QStringLiteral(" is not a shared library built for this computer");
+        QTest::newRow("libheif damaged") << "libheif.so" << QStringList() << QString() << QString();
+        QTest::newRow("Tesseract damaged") << "libtesseract.so" << QStringList() << QString() << QString();
+        QTest::newRow("Poppler damaged") << "libpoppler.so" << QStringList() << QString() << QString();
+        QTest::newRow("HEIF module missing") << QString() << QStringList{"orvu_heif.so"} << "missing" << QString();
+        QTest::newRow("recognition module missing")
+            << QString() << QStringList{"orvu_recognition.so"} << "missing" << QString();
+        QTest::newRow("PDF module missing") << QString() << QStringList{"orvu_pdf.so"} << "missing" << QString();
         QTest::newRow("every module missing")
-            << QString() << QStringList{"orvu_pdf.so", "orvu_recognition.so", "orvu_heif.so"};
+            << QString() << QStringList{"orvu_pdf.so", "orvu_recognition.so", "orvu_heif.so"} << "missing" << QString();
+        QTest::newRow("PDF module cut to 5,000 bytes") << QString() << QStringList{"orvu_pdf.so"} << "cut" << cut;
+        QTest::newRow("every module cut to 5,000 bytes")
+            << QString() << QStringList{"orvu_pdf.so", "orvu_recognition.so", "orvu_heif.so"} << "cut" << cut;
+        QTest::newRow("recognition module of another machine")
+            << QString() << QStringList{"orvu_recognition.so"} << "other machine" << foreign;
+        QTest::newRow("HEIF module of another class of computer")
+            << QString() << QStringList{"orvu_heif.so"} << "other class" << foreign;
+        QTest::newRow("PDF module replaced by another library")
+            << QString() << QStringList{"orvu_pdf.so"} << "other library"
+            << QStringLiteral(" is not the module of this version of Orvu");
     }
     void oneMissingLibraryCostsOnlyItsFeatures()
     {
         QFETCH(QString, damagedLibrary);
-        QFETCH(QStringList, missingModules);
+        QFETCH(QStringList, changedModules);
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
 #ifdef ORVU_DOCUMENT_MODULE_LINKED
         QSKIP("This build links the document modules at start; the optimised build runs this test.");
 #endif
@@ -474,10 +535,14 @@ private Q_SLOTS:
                     failing.insert(parts.module, folder.filePath(file));
             }
         } else {
-            QVERIFY(makeInstalledCopy(folder.path(), missingModules, &program));
+            QVERIFY(makeInstalledCopy(folder.path(), changedModules, &program));
             const QString modules = QDir::cleanPath(folder.path() + QStringLiteral("/bin/") + relativeModuleFolder());
-            for (const QString &module : missingModules)
-                failing.insert(module, modules + QLatin1Char('/') + module);
+            for (const QString &module : changedModules) {
+                const QString path = modules + QLatin1Char('/') + module;
+                if (change != QLatin1String("missing"))
+                    QVERIFY(writeChangedModule(path, module, change));
+                failing.insert(module, path);
+            }
         }
         QVERIFY(!failing.isEmpty());
 
@@ -508,6 +573,7 @@ private Q_SLOTS:
             const QStringList lines = said.filter(file);
             QVERIFY2(lines.size() == 1, qPrintable(run.errors));
             QVERIFY2(lines.constFirst().contains(QStringLiteral("unavailable")), qPrintable(run.errors));
+            QVERIFY2(lines.constFirst().contains(file + reason), qPrintable(run.errors));
             for (const QRegularExpressionMatch &named : sharedObject.globalMatch(lines.constFirst())) {
                 const QString path = named.captured();
                 QVERIFY2(path == file || QFileInfo::exists(path), qPrintable(lines.constFirst()));

@@ -154,6 +154,8 @@ public:
     // (the default) or the session's Secret Service.
     QMap<QString, QString> extraEnvironment;
     bool fileKeyring = true;
+    // The program started, when not the build's development program (a copy of it elsewhere).
+    QString program;
 
     QString path(const QString &name) const { return m_home->filePath(name); }
 
@@ -181,7 +183,7 @@ public:
         for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ORVU_DEV_PROGRAM),
+        process.start(program.isEmpty() ? QStringLiteral(ORVU_DEV_PROGRAM) : program,
                       (fileKeyring ? QStringList{"--secrets-file", path("secrets.json")} : QStringList()) + arguments);
     }
 
@@ -252,6 +254,7 @@ public:
     {
         extraEnvironment.clear();
         fileKeyring = true;
+        program.clear();
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());

@@ -4,6 +4,7 @@
 #include "Acceptance.h"
 #include "intake/DocumentLibraries.h"
 #include "intake/OnDeviceTextRecognizer.h"
+#include "intake/ReportDocumentError.h"
 
 #include <link.h>
 
@@ -16,6 +17,13 @@ QByteArray fixture(const QString &relativePath)
 {
     QFile file(QStringLiteral(ORVU_FIXTURES_DIR "/") + relativePath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first `size` bytes of the file at `path`.
+QByteArray firstBytes(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -312,6 +320,46 @@ private Q_SLOTS:
                  qPrintable(dump.named("reportCard.scan.localScanError").join(", ")));
         QCOMPARE(run.err.count(QStringLiteral("unavailable")), 1);
         QVERIFY2(run.err.contains(ocrLibrary), qPrintable(run.err));
+    }
+
+    // A copy of the program beside its three document modules, each cut to its first 5,000 bytes
+    // (as an interrupted copy or upgrade leaves them, which the loader would map past their end
+    // and die on): the window opens the workspace, lives past its background opening of the
+    // modules, refuses a PDF saying PDFs cannot be read on this computer, and quits cleanly;
+    // standard error names each cut module once.
+    void modulesCutShort()
+    {
+#ifdef ORVU_DOCUMENT_MODULE_LINKED
+        QSKIP("This build links the document modules at start.");
+#endif
+        m_rig.seedVault();
+        const QString bin = m_rig.path("copy/bin");
+        const QString modules = QDir::cleanPath(
+            bin + QLatin1Char('/') + QDir(QCoreApplication::applicationDirPath()).relativeFilePath(documentModuleFolder()));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(modules));
+        QVERIFY(QFile::copy(QStringLiteral(ORVU_DEV_PROGRAM), bin + QStringLiteral("/orvu_dev")));
+        QStringList cut;
+        for (const DocumentModule module : {DocumentModule::pdf, DocumentModule::recognition, DocumentModule::heif}) {
+            const QString name = QFileInfo(documentModulePath(module)).fileName();
+            QVERIFY(writeFile(modules + QLatin1Char('/') + name, firstBytes(documentModulePath(module), 5000)));
+            cut.append(modules + QLatin1Char('/') + name);
+        }
+        m_rig.program = bin + QStringLiteral("/orvu_dev");
+        const QString panel = source("panel.pdf", fixture("intake/text-report.pdf"));
+
+        // Three seconds pass before the import: the window opens the modules two seconds after it is up.
+        const Run run = m_rig.runProgram({"--wait-workspace", "--settle-ms", "3000", "--settle-ms", "300", "--import",
+                                          panel, "--wait-visible", "toast.message", "--dump-visible-text",
+                                          m_rig.path("dump.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Dump dump = readDump(m_rig.path("dump.txt"));
+        const QString unavailable = ReportDocumentError::description(ReportDocumentError::Kind::pdfReaderUnavailable);
+        QVERIFY2(dump.has("toast.message", unavailable), qPrintable(dump.named("toast.message").join(", ")));
+        QCOMPARE(sealedDocuments(m_rig.path("data")), 0);
+        const QStringList said = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("unavailable"));
+        QCOMPARE(said.size(), cut.size());
+        for (const QString &module : cut)
+            QVERIFY2(said.filter(module + QStringLiteral(" is incomplete")).size() == 1, qPrintable(run.err));
     }
 
     // Files handed over while the vault is still opening change nothing.
