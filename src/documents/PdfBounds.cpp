@@ -72,7 +72,7 @@ Unpacking unpackingOf(Dict *dict)
 class Counter
 {
 public:
-    Counter(qint64 budget, const StopFlag &stop) : m_left(budget), m_stop(stop) {}
+    Counter(qint64 budget, const PdfWork &work) : m_left(budget), m_work(work) {}
 
     // False once the budget is spent (or the check is stopped).
     bool add(qint64 bytes)
@@ -81,7 +81,9 @@ public:
         return m_left >= 0;
     }
     bool spent() const { return m_left < 0; }
-    bool stopped() const { return isStopped(m_stop); }
+    bool stopped() const { return m_work.stopped(); }
+    // What is left of the budget.
+    qint64 left() const { return m_left; }
 
     // Inflates zlib data, counting its output. False when it is not zlib data from its start
     // (Poppler then reads it its own way).
@@ -120,13 +122,13 @@ public:
 
 private:
     qint64 m_left;
-    const StopFlag &m_stop;
+    const PdfWork &m_work;
     std::array<unsigned char, 1 << 16> m_scratch{};
 };
 
 // The page tree walked from the catalogue's /Pages, without recursion: each group of pages (a
 // dictionary with /Kids that is not itself a page) is visited once, at its depth.
-Outcome checkPageTree(XRef &xref, const StopFlag &stop)
+Outcome checkPageTree(XRef &xref, const PdfWork &work)
 {
     const Object catalog = xref.getCatalog();
     if (!catalog.isDict())
@@ -142,7 +144,7 @@ Outcome checkPageTree(XRef &xref, const StopFlag &stop)
     int groups = 0;
     int pages = 0;
     while (!pending.empty()) {
-        if (isStopped(stop))
+        if (work.stopped())
             return Outcome::stopped;
         Pending next = std::move(pending.back());
         pending.pop_back();
@@ -172,9 +174,9 @@ Outcome checkPageTree(XRef &xref, const StopFlag &stop)
     return Outcome::opened;
 }
 
-Outcome checkStreams(XRef &xref, const char *bytes, qint64 size, const StopFlag &stop)
+Outcome checkStreams(XRef &xref, const char *bytes, qint64 size, PdfWork &work)
 {
-    Counter counter(pdfUnpackedBudget, stop);
+    Counter counter(pdfUnpackedBudget, work);
     // Encrypted streams are stored encrypted: only Poppler can unpack them.
     const bool encrypted = xref.isEncrypted();
     for (int number = 0; number < xref.getNumObjects(); ++number) {
@@ -192,6 +194,7 @@ Outcome checkStreams(XRef &xref, const char *bytes, qint64 size, const StopFlag 
         const qint64 start = stored ? qint64(stored->getStart()) : 0;
         const qint64 length = stored ? qint64(stored->getLength()) : 0;
         const bool inFile = stored && start >= 0 && length >= 0 && start <= size && length <= size - start;
+        const qint64 leftBefore = counter.left();
         switch (unpackingOf(stream->getDict())) {
         case Unpacking::none:
         case Unpacking::imageCodec:
@@ -209,20 +212,24 @@ Outcome checkStreams(XRef &xref, const char *bytes, qint64 size, const StopFlag 
         }
         if (counter.spent())
             return Outcome::tooMuchData;
+        if (stored) {
+            const Object subtype = stream->getDict() ? stream->getDict()->lookup("Subtype") : Object(objNull);
+            work.setStreamCost(stored->getStart(), leftBefore - counter.left(), subtype.isName("Form"));
+        }
     }
     return counter.stopped() ? Outcome::stopped : Outcome::opened;
 }
 
 } // namespace
 
-Outcome checkBounds(PDFDoc &document, const char *bytes, qint64 size, const StopFlag &stop)
+Outcome checkBounds(PDFDoc &document, const char *bytes, qint64 size, PdfWork &work)
 {
     XRef *xref = document.getXRef();
     if (!xref)
         return Outcome::unreadable;
-    if (const Outcome tree = checkPageTree(*xref, stop); tree != Outcome::opened)
+    if (const Outcome tree = checkPageTree(*xref, work); tree != Outcome::opened)
         return tree;
-    return checkStreams(*xref, bytes, size, stop);
+    return checkStreams(*xref, bytes, size, work);
 }
 
 } // namespace orvu::documents

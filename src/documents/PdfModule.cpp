@@ -5,7 +5,9 @@
 // bytes held in memory. Every read of those bytes goes through a stream that ends as soon as the
 // document's stop flag is set, and page text and rendering ask the flag between drawing steps:
 // whatever Poppler is doing with a document when it is stopped (parsing, unpacking, laying out
-// text, rasterising) runs out of input and returns at once.
+// text, rasterising) runs out of input and returns at once. The same stream counts what each
+// drawing reads, and a drawing past a bound of DocumentLibraries.h is stopped the same way
+// (PdfWork.h).
 
 #include "PdfBounds.h"
 
@@ -28,51 +30,54 @@ namespace orvu::documents {
 
 namespace {
 
-// The file's bytes as Poppler reads them; once the stop flag is set, every read ends as if the
-// file ended there. Sub-streams (each object's stream data) stop with it.
+// The file's bytes as Poppler reads them; once the document's work is halted (its stop flag set,
+// or a drawing past a bound), every read ends as if the file ended there. Sub-streams (each
+// object's stream data) stop with it, and tell the work each time they are read from their start.
 class StoppableStream final : public BaseMemStream<const char>
 {
 public:
-    StoppableStream(const char *bytes, Goffset start, Goffset size, Object &&dict, StopFlag stop)
-        : BaseMemStream(bytes, start, size, std::move(dict)), m_stop(std::move(stop))
+    StoppableStream(const char *bytes, Goffset start, Goffset size, Object &&dict, std::shared_ptr<PdfWork> work)
+        : BaseMemStream(bytes, start, size, std::move(dict)), m_work(std::move(work))
     {
     }
 
-    BaseStream *copy() override { return new StoppableStream(buf, getStart(), length, dict.copy(), m_stop); }
+    BaseStream *copy() override { return new StoppableStream(buf, getStart(), length, dict.copy(), m_work); }
 
     Stream *makeSubStream(Goffset start, bool limited, Goffset size, Object &&dict) override
     {
         const Goffset end = getStart() + length;
         const Goffset subSize = (!limited || start + size > end) ? end - start : size;
-        return new StoppableStream(buf, start, subSize, std::move(dict), m_stop);
+        return new StoppableStream(buf, start, subSize, std::move(dict), m_work);
     }
 
-    int getChar() override { return isStopped(m_stop) ? EOF : BaseMemStream::getChar(); }
-    int lookChar() override { return isStopped(m_stop) ? EOF : BaseMemStream::lookChar(); }
+    void reset() override
+    {
+        BaseMemStream::reset();
+        m_work->streamRead(getStart());
+    }
+    int getChar() override { return m_work->halted() ? EOF : BaseMemStream::getChar(); }
+    int lookChar() override { return m_work->halted() ? EOF : BaseMemStream::lookChar(); }
     int getUnfilteredChar() override { return getChar(); }
 
 private:
-    // Reads go byte by byte through getChar, which looks at the flag.
+    // Reads go byte by byte through getChar, which looks at the work.
     bool hasGetChars() override { return false; }
 
-    StopFlag m_stop;
+    std::shared_ptr<PdfWork> m_work;
 };
 
-bool abortRequested(void *stop)
+// Poppler's check for stopping while it draws.
+bool stopDrawing(void *work)
 {
-    return static_cast<const std::atomic<bool> *>(stop)->load(std::memory_order_relaxed);
+    return static_cast<PdfWork *>(work)->operatorsRun();
 }
 
 struct OpenDocument
 {
     QByteArray bytes; // kept alive for Poppler, which reads them in place
-    StopFlag stop;
+    std::shared_ptr<PdfWork> work;
     std::unique_ptr<PDFDoc> pdf;
     bool antialiased = false;
-
-    using AbortCheck = bool (*)(void *);
-    AbortCheck abortCheck() const { return stop ? &abortRequested : nullptr; }
-    void *abortContext() const { return stop ? const_cast<std::atomic<bool> *>(stop.get()) : nullptr; }
 };
 
 class PopplerPage final : public PdfPage
@@ -93,10 +98,17 @@ public:
 
     QString text() const override
     {
+        PdfWork &work = *m_document->work;
+        if (work.halted())
+            return QString();
         TextOutputDev output(nullptr, false, 0, false, false);
-        m_document->pdf->displayPageSlice(&output, m_number, 72, 72, 0, false, true, false, -1, -1, -1, -1,
-                                          m_document->abortCheck(), m_document->abortContext(), nullptr, nullptr,
-                                          true);
+        {
+            const PdfDrawing drawing(work);
+            m_document->pdf->displayPageSlice(&output, m_number, 72, 72, 0, false, true, false, -1, -1, -1, -1,
+                                              &stopDrawing, &work, nullptr, nullptr, true);
+        }
+        if (work.halted())
+            return QString();
         const PDFRectangle *crop = m_page->getCropBox();
         const std::unique_ptr<GooString> text(output.getText(crop->x1, crop->y1, crop->x2, crop->y2));
         return text ? QString::fromUtf8(text->c_str()) : QString();
@@ -104,6 +116,9 @@ public:
 
     QImage render(double xResolution, double yResolution, QPoint at, QSize size) const override
     {
+        PdfWork &work = *m_document->work;
+        if (work.halted())
+            return QImage();
         SplashColor paper;
         paper[0] = paper[1] = paper[2] = 255;
         SplashOutputDev output(splashModeXBGR8, 4, false, paper, true, splashThinLineDefault, false);
@@ -112,11 +127,14 @@ public:
         output.setFreeTypeHinting(false, false);
         output.startDoc(m_document->pdf.get());
         const bool whole = size.isEmpty();
-        m_document->pdf->displayPageSlice(&output, m_number, xResolution, yResolution, 0, false, true, false,
-                                          whole ? -1 : at.x(), whole ? -1 : at.y(), whole ? -1 : size.width(),
-                                          whole ? -1 : size.height(), m_document->abortCheck(),
-                                          m_document->abortContext(), nullptr, nullptr, true);
-        if (isStopped(m_document->stop))
+        {
+            const PdfDrawing drawing(work);
+            m_document->pdf->displayPageSlice(&output, m_number, xResolution, yResolution, 0, false, true, false,
+                                              whole ? -1 : at.x(), whole ? -1 : at.y(), whole ? -1 : size.width(),
+                                              whole ? -1 : size.height(), &stopDrawing, &work, nullptr, nullptr,
+                                              true);
+        }
+        if (work.halted())
             return QImage();
         SplashBitmap *bitmap = output.getBitmap();
         if (!bitmap || !bitmap->convertToXBGR(SplashBitmap::conversionOpaque))
@@ -153,6 +171,8 @@ public:
         return std::make_unique<PopplerPage>(m_document, page, index + 1);
     }
     void setAntialiased() override { m_document->antialiased = true; }
+    void countWholeReading() override { m_document->work->countWholeReading(); }
+    PdfDrawingLimit limitPassed() const override { return m_document->work->passed(); }
 
 private:
     std::shared_ptr<OpenDocument> m_document;
@@ -181,11 +201,11 @@ public:
             return opening;
         auto document = std::make_shared<OpenDocument>();
         document->bytes = data;
-        document->stop = std::move(stop);
+        document->work = std::make_shared<PdfWork>(std::move(stop));
         document->pdf = std::make_unique<PDFDoc>(new StoppableStream(document->bytes.constData(), 0,
                                                                      document->bytes.size(), Object(objNull),
-                                                                     document->stop));
-        if (isStopped(document->stop)) {
+                                                                     document->work));
+        if (document->work->stopped()) {
             opening.outcome = PdfOpening::Outcome::stopped;
             return opening;
         }
@@ -193,7 +213,7 @@ public:
         if (!document->pdf->isOk())
             return opening;
         opening.outcome = checkBounds(*document->pdf, document->bytes.constData(), document->bytes.size(),
-                                      document->stop);
+                                      *document->work);
         if (opening.outcome == PdfOpening::Outcome::opened)
             opening.document = std::make_unique<PopplerDocument>(std::move(document));
         return opening;

@@ -32,7 +32,7 @@
 namespace orvu::documents {
 
 // Raised whenever an interface below changes: a module of another version is not used.
-constexpr int interfaceVersion = 3;
+constexpr int interfaceVersion = 4;
 
 // What a PDF must stay within before anything of it is read (a file that does not is refused
 // when it opens, whatever asks for it). Each bound is far above what a real report needs and far
@@ -43,8 +43,34 @@ constexpr qint64 pdfUnpackedBudget = 268'435'456; // 256 MiB
 constexpr int pdfPageTreeDepth = 1'000;
 constexpr int pdfPageTreeGroups = 10'000;
 
+// What drawing a PDF may take: reading a page's text or drawing a picture of it. A drawing that
+// passes one of these bounds stops at once and the document is refused from then on (every later
+// drawing of it ends at once too). Real reports stay far below them; a small file can still ask
+// for endless work (forms that draw each other over and over, one huge stream named by every
+// page), which the bounds on the file alone do not see.
+// Form XObjects drawn for one page, each time one is drawn.
+constexpr int pdfFormsPerPage = 5'000;
+// Operators run for one page, as the reader counts them while it draws (a character shown counts
+// as ten).
+constexpr qint64 pdfOperatorsPerPage = 4'000'000;
+// Bytes unpacked for one page: each stream read (content, form, font, image) at what it unpacks
+// to, each time it is read. Pixels behind an image codec count by their stored size, as above.
+constexpr qint64 pdfDrawnPerPage = 134'217'728; // 128 MiB
+// The same added up over all the drawings of a document read as a whole (PdfDocument::
+// countWholeReading), so that a stream drawn on 20 pages counts 20 times.
+constexpr qint64 pdfDrawnPerDocument = 268'435'456; // 256 MiB
+
+// The bound a drawing passed.
+enum class PdfDrawingLimit {
+    none,
+    forms,     // pdfFormsPerPage
+    operators, // pdfOperatorsPerPage
+    drawnData, // pdfDrawnPerPage or pdfDrawnPerDocument
+};
+
 // One page of an open PDF document. Used on one thread at a time, like its document. Once the
-// document's stop flag is set, text and renderings end early and come back partial or empty.
+// document's stop flag is set, or a drawing passes a bound above, text and renderings end early
+// and come back partial or empty.
 class PdfPage
 {
 public:
@@ -68,6 +94,12 @@ public:
     virtual std::unique_ptr<PdfPage> page(int index) const = 0;
     // Antialiased shapes and text in later renderings (previews).
     virtual void setAntialiased() = 0;
+    // From now on the bytes of every drawing are added up against pdfDrawnPerDocument too: the
+    // document is being read as a whole, each page once (local extraction). A viewer, which draws
+    // a page again whenever it is shown, bounds each drawing on its own instead.
+    virtual void countWholeReading() = 0;
+    // The bound a drawing of this document passed, if any: the document is refused then.
+    virtual PdfDrawingLimit limitPassed() const = 0;
 };
 
 struct PdfOpening

@@ -29,6 +29,8 @@ ExtractedPDFText PDFTextExtractor::extract(const QByteArray &data, OCRProcessing
         throw PDFTextExtractionError(PDFTextExtractionError::Kind::unreadable);
     if (pageCount > ReportDocumentProcessor::maximumPageCount)
         throw ReportDocumentError(ReportDocumentError::Kind::tooManyPages);
+    // The pages are read once each, as a whole: a stream drawn on many pages counts each time.
+    document->countWholeReading();
 
     QString joined;
     qsizetype used = 0;
@@ -40,11 +42,16 @@ ExtractedPDFText PDFTextExtractor::extract(const QByteArray &data, OCRProcessing
         const std::unique_ptr<pdf::Page> page = document->page(index);
         if (!page)
             continue;
+        // A page read while the extraction was cancelled, or past a drawing bound, is cut short:
+        // the extraction ends with that, never with what was read of the page.
         QString text = text::trimmed(page->text());
+        options.cancellation.check();
+        pdf::checkDrawing(*document);
         if (text::letterOrDigitCount(text) < usableTextLayer) {
             // The short text layer is dropped whatever recognition returns.
             text = recognize(*page, mode, options);
             options.cancellation.check();
+            pdf::checkDrawing(*document);
             if (!text.isEmpty())
                 ocrPages.append(number);
         }
@@ -66,6 +73,8 @@ ExtractedPDFText PDFTextExtractor::extract(const QByteArray &data, OCRProcessing
             break;
         }
     }
+    // A page the cancellation kept from being looked up was left out; the result would be short.
+    options.cancellation.check();
     if (text::letterOrDigitCount(joined) < usableTextLayer)
         throw PDFTextExtractionError(PDFTextExtractionError::Kind::noReadableText);
     return ExtractedPDFText{joined, ocrPages, truncated};

@@ -42,9 +42,12 @@ public:
     // it when the layer has fewer than 24 letters or digits, under its page header, within the
     // 120000-character budget (headers included). Pages without text are left out. Throws
     // PDFTextExtractionError, ReportDocumentError (tooManyPages over 500 pages, pdfTooMuchData
-    // and pdfPageTreeTooLarge beyond the PDF module's bounds), CancellationError (checked before
-    // each page and after each recognition; a cancellation also cuts short the page being read)
-    // and TextRecognitionError.
+    // and pdfPageTreeTooLarge beyond the PDF module's bounds on the file, pdfTooManyForms,
+    // pdfTooManyOperators and pdfTooMuchDrawnData beyond its bounds on drawing, the document
+    // read as a whole), CancellationError (checked before each page, after its text layer and
+    // after each recognition, and before the result is made: a cancellation cuts short the page
+    // being read, and a cancelled extraction never returns what it read) and
+    // TextRecognitionError.
     static ExtractedPDFText extract(const QByteArray &data, OCRProcessingMode mode,
                                     const RecognitionOptions &options = {});
 

@@ -46,4 +46,19 @@ std::unique_ptr<Document> open(const QByteArray &data, const CancellationToken &
     return opened(data, std::move(stop));
 }
 
+void checkDrawing(const Document &document)
+{
+    using Kind = ReportDocumentError::Kind;
+    switch (document.limitPassed()) {
+    case documents::PdfDrawingLimit::none:
+        return;
+    case documents::PdfDrawingLimit::forms:
+        throw ReportDocumentError(Kind::pdfTooManyForms);
+    case documents::PdfDrawingLimit::operators:
+        throw ReportDocumentError(Kind::pdfTooManyOperators);
+    case documents::PdfDrawingLimit::drawnData:
+        throw ReportDocumentError(Kind::pdfTooMuchDrawnData);
+    }
+}
+
 } // namespace orvu::pdf

@@ -25,4 +25,9 @@ std::unique_ptr<Document> open(const QByteArray &data);
 // and the opening itself throws CancellationError. The caller checks the token after each step.
 std::unique_ptr<Document> open(const QByteArray &data, const CancellationToken &cancellation);
 
+// Throws the ReportDocumentError of the drawing bound (DocumentLibraries.h) a drawing of
+// `document` passed, if any: pdfTooManyForms, pdfTooManyOperators or pdfTooMuchDrawnData. A
+// text or picture the document gave since then is cut short and must not be used.
+void checkDrawing(const Document &document);
+
 } // namespace orvu::pdf

@@ -32,6 +32,15 @@ QString ReportDocumentError::description(Kind kind)
         return QStringLiteral("This PDF's list of pages is nested more than 1,000 levels deep or holds more than "
                               "10,000 groups of pages, more than Orvu reads safely. Print it to a new PDF before "
                               "importing.");
+    case Kind::pdfTooManyForms:
+        return QStringLiteral("A page of this PDF draws its stored drawings (form objects) more than 5,000 times, "
+                              "more than Orvu reads safely.");
+    case Kind::pdfTooManyOperators:
+        return QStringLiteral("A page of this PDF takes more than 4,000,000 drawing steps, more than Orvu reads "
+                              "safely.");
+    case Kind::pdfTooMuchDrawnData:
+        return QStringLiteral("Drawing this PDF unpacks more data than Orvu reads safely: more than 128 MB for one "
+                              "page, or 256 MB for all its pages, counting each part as often as it is drawn.");
     }
     return QString();
 }

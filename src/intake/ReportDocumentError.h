@@ -25,6 +25,12 @@ public:
         // much, or its page tree is too deep or too large.
         pdfTooMuchData,
         pdfPageTreeTooLarge,
+        // A drawing of a PDF page passed a bound of DocumentLibraries.h: it draws its forms too
+        // often, runs too many operators, or unpacks too much (for one page, or for the whole
+        // document read page by page).
+        pdfTooManyForms,
+        pdfTooManyOperators,
+        pdfTooMuchDrawnData,
     };
 
     explicit ReportDocumentError(Kind kind) : m_kind(kind) {}

@@ -3,7 +3,9 @@
 // where the order of events matters, so the test decides what finishes when.
 
 #include "DocumentFixtures.h"
+#include "HostileDocuments.h"
 #include "Records.h"
+#include "intake/ReportDocumentError.h"
 #include "TestPorts.h"
 #include "vault/KeychainStore.h"
 #include "vault/SecureStoreError.h"
@@ -465,6 +467,40 @@ private Q_SLOTS:
         settle();
         QCOMPARE(model().selection(), AppModel::Section(shown));
         QCOMPARE(toast(), said);
+    }
+
+    // A PDF small but endless to draw is imported (its file is within the reader's bounds), and
+    // its automatic extraction is refused with the sentence of the drawing bound it passes: on
+    // its card, in the toast and in the saved library.
+    void anEndlessPdfIsRefusedByItsExtraction_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("sentence");
+        using Kind = ReportDocumentError::Kind;
+        QTest::newRow("forms 16 deep") << test::hostile::nestedFormsPdf(16)
+                                       << ReportDocumentError::description(Kind::pdfTooManyForms);
+        QTest::newRow("forms 24 deep") << test::hostile::nestedFormsPdf(24)
+                                       << ReportDocumentError::description(Kind::pdfTooManyForms);
+        QTest::newRow("200 MiB stream on 20 pages") << test::hostile::sharedContentsPdf(qint64(200) << 20, 20)
+                                                    << ReportDocumentError::description(Kind::pdfTooMuchDrawnData);
+    }
+    void anEndlessPdfIsRefusedByItsExtraction()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, sentence);
+        start();
+        const HealthReport imported = import(QStringLiteral("endless.pdf"), bytes);
+        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(imported.id));
+
+        m_ports->executor->runAll();
+        settle();
+
+        const HealthReport report = *current(imported.id);
+        QVERIFY(!report.localScan);
+        QCOMPARE(report.localScanError, std::optional<QString>(sentence));
+        QCOMPARE(toast(), sentence);
+        QCOMPARE(saved(imported.id), std::optional<HealthReport>(report));
+        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
     }
 
     void aFailedRunKeepsTheEarlierScan_data()

@@ -36,7 +36,11 @@ QByteArray pdfOf(const QList<QByteArray> &objects)
 
 } // namespace
 
-QByteArray repeatedDeflate(const QByteArray &unit, qint64 times, bool zlib)
+namespace {
+
+// `unit` as raw Deflate data ending with a full flush, so that it unpacks on its own and blocks of
+// it can follow each other.
+QByteArray flushedBlock(const QByteArray &unit)
 {
     z_stream stream{};
     deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
@@ -48,23 +52,38 @@ QByteArray repeatedDeflate(const QByteArray &unit, qint64 times, bool zlib)
     deflate(&stream, Z_FULL_FLUSH);
     block.resize(block.size() - int(stream.avail_out));
     deflateEnd(&stream);
+    return block;
+}
 
+// Deflate data for `units[i]` repeated `times[i]` times, one after the other.
+QByteArray deflateUnits(const QList<QByteArray> &units, const QList<qint64> &times, bool zlib)
+{
     QByteArray out;
     if (zlib)
         out += QByteArray("\x78\xda", 2);
-    out.reserve(out.size() + block.size() * times + 16);
-    for (qint64 i = 0; i < times; ++i)
-        out += block;
+    uLong sum = 1;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const QByteArray block = flushedBlock(units[i]);
+        const uLong unitSum = adler32(1, reinterpret_cast<const Bytef *>(units[i].constData()), uInt(units[i].size()));
+        out.reserve(out.size() + block.size() * times[i] + 16);
+        for (qint64 n = 0; n < times[i]; ++n) {
+            out += block;
+            sum = adler32_combine(sum, unitSum, z_off_t(units[i].size()));
+        }
+    }
     out += QByteArray("\x03\x00", 2); // the last block: fixed codes, end of block at once
     if (zlib) {
-        const uLong unitSum = adler32(1, reinterpret_cast<const Bytef *>(unit.constData()), uInt(unit.size()));
-        uLong sum = 1;
-        for (qint64 i = 0; i < times; ++i)
-            sum = adler32_combine(sum, unitSum, z_off_t(unit.size()));
         for (int shift = 24; shift >= 0; shift -= 8)
             out.append(char((sum >> shift) & 0xff));
     }
     return out;
+}
+
+} // namespace
+
+QByteArray repeatedDeflate(const QByteArray &unit, qint64 times, bool zlib)
+{
+    return deflateUnits({unit}, {times}, zlib);
 }
 
 QByteArray inflatingPdf(qint64 unpackedBytes)
@@ -80,6 +99,102 @@ QByteArray inflatingPdf(qint64 unpackedBytes)
                   "<< /Length " + QByteArray::number(contents.size()) + " /Filter /FlateDecode >>\nstream\n" + contents
                       + "\nendstream",
                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+namespace {
+
+// A line with enough letters and digits for a page's text layer to be used without recognition.
+const QByteArray glucoseLine("BT /F1 12 Tf 72 720 Td (Glucose 5.4 mmol/L, fasting, reference 3.9 - 5.5) Tj ET\n");
+const QByteArray helvetica("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+
+// A stream object with `content` packed by Flate.
+QByteArray flateStream(const QByteArray &dictionary, const QByteArray &content)
+{
+    const QByteArray packed = qCompress(content).mid(4); // zlib data without Qt's length prefix
+    return "<< " + dictionary + " /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n"
+           + packed + "\nendstream";
+}
+
+// A one-page PDF whose page draws `content` with the font F1 (Helvetica), `resources` added to
+// its resources, and `more` objects numbered from 6.
+QByteArray onePagePdf(const QByteArray &content, const QByteArray &resources = {}, const QList<QByteArray> &more = {})
+{
+    return pdfOf(QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                                   "/Resources << /Font << /F1 5 0 R >> "
+                                       + resources + " >> >>",
+                                   flateStream({}, content), helvetica}
+                 + more);
+}
+
+} // namespace
+
+QByteArray nestedFormsPdf(int depth)
+{
+    // Form i is object 6 + i; each draws form i + 1 twice, and the last one the text.
+    QList<QByteArray> forms;
+    for (int level = 0; level < depth; ++level) {
+        const bool last = level == depth - 1;
+        const QByteArray next = QByteArray::number(7 + level);
+        const QByteArray content = last ? glucoseLine : "/X Do /X Do\n";
+        const QByteArray resources = last ? "/Resources << /Font << /F1 5 0 R >> >>"
+                                          : "/Resources << /XObject << /X " + next + " 0 R >> >>";
+        forms.append(flateStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] " + resources, content));
+    }
+    return onePagePdf("/X Do\n", "/XObject << /X 6 0 R >>", forms);
+}
+
+QByteArray sharedContentsPdf(qint64 unpackedBytes, int pages)
+{
+    const qint64 unit = 1 << 20;
+    const QByteArray chunk = glucoseLine + QByteArray(int(unit - glucoseLine.size()), ' ');
+    const QByteArray contents = repeatedDeflate(chunk, std::max<qint64>(1, unpackedBytes / unit), true);
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", QByteArray(),
+                              "<< /Length " + QByteArray::number(contents.size()) + " /Filter /FlateDecode >>\nstream\n"
+                                  + contents + "\nendstream",
+                              helvetica};
+    QByteArray kids;
+    for (int page = 0; page < pages; ++page) {
+        kids += QByteArray::number(5 + page) + " 0 R ";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R "
+                       "/Resources << /Font << /F1 4 0 R >> >> >>");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    return pdfOf(objects);
+}
+
+QByteArray longPagePdf(int lines)
+{
+    QList<QByteArray> units;
+    for (int line = 0; line < lines; ++line) {
+        const QByteArray text = "BT /F1 7 Tf 72 " + QByteArray::number(780 - 8 * line) + " Td (Line "
+                                + QByteArray::number(line + 1) + ": Glucose 5.4 mmol/L) Tj ET\n";
+        units.append(text + QByteArray(int((1 << 20) - text.size()), ' '));
+    }
+    const QByteArray contents = deflateUnits(units, QList<qint64>(lines, 1), true);
+    return pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>",
+                  "<< /Length " + QByteArray::number(contents.size()) + " /Filter /FlateDecode >>\nstream\n" + contents
+                      + "\nendstream",
+                  helvetica});
+}
+
+QByteArray manyOperatorsPdf(qint64 operators)
+{
+    QByteArray content = glucoseLine;
+    content.reserve(content.size() + operators * 6);
+    for (qint64 i = 0; i < operators; ++i)
+        content += "0 0 m\n";
+    return onePagePdf(content);
+}
+
+QByteArray slowPicturePdf(int fills)
+{
+    QByteArray content = glucoseLine + "/Half gs 0.2 0.4 0.6 rg\n";
+    for (int i = 0; i < fills; ++i)
+        content += "0 0 612 792 re f\n";
+    return onePagePdf(content, "/ExtGState << /Half << /ca 0.5 >> >>");
 }
 
 QByteArray deepPageTreePdf(int levels)

@@ -13,6 +13,27 @@ namespace orvu::test::hostile {
 // on its own), which keeps a gigabyte to about a megabyte.
 QByteArray inflatingPdf(qint64 unpackedBytes);
 
+// A one-page PDF of form XObjects `depth` deep: the page draws the first form, each form draws the
+// next one twice, and the last one shows a line of text: drawing the page draws 2^depth - 1 forms
+// and the line 2^(depth - 1) times over itself.
+QByteArray nestedFormsPdf(int depth);
+
+// A PDF of `pages` pages whose contents are all one stream, which inflates to `unpackedBytes` as
+// inflatingPdf's does: the file holds it once, and every page draws it.
+QByteArray sharedContentsPdf(qint64 unpackedBytes, int pages);
+
+// A one-page PDF whose text layer takes long to read: `lines` lines of text ("Line 1: Glucose 5.4
+// mmol/L" and on), each followed by a mebibyte of spaces, in a stream of a few kilobytes a line.
+QByteArray longPagePdf(int lines);
+
+// A one-page PDF whose content is a line of text and then `operators` path operators ("0 0 m"),
+// in a stream of a few kilobytes.
+QByteArray manyOperatorsPdf(qint64 operators);
+
+// A one-page PDF that takes long to draw as a picture and little to read as text: a line of
+// text, then `fills` half-transparent fills of the whole page.
+QByteArray slowPicturePdf(int fills);
+
 // A PDF whose one page sits under `levels` nested groups of pages, each the only kid of the one
 // above.
 QByteArray deepPageTreePdf(int levels);

@@ -4,6 +4,7 @@
 #include "intake/OCRScanParser.h"
 #include "intake/PDFTextExtractor.h"
 #include "intake/PopplerDocument.h"
+#include "intake/ReportDocumentError.h"
 #include "intake/ReportDocumentProcessor.h"
 #include "model/TextRules.h"
 
@@ -14,6 +15,7 @@
 using namespace orvu;
 
 Q_DECLARE_METATYPE(orvu::HealthReportSourceKind)
+Q_DECLARE_METATYPE(std::optional<orvu::ReportDocumentError::Kind>)
 
 namespace {
 
@@ -364,6 +366,124 @@ private Q_SLOTS:
         QVERIFY(!second || second->text().isEmpty());
         // Opening again with the cancelled token stops at once.
         QVERIFY_THROWS_EXCEPTION(CancellationError, pdf::open(fixtures::read("text-report.pdf"), cancellation));
+    }
+
+    // PDFs a few kilobytes small that ask for endless drawing are refused by the drawing bounds
+    // with the bound's sentence, and those just within the bounds are read whole. How fast and
+    // how cheaply the refusals come is measured by bench_hostile_documents.
+    void endlessDrawingIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<std::optional<ReportDocumentError::Kind>>("refusal"); // none: read
+        using Kind = ReportDocumentError::Kind;
+        const qint64 mebibyte = 1 << 20;
+        // Forms each drawing the next twice: 2^depth - 1 forms drawn.
+        QTest::newRow("forms 12 deep: 4,095 drawn") << test::hostile::nestedFormsPdf(12) << std::optional<Kind>();
+        QTest::newRow("forms 13 deep: 8,191 drawn") << test::hostile::nestedFormsPdf(13)
+                                                    << std::optional(Kind::pdfTooManyForms);
+        QTest::newRow("forms 16 deep") << test::hostile::nestedFormsPdf(16) << std::optional(Kind::pdfTooManyForms);
+        QTest::newRow("forms 24 deep") << test::hostile::nestedFormsPdf(24) << std::optional(Kind::pdfTooManyForms);
+        // One stream named as the contents of every page: each page draws it again.
+        QTest::newRow("100 MiB stream on 2 pages") << test::hostile::sharedContentsPdf(100 * mebibyte, 2)
+                                                   << std::optional<Kind>();
+        QTest::newRow("100 MiB stream on 20 pages: 256 MiB passed on page 3")
+            << test::hostile::sharedContentsPdf(100 * mebibyte, 20) << std::optional(Kind::pdfTooMuchDrawnData);
+        QTest::newRow("200 MiB stream on 20 pages: 128 MiB passed on page 1")
+            << test::hostile::sharedContentsPdf(200 * mebibyte, 20) << std::optional(Kind::pdfTooMuchDrawnData);
+        QTest::newRow("1 million operators") << test::hostile::manyOperatorsPdf(1'000'000) << std::optional<Kind>();
+        QTest::newRow("5 million operators") << test::hostile::manyOperatorsPdf(5'000'000)
+                                             << std::optional(Kind::pdfTooManyOperators);
+    }
+    void endlessDrawingIsRefused()
+    {
+        QFETCH(QByteArray, pdf);
+        QFETCH(std::optional<ReportDocumentError::Kind>, refusal);
+        // The file itself is within the bounds on the file: it validates (and so is imported).
+        QVERIFY(ReportDocumentProcessor::validate(pdf, HealthReportSourceKind::pdf) >= 1);
+        if (refusal) {
+            QCOMPARE(failure<ReportDocumentError>([&] { PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice); }),
+                     refusal);
+            return;
+        }
+        const ExtractedPDFText result = PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice);
+        QVERIFY2(result.text.contains(QStringLiteral("Glucose 5.4 mmol/L, fasting, reference 3.9 - 5.5")),
+                 qPrintable(result.text.left(300)));
+        QVERIFY(result.usedOCRPages.isEmpty());
+    }
+
+    // The sentences say which bound was passed, with the bound's own figure.
+    void drawingBoundSentences()
+    {
+        using Kind = ReportDocumentError::Kind;
+        QCOMPARE(ReportDocumentError(Kind::pdfTooManyForms).message(),
+                 QStringLiteral("A page of this PDF draws its stored drawings (form objects) more than 5,000 times, more "
+                                "than Orvu reads safely."));
+        QCOMPARE(documents::pdfFormsPerPage, 5'000);
+        QCOMPARE(ReportDocumentError(Kind::pdfTooManyOperators).message(),
+                 QStringLiteral("A page of this PDF takes more than 4,000,000 drawing steps, more than Orvu reads safely."));
+        QCOMPARE(documents::pdfOperatorsPerPage, 4'000'000);
+        QCOMPARE(ReportDocumentError(Kind::pdfTooMuchDrawnData).message(),
+                 QStringLiteral("Drawing this PDF unpacks more data than Orvu reads safely: more than 128 MB for one page, "
+                                "or 256 MB for all its pages, counting each part as often as it is drawn."));
+        QCOMPARE(documents::pdfDrawnPerPage, qint64(128) << 20);
+        QCOMPARE(documents::pdfDrawnPerDocument, qint64(256) << 20);
+    }
+
+    // A document past a drawing bound is refused for good: every later drawing of it, of any
+    // page, ends at once with nothing, though the same page drew before.
+    void aDocumentPastABoundDrawsNoFurther()
+    {
+        const auto document = pdf::open(test::hostile::sharedContentsPdf(100 << 20, 3));
+        document->countWholeReading();
+        const auto first = document->page(0);
+        QVERIFY(first->text().contains(QStringLiteral("Glucose")));
+        QCOMPARE(document->limitPassed(), documents::PdfDrawingLimit::none);
+        QVERIFY(document->page(1)->text().contains(QStringLiteral("Glucose")));
+        QCOMPARE(document->page(2)->text(), QString());
+        QCOMPARE(document->limitPassed(), documents::PdfDrawingLimit::drawnData);
+        QCOMPARE(first->text(), QString());
+        QVERIFY(first->render(36, 36, QPoint(), QSize()).isNull());
+        QVERIFY_THROWS_EXCEPTION(ReportDocumentError, pdf::checkDrawing(*document));
+    }
+
+    // A viewer bounds each drawing on its own: a page drawn again and again is not refused for
+    // what the drawings add up to.
+    void drawingsAreBoundedOneByOneUnlessReadWhole()
+    {
+        const auto document = pdf::open(test::hostile::sharedContentsPdf(100 << 20, 1));
+        const auto page = document->page(0);
+        for (int drawing = 0; drawing < 4; ++drawing)
+            QVERIFY(page->text().contains(QStringLiteral("Glucose")));
+        QCOMPARE(document->limitPassed(), documents::PdfDrawingLimit::none);
+    }
+
+    // A cancelled extraction ends as cancelled, never with the part of a page read before the
+    // cancellation: a one-page PDF whose text layer takes long to read (96 lines of text, each
+    // followed by a mebibyte of spaces) is cancelled at several moments of its reading; each
+    // extraction either read the page whole or threw the cancellation.
+    void aCancelledExtractionIsNeverAShortResult()
+    {
+        const QByteArray pdf = test::hostile::longPagePdf(96);
+        for (const int delay : {100, 300, 600, 900, 1300, 2000}) {
+            RecognitionOptions options;
+            std::thread canceller([token = options.cancellation, delay] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                token.cancel();
+            });
+            std::optional<ExtractedPDFText> result;
+            bool cancelled = false;
+            try {
+                result = PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice, options);
+            } catch (const CancellationError &) {
+                cancelled = true;
+            }
+            canceller.join();
+            QVERIFY(cancelled || result);
+            if (result) {
+                QCOMPARE(result->text.count(QStringLiteral("Glucose 5.4 mmol/L")), 96);
+                QVERIFY(result->text.contains(QStringLiteral("Line 96: Glucose")));
+            }
+        }
     }
 
     // A page whose content takes long to read (128 MiB of it, within the budget) is stopped in
