@@ -4,6 +4,7 @@
 #include "intake/PopplerDocument.h"
 #include "intake/ReportDocumentError.h"
 #include "intake/ReportDocumentProcessor.h"
+#include "model/Cancellation.h"
 #include "model/Enumerations.h"
 #include "model/RawEnum.h"
 
@@ -16,6 +17,8 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace orvu::ui {
 
@@ -27,7 +30,7 @@ constexpr int largestDrawing = 4096;
 
 // One preview's original on its worker thread: the bytes, and the PDF document opened from
 // them there. Every use after construction runs on the worker (one thread), so the document is
-// never shared between threads.
+// never shared between threads; only stop() is called from the main thread.
 class PreviewDocument
 {
 public:
@@ -41,15 +44,25 @@ public:
     HealthReportSourceKind kind() const { return m_kind; }
     // The image's upright size in pixels; set before its first drawing is asked for.
     void setUprightSize(QSize size) { m_uprightSize = size; }
+    // Called on the worker, once, with the sentence of the drawing bound a page's drawing passed
+    // (the document is refused from then on); set before the document opens.
+    void setRefused(std::function<void(const QString &)> refused) { m_refused = std::move(refused); }
+
+    // From any thread: the preview is closed or shows something else. The opening or drawing
+    // under way ends within moments, and nothing more is drawn.
+    void stop() { m_cancellation.cancel(); }
 
     // On the worker: the page sizes in points, or none when the bytes do not open as a PDF (with
-    // `unavailable` set to the error's sentence when PDFs cannot be read here at all).
+    // `unavailable` set to the error's sentence when PDFs cannot be read here at all, or this
+    // one is beyond the reader's bounds) or the preview was stopped meanwhile.
     std::optional<QVariantList> openPDF(QString &unavailable)
     {
         try {
-            m_pdf = pdf::open(m_bytes);
+            m_pdf = pdf::open(m_bytes, m_cancellation);
         } catch (const ReportDocumentError &error) {
             unavailable = error.message();
+            return std::nullopt;
+        } catch (const CancellationError &) {
             return std::nullopt;
         }
         if (!m_pdf || m_pdf->pageCount() < 1)
@@ -92,6 +105,13 @@ public:
             return {};
         const double resolution = 72.0 * width / points.width();
         QImage image = page->render(resolution, resolution, {}, {});
+        try {
+            pdf::checkDrawing(*m_pdf);
+        } catch (const ReportDocumentError &error) {
+            if (m_refused)
+                std::exchange(m_refused, nullptr)(error.message());
+            return {};
+        }
         return image;
     }
 
@@ -99,6 +119,8 @@ private:
     QByteArray m_bytes;
     HealthReportSourceKind m_kind;
     QSize m_uprightSize;
+    CancellationToken m_cancellation;
+    std::function<void(const QString &)> m_refused;
     std::unique_ptr<pdf::Document> m_pdf;
     QThreadPool m_worker;
 };
@@ -176,6 +198,8 @@ OriginalPreview::OriginalPreview(QObject *parent) : QObject(parent)
 
 OriginalPreview::~OriginalPreview()
 {
+    if (m_document)
+        m_document->stop();
     if (!m_sourceBase.isEmpty()) {
         QMutexLocker lock(&registryMutex);
         registry().remove(m_sourceBase.section(QLatin1Char('/'), -1));
@@ -225,9 +249,25 @@ void OriginalPreview::show(const QString &content, const QString &message)
     Q_EMIT contentChanged();
 }
 
+void OriginalPreview::refuse(const QString &sentence)
+{
+    ++m_generation;
+    m_document->stop();
+    {
+        QMutexLocker lock(&registryMutex);
+        registry().remove(m_sourceBase.section(QLatin1Char('/'), -1));
+    }
+    m_document.reset();
+    m_sourceBase.clear();
+    m_pageSizes.clear();
+    show(QStringLiteral("message"), sentence);
+}
+
 void OriginalPreview::rebuild()
 {
     ++m_generation;
+    if (m_document)
+        m_document->stop();
     if (!m_sourceBase.isEmpty()) {
         QMutexLocker lock(&registryMutex);
         registry().remove(m_sourceBase.section(QLatin1Char('/'), -1));
@@ -278,11 +318,20 @@ void OriginalPreview::rebuild()
         return;
     }
 
-    // A PDF opens on the worker; the pages show once their sizes are known.
+    // A PDF opens on the worker; the pages show once their sizes are known. A page whose drawing
+    // passes a bound of the reader has the whole document refused with the bound's sentence.
     show(QStringLiteral("loading"));
     const quint64 generation = m_generation;
     const std::shared_ptr<PreviewDocument> document = m_document;
     QPointer<OriginalPreview> self(this);
+    document->setRefused([self, generation](const QString &sentence) {
+        QMetaObject::invokeMethod(
+            qApp, [self, generation, sentence] {
+                if (self && self->m_generation == generation)
+                    self->refuse(sentence);
+            },
+            Qt::QueuedConnection);
+    });
     document->worker().start([document, generation, self]() mutable {
         QString unavailable;
         std::optional<QVariantList> sizes = document->openPDF(unavailable);

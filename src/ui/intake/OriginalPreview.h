@@ -19,7 +19,10 @@ class PreviewDocument;
 // a PDF is opened by Poppler from the bytes. PDF pages and the image are drawn on one worker
 // thread of the preview, on request of the image provider "originalpreview" (sources
 // `pageSource(n)`), so opening a long PDF or scrolling through it never holds up the window.
-// Clearing `data`, or destroying the object, releases the bytes once a drawing under way is done.
+// Each drawing of a page is bounded by the PDF reader's drawing bounds (intake/DocumentLibraries.h):
+// a page past one has the document refused, with the bound's sentence as the message. Clearing
+// `data`, or destroying the object, stops the opening or drawing under way (it ends within
+// moments) and releases the bytes once it has.
 class OriginalPreview : public QObject
 {
     Q_OBJECT
@@ -65,6 +68,8 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    // The document was refused by a page's drawing: `sentence` shows instead of the pages.
+    void refuse(const QString &sentence);
     void show(const QString &content, const QString &message = {});
 
     std::optional<QByteArray> m_data;

@@ -1,3 +1,5 @@
+#include "HostileDocuments.h"
+#include "intake/ReportDocumentError.h"
 #include "ui/intake/OriginalPreview.h"
 
 #include <QBuffer>
@@ -7,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace orvu;
 using namespace orvu::ui;
 
 namespace {
@@ -156,6 +159,73 @@ private Q_SLOTS:
             QVERIFY(drawn(token + QStringLiteral("/2"), 612).isNull());
         }
         QVERIFY(drawn(token + QStringLiteral("/0"), 612).isNull());
+    }
+
+    // A PDF a few kilobytes small that asks for endless drawing opens, and is refused with the
+    // sentence of the drawing bound its first page passes as soon as that page is drawn: the
+    // pages give way to the sentence and nothing of the document can be drawn any more.
+    void endlessPdfIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("sentence");
+        using Kind = ReportDocumentError::Kind;
+        QTest::newRow("forms 16 deep") << test::hostile::nestedFormsPdf(16)
+                                       << ReportDocumentError::description(Kind::pdfTooManyForms);
+        QTest::newRow("forms 24 deep") << test::hostile::nestedFormsPdf(24)
+                                       << ReportDocumentError::description(Kind::pdfTooManyForms);
+        QTest::newRow("200 MiB stream on 20 pages") << test::hostile::sharedContentsPdf(qint64(200) << 20, 20)
+                                                    << ReportDocumentError::description(Kind::pdfTooMuchDrawnData);
+        QTest::newRow("5 million operators") << test::hostile::manyOperatorsPdf(5'000'000)
+                                             << ReportDocumentError::description(Kind::pdfTooManyOperators);
+    }
+    void endlessPdfIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, sentence);
+        OriginalPreview preview;
+        preview.setKind(pdfKind);
+        preview.setData(bytes);
+        QTRY_COMPARE_WITH_TIMEOUT(preview.content(), QStringLiteral("pdf"), 20000);
+        const QString token = preview.sourceBase().section('/', -1);
+        QVERIFY(drawn(token + QStringLiteral("/0"), 1800).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(preview.content(), QStringLiteral("message"), 10000);
+        QCOMPARE(preview.message(), sentence);
+        QVERIFY(preview.sourceBase().isEmpty());
+        QVERIFY(preview.pageSizes().isEmpty());
+        QVERIFY(drawn(token + QStringLiteral("/0"), 600).isNull());
+    }
+
+    // A page that takes long to draw (thousands of half-transparent fills of the whole page, a
+    // minute or more of drawing) stops as soon as the preview is closed or shows another record:
+    // the page under way comes back empty instead of once it is drawn. How soon is measured by
+    // bench_hostile_documents.
+    void closingStopsALongDrawing_data()
+    {
+        QTest::addColumn<bool>("destroyed"); // else another record is shown
+        QTest::newRow("closed") << true;
+        QTest::newRow("another record shown") << false;
+    }
+    void closingStopsALongDrawing()
+    {
+        QFETCH(bool, destroyed);
+        auto preview = std::make_unique<OriginalPreview>();
+        preview->setKind(pdfKind);
+        preview->setData(test::hostile::slowPicturePdf(20'000));
+        QTRY_COMPARE_WITH_TIMEOUT(preview->content(), QStringLiteral("pdf"), 20000);
+        std::unique_ptr<QQuickAsyncImageProvider> provider(OriginalPreview::makeImageProvider());
+        QQuickImageResponse *response
+            = provider->requestImageResponse(preview->sourceBase().section('/', -1) + QStringLiteral("/0"), QSize(1800, 0));
+        QSignalSpy finished(response, &QQuickImageResponse::finished);
+        // The drawing is under way and far from done.
+        QVERIFY(!finished.wait(500));
+        if (destroyed)
+            preview.reset();
+        else
+            preview->setData(fixture("text-report.pdf"));
+        QVERIFY(finished.wait(10000));
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QVERIFY(!texture || texture->image().isNull());
+        delete response;
     }
 
     // Bytes that Poppler cannot open say so, as the other kinds do.
