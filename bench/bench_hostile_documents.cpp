@@ -5,19 +5,27 @@
 // local extraction opens it. Each figure comes from a child process of its own: wall seconds,
 // CPU seconds, and the child's peak resident memory (peak_rss_MB).
 //
-// Also: how soon a cancelled extraction of a long page stops (a PDF whose content inflates to
+// PDFs small but endless to draw: form XObjects that each draw the next one twice, 16 and 24 deep
+// (a few kilobytes), one 200 MiB stream named as the contents of 20 pages, and a page of 5 million
+// path operators: each as local extraction reads it and as the preview draws its first page.
+//
+// Also: how soon the preview's drawing of a page that takes long to draw stops once the preview
+// is closed, and how soon a cancelled extraction of a long page stops (a PDF whose content inflates to
 // 200 MiB, within the budget, so that its text layer and its rendering take seconds):
 // stop_ms is the time from the cancellation to the extraction's end.
 #include "HostileDocuments.h"
 
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/PDFTextExtractor.h"
+#include "intake/PopplerDocument.h"
 #include "intake/ReportDocumentProcessor.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <csignal>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,48 +51,6 @@ double cpuSeconds(const rusage &usage)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs `work` in a child process and measures it there.
-template <typename Work>
-Figures inChild(Work work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        const Figures figures{double(clock.nsecsElapsed()) / 1e9, cpuSeconds(after) - cpuSeconds(before),
-                              double(after.ru_maxrss) / 1024.0};
-        [[maybe_unused]] const auto written = write(fds[1], &figures, sizeof figures);
-        _exit(0);
-    }
-    close(fds[1]);
-    Figures figures;
-    [[maybe_unused]] const auto got = read(fds[0], &figures, sizeof figures);
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
-    return figures;
-}
-
-template <typename Work>
-void measure(benchmark::State &state, Work work, const std::string &outcome)
-{
-    Figures figures;
-    for (auto _ : state)
-        figures = inChild(work);
-    state.counters["wall_s"] = figures.wallSeconds;
-    state.counters["cpu_s"] = figures.cpuSeconds;
-    state.counters["peak_rss_MB"] = figures.peakMegabytes;
-    state.SetLabel(outcome);
-}
-
 std::string outcomeOf(const std::function<void()> &work)
 {
     try {
@@ -97,11 +63,72 @@ std::string outcomeOf(const std::function<void()> &work)
     }
 }
 
+// A child still running after this long is ended, and its figures say so.
+constexpr int childSeconds = 90;
+
+// Runs `work` in a child process and measures it there; `outcome` is what it ended with.
+Figures inChild(const std::function<void()> &work, std::string &outcome)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        alarm(childSeconds);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer own;
+        own.start();
+        const std::string said = outcomeOf(work);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const Figures figures{double(own.nsecsElapsed()) / 1e9, cpuSeconds(after) - cpuSeconds(before),
+                              double(after.ru_maxrss) / 1024.0};
+        [[maybe_unused]] auto written = write(fds[1], &figures, sizeof figures);
+        written = write(fds[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    Figures figures;
+    const auto got = read(fds[0], &figures, sizeof figures);
+    outcome.clear();
+    char text[1024];
+    for (ssize_t part; (part = read(fds[0], text, sizeof text)) > 0;)
+        outcome.append(text, std::size_t(part));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != sizeof figures) {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        figures = Figures{double(clock.nsecsElapsed()) / 1e9, 0, double(usage.ru_maxrss) / 1024.0};
+        outcome = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
+                      ? "still running after " + std::to_string(childSeconds) + " s (peak_rss_MB is the largest child's)"
+                      : "ended without figures";
+    }
+    return figures;
+}
+
+void measure(benchmark::State &state, const std::function<void()> &work, const std::string &label = {})
+{
+    Figures figures;
+    std::string outcome;
+    for (auto _ : state)
+        figures = inChild(work, outcome);
+    state.counters["wall_s"] = figures.wallSeconds;
+    state.counters["cpu_s"] = figures.cpuSeconds;
+    state.counters["peak_rss_MB"] = figures.peakMegabytes;
+    state.SetLabel(label.empty() ? outcome : label + ": " + outcome);
+}
+
 void BM_ValidateInflatingPdf(benchmark::State &state)
 {
     static const QByteArray pdf = hostile::inflatingPdf(qint64(1) << 30);
     const auto work = [] { ReportDocumentProcessor::validate(pdf, HealthReportSourceKind::pdf); };
-    measure(state, [&] { outcomeOf(work); }, outcomeOf(work));
+    measure(state, work);
     state.counters["file_MB"] = double(pdf.size()) / 1048576.0;
 }
 
@@ -109,14 +136,14 @@ void BM_ExtractInflatingPdf(benchmark::State &state)
 {
     static const QByteArray pdf = hostile::inflatingPdf(qint64(1) << 30);
     const auto work = [] { PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice); };
-    measure(state, [&] { outcomeOf(work); }, outcomeOf(work));
+    measure(state, work);
 }
 
 void BM_ValidateDeepPageTree(benchmark::State &state)
 {
     static const QByteArray pdf = hostile::deepPageTreePdf(100'000);
     const auto work = [] { ReportDocumentProcessor::validate(pdf, HealthReportSourceKind::pdf); };
-    measure(state, [&] { outcomeOf(work); }, outcomeOf(work));
+    measure(state, work);
     state.counters["file_MB"] = double(pdf.size()) / 1048576.0;
 }
 
@@ -124,14 +151,61 @@ void BM_ExtractDeepPageTree(benchmark::State &state)
 {
     static const QByteArray pdf = hostile::deepPageTreePdf(100'000);
     const auto work = [] { PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice); };
-    measure(state, [&] { outcomeOf(work); }, outcomeOf(work));
+    measure(state, work);
+}
+
+// Endless to draw: the file for `state.range(0)` (see endlessPdf).
+QByteArray endlessPdf(int which)
+{
+    switch (which) {
+    case 0:
+        return hostile::nestedFormsPdf(16);
+    case 1:
+        return hostile::nestedFormsPdf(24);
+    case 2:
+        return hostile::sharedContentsPdf(qint64(200) << 20, 20);
+    default:
+        return hostile::manyOperatorsPdf(5'000'000);
+    }
+}
+
+const char *endlessName(int which)
+{
+    static const char *names[] = {"forms 16 deep", "forms 24 deep", "200 MiB stream on 20 pages", "5M operators"};
+    return names[which];
+}
+
+void BM_ExtractEndlessPdf(benchmark::State &state)
+{
+    const QByteArray pdf = endlessPdf(int(state.range(0)));
+    const auto work = [&pdf] { PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice); };
+    measure(state, work, endlessName(int(state.range(0))));
+    state.counters["file_KB"] = double(pdf.size()) / 1024.0;
+}
+
+// The preview's drawing of the first page, 1,800 pixels wide (a 920-point sheet on a dense screen).
+void BM_PreviewEndlessPdf(benchmark::State &state)
+{
+    const QByteArray pdf = endlessPdf(int(state.range(0)));
+    const auto work = [&pdf] {
+        const auto document = pdf::open(pdf, CancellationToken());
+        if (!document)
+            throw PDFTextExtractionError(PDFTextExtractionError::Kind::unreadable);
+        const auto page = document->page(0);
+        const double resolution = 72.0 * 1800 / page->pageSizeF().width();
+        const QImage picture = page->render(resolution, resolution, {}, {});
+        pdf::checkDrawing(*document);
+        if (picture.isNull())
+            throw PDFTextExtractionError(PDFTextExtractionError::Kind::unreadable);
+    };
+    measure(state, work, endlessName(int(state.range(0))));
 }
 
 void BM_ParseInflatingWorkbook(benchmark::State &state)
 {
     static const QByteArray workbook = hostile::inflatingWorkbook(qint64(1) << 30);
     const auto work = [] { HealthDataSheetImporter::parse(workbook, QStringLiteral("labs.xlsx")); };
-    measure(state, [&] { outcomeOf(work); }, outcomeOf(work));
+    measure(state, work);
     state.counters["file_MB"] = double(workbook.size()) / 1048576.0;
 }
 
@@ -161,14 +235,45 @@ void BM_CancelLongPage(benchmark::State &state)
     state.SetLabel(outcome);
 }
 
+// The preview of a page that takes long to draw (20,000 half-transparent fills of the whole page)
+// closed after `delay` milliseconds: stop_ms is the time from the close to the end of the drawing.
+void BM_ClosePreviewDuringDrawing(benchmark::State &state)
+{
+    static const QByteArray pdf = hostile::slowPicturePdf(20'000);
+    const auto delay = std::chrono::milliseconds(state.range(0));
+    double stopMs = 0;
+    for (auto _ : state) {
+        CancellationToken closed;
+        const auto document = pdf::open(pdf, closed);
+        const auto page = document->page(0);
+        const double resolution = 72.0 * 1800 / page->pageSizeF().width();
+        QElapsedTimer clock;
+        std::atomic<qint64> closedAt{-1};
+        clock.start();
+        std::thread closer([&] {
+            std::this_thread::sleep_for(delay);
+            closedAt = clock.nsecsElapsed();
+            closed.cancel();
+        });
+        benchmark::DoNotOptimize(page->render(resolution, resolution, {}, {}));
+        const qint64 ended = clock.nsecsElapsed();
+        closer.join();
+        stopMs = double(ended - closedAt.load()) / 1e6;
+    }
+    state.counters["stop_ms"] = stopMs;
+}
+
 } // namespace
 
 BENCHMARK(BM_ValidateInflatingPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExtractInflatingPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ValidateDeepPageTree)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExtractDeepPageTree)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExtractEndlessPdf)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PreviewEndlessPdf)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ParseInflatingWorkbook)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Cancelled while the opening check unpacks the content, then while the page is read.
+BENCHMARK(BM_ClosePreviewDuringDrawing)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CancelLongPage)->Arg(200)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
