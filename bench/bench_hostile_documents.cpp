@@ -154,41 +154,27 @@ void BM_ExtractDeepPageTree(benchmark::State &state)
     measure(state, work);
 }
 
-// Endless to draw: the file for `state.range(0)` (see endlessPdf).
-QByteArray endlessPdf(int which)
+// Endless to draw: the file `state.range(0)` of hostile::endlessPdfs().
+const hostile::EndlessPdf &endlessPdf(int which)
 {
-    switch (which) {
-    case 0:
-        return hostile::nestedFormsPdf(16);
-    case 1:
-        return hostile::nestedFormsPdf(24);
-    case 2:
-        return hostile::sharedContentsPdf(qint64(200) << 20, 20);
-    default:
-        return hostile::manyOperatorsPdf(5'000'000);
-    }
-}
-
-const char *endlessName(int which)
-{
-    static const char *names[] = {"forms 16 deep", "forms 24 deep", "200 MiB stream on 20 pages", "5M operators"};
-    return names[which];
+    static const QList<hostile::EndlessPdf> pdfs = hostile::endlessPdfs();
+    return pdfs.at(which);
 }
 
 void BM_ExtractEndlessPdf(benchmark::State &state)
 {
-    const QByteArray pdf = endlessPdf(int(state.range(0)));
-    const auto work = [&pdf] { PDFTextExtractor::extract(pdf, OCRProcessingMode::onDevice); };
-    measure(state, work, endlessName(int(state.range(0))));
-    state.counters["file_KB"] = double(pdf.size()) / 1024.0;
+    const hostile::EndlessPdf &pdf = endlessPdf(int(state.range(0)));
+    const auto work = [&pdf] { PDFTextExtractor::extract(pdf.bytes, OCRProcessingMode::onDevice); };
+    measure(state, work, pdf.name);
+    state.counters["file_KB"] = double(pdf.bytes.size()) / 1024.0;
 }
 
 // The preview's drawing of the first page, 1,800 pixels wide (a 920-point sheet on a dense screen).
 void BM_PreviewEndlessPdf(benchmark::State &state)
 {
-    const QByteArray pdf = endlessPdf(int(state.range(0)));
+    const hostile::EndlessPdf &pdf = endlessPdf(int(state.range(0)));
     const auto work = [&pdf] {
-        const auto document = pdf::open(pdf, CancellationToken());
+        const auto document = pdf::open(pdf.bytes, CancellationToken());
         if (!document)
             throw PDFTextExtractionError(PDFTextExtractionError::Kind::unreadable);
         const auto page = document->page(0);
@@ -198,7 +184,7 @@ void BM_PreviewEndlessPdf(benchmark::State &state)
         if (picture.isNull())
             throw PDFTextExtractionError(PDFTextExtractionError::Kind::unreadable);
     };
-    measure(state, work, endlessName(int(state.range(0))));
+    measure(state, work, pdf.name);
 }
 
 void BM_ParseInflatingWorkbook(benchmark::State &state)

@@ -197,6 +197,15 @@ QByteArray slowPicturePdf(int fills)
     return onePagePdf(content, "/ExtGState << /Half << /ca 0.5 >> >>");
 }
 
+QList<EndlessPdf> endlessPdfs()
+{
+    using Kind = ReportDocumentError::Kind;
+    return {{"forms 16 deep", nestedFormsPdf(16), Kind::pdfTooManyForms},
+            {"forms 24 deep", nestedFormsPdf(24), Kind::pdfTooManyForms},
+            {"200 MiB stream on 20 pages", sharedContentsPdf(qint64(200) << 20, 20), Kind::pdfTooMuchDrawnData},
+            {"5 million operators", manyOperatorsPdf(5'000'000), Kind::pdfTooManyOperators}};
+}
+
 QByteArray deepPageTreePdf(int levels)
 {
     QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};

@@ -4,7 +4,10 @@
 // suites and bench_hostile_documents share them). Each is a well-formed file: a real PDF with a
 // correct cross-reference table, a real XLSX package with honest sizes and checksums.
 
+#include "intake/ReportDocumentError.h"
+
 #include <QByteArray>
+#include <QList>
 
 namespace orvu::test::hostile {
 
@@ -29,6 +32,17 @@ QByteArray longPagePdf(int lines);
 // A one-page PDF whose content is a line of text and then `operators` path operators ("0 0 m"),
 // in a stream of a few kilobytes.
 QByteArray manyOperatorsPdf(qint64 operators);
+
+// PDFs small but endless to draw, each with the drawing bound (DocumentLibraries.h) its first
+// page passes and the sentence it is refused with: forms 16 and 24 deep, one 200 MiB stream
+// named as the contents of 20 pages, and a page of 5 million operators.
+struct EndlessPdf
+{
+    const char *name;
+    QByteArray bytes;
+    ReportDocumentError::Kind refusal;
+};
+QList<EndlessPdf> endlessPdfs();
 
 // A one-page PDF that takes long to draw as a picture and little to read as text: a line of
 // text, then `fills` half-transparent fills of the whole page.

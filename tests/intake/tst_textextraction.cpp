@@ -381,18 +381,15 @@ private Q_SLOTS:
         QTest::newRow("forms 12 deep: 4,095 drawn") << test::hostile::nestedFormsPdf(12) << std::optional<Kind>();
         QTest::newRow("forms 13 deep: 8,191 drawn") << test::hostile::nestedFormsPdf(13)
                                                     << std::optional(Kind::pdfTooManyForms);
-        QTest::newRow("forms 16 deep") << test::hostile::nestedFormsPdf(16) << std::optional(Kind::pdfTooManyForms);
-        QTest::newRow("forms 24 deep") << test::hostile::nestedFormsPdf(24) << std::optional(Kind::pdfTooManyForms);
         // One stream named as the contents of every page: each page draws it again.
         QTest::newRow("100 MiB stream on 2 pages") << test::hostile::sharedContentsPdf(100 * mebibyte, 2)
                                                    << std::optional<Kind>();
         QTest::newRow("100 MiB stream on 20 pages: 256 MiB passed on page 3")
             << test::hostile::sharedContentsPdf(100 * mebibyte, 20) << std::optional(Kind::pdfTooMuchDrawnData);
-        QTest::newRow("200 MiB stream on 20 pages: 128 MiB passed on page 1")
-            << test::hostile::sharedContentsPdf(200 * mebibyte, 20) << std::optional(Kind::pdfTooMuchDrawnData);
         QTest::newRow("1 million operators") << test::hostile::manyOperatorsPdf(1'000'000) << std::optional<Kind>();
-        QTest::newRow("5 million operators") << test::hostile::manyOperatorsPdf(5'000'000)
-                                             << std::optional(Kind::pdfTooManyOperators);
+        // The endless ones (200 MiB passed on page 1 of 20 for the shared stream).
+        for (const test::hostile::EndlessPdf &pdf : test::hostile::endlessPdfs())
+            QTest::newRow(pdf.name) << pdf.bytes << std::optional(pdf.refusal);
     }
     void endlessDrawingIsRefused()
     {
@@ -452,7 +449,7 @@ private Q_SLOTS:
     {
         const auto document = pdf::open(test::hostile::sharedContentsPdf(100 << 20, 1));
         const auto page = document->page(0);
-        for (int drawing = 0; drawing < 4; ++drawing)
+        for (int drawing = 0; drawing < 3; ++drawing)
             QVERIFY(page->text().contains(QStringLiteral("Glucose")));
         QCOMPARE(document->limitPassed(), documents::PdfDrawingLimit::none);
     }

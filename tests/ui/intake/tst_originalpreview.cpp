@@ -168,15 +168,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("sentence");
-        using Kind = ReportDocumentError::Kind;
-        QTest::newRow("forms 16 deep") << test::hostile::nestedFormsPdf(16)
-                                       << ReportDocumentError::description(Kind::pdfTooManyForms);
-        QTest::newRow("forms 24 deep") << test::hostile::nestedFormsPdf(24)
-                                       << ReportDocumentError::description(Kind::pdfTooManyForms);
-        QTest::newRow("200 MiB stream on 20 pages") << test::hostile::sharedContentsPdf(qint64(200) << 20, 20)
-                                                    << ReportDocumentError::description(Kind::pdfTooMuchDrawnData);
-        QTest::newRow("5 million operators") << test::hostile::manyOperatorsPdf(5'000'000)
-                                             << ReportDocumentError::description(Kind::pdfTooManyOperators);
+        for (const test::hostile::EndlessPdf &pdf : test::hostile::endlessPdfs())
+            QTest::newRow(pdf.name) << pdf.bytes << ReportDocumentError::description(pdf.refusal);
     }
     void endlessPdfIsRefused()
     {
