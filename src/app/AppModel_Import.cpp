@@ -424,9 +424,12 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
         toast += (sheet.foundValueCount ? QStringLiteral("; ") : QStringLiteral(": ")) + rows;
         const qint64 pastCap = *sheet.tableRowCount - *sheet.readRowCount - undatedRows - overlongRows;
         QStringList reasons;
+        // The cap counts the header row (and any row above it): the rows read and the rows left
+        // add up to the sheet's data rows.
         if (pastCap > 0)
-            reasons << QStringLiteral("Orvu reads the first %1 rows of a sheet")
-                           .arg(Fmt::number(double(HealthDataSheetImporter::maximumRows), 0));
+            reasons << QStringLiteral("Orvu reads the first %1 rows of a sheet, its header row among them: %2 left out")
+                           .arg(Fmt::number(double(HealthDataSheetImporter::maximumRows), 0),
+                                pastCap == 1 ? QStringLiteral("1 row") : Fmt::number(double(pastCap), 0) + QStringLiteral(" rows"));
         if (undatedRows > 0)
             reasons << (undatedRows == 1 ? QStringLiteral("1 row had a date Orvu could not read")
                                          : QStringLiteral("%1 rows had a date Orvu could not read")

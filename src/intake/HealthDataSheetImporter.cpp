@@ -47,6 +47,19 @@ QString subject(const QStringList &sheets)
     return names;
 }
 
+// " (read with semicolons between its fields)" for a delimited text's refusal, else nothing.
+QString delimiterClause(QChar delimiter)
+{
+    if (delimiter.isNull())
+        return QString();
+    const QString name = delimiter == u',' ? QStringLiteral("commas")
+                         : delimiter == u';' ? QStringLiteral("semicolons")
+                         : delimiter == u'\t' ? QStringLiteral("tabs")
+                         : delimiter == u'|' ? QStringLiteral("vertical bars")
+                                             : QStringLiteral("\u201C") + delimiter + QStringLiteral("\u201D");
+    return QStringLiteral(" (read with ") + name + QStringLiteral(" between its fields)");
+}
+
 } // namespace
 
 QString HealthDataSheetImportError::message() const
@@ -65,6 +78,10 @@ QString HealthDataSheetImportError::message() const
     case Kind::tooLarge:
         return QStringLiteral("Choose a data sheet smaller than 25 MB.");
     case Kind::noBiomarkerRows:
+        if (!m_delimiter.isNull())
+            return QStringLiteral("No reliable biomarker rows were detected in this sheet%1. Include marker/test, "
+                                  "result/value, and optional unit/date columns.")
+                .arg(delimiterClause(m_delimiter));
         return QStringLiteral("No reliable biomarker rows were detected. Include marker/test, result/value, and "
                               "optional unit/date columns.");
     case Kind::workbookLimit:
@@ -80,13 +97,14 @@ QString HealthDataSheetImportError::message() const
             .arg(subject(m_sheets), m_sheets.size() > 1 ? QStringLiteral("hold") : QStringLiteral("holds"),
                  Fmt::number(double(m_people), 0), m_column);
     case Kind::noValues:
-        return QStringLiteral("No column of %1 holds numbers: Orvu imports numeric results, such as a result "
+        return QStringLiteral("No column of %1%2 holds numbers: Orvu imports numeric results, such as a result "
                               "column beside a test column or measurement columns beside a date column.")
-            .arg(m_sheets.isEmpty() ? QStringLiteral("this sheet") : sheetNames(m_sheets));
+            .arg(m_sheets.isEmpty() ? QStringLiteral("this sheet") : sheetNames(m_sheets), delimiterClause(m_delimiter));
     case Kind::noDateColumn:
-        return QStringLiteral("%1 has columns of numbers but no date column: Orvu keeps each value on the day it "
-                              "was measured, so add a date column (such as 2024-01-31) and import the sheet again.")
-            .arg(subject(m_sheets));
+        return QStringLiteral("%1%2 has columns of numbers but no date column: Orvu keeps each value on the day "
+                              "it was measured, so add a date column (such as 2024-01-31) and import the sheet "
+                              "again.")
+            .arg(subject(m_sheets), delimiterClause(m_delimiter));
     case Kind::unreadDates: {
         const QString column = m_sheets.isEmpty() ? m_column : m_column + QStringLiteral(" of ") + sheetNames(m_sheets);
         if (m_example.isEmpty())
@@ -133,7 +151,7 @@ QList<SheetBiomarker> scanTable(const RowTable &rows, const QString &sourceSheet
     columns::PeopleEvidence people;
     scanning::SheetScanner scanner(sourceSheet, layouts, std::numeric_limits<qsizetype>::max(), people);
     for (const QStringList &row : rows)
-        scanner.addRow(workbook::Row{row, {}, {}});
+        scanner.addRow(workbook::Row{row, {}, {}, {}});
     QList<SheetBiomarker> values = scanner.finish();
     if (const auto refusal = people.refusal())
         throw *refusal;

@@ -81,6 +81,16 @@ public:
     }
     HealthDataSheetImportError inSheet(const QString &sheet) const { return inSheets({sheet}); }
 
+    // The same refusal of a delimited text, said with the delimiter its fields were read with, for
+    // the refusals about the sheet's table (noBiomarkerRows, noValues, noDateColumn).
+    HealthDataSheetImportError readWith(QChar delimiter) const
+    {
+        HealthDataSheetImportError error = *this;
+        if (m_kind == Kind::noBiomarkerRows || m_kind == Kind::noValues || m_kind == Kind::noDateColumn)
+            error.m_delimiter = delimiter;
+        return error;
+    }
+
     Kind kind() const { return m_kind; }
     // The worksheets a workbook's refusal is about; empty for a file of one sheet.
     const QStringList &sheets() const { return m_sheets; }
@@ -92,6 +102,8 @@ public:
     qint64 people() const { return m_people; }
     // An unreadable date, for unreadDates.
     const QString &example() const { return m_example; }
+    // The delimiter a delimited text's fields were read with (readWith); null otherwise.
+    QChar delimiter() const { return m_delimiter; }
 
     QString message() const override;
     QString errorDescription() const { return message(); }
@@ -99,7 +111,8 @@ public:
     bool operator==(const HealthDataSheetImportError &other) const
     {
         return m_kind == other.m_kind && m_extension == other.m_extension && m_column == other.m_column
-            && m_people == other.m_people && m_example == other.m_example && m_sheets == other.m_sheets;
+            && m_people == other.m_people && m_example == other.m_example && m_sheets == other.m_sheets
+            && m_delimiter == other.m_delimiter;
     }
 
 private:
@@ -109,6 +122,7 @@ private:
     QString m_column;
     qint64 m_people = 0;
     QString m_example;
+    QChar m_delimiter;
 };
 
 // What a data sheet gave: its format, the values kept from it and how many rows were read.
@@ -194,8 +208,9 @@ QString decodeText(const QByteArray &data);
 RowTable parseDelimitedText(const QString &text, QChar delimiter);
 
 // The delimiter of a delimited text, from its content: a first line "sep=X" names it; else the
-// one of comma, semicolon, tab and vertical bar that splits the first lines into the same number
-// of fields (the most fields winning), `preferred` when none does better.
+// one of comma, semicolon, tab and vertical bar that splits the most of the first lines into the
+// same number of fields, more than one (lines it leaves whole, such as a title, do not count; the
+// most fields break a tie), `preferred` when none does better.
 QChar findDelimiter(const QString &text, QChar preferred);
 
 // The rows of a JSON export: a top-level array of objects, or the first of the keys

@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -29,13 +30,13 @@ bool isOneOf(const QString &word, std::initializer_list<const char *> members)
 bool isPersonWord(const QString &word)
 {
     return isOneOf(word, {"patient", "participant", "person", "member", "client", "user", "mrn", "ptid", "pid",
-                          "subjid", "usubjid", "individual", "respondent", "patientid", "participantid", "personid",
-                          "memberid", "clientid", "userid", "subjectid", "username", "patientname", "fullname",
+                          "subjid", "usubjid", "individual", "respondent",
                           // German
                           "patientin", "teilnehmer", "teilnehmerin", "proband", "probandin", "mitglied", "benutzer",
-                          "nutzer", "kunde", "kundin", "versicherter", "patientennummer", "teilnehmernummer",
+                          "nutzer", "kunde", "kundin", "versicherter",
                           // French
                           "patiente", "participante", "personne", "membre", "utilisateur", "utilisatrice", "cliente",
+                          "usager",
                           // Italian
                           "paziente", "partecipante", "persona", "membro", "utente",
                           // Spanish and Portuguese
@@ -55,20 +56,66 @@ bool isIdentifierWord(const QString &word)
     return isOneOf(word, {"id", "ids", "#", "no", "nr", "number", "num", "code", "key", "identifier",
                           // German, French, Italian, Spanish, Portuguese
                           "nummer", "kennung", "kennnummer", "numero", "identifiant", "codice", "identificativo",
-                          "codigo", "identificador", "n", "nº", "n°", "no."});
+                          "codigo", "identificador", "n", "nº", "n°"});
 }
 
-// Words that make a person's word a name.
+// Words that name a person's name, alone or beside a person's word ("Surname", "Apellidos").
+bool isPersonalNameWord(const QString &word)
+{
+    return isOneOf(word, {"surname", "surnames", "forename", "vorname", "nachname", "familienname", "prenom",
+                          "cognome", "apellido", "apellidos", "sobrenome", "fullname", "firstname", "lastname"});
+}
+
+// Words that, beside "name", make it a person's name ("Full name", "First name").
 bool isNameWord(const QString &word)
 {
-    return isOneOf(word, {"full", "first", "last", "given", "family", "initials", "surname", "vorname", "nachname",
-                          "prenom", "cognome", "apellido", "apellidos", "sobrenome"});
+    return isOneOf(word, {"full", "first", "last", "given", "family", "middle", "maiden", "initials"});
 }
 
 // Words that name a subject or a name: a person, unless the values only group the markers.
 bool isSubjectOrNameWord(const QString &word)
 {
-    return isOneOf(word, {"subject", "name", "sujet", "soggetto", "sujeto", "sujeito", "nom", "nome", "nombre"});
+    return isOneOf(word, {"subject", "name", "names", "sujet", "soggetto", "sujeto", "sujeito", "nom", "nome",
+                          "nombre"});
+}
+
+// The words that join the others in a phrase of the six languages ("Nombre del paciente", "Nom du
+// patient", "Number of the participant", "Patient's name"): they say nothing themselves.
+bool isFunctionWord(const QString &word)
+{
+    return isOneOf(word, {"de", "del", "do", "du", "des", "of", "s", "the", "da", "di", "dos", "das", "dei", "degli",
+                          "della", "dello", "d", "der", "die", "le", "la", "les", "l", "el", "los", "las", "lo",
+                          "il", "a", "o"});
+}
+
+// A compound of a person's word and an identity or a name ("Patientennummer", "patientid",
+// "Kundennummer", "Versichertennummer"), or a person's word declined ("Patienten"): the person's
+// word and the identity or name word (empty for a declined word alone). Linking letters may
+// stand between them (patient-en-nummer, kunde-n-nummer).
+std::optional<std::pair<QString, QString>> splitCompound(const QString &word)
+{
+    static const char *const stems[] = {"patient", "participant", "person", "member", "client", "user", "subject",
+                                        "teilnehmer", "proband", "mitglied", "benutzer", "nutzer", "kunde",
+                                        "versichert", "paziente", "paciente", "usuario"};
+    for (const char *stem : stems) {
+        const QLatin1StringView start(stem);
+        if (word.size() <= start.size() || !word.startsWith(start))
+            continue;
+        for (const char *link : {"", "en", "n", "s", "e", "in", "innen", "es"}) {
+            const qsizetype at = start.size() + qsizetype(std::strlen(link));
+            if (at > word.size() || !QStringView(word).sliced(start.size()).startsWith(QLatin1StringView(link)))
+                continue;
+            const QString rest = word.sliced(at);
+            if (rest.isEmpty()) {
+                if (*link != '\0')
+                    return std::make_pair(QString::fromLatin1(stem), QString());
+                continue;
+            }
+            if (isIdentifierWord(rest) || isSubjectOrNameWord(rest) || isPersonalNameWord(rest))
+                return std::make_pair(QString::fromLatin1(stem), rest);
+        }
+    }
+    return std::nullopt;
 }
 
 bool namesBirthOrDeath(const QStringList &words)
@@ -81,22 +128,22 @@ bool namesBirthOrDeath(const QStringList &words)
     return false;
 }
 
-// A lower-cased word without its accents ("usuário" gives "usuario", "numéro" "numero").
-QString withoutAccents(const QString &word)
+// A header's words with the function words set aside and the compounds of a person's word split
+// ("Patienten-ID" and "Patientennummer" give a person's word and an identity word).
+QStringList meaningfulWords(const QStringList &words)
 {
-    bool ascii = true;
-    for (const QChar c : word) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
+    QStringList result;
+    for (const QString &word : words) {
+        if (isFunctionWord(word))
+            continue;
+        if (const auto parts = splitCompound(word)) {
+            result.append(parts->first == QLatin1StringView("subject") ? QStringLiteral("subject")
+                                                                       : QStringLiteral("person"));
+            if (!parts->second.isEmpty())
+                result.append(parts->second);
+            continue;
         }
-    }
-    if (ascii)
-        return word;
-    QString result;
-    for (const QChar c : word.normalized(QString::NormalizationForm_D)) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            result.append(c);
+        result.append(word);
     }
     return result;
 }
@@ -109,7 +156,7 @@ QStringList headerWords(QStringView header)
     QString word;
     const auto finish = [&] {
         if (!word.isEmpty())
-            words.append(withoutAccents(std::exchange(word, QString()).toLower()));
+            words.append(cells::withoutAccents(std::exchange(word, QString()).toLower()));
     };
     for (qsizetype i = 0; i < header.size(); ++i) {
         const QChar c = header[i];
@@ -134,14 +181,16 @@ QStringList headerWords(QStringView header)
     return words;
 }
 
-PersonRole personRole(const QStringList &words)
+PersonRole personRole(const QStringList &header)
 {
+    const QStringList words = meaningfulWords(header);
     if (words.isEmpty())
         return PersonRole::none;
     bool person = false;
     bool abbreviation = false;
     bool subjectOrName = false;
     bool identifier = false;
+    bool personalName = false;
     bool nameWord = false;
     bool other = false;
     for (const QString &word : words) {
@@ -153,21 +202,23 @@ PersonRole personRole(const QStringList &words)
             subjectOrName = true;
         else if (isIdentifierWord(word))
             identifier = true;
+        else if (isPersonalNameWord(word))
+            personalName = true;
         else if (isNameWord(word))
             nameWord = true;
         else
             other = true;
     }
-    if (!other && (person || (abbreviation && (identifier || nameWord || subjectOrName))))
+    if (!other && (person || personalName || (abbreviation && (identifier || nameWord || subjectOrName))))
         return PersonRole::named;
     if (!other && subjectOrName)
-        return identifier ? PersonRole::named : PersonRole::namedUnlessGrouping;
+        return identifier || nameWord ? PersonRole::named : PersonRole::namedUnlessGrouping;
 
     // A bare identifier; row numbers ("#", "No", "Index") name rows, not people.
     if (words.size() == 1 && isOneOf(words.first(), {"id", "ids", "key", "identifier"}))
         return PersonRole::identifier;
 
-    const QString joined = words.join(QLatin1Char(' '));
+    const QString joined = header.join(QLatin1Char(' '));
     if (isOneOf(joined, {"sex", "gender", "biological sex", "ssn", "dob", "birthdate", "birthday", "birth date",
                          "date of birth", "birth year", "year of birth", "geschlecht", "geburtsdatum", "sexe",
                          "genre", "date de naissance", "sesso", "genere", "data di nascita", "sexo", "genero",

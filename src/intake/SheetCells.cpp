@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace orvu::HealthDataSheetImporter::cells {
 
 QStringView RowRef::trimmed(qsizetype column) const
@@ -97,6 +99,18 @@ QStringView withoutNoUnitWord(QStringView result)
     return text::trimmedView(result.first(space));
 }
 
+QString withoutAccents(const QString &text)
+{
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text;
+    QString result;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            result.append(c);
+    }
+    return result;
+}
+
 QString folded(QStringView text)
 {
     bool plain = true;
@@ -151,6 +165,37 @@ std::optional<QDateTime> dottedDate(QStringView cell)
         && !HealthDateParser::hasWrittenTime(written))
         return std::nullopt; // something after the date that is no time of day
     return written;
+}
+
+std::optional<ShortYearDate> shortYearDate(QStringView cell)
+{
+    const QStringView text = text::trimmedView(cell);
+    qsizetype pos = 0;
+    const auto number = [&](int most, int &value) {
+        const qsizetype start = pos;
+        value = 0;
+        while (pos < text.size() && pos - start < most && text[pos] >= u'0' && text[pos] <= u'9')
+            value = value * 10 + (text[pos++].unicode() - u'0');
+        return pos > start;
+    };
+    ShortYearDate date;
+    if (!number(2, date.first) || pos >= text.size())
+        return std::nullopt;
+    const QChar separator = text[pos++];
+    if (separator != u'/' && separator != u'-' && separator != u'.')
+        return std::nullopt;
+    const qsizetype yearStart = [&] {
+        if (!number(2, date.second) || pos >= text.size() || text[pos] != separator)
+            return qsizetype(-1);
+        return ++pos;
+    }();
+    if (yearStart < 0 || !number(2, date.year) || pos - yearStart != 2)
+        return std::nullopt;
+    if (pos < text.size() && !text[pos].isSpace())
+        return std::nullopt;
+    if (date.first < 1 || date.second < 1 || date.first > 31 || date.second > 31)
+        return std::nullopt;
+    return date;
 }
 
 size_t foldedHash(QStringView text)

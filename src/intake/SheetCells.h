@@ -65,6 +65,10 @@ bool mayBeCut(QStringView cell);
 // A result cell without a no-unit word after its number: "5.1 NULL" gives "5.1".
 QStringView withoutNoUnitWord(QStringView result);
 
+// `text` without its accents: every letter decomposed and its combining marks dropped ("usuário"
+// gives "usuario", "Résultat" "Resultat"); plain ASCII is given back as it is.
+QString withoutAccents(const QString &text);
+
 // A text as values are compared: case, accents and white space folded away ("Ann Lee",
 // "ann  lee" and "ANN LEE" are one; "José" is "jose").
 QString folded(QStringView text);
@@ -74,6 +78,17 @@ size_t foldedHash(QStringView text);
 // A numeric date written with points ("12.04.2016", "1.2.2024 07:30"): day first, as the
 // places that write dates so read them (reports are read so too), at the time written after it.
 std::optional<QDateTime> dottedDate(QStringView cell);
+
+// A numeric date written with a two-digit year ("13/04/16", "4-13-16", "12.04.16 07:30"): its
+// two numbers and the year's two digits, in the order written. Which number is the day, and
+// which century, only the rest of its column can tell.
+struct ShortYearDate
+{
+    int first = 0;
+    int second = 0;
+    int year = 0; // 0 to 99
+};
+std::optional<ShortYearDate> shortYearDate(QStringView cell);
 
 // Whether a marker's name is a question ("How often do you exercise?"): its answer is no
 // measurement.

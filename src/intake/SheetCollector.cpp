@@ -29,7 +29,7 @@ void SheetCollector::scanSheet(const Sheet &sheet, qint64 rowsPastCap,
     }
     for (const QStringList &texts : sheet.rows) {
         if (wantsTexts())
-            row(workbook::Row{texts, {}, {}});
+            row(workbook::Row{texts, {}, {}, {}});
         else
             skippedRow();
     }
@@ -42,6 +42,7 @@ void SheetCollector::scanSheet(const Sheet &sheet, qint64 rowsPastCap,
 void SheetCollector::scanDelimited(const QString &text, delimited::Dialect dialect, QString name)
 {
     delimited::Reader reader(text, dialect, maximumCellsPerRow);
+    m_delimiter = dialect.delimiter;
     beginSheet(std::move(name));
     for (;;) {
         switch (reader.next()) {
@@ -106,6 +107,80 @@ void SheetCollector::indexKeptValues()
     m_indexedValues = kept.size();
 }
 
+namespace {
+
+// The rows of a sheet's values, in order: where each starts among the values, how many it gave,
+// and a hash of their names (folded) and numbers.
+struct ValueRow
+{
+    qsizetype first;
+    qsizetype count;
+    size_t hash;
+};
+
+QList<ValueRow> valueRows(const QList<SheetBiomarker> &values, qsizetype from, qsizetype to)
+{
+    QList<ValueRow> rows;
+    for (qsizetype i = from; i < to; ++i) {
+        const SheetBiomarker &value = values.at(i);
+        const size_t hash = qHashMulti(0, cells::foldedHash(value.name), value.numericValue == 0 ? 0.0 : value.numericValue);
+        if (!rows.isEmpty() && values.at(rows.constLast().first).sourceRow == value.sourceRow) {
+            ValueRow &row = rows.last();
+            ++row.count;
+            row.hash = qHashMulti(row.hash, hash);
+        } else {
+            rows.append(ValueRow{i, 1, qHashMulti(0, hash)});
+        }
+    }
+    return rows;
+}
+
+bool sameNamesAndNumbers(const SheetBiomarker &a, const SheetBiomarker &b)
+{
+    return a.numericValue == b.numericValue && cells::folded(a.name) == cells::folded(b.name);
+}
+
+} // namespace
+
+std::optional<SheetCollector::Copy> SheetCollector::copiedSheet(const QList<SheetBiomarker> &values) const
+{
+    // Fewer rows than this on other dates may be a second reading of the same numbers.
+    constexpr qsizetype leastRows = 3;
+    // Where the copy's first row may start in the other sheet: tried at most this many places.
+    constexpr int mostStarts = 64;
+    const QList<ValueRow> copy = valueRows(values, 0, values.size());
+    if (copy.isEmpty())
+        return std::nullopt;
+    const QList<SheetBiomarker> &kept = m_parsed.biomarkers;
+    for (qsizetype sheet = 0; sheet < m_sheetEnds.size(); ++sheet) {
+        const QList<ValueRow> other = valueRows(kept, sheet == 0 ? 0 : m_sheetEnds.at(sheet - 1), m_sheetEnds.at(sheet));
+        int starts = 0;
+        for (qsizetype start = 0; start + copy.size() <= other.size() && starts < mostStarts; ++start) {
+            if (other.at(start).hash != copy.constFirst().hash)
+                continue;
+            ++starts;
+            qint64 otherDates = 0;
+            bool same = true;
+            for (qsizetype r = 0; r < copy.size() && same; ++r) {
+                const ValueRow &mine = copy.at(r);
+                const ValueRow &theirs = other.at(start + r);
+                same = mine.hash == theirs.hash && mine.count == theirs.count;
+                bool moved = false;
+                for (qsizetype v = 0; v < mine.count && same; ++v) {
+                    const SheetBiomarker &a = values.at(mine.first + v);
+                    const SheetBiomarker &b = kept.at(theirs.first + v);
+                    same = sameNamesAndNumbers(a, b);
+                    moved = moved || a.observedAt != b.observedAt;
+                }
+                otherDates += moved ? 1 : 0;
+            }
+            if (same && (otherDates == 0 || copy.size() >= leastRows))
+                return Copy{sheet, otherDates};
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::pair<QString, qint64>> SheetCollector::dropRepeats(QList<SheetBiomarker> &values)
 {
     indexKeptValues();
@@ -168,6 +243,16 @@ void SheetCollector::endSheet()
         return;
     }
     const qsizetype found = values.size();
+    if (scanner.foundCount() == found) {
+        if (const auto copy = copiedSheet(values)) {
+            // A copy of an earlier sheet, perhaps on other dates: read once, there, on its dates.
+            SkippedSheet skipped{scanner.sheet(), SkippedSheetReason::repeats, m_sheetNames.at(copy->sheet)};
+            skipped.otherDates = copy->otherDates;
+            m_parsed.skippedSheets.append(std::move(skipped));
+            m_scanner.reset();
+            return;
+        }
+    }
     const auto repeat = dropRepeats(values);
     if (repeat && values.isEmpty() && scanner.foundCount() == found) {
         // A copy of an earlier sheet: read once, there.
@@ -227,7 +312,7 @@ void SheetCollector::finish()
     if (const auto refusal = m_people.refusal(m_workbook))
         throw *refusal;
     if (m_parsed.biomarkers.isEmpty() && m_parsed.foundValueCount == 0)
-        throw *noValueRefusal();
+        throw m_delimiter.isNull() ? *noValueRefusal() : noValueRefusal()->readWith(m_delimiter);
     for (std::size_t reason = 0; reason < m_leftOut.size(); ++reason) {
         if (LeftOutReason(reason) == LeftOutReason::repeated)
             m_parsed.leftOut.append(m_repeatedRows);

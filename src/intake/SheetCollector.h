@@ -22,7 +22,9 @@ namespace orvu::HealthDataSheetImporter {
 // to its end, so that a fault in a later sheet fails the import. Whose values the sheets hold is
 // gathered over all of them, rows past the row cap included. A sheet whose values repeat an
 // earlier sheet's (the same names, dates and numbers, half of its values or more) gives only its
-// other values; one that repeats it whole is skipped, and the result says so.
+// other values; one that repeats it whole is skipped, and the result says so. So is one whose
+// names and numbers repeat an earlier sheet's row for row on other dates (a copy whose dates were
+// typed again): the first sheet's dates are kept.
 class SheetCollector : public workbook::Sink
 {
 public:
@@ -72,6 +74,14 @@ private:
         std::optional<std::pair<QString, QString>> unreadDates;
     };
 
+    // The earlier sheet whose names and values `values` repeat row for row, whatever their dates
+    // (a copy, perhaps with its dates typed again), and how many of its rows are on other dates.
+    struct Copy
+    {
+        qsizetype sheet;
+        qint64 otherDates;
+    };
+    std::optional<Copy> copiedSheet(const QList<SheetBiomarker> &values) const;
     // Leaves out the values of `values` that repeat an earlier sheet's, when they are half of
     // them or more; gives the sheet they repeat, and how many of the sheet's rows gave only those.
     std::optional<std::pair<QString, qint64>> dropRepeats(QList<SheetBiomarker> &values);
@@ -83,6 +93,7 @@ private:
 
     ParsedHealthDataSheet &m_parsed;
     bool m_workbook;
+    QChar m_delimiter; // a delimited text's, which its refusals name
     columns::PeopleEvidence m_people;
     std::optional<scanning::SheetScanner> m_scanner; // the sheet being scanned, if it is
     bool m_anyRows = false;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace orvu::HealthDataSheetImporter::delimited {
 
@@ -15,11 +17,16 @@ const char16_t *unitsOf(const QString &text)
     return reinterpret_cast<const char16_t *>(text.utf16());
 }
 
-// A first line "sep=X", "SEP=X" or "\"sep=X\"": the delimiter it names and where the next line
-// starts.
+// A first line with text "sep=X", "SEP=X" or "\"sep=X\"": the delimiter it names and where the
+// next line starts.
 std::optional<Dialect> separatorLine(const QString &text)
 {
+    // Blank lines before it are no obstacle.
     qsizetype pos = 0;
+    for (qsizetype i = 0; i < text.size() && text::isWhitespaceOrNewline(text.at(i).unicode()); ++i) {
+        if (text.at(i) == u'\n' || text.at(i) == u'\r')
+            pos = i + 1;
+    }
     const bool quoted = pos < text.size() && text.at(pos) == u'"';
     if (quoted)
         ++pos;
@@ -55,11 +62,19 @@ Dialect findDialect(const QString &text, QChar preferred)
     constexpr std::array<char16_t, 4> candidates{u',', u';', u'\t', u'|'};
     constexpr int linesLooked = 20;
     constexpr qsizetype unitsLooked = 1 << 20;
-    // Per candidate: the field count of every line so far, while all agree.
+    // Per candidate: the field count its lines of more than one field share, while they agree,
+    // and how many such lines there are. A title, a note or a blank line above the table splits
+    // into one field and says nothing.
     std::array<qsizetype, candidates.size()> fields{};
+    std::array<int, candidates.size()> splitLines{};
     std::array<bool, candidates.size()> consistent{};
     consistent.fill(true);
     std::array<qsizetype, candidates.size()> onLine{};
+    // Per candidate: lines with text that it leaves whole between lines that it splits (a table
+    // has none inside it; a title above one has the table's header below it), and those since the
+    // last line it split.
+    std::array<int, candidates.size()> wholeInside{};
+    std::array<int, candidates.size()> wholeSince{};
     int lines = 0;
     bool inQuotes = false;
     bool lineHasText = false;
@@ -67,10 +82,16 @@ Dialect findDialect(const QString &text, QChar preferred)
         if (lineHasText) {
             for (std::size_t c = 0; c < candidates.size(); ++c) {
                 const qsizetype count = onLine[c] + 1;
-                if (lines == 0)
+                if (count < 2) {
+                    wholeSince[c] += splitLines[c] > 0 ? 1 : 0;
+                    continue;
+                }
+                wholeInside[c] += std::exchange(wholeSince[c], 0);
+                if (splitLines[c] == 0)
                     fields[c] = count;
                 else if (fields[c] != count)
                     consistent[c] = false;
+                ++splitLines[c];
             }
             ++lines;
         }
@@ -104,12 +125,18 @@ Dialect findDialect(const QString &text, QChar preferred)
     if (lines < linesLooked && !inQuotes)
         endLine();
 
+    // The consistent candidate that splits the most lines wins, then the one that leaves fewer
+    // lines whole inside the table it splits (a title with a comma above a table of decimal
+    // commas), then the one giving more fields, then `preferred`, then the order above.
     Dialect best{preferred, 0};
-    qsizetype bestFields = 1;
+    std::optional<std::tuple<int, int, qsizetype>> bestRank;
     const auto consider = [&](std::size_t c) {
-        if (lines > 0 && consistent[c] && fields[c] > bestFields) {
+        if (!consistent[c] || splitLines[c] == 0)
+            return;
+        const auto rank = std::make_tuple(splitLines[c], -wholeInside[c], fields[c]);
+        if (!bestRank || rank > *bestRank) {
             best.delimiter = QChar(candidates[c]);
-            bestFields = fields[c];
+            bestRank = rank;
         }
     };
     for (std::size_t c = 0; c < candidates.size(); ++c) {

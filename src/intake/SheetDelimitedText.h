@@ -20,10 +20,13 @@ struct Dialect
 
 // The dialect of a text, from its content. A first line "sep=X" (as spreadsheet programs write
 // it, quoted or not) names the delimiter and is no row. Otherwise each of comma, semicolon, tab
-// and vertical bar splits the first lines (quotes respected, at most 20 of them) into fields; a
-// delimiter that gives every line the same number of fields, more than one, is consistent, and
-// the consistent one with the most fields is taken, `preferred` first among equals (the
-// extension's delimiter, then the order above). Without a consistent one, `preferred`.
+// and vertical bar splits the first lines with text (quotes respected, at most 20 of them) into
+// fields. Only the lines it splits into more than one field count for a delimiter, so that a
+// title or a note above the table is no obstacle: it is consistent when all of them have the same
+// number of fields. Of the consistent ones, the one that splits the most lines is taken, then the
+// one that leaves the fewest lines with text whole between lines it splits (a table has none),
+// then the one giving the most fields, `preferred` first among equals (the extension's delimiter,
+// then the order above). Without a consistent one, `preferred`.
 Dialect findDialect(const QString &text, QChar preferred);
 
 // Reads delimited text row by row: double quotes group a field (two in a row inside quotes give

@@ -83,7 +83,9 @@ qsizetype filledCells(const QStringList &row)
 
 // The first column of header row `headerRow` (other than the layout's role columns) whose header
 // names a date or a time and whose cells below, among the rows given, read as dates: all of them
-// that are not empty, or more than half. -1 when there is none.
+// that are not empty, or more than half. Dates written with a two-digit year ("13/04/16") count
+// too: the column's other dates may show their century (a workbook's date cells among date
+// texts), else they stay unread. -1 when there is none.
 qsizetype dateColumnByContent(const RowTable &rows, qsizetype headerRow, const Layout &roles)
 {
     const QStringList &header = rows.at(headerRow);
@@ -92,6 +94,7 @@ qsizetype dateColumnByContent(const RowTable &rows, qsizetype headerRow, const L
             continue;
         qsizetype filled = 0;
         qsizetype dates = 0;
+        qsizetype shortYears = 0;
         for (qsizetype r = headerRow + 1; r < rows.size(); ++r) {
             const QStringList &row = rows.at(r);
             const QStringView cell = c < row.size() ? text::trimmedView(row.at(c)) : QStringView();
@@ -100,8 +103,27 @@ qsizetype dateColumnByContent(const RowTable &rows, qsizetype headerRow, const L
             ++filled;
             if (readsAsDate(cell))
                 ++dates;
+            else if (cells::shortYearDate(cell))
+                ++shortYears;
         }
-        if (dates > 0 && dates * 2 > filled)
+        if (dates + shortYears > 0 && (dates + shortYears) * 2 > filled)
+            return c;
+    }
+    return -1;
+}
+
+// The first column of a long layout's header row, other than its role columns, whose header
+// names a category or a type, or -1.
+qsizetype categoryColumn(const QStringList &header, const Layout &roles)
+{
+    static const QSet<QString> categoryWords = headerSet({"category", "categories", "kategorie", "categorie",
+                                                          "categoria", "categorias", "class", "klasse", "classe",
+                                                          "clase", "type", "typ", "tipo"});
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        if (roles.isRoleColumn(c))
+            continue;
+        const QStringList words = columns::headerWords(header.at(c));
+        if (std::any_of(words.cbegin(), words.cend(), [](const QString &word) { return categoryWords.contains(word); }))
             return c;
     }
     return -1;
@@ -125,6 +147,7 @@ bool findLong(const RowTable &rows, Layout &layout)
             layout.date = firstHeader(normalised, dateHeaders());
             if (layout.date < 0)
                 layout.date = dateColumnByContent(rows, r, layout);
+            layout.category = categoryColumn(rows.at(r), layout);
             return true;
         }
     }
@@ -213,18 +236,22 @@ bool numbersUnderAHeader(const RowTable &rows)
 
 QString normalized(const QString &cell)
 {
-    QString text = text::trimmed(cell).toLower();
-    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; })) {
-        QString plain;
-        for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
-            if (c.category() != QChar::Mark_NonSpacing)
-                plain.append(c);
-        }
-        text = plain;
-    }
+    QString text = cells::withoutAccents(text::trimmed(cell).toLower());
     text.replace(QLatin1Char('_'), QLatin1Char(' '));
     text.replace(QLatin1Char('-'), QLatin1Char(' '));
     return cells::collapseWhitespace(text);
+}
+
+bool isSurveyCategory(QStringView cell)
+{
+    static const QSet<QString> surveyWords =
+        headerSet({"survey", "surveys", "questionnaire", "questionnaires", "fragebogen", "umfrage", "befragung",
+                   "enquete", "sondage", "questionario", "sondaggio", "cuestionario", "encuesta", "inquerito",
+                   "pesquisa"});
+    if (cell.isEmpty())
+        return false;
+    const QStringList words = columns::headerWords(cell);
+    return std::any_of(words.cbegin(), words.cend(), [](const QString &word) { return surveyWords.contains(word); });
 }
 
 bool readsAsDate(QStringView cell)

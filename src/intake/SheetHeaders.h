@@ -13,6 +13,10 @@ namespace orvu::HealthDataSheetImporter::headers {
 // blanks, runs of white space made one blank.
 QString normalized(const QString &cell);
 
+// Whether a category cell files its row with survey or questionnaire answers ("survey",
+// "Questionnaire", "Fragebogen", "encuesta").
+bool isSurveyCategory(QStringView cell);
+
 // Whether a cell reads as a date, or as a numeric date whose day and month could be swapped.
 bool readsAsDate(QStringView cell);
 
@@ -34,6 +38,9 @@ struct Layout
     qsizetype value = -1;
     qsizetype unit = -1;
     qsizetype date = -1;
+    // Long layout: a column naming each row's category ("CATEGORY", "Kategorie", "Type"), whose
+    // survey rows are answers, not measurements; -1 when there is none.
+    qsizetype category = -1;
     // Without a layout: whether a header row stands over numbers, so that only a date column is
     // missing (a table of results without dates), rather than no table at all.
     bool numbersWithoutDates = false;

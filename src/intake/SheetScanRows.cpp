@@ -39,7 +39,8 @@ size_t dateKey(cells::RowRef row, qsizetype dateColumn)
 
 } // namespace
 
-void SheetScanner::scan(cells::RowRef row, qsizetype index, const QList<double> &typed, const QStringList &stored)
+void SheetScanner::scan(cells::RowRef row, qsizetype index, const QList<double> &typed, const QStringList &stored,
+                        bool dateCell)
 {
     if (m_layout.kind == headers::Layout::Kind::peopleOnly) {
         m_observations.clear();
@@ -51,8 +52,8 @@ void SheetScanner::scan(cells::RowRef row, qsizetype index, const QList<double> 
     if (m_layout.date >= 0 && m_layout.date < row.size())
         noteDateOrder(row.at(m_layout.date));
     std::optional<LeftOutReason> leftOut = m_layout.kind == headers::Layout::Kind::longLayout
-                                               ? scanLong(row, index, typed, stored)
-                                               : scanWide(row, index, typed, stored);
+                                               ? scanLong(row, index, typed, stored, dateCell)
+                                               : scanWide(row, index, typed, stored, dateCell);
     // A row that gave nothing for want of a cell cut at the cell limit is counted so.
     if (leftOut && *leftOut != LeftOutReason::overlongCell && *leftOut != LeftOutReason::question
         && row.holdsCutCell())
@@ -82,7 +83,46 @@ void SheetScanner::noteDateOrder(QStringView date)
             ++m_dayFirstDates;
         else
             ++m_monthFirstDates;
+    } else if (const auto written = cells::shortYearDate(date)) {
+        ++m_shortYearTexts;
+        if (written->first > 12 && written->second <= 12)
+            ++m_shortDayFirst;
+        else if (written->second > 12 && written->first <= 12)
+            ++m_shortMonthFirst;
     }
+}
+
+// Whether a date cell that gave no date is read once the whole column is known: a numeric date
+// whose day and month could be swapped, or one with a two-digit year.
+bool SheetScanner::isPendingDate(QStringView cell, bool &shortYear)
+{
+    shortYear = false;
+    if (HealthDateParser::isAmbiguousNumericDate(cell))
+        return true;
+    shortYear = cells::shortYearDate(cell).has_value();
+    return shortYear;
+}
+
+// Whether a row's category files it with survey answers. A sheet has few categories: each is
+// judged once.
+bool SheetScanner::isSurveyRow(QStringView category)
+{
+    constexpr qsizetype remembered = 32;
+    for (const auto &[text, survey] : std::as_const(m_categories)) {
+        if (text == category)
+            return survey;
+    }
+    const bool survey = headers::isSurveyCategory(category);
+    if (m_categories.size() < remembered)
+        m_categories.append({category.toString(), survey});
+    return survey;
+}
+
+// The rows a workbook's date cell dates.
+void SheetScanner::noteCellDate(bool dateCell, qsizetype firstValue, const std::optional<QDateTime> &date)
+{
+    if (dateCell && date && m_values.size() > firstValue)
+        m_cellDates.append(CellDate{firstValue, m_values.size() - firstValue, date->date()});
 }
 
 // A date cell as written, noting whether the sheet writes times of day.
@@ -126,10 +166,13 @@ void SheetScanner::take(SheetBiomarker &&value, qsizetype index, qsizetype colum
 }
 
 std::optional<LeftOutReason> SheetScanner::scanLong(cells::RowRef row, qsizetype index, const QList<double> &typed,
-                                                    const QStringList &stored)
+                                                    const QStringList &stored, bool dateCell)
 {
     const QStringView name = m_layout.marker < row.size() ? row.trimmed(m_layout.marker) : QStringView();
     const QStringView result = m_layout.value < row.size() ? row.trimmed(m_layout.value) : QStringView();
+    // A survey's answers are no measurements, whatever their value and unit.
+    if (m_layout.category >= 0 && m_layout.category < row.size() && isSurveyRow(row.trimmed(m_layout.category)))
+        return LeftOutReason::question;
     if (result.isEmpty())
         return LeftOutReason::noResult;
     if (name.isEmpty())
@@ -169,23 +212,29 @@ std::optional<LeftOutReason> SheetScanner::scanLong(cells::RowRef row, qsizetype
         if (!isNoUnit(unit))
             value.unit = m_units.text(unit);
     }
+    const qsizetype firstValue = m_values.size();
+    bool shortYear = false;
     if (m_layout.date >= 0 && m_layout.date < row.size()) {
         const QStringView date = row.at(m_layout.date);
         value.observedAt = readDate(date);
-        if (!value.observedAt && HealthDateParser::isAmbiguousNumericDate(date))
-            m_ambiguousDates.append(AmbiguousDate{m_values.size(), 1, 0, date.toString()});
+        if (!value.observedAt && isPendingDate(date, shortYear))
+            m_ambiguousDates.append(AmbiguousDate{m_values.size(), 1, 0, date.toString(), shortYear});
     }
+    const std::optional<QDateTime> observedAt = value.observedAt;
     take(std::move(value), index, m_layout.value, typed, stored);
+    noteCellDate(dateCell, firstValue, observedAt);
     return std::nullopt;
 }
 
 std::optional<LeftOutReason> SheetScanner::scanWide(cells::RowRef row, qsizetype index, const QList<double> &typed,
-                                                    const QStringList &stored)
+                                                    const QStringList &stored, bool dateCell)
 {
     const QStringView date = m_layout.date < row.size() ? row.at(m_layout.date) : QStringView();
     const auto observedAt = readDate(date);
-    // A date whose day and month could be swapped is read once the column's order is known.
-    const bool ambiguous = !observedAt && HealthDateParser::isAmbiguousNumericDate(date);
+    // A date whose day and month could be swapped, or whose century is not written, is read once
+    // the column is known.
+    bool shortYear = false;
+    const bool ambiguous = !observedAt && isPendingDate(date, shortYear);
     if (!observedAt && !ambiguous) {
         if (!holdsWideValue(row, typed))
             return reasonForEmptyRow(row, false);
@@ -230,7 +279,8 @@ std::optional<LeftOutReason> SheetScanner::scanWide(cells::RowRef row, qsizetype
     const bool gave = m_values.size() > firstValue || m_countedOnly > countedBefore;
     if (ambiguous && gave)
         m_ambiguousDates.append(AmbiguousDate{firstValue, m_values.size() - firstValue, m_countedOnly - countedBefore,
-                                              date.toString()});
+                                              date.toString(), shortYear});
+    noteCellDate(dateCell, firstValue, observedAt);
     if (gave)
         return std::nullopt;
     const LeftOutReason reason = reasonForEmptyRow(row, true);

@@ -4,6 +4,7 @@
 #include "model/TextRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvu::HealthDataSheetImporter::scanning {
 
@@ -45,7 +46,7 @@ void SheetScanner::addRow(workbook::Row &&row)
     }
     if (m_layout.kind == headers::Layout::Kind::none)
         return;
-    scan(cells::RowRef(row.texts), index, row.numbers, row.stored);
+    scan(cells::RowRef(row.texts), index, row.numbers, row.stored, row.dateCells.contains(m_layout.date));
 }
 
 void SheetScanner::addRow(const QList<QStringView> &cells)
@@ -55,7 +56,7 @@ void SheetScanner::addRow(const QList<QStringView> &cells)
         row.reserve(cells.size());
         for (const QStringView cell : cells)
             row.append(cell.toString());
-        addRow(workbook::Row{std::move(row), {}, {}});
+        addRow(workbook::Row{std::move(row), {}, {}, {}});
         return;
     }
     const qsizetype index = m_rows++;
@@ -63,7 +64,7 @@ void SheetScanner::addRow(const QList<QStringView> &cells)
         return;
     static const QList<double> noNumbers;
     static const QStringList noStored;
-    scan(cells::RowRef(cells), index, noNumbers, noStored);
+    scan(cells::RowRef(cells), index, noNumbers, noStored, false);
 }
 
 void SheetScanner::unreadRow(cells::RowRef row)
@@ -121,7 +122,7 @@ void SheetScanner::decide()
     }
     for (qsizetype r = m_layout.headerRow + 1; r < pending.size(); ++r) {
         const workbook::Row &row = pending.at(r);
-        scan(cells::RowRef(row.texts), r, row.numbers, row.stored);
+        scan(cells::RowRef(row.texts), r, row.numbers, row.stored, row.dateCells.contains(m_layout.date));
     }
 }
 
@@ -171,6 +172,7 @@ QList<SheetBiomarker> SheetScanner::finish()
 {
     if (!m_decided)
         decide();
+    swapMisreadDateCells();
     resolveAmbiguousDates();
     keepTimesOnlyWhereWritten();
     dropFlagColumns();
@@ -198,23 +200,137 @@ void SheetScanner::settleOutcome()
         m_outcome = Outcome::noTable;
 }
 
+namespace {
+
+using Order = HealthDateParser::NumericDateOrder;
+
+// The order that only one of two tallies shows.
+std::optional<Order> orderShown(qint64 dayFirst, qint64 monthFirst)
+{
+    if (dayFirst > 0 && monthFirst == 0)
+        return Order::dayFirst;
+    if (monthFirst > 0 && dayFirst == 0)
+        return Order::monthFirst;
+    return std::nullopt;
+}
+
+// A date written with a two-digit year, read in `order` in the century of `year` (the year
+// nearest to it that ends in those digits), at the time of day written after it.
+std::optional<QDateTime> readShortYearDate(const QString &text, Order order, int year)
+{
+    const auto written = cells::shortYearDate(text);
+    if (!written)
+        return std::nullopt;
+    const int full = written->year + 100 * int(std::lround((year - written->year) / 100.0));
+    const bool dayFirst = order == Order::dayFirst;
+    const QDate date(full, dayFirst ? written->second : written->first, dayFirst ? written->first : written->second);
+    if (!date.isValid())
+        return std::nullopt;
+    const QDateTime day(date, QTime(0, 0), Qt::UTC);
+    const QDateTime withTime = HealthDateParser::atWrittenTime(text, day);
+    // Something after the date that is no time of day: no date.
+    const QString afterDate = text::trimmed(text).section(QLatin1Char(' '), 1);
+    if (!afterDate.isEmpty() && !HealthDateParser::hasWrittenTime(withTime))
+        return std::nullopt;
+    return withTime;
+}
+
+} // namespace
+
+// The middle of the years a column's dates written in full show (none when it shows none): the
+// century its two-digit years are read in.
+std::optional<int> SheetScanner::fullYearsMiddle() const
+{
+    int first = 0;
+    int last = 0;
+    for (const SheetBiomarker &value : m_values) {
+        if (!value.observedAt)
+            continue;
+        const int year = value.observedAt->date().year();
+        first = first == 0 ? year : std::min(first, year);
+        last = std::max(last, year);
+    }
+    if (first == 0)
+        return std::nullopt;
+    return (first + last) / 2;
+}
+
+// A workbook's date cells among date texts written day first, every one of which says so (its day
+// is past 12): the cells are those whose day was 12 or less, which the spreadsheet program read
+// month first (12/04/16 became 4 December), while it could not read the others and kept them as
+// texts. They are turned back when each cell's day is 12 or less and, turned back, the cells fall
+// among the texts' dates, as they do not before. The same holds the other way round.
+void SheetScanner::swapMisreadDateCells()
+{
+    const qint64 shortYears = std::count_if(m_ambiguousDates.cbegin(), m_ambiguousDates.cend(),
+                                            [](const AmbiguousDate &pending) { return pending.shortYear; });
+    const std::optional<Order> order = orderShown(m_shortDayFirst, m_shortMonthFirst);
+    if (m_cellDates.isEmpty() || shortYears == 0 || !order
+        || m_shortDayFirst + m_shortMonthFirst != m_shortYearTexts)
+        return;
+    if (std::any_of(m_cellDates.cbegin(), m_cellDates.cend(), [](const CellDate &cell) { return cell.date.day() > 12; }))
+        return;
+    const std::optional<int> middle = fullYearsMiddle();
+    if (!middle)
+        return;
+    QDate firstText;
+    QDate lastText;
+    for (const AmbiguousDate &pending : std::as_const(m_ambiguousDates)) {
+        if (!pending.shortYear)
+            continue;
+        if (const auto date = readShortYearDate(pending.date, *order, *middle)) {
+            const QDate day = date->date();
+            firstText = firstText.isValid() ? std::min(firstText, day) : day;
+            lastText = lastText.isValid() ? std::max(lastText, day) : day;
+        }
+    }
+    if (!firstText.isValid())
+        return;
+    // A month either side of the texts' dates.
+    const QDate from = firstText.addDays(-31);
+    const QDate to = lastText.addDays(31);
+    const auto among = [&](QDate day) { return day >= from && day <= to; };
+    const auto swapped = [](QDate day) { return QDate(day.year(), day.day(), day.month()); };
+    qsizetype amongAsRead = 0;
+    qsizetype amongSwapped = 0;
+    for (const CellDate &cell : std::as_const(m_cellDates)) {
+        amongAsRead += among(cell.date) ? 1 : 0;
+        amongSwapped += among(swapped(cell.date)) ? 1 : 0;
+    }
+    if (amongSwapped * 5 < m_cellDates.size() * 4 || amongAsRead >= amongSwapped)
+        return;
+    for (const CellDate &cell : std::as_const(m_cellDates)) {
+        for (qsizetype i = cell.firstValue; i < cell.firstValue + cell.storedValues; ++i) {
+            if (m_values[i].observedAt)
+                m_values[i].observedAt->setDate(swapped(m_values[i].observedAt->date()));
+        }
+    }
+}
+
 // Dates whose day and month could be swapped are read in the order the column's other dates
-// show, when they all show the same one. Otherwise they stay unread: a long-layout value keeps
-// no date, and a wide-layout row is left out and counted.
+// show, when they all show the same one; dates with a two-digit year in the order the column's
+// two-digit dates show (else as the others), in the century its dates written in full show.
+// Otherwise they stay unread: a long-layout value keeps no date, and a wide-layout row is left
+// out and counted.
 void SheetScanner::resolveAmbiguousDates()
 {
     if (m_ambiguousDates.isEmpty())
         return;
-    std::optional<HealthDateParser::NumericDateOrder> order;
-    if (m_dayFirstDates > 0 && m_monthFirstDates == 0)
-        order = HealthDateParser::NumericDateOrder::dayFirst;
-    else if (m_monthFirstDates > 0 && m_dayFirstDates == 0)
-        order = HealthDateParser::NumericDateOrder::monthFirst;
+    const std::optional<Order> order = orderShown(m_dayFirstDates, m_monthFirstDates);
+    std::optional<Order> shortOrder = orderShown(m_shortDayFirst, m_shortMonthFirst);
+    if (!shortOrder && m_shortDayFirst + m_shortMonthFirst == 0)
+        shortOrder = order;
+    const bool anyShort = std::any_of(m_ambiguousDates.cbegin(), m_ambiguousDates.cend(),
+                                      [](const AmbiguousDate &pending) { return pending.shortYear; });
+    const std::optional<int> middle = anyShort ? fullYearsMiddle() : std::nullopt;
     QList<bool> dropped;
     for (const AmbiguousDate &pending : std::as_const(m_ambiguousDates)) {
-        auto date = order ? HealthDateParser::parseNumericDate(pending.date, *order) : std::nullopt;
+        auto date = pending.shortYear ? (shortOrder && middle ? readShortYearDate(pending.date, *shortOrder, *middle)
+                                                              : std::nullopt)
+                    : order ? HealthDateParser::parseNumericDate(pending.date, *order)
+                            : std::nullopt;
         if (date) {
-            const QDateTime written = HealthDateParser::atWrittenTime(pending.date, *date);
+            const QDateTime written = pending.shortYear ? *date : HealthDateParser::atWrittenTime(pending.date, *date);
             if (HealthDateParser::hasWrittenTime(written) && written.time() != QTime(0, 0))
                 m_timeOfDay = true;
             for (qsizetype i = pending.firstValue; i < pending.firstValue + pending.storedValues; ++i)

@@ -93,13 +93,23 @@ private:
         int handle; // in m_people
     };
 
-    // A value's, or a wide row's, date whose day and month could be swapped.
+    // A value's, or a wide row's, date whose day and month could be swapped, or whose year is
+    // written with two digits.
     struct AmbiguousDate
     {
         qsizetype firstValue;   // in m_values
         qsizetype storedValues; // kept from its row
         qint64 countedOnly;     // found in its row past the value cap
         QString date;
+        bool shortYear = false;
+    };
+
+    // The values of a row whose date is a workbook's date cell.
+    struct CellDate
+    {
+        qsizetype firstValue;
+        qsizetype storedValues;
+        QDate date;
     };
 
     // What a value column (or a long layout's marker) held: one whose cells are only yes/no
@@ -119,6 +129,8 @@ private:
     void decide();
     void findPersonColumns(const QStringList &header);
     void prepareWideColumns(const QStringList &header);
+    std::optional<int> fullYearsMiddle() const;
+    void swapMisreadDateCells();
     void resolveAmbiguousDates();
     void keepTimesOnlyWhereWritten();
     void dropFlagColumns();
@@ -127,11 +139,15 @@ private:
     void settleOutcome();
 
     // SheetScanRows.cpp: the rows.
-    void scan(cells::RowRef row, qsizetype index, const QList<double> &typed, const QStringList &stored);
+    void scan(cells::RowRef row, qsizetype index, const QList<double> &typed, const QStringList &stored,
+              bool dateCell);
     std::optional<LeftOutReason> scanLong(cells::RowRef row, qsizetype index, const QList<double> &typed,
-                                          const QStringList &stored);
+                                          const QStringList &stored, bool dateCell);
     std::optional<LeftOutReason> scanWide(cells::RowRef row, qsizetype index, const QList<double> &typed,
-                                          const QStringList &stored);
+                                          const QStringList &stored, bool dateCell);
+    bool isPendingDate(QStringView cell, bool &shortYear);
+    bool isSurveyRow(QStringView category);
+    void noteCellDate(bool dateCell, qsizetype firstValue, const std::optional<QDateTime> &date);
     std::optional<QDateTime> readDate(QStringView cell);
     bool holdsWideValue(cells::RowRef row, const QList<double> &typed) const;
     LeftOutReason reasonForEmptyRow(cells::RowRef row, bool dated) const;
@@ -169,6 +185,12 @@ private:
     qint64 m_dayFirstDates = 0;
     qint64 m_monthFirstDates = 0;
     QList<AmbiguousDate> m_ambiguousDates;
+    // The date column's dates written with two-digit years, by the order their numbers show.
+    qint64 m_shortDayFirst = 0;
+    qint64 m_shortMonthFirst = 0;
+    qint64 m_shortYearTexts = 0;
+    QList<CellDate> m_cellDates; // rows dated by a workbook's date cell
+    QList<std::pair<QString, bool>> m_categories; // long layout: categories met, and whether survey
     // Whether a date of the sheet is written with a time of day other than midnight.
     bool m_timeOfDay = false;
     numbers::TypedCells m_typedCells;

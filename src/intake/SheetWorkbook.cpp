@@ -75,6 +75,10 @@ Row rowTexts(const xlsx::Row &row, const std::optional<QStringList> &sharedStrin
                         slot = storedText;
                     else
                         slot = xlsx::shownText(number, format, display.date1904);
+                    if ((format.kind == xlsx::NumberFormat::Kind::date
+                         || format.kind == xlsx::NumberFormat::Kind::dateTime)
+                        && !slot.isEmpty() && slot.front().isDigit() && slot.size() >= 10 && slot.at(4) == u'-')
+                        result.dateCells.append(column);
                     if (format.kind == xlsx::NumberFormat::Kind::general
                         || format.kind == xlsx::NumberFormat::Kind::fixed) {
                         if (result.numbers.isEmpty()) {

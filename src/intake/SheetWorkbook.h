@@ -18,6 +18,9 @@ struct Row
     QStringList texts;
     QList<double> numbers;
     QStringList stored;
+    // The 0-based columns whose cells are dates (a day number in a date format): their texts are
+    // what the workbook read, not what was typed.
+    QList<qsizetype> dateCells;
 };
 
 // Receives a workbook's sheets row by row, as they are read.

@@ -101,7 +101,8 @@ QString LeftOutRows::text() const
         return rowCount(rows, "row", "rows") + QStringLiteral(" left out: a cell too long to read");
     case LeftOutReason::pastRowCap:
         return rowCount(rows, "row", "rows") + QStringLiteral(" left out: Orvu reads the first ")
-               + Fmt::number(double(HealthDataSheet::rowsReadPerSheet), 0) + QStringLiteral(" rows of a sheet");
+               + Fmt::number(double(HealthDataSheet::rowsReadPerSheet), 0)
+               + QStringLiteral(" rows of a sheet, its header row among them");
     case LeftOutReason::repeated:
         return rowCount(rows, "row", "rows") + QStringLiteral(" left out: they repeat sheet ") + quoted(otherSheet);
     }
@@ -132,6 +133,11 @@ QString SkippedSheet::text() const
     const QString sheet = QStringLiteral("Sheet ") + quoted(name) + QStringLiteral(" skipped: ");
     switch (reason) {
     case SkippedSheetReason::repeats:
+        if (otherDates > 0)
+            return sheet + QStringLiteral("it repeats sheet ") + quoted(detail)
+                   + QStringLiteral(" row for row (the same names and values), and ") + rowCount(otherDates, "row", "rows")
+                   + (otherDates == 1 ? QStringLiteral(" repeats sheet ") : QStringLiteral(" repeat sheet "))
+                   + quoted(detail) + QStringLiteral(" on other dates: the first sheet's dates are kept");
         return sheet + QStringLiteral("it repeats sheet ") + quoted(detail)
                + QStringLiteral(" (the same dates, names and values)");
     case SkippedSheetReason::noValues:
@@ -152,6 +158,8 @@ QJsonObject SkippedSheet::toJson() const
     if (!detail.isEmpty())
         o.insert(QStringLiteral("detail"), detail);
     o.insert(QStringLiteral("name"), name);
+    if (otherDates > 0)
+        o.insert(QStringLiteral("otherDates"), number(otherDates));
     o.insert(QStringLiteral("reason"), enumValue(reason));
     return o;
 }
@@ -162,6 +170,7 @@ SkippedSheet SkippedSheet::fromJson(const QJsonObject &o)
     s.name = requireString(o, QStringLiteral("name"));
     s.reason = requireEnum<SkippedSheetReason>(o, QStringLiteral("reason"));
     s.detail = optionalString(o, QStringLiteral("detail")).value_or(QString());
+    s.otherDates = optionalInt64(o, QStringLiteral("otherDates")).value_or(0);
     return s;
 }
 

@@ -78,8 +78,14 @@ struct SkippedSheet
     SkippedSheetReason reason = SkippedSheetReason::noTable;
     // The sheet it repeats (repeats), or its date column (unreadDates); empty otherwise.
     QString detail;
+    // A copy's rows that repeat the other sheet's names and values on other dates (repeats);
+    // stored only when not 0.
+    qint64 otherDates = 0;
 
-    // "Sheet “Soln” skipped: it repeats sheet “Data” (the same dates, names and values)".
+    // "Sheet “Soln” skipped: it repeats sheet “Data” (the same dates, names and values)"; a copy
+    // with other dates: "Sheet “Copy” skipped: it repeats sheet “Weights” row for row (the same
+    // names and values), and 12 rows repeat sheet “Weights” on other dates: the first sheet's dates
+    // are kept".
     QString text() const;
 
     QJsonObject toJson() const;

@@ -351,6 +351,9 @@ void write(Writer &w, const SkippedSheet &s)
         w.key("detail"); w.string(s.detail);
     }
     w.key("name"); w.string(s.name);
+    if (s.otherDates > 0) {
+        w.key("otherDates"); w.integer(s.otherDates);
+    }
     w.key("reason"); w.enumeration(s.reason);
     w.endObject();
 }

@@ -751,7 +751,8 @@ private Q_SLOTS:
         QTest::newRow("past the row cap")
             << past << std::optional<qint64>(21'699) << std::optional<qint64>(19'999)
             << QStringLiteral("Data sheet encrypted: 19,999 of 21,699 rows read (Orvu reads the first 20,000 rows of "
-                              "a sheet). Review the detected rows before using them in trends.");
+                              "a sheet, its header row among them: 1,700 rows left out). Review the detected rows "
+                              "before using them in trends.");
         QTest::newRow("dates that disagree")
             << QByteArray("Date,Glucose (mg/dL)\n13/4/2016,95\n4/14/2016,96\n5/2/2016,97\n6/3/2016,98\n")
             << std::optional<qint64>(4) << std::optional<qint64>(2)

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("skipped");
         QTest::newRow("answers in words and a survey question")
             << "observations_one_person.csv" << 25
-            << "20 text rows left out: answers without a number; 5 survey answers left out: answers to questions, "
+            << "5 text rows left out: answers without a number; 20 survey answers left out: answers to questions, "
                "not measurements"
             << "";
         QTest::newRow("an analysis copy and a sheet of notes")

@@ -191,9 +191,11 @@ private Q_SLOTS:
             << labs << QStringLiteral("exports.csv/report") << Importer::unsupportedFormat(QString());
         QTest::newRow("pdf") << labs << QStringLiteral("report.pdf") << Importer::unsupportedFormat(QStringLiteral("pdf"));
         QTest::newRow("only commas and blanks") << QByteArray(" , ,\r\n,,\n") << QStringLiteral("a.csv") << Importer(ErrorKind::empty);
-        QTest::newRow("no header") << QByteArray("Glucose,95\n") << QStringLiteral("a.csv") << Importer(ErrorKind::noBiomarkerRows);
+        QTest::newRow("no header") << QByteArray("Glucose,95\n") << QStringLiteral("a.csv")
+                                   << Importer(ErrorKind::noBiomarkerRows).readWith(QLatin1Char(','));
         QTest::newRow("header without values")
-            << QByteArray("Marker,Value\nUrine protein,Negative\n") << QStringLiteral("a.csv") << Importer(ErrorKind::noValues);
+            << QByteArray("Marker,Value\nUrine protein,Negative\n") << QStringLiteral("a.csv")
+            << Importer(ErrorKind::noValues).readWith(QLatin1Char(','));
         QTest::newRow("neither UTF-8 nor UTF-16") << QByteArray("Marker\xff,V") << QStringLiteral("a.csv")
                                                   << Importer(ErrorKind::unreadable);
         QTest::newRow("invalid JSON") << QByteArray("[{\"marker\": ") << QStringLiteral("a.json") << Importer(ErrorKind::unreadable);
@@ -683,9 +685,8 @@ private Q_SLOTS:
                           "2019-02-17T05:07:38Z,593aaa05-d864-4f2a-9c1e-6c4d3b2a1f00,7c1e0b3a-2f4d-4e5a-8b6c-1d2e3f4a5b6c,"
                           "survey,72166-2,Tobacco smoking status,Never smoked tobacco (finding),,text\n")
             << QStringLiteral("observations.csv")
+            // The pain score is filed as a survey answer: no measurement, whatever its value.
             << Values{value("Body Height", "170.2", 170.2, "cm", observed, "CSV", 2, 7),
-                      value("Pain severity - 0-10 verbal numeric rating [Score] - Reported", "2", 2, "{score}", observed,
-                            "CSV", 3, 7),
                       value("Leukocytes [#/volume] in Blood by Automated count", "7.4", 7.4, "10*3/uL", observed, "CSV",
                             4, 7)};
         QTest::newRow("long header found, wide not tried; no value")
@@ -1161,7 +1162,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<HealthDataSheetImportError>("expected");
-        QTest::newRow("no column holds numbers") << fixture("no_values.csv") << "urine.csv" << Importer(ErrorKind::noValues);
+        QTest::newRow("no column holds numbers")
+            << fixture("no_values.csv") << "urine.csv" << Importer(ErrorKind::noValues).readWith(QLatin1Char(','));
         QTest::newRow("no date of the date column reads")
             << fixture("short_year_dates.csv") << "weight.csv" << Importer::unreadDates("Date", "12.04.16");
         QTest::newRow("a date column without dates")

@@ -7,6 +7,7 @@
 #include "ForeignLocale.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTest>
 
@@ -86,6 +87,15 @@ private Q_SLOTS:
         QTest::newRow("quoted sep line") << "\"sep=|\"\r\nDate|Value\n" << "," << "|";
         QTest::newRow("a sep line in capitals") << "SEP=\t\nDate\tValue\n" << "," << "\t";
         QTest::newRow("one column") << "Value\n5\n6\n" << "\t" << "\t";
+        QTest::newRow("a title above semicolons")
+            << "Laborwerte M\u00E4rz 2024\nDatum;Test;Wert\n01.03.2024;Glukose;92\n02.03.2024;Glukose;95\n" << ","
+            << ";";
+        QTest::newRow("a title with a comma above semicolons")
+            << "Messwerte, Praxis Dr. Berg\n\nDatum;Wert\n01.03.2024;5,6\n02.03.2024;5,7\n03.03.2024;6,1\n" << ","
+            << ";";
+        QTest::newRow("a title and a blank line above tabs")
+            << "Glucose log\n\nDate\tGlucose (mg/dL)\n2024-03-01\t92\n2024-03-02\t95\n" << "," << "\t";
+        QTest::newRow("a blank line above a sep line") << "\r\nsep=;\r\nDate;Value\r\n" << "," << ";";
     }
 
     void delimiterFromTheContent()
@@ -140,7 +150,123 @@ private Q_SLOTS:
         QVERIFY(parsed.leftOut.isEmpty());
     }
 
+    // A title or a blank line above a semicolon or a tab sheet's header is no obstacle: the
+    // sheet imports whole, from the row below its header.
+    void titlesAboveTheHeader_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("semicolons under a title")
+            << QByteArray("Laborwerte M\xC3\xA4rz 2024\r\nDatum;Untersuchung;Ergebnis;Einheit\r\n"
+                          "01.03.2024;Glukose;92;mg/dl\r\n01.03.2024;HbA1c;5,6;%\r\n")
+            << "labor.csv" << QStringList{"Glukose=92 mg/dl@2024-03-01", "HbA1c=5,6 %@2024-03-01"};
+        QTest::newRow("tabs under a title and a blank line")
+            << QByteArray("Glucose log, exported 2024-03-05\n\nDate\tGlucose (mg/dL)\n2024-03-01\t92\n"
+                          "2024-03-02\t95\n")
+            << "glucose.csv" << QStringList{"Glucose=92 mg/dL@2024-03-01", "Glucose=95 mg/dL@2024-03-02"};
+    }
+
+    void titlesAboveTheHeader()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, values);
+        const auto error = importError(data, fileName);
+        QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+        QStringList shown;
+        for (const SheetBiomarker &value : HealthDataSheetImporter::parse(data, fileName).biomarkers)
+            shown << described(value);
+        QCOMPARE(shown, values);
+    }
+
+    // A delimited sheet that is still refused says which delimiter its fields were read with.
+    void refusalsNameTheDelimiter_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("no table, semicolons")
+            << QByteArray("Befund;Kommentar\nunauff\xC3\xA4llig;keine\n") << "befund.csv"
+            << "No reliable biomarker rows were detected in this sheet (read with semicolons between its fields). "
+               "Include marker/test, result/value, and optional unit/date columns.";
+        QTest::newRow("no numbers, commas")
+            << QByteArray("Test,Result,Date\nUrine color,yellow,2024-01-05\n") << "urine.csv"
+            << "No column of this sheet (read with commas between its fields) holds numbers: Orvu imports numeric "
+               "results, such as a result column beside a test column or measurement columns beside a date column.";
+        QTest::newRow("no date column, tabs")
+            << QByteArray("Participant\tHbA1c (%)\tGlucose (mg/dL)\nP-017\t5.6\t97\n") << "labs.tsv"
+            << "This sheet (read with tabs between its fields) has columns of numbers but no date column: Orvu keeps "
+               "each value on the day it was measured, so add a date column (such as 2024-01-31) and import the "
+               "sheet again.";
+    }
+
+    void refusalsNameTheDelimiter()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, fileName);
+        QFETCH(QString, sentence);
+        const auto error = importError(data, fileName);
+        QVERIFY(error);
+        QCOMPARE(error->message(), sentence);
+    }
+
     // --- people -------------------------------------------------------------------------------
+
+    // A header that names a person in a phrase (a hyphen, a compound, a possessive, the little
+    // words of six languages set aside) and an identity or a name is a person column: two people
+    // under it are refused naming it; one person's rows under the same header import.
+    void peopleNamedInPhrases_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::newRow("German, hyphen") << "Patienten-ID";
+        QTest::newRow("German, compound") << "Patientennummer";
+        QTest::newRow("German, number of the participant") << "Nr. des Teilnehmers";
+        QTest::newRow("Spanish") << "Nombre del paciente";
+        QTest::newRow("Spanish surnames") << "Apellidos";
+        QTest::newRow("French") << "Nom du patient";
+        QTest::newRow("Italian") << "Nome del paziente";
+        QTest::newRow("Portuguese") << "Nome do paciente";
+        QTest::newRow("English possessive") << "Patient's name";
+        QTest::newRow("English, number") << "Number of the participant";
+        QTest::newRow("full name") << "Full name";
+    }
+
+    void peopleNamedInPhrases()
+    {
+        QFETCH(QString, header);
+        const auto sheet = [&](const QStringList &people) {
+            QByteArray csv = "\"" + header.toUtf8() + "\",Test,Result,Unit,Date\n";
+            for (qsizetype i = 0; i < people.size(); ++i)
+                csv += people.at(i).toUtf8() + ",Glucose," + QByteArray::number(90 + i) + ",mg/dL,2024-01-0"
+                       + QByteArray::number(5 + i) + "\n";
+            return csv;
+        };
+        const auto twoPeople = importError(sheet({"Ana Ruiz", "Luis Gil"}), QStringLiteral("labs.csv"));
+        QVERIFY(twoPeople);
+        QCOMPARE(*twoPeople, Importer::manyPeople(header, 2));
+        const QByteArray onePerson = sheet({"Ana Ruiz", "Ana Ruiz"});
+        const auto error = importError(onePerson, QStringLiteral("labs.csv"));
+        QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+        QCOMPARE(HealthDataSheetImporter::parse(onePerson, QStringLiteral("labs.csv")).biomarkers.size(), 2);
+    }
+
+    // Headers that name no person's identity or name stay measurements or labels.
+    void notPeople_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::newRow("a person's measure") << "Patient weight";
+        QTest::newRow("a code of a test") << "Test code";
+        QTest::newRow("a row number") << "Nr.";
+    }
+
+    void notPeople()
+    {
+        QFETCH(QString, header);
+        const QByteArray csv = "Date,\"" + header.toUtf8() + "\",Glucose (mg/dL)\n2024-01-05,A1,92\n2024-01-06,B2,95\n";
+        const auto error = importError(csv, QStringLiteral("labs.csv"));
+        QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+    }
 
     void peopleByTheirColumn_data()
     {
@@ -331,10 +457,19 @@ private Q_SLOTS:
             << fixture("observations_one_person.csv") << "observations.csv"
             << QStringList{"Body Height", "Body Weight", "Systolic Blood Pressure", "Glucose",
                            "Hemoglobin A1c/Hemoglobin.total in Blood"}
-            << QStringList{"20 text rows left out: answers without a number",
-                           "5 survey answers left out: answers to questions, not measurements"};
-        // (Four answers in words a visit, two of them to questions; the income question's answer
-        // is a number.)
+            << QStringList{"5 text rows left out: answers without a number",
+                           "20 survey answers left out: answers to questions, not measurements"};
+        // (Four answers in words a visit, three of them filed as survey answers; the income
+        // question's answer is a number, in the survey category too.)
+        QTest::newRow("survey rows by their category, whatever their value")
+            << QByteArray("DATE,CATEGORY,DESCRIPTION,VALUE,UNITS\n"
+                          "2019-03-02T10:12:05Z,vital-signs,Body Weight,74.3,kg\n"
+                          "2019-03-02T10:12:05Z,survey,Total income of all family members,118452,/a\n"
+                          "2019-03-02T10:12:05Z,Questionnaire,PHQ-9 total score,4,{score}\n"
+                          "2019-03-02T10:12:05Z,laboratory,Glucose,91,mg/dL\n"
+                          "2020-03-04T09:01:00Z,survey,Total income of all family members,120003,/a\n")
+            << "observations.csv" << QStringList{"Body Weight", "Glucose"}
+            << QStringList{"3 survey answers left out: answers to questions, not measurements"};
         QTest::newRow("empty results, no names, yes/no")
             << QByteArray("Test,Result,Date\nGlucose,95,2024-01-05\nSodium,,2024-01-05\n,140,2024-01-05\n"
                           "Fasting,yes,2024-01-05\nFasting,no,2024-02-05\n")
@@ -369,6 +504,98 @@ private Q_SLOTS:
         for (const SheetBiomarker &value : parsed.biomarkers)
             rowsRead.insert(value.sourceRow);
         QCOMPARE(rowsRead.size() + counted, parsed.dataRowCount);
+    }
+
+    // A sheet past the row cap says how many data rows it read and how many it left, and the
+    // two add up to the data rows the file holds: the header row is one of the rows read.
+    void rowCapCountsAddUp()
+    {
+        QByteArray csv = "Date,Glucose (mg/dL)\n";
+        for (int r = 0; r < 20'050; ++r)
+            csv += QDate(2020, 1, 1).addDays(r / 5).toString(Qt::ISODate).toLatin1() + ","
+                   + QByteArray::number(80 + r % 40) + "\n";
+        const ParsedHealthDataSheet parsed = HealthDataSheetImporter::parse(csv, QStringLiteral("glucose.csv"));
+        QCOMPARE(parsed.dataRowCount, 19'999);
+        QCOMPARE(parsed.tableRowCount, 20'050);
+        QCOMPARE(parsed.readRowCount(), 19'999);
+        QCOMPARE(leftOutTexts(parsed.leftOut),
+                 QStringList{"51 rows left out: Orvu reads the first 20,000 rows of a sheet, its header row among them"});
+        QCOMPARE(parsed.readRowCount() + parsed.leftOut.constFirst().rows, parsed.tableRowCount);
+        QCOMPARE(parsed.biomarkers.size(), 19'999);
+    }
+
+    // --- dates ------------------------------------------------------------------------------------
+
+    // A date column of a workbook's date cells and date texts is a date column. Its texts are
+    // read in the sheet's own style (day first: their days exceed 12), in the century its cells
+    // show; the cells, which a month-first reading made of the same sheet's days up to the 12th,
+    // are put back on their days. Every night is on its own day.
+    void mixedDateCellsAndTexts()
+    {
+        const QString file = QStringLiteral("sleep_mixed_dates.xlsx");
+        const auto error = importError(fixture(file), file);
+        QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+        const ParsedHealthDataSheet parsed = HealthDataSheetImporter::parse(fixture(file), file);
+        // 28 nights of 31, three values each.
+        QCOMPARE(parsed.biomarkers.size(), 84);
+        QMap<QDate, int> perDay;
+        for (const SheetBiomarker &value : parsed.biomarkers) {
+            QVERIFY(value.observedAt);
+            perDay[value.observedAt->date()] += 1;
+        }
+        QCOMPARE(perDay.size(), 28);
+        QCOMPARE(perDay.firstKey(), QDate(2016, 4, 12));
+        QCOMPARE(perDay.lastKey(), QDate(2016, 5, 12));
+        for (const int values : std::as_const(perDay))
+            QCOMPARE(values, 3);
+        // A date cell (12 April, stored as 4 December) and a date text ("13/04/16") on their days.
+        QCOMPARE(described(parsed.biomarkers.at(1)), QStringLiteral("TotalMinutesAsleep=360@2016-04-12"));
+        QCOMPARE(described(parsed.biomarkers.at(4)), QStringLiteral("TotalMinutesAsleep=389@2016-04-13"));
+        QVERIFY(parsed.leftOut.isEmpty());
+    }
+
+    // Two-digit years alone show no century: such a column stays unread, and says so.
+    void shortYearsAloneStayUnread()
+    {
+        const auto error = importError(QByteArray("SleepDay,TotalMinutesAsleep\n13/04/16,389\n14/04/16,418\n"),
+                                       QStringLiteral("sleep.csv"));
+        QVERIFY(error);
+        QCOMPARE(*error, Importer::unreadDates(QStringLiteral("SleepDay"), QStringLiteral("13/04/16")));
+    }
+
+    // --- copies ----------------------------------------------------------------------------------
+
+    // A sheet whose names and values repeat another's row for row is read once, whatever its
+    // dates; where they differ, the sheet's note says so, and the first sheet's dates are kept.
+    void copiesWithRetypedDatesAreReadOnce()
+    {
+        const QString file = QStringLiteral("weight_with_retyped_copy.xlsx");
+        const auto error = importError(fixture(file), file);
+        QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+        const ParsedHealthDataSheet parsed = HealthDataSheetImporter::parse(fixture(file), file);
+        // 30 weigh-ins of three values, each once.
+        QCOMPARE(parsed.biomarkers.size(), 90);
+        QSet<QString> distinct;
+        for (const SheetBiomarker &value : parsed.biomarkers) {
+            QCOMPARE(value.sourceSheet, QStringLiteral("Weights"));
+            QVERIFY(value.observedAt && value.observedAt->date() < QDate(2016, 5, 12));
+            distinct.insert(described(value));
+        }
+        QCOMPARE(distinct.size(), 90);
+        QCOMPARE(parsed.skippedSheets.size(), 1);
+        // Of its 12 dates up to the 12th, 5 May stays itself.
+        QCOMPARE(parsed.skippedSheets.constFirst().otherDates, 11);
+        QCOMPARE(parsed.skippedSheets.constFirst().text(),
+                 QStringLiteral("Sheet \u201CCopy\u201D skipped: it repeats sheet \u201CWeights\u201D row for row (the "
+                                "same names and values), and 11 rows repeat sheet \u201CWeights\u201D on other dates: the "
+                                "first sheet's dates are kept"));
+        QVERIFY(parsed.leftOut.isEmpty());
+        // The count is kept with the record, and only when set.
+        const SkippedSheet skipped = parsed.skippedSheets.constFirst();
+        QCOMPARE(SkippedSheet::fromJson(skipped.toJson()), skipped);
+        SkippedSheet same = skipped;
+        same.otherDates = 0;
+        QVERIFY(!same.toJson().contains(QStringLiteral("otherDates")));
     }
 
     void wordsAroundANumberMakeNoValue_data()

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("onCard");
         QTest::addColumn<int>("marked");
         QTest::newRow("text answers") << "observations.csv"
-                                      << "20 text rows left out: answers without a number; 5 survey answers left "
+                                      << "5 text rows left out: answers without a number; 20 survey answers left "
                                          "out: answers to questions, not measurements"
                                       << 0;
         QTest::newRow("a repeated sheet") << "readings.xlsx"

@@ -210,7 +210,8 @@ private Q_SLOTS:
         const Dump biomarkers = readDump(m_rig.path("biomarkers.txt"));
         QVERIFY2(biomarkers.has("toast.message",
                                 "Data sheet encrypted: 19,999 of 20,049 rows read (Orvu reads the first 20,000 rows of a "
-                                "sheet). Review the detected rows before using them in trends."),
+                                "sheet, its header row among them: 50 rows left out). Review the detected rows before "
+                                "using them in trends."),
                  qPrintable(biomarkers.named("toast.message").join(", ")));
         QCOMPARE(biomarkers.named("dataSheetCard.glucose-export.detail"),
                  QStringList{QStringLiteral("19,999 numeric biomarker rows detected locally (19,999 of 20,049 rows "
