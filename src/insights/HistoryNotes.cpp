@@ -90,14 +90,24 @@ QList<UnitlessRows> unitlessReviewedRows(const QList<HealthDataSheet> &sheets)
         UnitlessRows entry;
         // Column number (0 for none) and then name, each once.
         std::map<std::pair<qint64, QString>, bool> columns;
+        constexpr qsizetype namedRows = 5;
         for (const SheetBiomarker &row : sheet.biomarkers) {
-            if (!row.hasNumericValue || !std::isfinite(row.numericValue) || !row.observedAt
-                || !text::isBlank(row.unit))
+            if (!row.hasNumericValue || !std::isfinite(row.numericValue))
+                continue;
+            const bool unitless = text::isBlank(row.unit);
+            if (!row.observedAt) {
+                ++entry.undated;
+                entry.undatedWithoutUnit += unitless ? 1 : 0;
+                if (entry.undatedRows.size() < namedRows && !entry.undatedRows.contains(row.sourceRow))
+                    entry.undatedRows.append(row.sourceRow);
+                continue;
+            }
+            if (!unitless)
                 continue;
             ++entry.rows;
             columns.emplace(std::make_pair(row.sourceColumn.value_or(0), text::trimmed(row.name)), true);
         }
-        if (entry.rows == 0)
+        if (entry.rows == 0 && entry.undated == 0)
             continue;
         entry.sheetID = sheet.id;
         entry.sheetName = recordtext::fileStem(sheet.fileName);

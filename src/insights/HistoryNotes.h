@@ -46,13 +46,14 @@ struct UnitNotice
 UnitNotice unitNotice(const QList<HistoryPoint> &points, const QString &markerName,
                       const QList<HistoryPoint> &series);
 
-// Rows of reviewed data sheets that state a number and a date but no unit: they make no point,
-// so no chart or list of History shows them.
+// Rows of reviewed data sheets with a number that make no point, so that no chart or list of
+// History shows them: those that state a date but no unit, and those without a date (with a unit
+// or without).
 struct UnitlessRows
 {
     QUuid sheetID;
     QString sheetName; // the sheet's file stem
-    qsizetype rows = 0;
+    qsizetype rows = 0; // dated, without a unit
     // The columns the rows come from, in column order: the column's letters and the marker named
     // there ("B", "Steps"); rows without a column give an empty letter.
     struct Column
@@ -62,6 +63,11 @@ struct UnitlessRows
         bool operator==(const Column &) const = default;
     };
     QList<Column> columns;
+    // The rows without a date, how many of them have no unit either, and the first few of their
+    // row numbers in the sheet (at most five), in order.
+    qsizetype undated = 0;
+    qsizetype undatedWithoutUnit = 0;
+    QList<qint64> undatedRows;
 
     bool operator==(const UnitlessRows &) const = default;
 };

@@ -231,8 +231,9 @@ private Q_SLOTS:
         QCOMPARE(OCRHistoryBuilder::candidateCount({dated, undated, unscanned}), totals.values);
     }
 
-    // Reviewed rows with a number and a date but no unit, by sheet, with their columns; rows of
-    // unreviewed sheets, rows with a unit and undated rows are not among them.
+    // Reviewed rows with a number and a date but no unit, by sheet, with their columns, and beside
+    // them the undated rows; rows of unreviewed sheets and dated rows with a unit are not among
+    // them.
     void reviewedRowsWithoutAUnitAreFound()
     {
         HealthDataSheet wearable;
@@ -258,6 +259,23 @@ private Q_SLOTS:
         QCOMPARE(found.at(0).columns, (QList<history::UnitlessRows::Column>{{"B", "Steps"}, {"C", "Resting HR"}}));
         QCOMPARE(found.at(1).rows, 1);
         QCOMPARE(found.at(1).columns, (QList<history::UnitlessRows::Column>{{"", "Note score"}}));
+        // The undated rows beside them, with a unit or without, and where they are.
+        QCOMPARE(found.at(0).undated, 1);
+        QCOMPARE(found.at(0).undatedWithoutUnit, 1);
+        QCOMPARE(found.at(0).undatedRows, QList<qint64>{2});
+        QCOMPARE(found.at(1).undated, 0);
+
+        // A sheet whose only such rows are undated is found too.
+        HealthDataSheet undated;
+        undated.id = QUuid::createUuid();
+        undated.fileName = QStringLiteral("undated.csv");
+        undated.isReviewed = true;
+        undated.biomarkers = {row("Glucose", 5.4, "mmol/L", std::nullopt, false), row("Weight", 71, "kg", 4)};
+        const QList<history::UnitlessRows> alone = history::unitlessReviewedRows({undated});
+        QCOMPARE(alone.size(), 1);
+        QCOMPARE(alone.at(0).rows, 0);
+        QCOMPARE(alone.at(0).undated, 1);
+        QCOMPARE(alone.at(0).undatedWithoutUnit, 0);
     }
 };
 

@@ -163,12 +163,12 @@ private Q_SLOTS:
             "\u201CTotalSteps\u201D, D \u201CTotalDistance\u201D, E \u201CTrackerDistance\u201D, F "
             "\u201CLoggedActivitiesDistance\u201D, and 9 more columns).");
         const Dump &biomarkers = dumps.at(0);
-        QVERIFY2(biomarkers.hasText("No reviewed row with a unit yet."), qPrintable(biomarkers.named("emptyState.title").join(", ")));
-        QVERIFY(biomarkers.hasText(why + QStringLiteral(" Correct a row with the unit its source states to chart it.")));
+        QVERIFY2(biomarkers.hasText("No reviewed row with a date and a unit yet."), qPrintable(biomarkers.named("emptyState.title").join(", ")));
+        QVERIFY(biomarkers.hasText(why + QStringLiteral(" Correct a row with the date and unit its source states to chart it.")));
         QVERIFY(!biomarkers.hasText("No reviewed biomarkers yet."));
         const Dump &history = dumps.at(1);
-        QVERIFY(history.hasText("No reviewed row with a unit yet."));
-        QVERIFY(history.hasText(why + QStringLiteral(" Correct a row with the unit its source states to chart it.")));
+        QVERIFY(history.hasText("No reviewed row with a date and a unit yet."));
+        QVERIFY(history.hasText(why + QStringLiteral(" Correct a row with the date and unit its source states to chart it.")));
         QVERIFY(!history.hasText("No comparable verified history yet."));
     }
 };

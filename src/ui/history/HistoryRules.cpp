@@ -380,26 +380,73 @@ QString unitlessRowsLine(const QList<history::UnitlessRows> &sheets)
         return (sheet.columns.size() == 1 ? QStringLiteral("column ") : QStringLiteral("columns "))
             + columns.join(QStringLiteral(", "));
     };
+    // "rows 4, 9 and 12", "rows 4, 9, 12, 14, 20 and 3 more", "row 4"; ", 2 of them without a unit
+    // either" before it when some are.
+    const auto undatedOf = [](const history::UnitlessRows &sheet) {
+        QStringList numbers;
+        for (const qint64 row : sheet.undatedRows)
+            numbers << rules::countNumber(row);
+        QString rows = (sheet.undated == 1 ? QStringLiteral("row ") : QStringLiteral("rows "));
+        if (sheet.undated > numbers.size())
+            rows += numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                  + rules::countNumber(sheet.undated - numbers.size()) + QStringLiteral(" more");
+        else if (numbers.size() > 1)
+            rows += QStringList(numbers.mid(0, numbers.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                  + numbers.constLast();
+        else
+            rows += numbers.join(QString());
+        if (sheet.undatedWithoutUnit == 0)
+            return rows;
+        const QString either = sheet.undatedWithoutUnit == sheet.undated
+                                   ? (sheet.undated == 1 ? QStringLiteral("nor a unit") : QStringLiteral("none a unit either"))
+                                   : rules::countNumber(sheet.undatedWithoutUnit) + QStringLiteral(" of them no unit either");
+        return either + QStringLiteral("; ") + rows;
+    };
     if (sheets.isEmpty())
         return QString();
     if (sheets.size() == 1) {
         const history::UnitlessRows &sheet = sheets.constFirst();
-        return rules::countText(sheet.rows, QStringLiteral("reviewed row")) + QStringLiteral(" of ") + sheet.sheetName
-            + (sheet.rows == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
-            + QStringLiteral(" out of charts because the sheet gives no unit for ")
-            + (sheet.rows == 1 ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" (")
-            + columnsOf(sheet) + QStringLiteral(").");
+        const QString why = QStringLiteral(" because the sheet gives no unit for ")
+                            + (sheet.rows == 1 ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" (")
+                            + columnsOf(sheet) + QLatin1Char(')');
+        const QString undated = QStringLiteral(" because ") + (sheet.undated == 1 ? QStringLiteral("it has") : QStringLiteral("they have"))
+                                + QStringLiteral(" no date (") + undatedOf(sheet) + QLatin1Char(')');
+        const qsizetype all = sheet.rows + sheet.undated;
+        const QString head = rules::countText(all, QStringLiteral("reviewed row")) + QStringLiteral(" of ") + sheet.sheetName
+                             + (all == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay")) + QStringLiteral(" out of charts");
+        if (sheet.undated == 0)
+            return head + why + QLatin1Char('.');
+        if (sheet.rows == 0)
+            return head + undated + QLatin1Char('.');
+        return head + QStringLiteral(": ") + rules::countNumber(sheet.rows) + why + QStringLiteral(", ")
+             + rules::countNumber(sheet.undated) + undated + QLatin1Char('.');
     }
     qint64 rows = 0;
+    qint64 undated = 0;
     QStringList parts;
+    QStringList undatedParts;
     for (const history::UnitlessRows &sheet : sheets) {
         rows += sheet.rows;
-        parts << rules::countNumber(sheet.rows) + QStringLiteral(" of ") + sheet.sheetName + QStringLiteral(" (")
-                + columnsOf(sheet) + QLatin1Char(')');
+        undated += sheet.undated;
+        if (sheet.rows > 0)
+            parts << rules::countNumber(sheet.rows) + QStringLiteral(" of ") + sheet.sheetName + QStringLiteral(" (")
+                    + columnsOf(sheet) + QLatin1Char(')');
+        if (sheet.undated > 0)
+            undatedParts << rules::countNumber(sheet.undated) + QStringLiteral(" of ") + sheet.sheetName
+                           + QStringLiteral(" (") + undatedOf(sheet) + QLatin1Char(')');
     }
-    return rules::countText(rows, QStringLiteral("reviewed row"))
-        + QStringLiteral(" stay out of charts because their sheets give no unit for them: ")
-        + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+    QStringList sentences;
+    if (rows > 0)
+        sentences << rules::countText(rows, QStringLiteral("reviewed row"))
+                         + (rows == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
+                         + QStringLiteral(" out of charts because their sheets give no unit for them: ")
+                         + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (undated > 0)
+        sentences << rules::countText(undated, QStringLiteral("reviewed row"))
+                         + (undated == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
+                         + QStringLiteral(" out of charts because they have no date: ") + undatedParts.join(QStringLiteral(", "))
+                         + QLatin1Char('.');
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString dataSheetSummary(qint64 reviewedSheets, qint64 points)
@@ -453,8 +500,8 @@ EmptyText emptyText(const QString &source, const OcrCounts &ocrCounts, const QSt
                                "can form a line."),
                 QStringLiteral("Add measurement"), QStringLiteral("quickEntry")};
     if (source == dataSheets && !unitless.isEmpty())
-        return {QStringLiteral("No reviewed row with a unit yet."),
-                unitless + QStringLiteral(" Correct a row with the unit its source states to chart it."),
+        return {QStringLiteral("No reviewed row with a date and a unit yet."),
+                unitless + QStringLiteral(" Correct a row with the date and unit its source states to chart it."),
                 QStringLiteral("Review biomarker rows"), QStringLiteral("biomarkers")};
     return {QStringLiteral("No comparable verified history yet."),
             QStringLiteral("Analyze and verify the same marker in at least two reports using the same AI source and "

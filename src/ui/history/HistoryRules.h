@@ -127,11 +127,15 @@ struct OcrCounts
 // report date are listed with their reports in Records"; " · 2 marked for review" follows when
 // some are marked.
 QString ocrSummary(const OcrCounts &counts);
-// Why rows of reviewed data sheets are in no chart: the sheet gives no unit for them. "90
-// reviewed rows of wearable stay out of charts because the sheet gives no unit for them (columns
-// B “Steps”, C “Resting HR”)."; for several sheets "120 reviewed rows stay out of charts because
-// their sheets give no unit for them: 90 of wearable (…), 30 of sleep (…)." At most four columns
-// of a sheet are named ("and 3 more columns"). Empty without such rows.
+// Why rows of reviewed data sheets are in no chart: the sheet gives no unit for them, or they
+// have no date. "90 reviewed rows of wearable stay out of charts because the sheet gives no unit
+// for them (columns B “Steps”, C “Resting HR”)."; "95 reviewed rows of wearable stay out of charts:
+// 90 because the sheet gives no unit for them (…), 5 because they have no date (none a unit
+// either; rows 4, 9, 12, 14, 20)."; for several sheets "120 reviewed rows stay out of charts
+// because their sheets give no unit for them: 90 of wearable (…), 30 of sleep (…)." and "7
+// reviewed rows stay out of charts because they have no date: 5 of wearable (…), 2 of sleep (…)."
+// At most four columns and five rows of a sheet are named ("and 3 more columns", "and 2 more").
+// Empty without such rows.
 QString unitlessRowsLine(const QList<history::UnitlessRows> &sheets);
 // "2 reviewed sheets · 1 comparable row".
 QString dataSheetSummary(qint64 reviewedSheets, qint64 points);

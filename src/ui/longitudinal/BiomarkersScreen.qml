@@ -87,9 +87,9 @@ ColumnLayout {
         objectName: "biomarkers.empty"
         Layout.fillWidth: true
         visible: !values.preparing && !values.hasPoints
-        title: values.unitlessText !== "" ? "No reviewed row with a unit yet." : "No reviewed biomarkers yet."
+        title: values.unitlessText !== "" ? "No reviewed row with a date and a unit yet." : "No reviewed biomarkers yet."
         detail: values.unitlessText !== ""
-                ? values.unitlessText + " Correct a row with the unit its source states to chart it."
+                ? values.unitlessText + " Correct a row with the date and unit its source states to chart it."
                 : "Import a report or data sheet. Orvu automatically extracts local candidates first, then lets you review or analyze with AI."
         buttonTitle: values.unitlessText !== "" ? "Review rows" : "Choose a health record"
         action: () => {

@@ -344,7 +344,7 @@ private Q_SLOTS:
         const QString unitless = QStringLiteral("1 reviewed row of wearable stays out of charts because the sheet gives "
                                                 "no unit for it (column B \u201CSteps\u201D).");
         QCOMPARE(page.unitlessText(), unitless);
-        QCOMPARE(page.emptyTitle(), QStringLiteral("No reviewed row with a unit yet."));
+        QCOMPARE(page.emptyTitle(), QStringLiteral("No reviewed row with a date and a unit yet."));
         QVERIFY(page.emptyDetail().startsWith(unitless));
         QCOMPARE(page.emptyAction(), QStringLiteral("biomarkers"));
     }

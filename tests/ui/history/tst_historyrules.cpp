@@ -183,19 +183,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         const QUuid id = QUuid::createUuid();
         QTest::newRow("none") << QList<Rows>{} << "";
-        QTest::newRow("one sheet") << QList<Rows>{{id, "wearable", 90, {{"B", "Steps"}, {"C", "Resting HR"}}}}
+        QTest::newRow("one sheet") << QList<Rows>{{id, "wearable", 90, {{"B", "Steps"}, {"C", "Resting HR"}}, 0, 0, {}}}
                                    << "90 reviewed rows of wearable stay out of charts because the sheet gives no unit "
                                       "for them (columns B \u201CSteps\u201D, C \u201CResting HR\u201D).";
-        QTest::newRow("one row, no column") << QList<Rows>{{id, "labs", 1, {{"", "Score"}}}}
+        QTest::newRow("one row, no column") << QList<Rows>{{id, "labs", 1, {{"", "Score"}}, 0, 0, {}}}
                                             << "1 reviewed row of labs stays out of charts because the sheet gives no "
                                                "unit for it (column \u201CScore\u201D).";
         QTest::newRow("many columns")
-            << QList<Rows>{{id, "sleep", 1200, {{"B", "a"}, {"C", "b"}, {"D", "c"}, {"E", "d"}, {"F", "e"}, {"G", "f"}}}}
+            << QList<Rows>{{id, "sleep", 1200, {{"B", "a"}, {"C", "b"}, {"D", "c"}, {"E", "d"}, {"F", "e"}, {"G", "f"}}, 0, 0, {}}}
             << "1,200 reviewed rows of sleep stay out of charts because the sheet gives no unit for them (columns "
                "B \u201Ca\u201D, C \u201Cb\u201D, D \u201Cc\u201D, E \u201Cd\u201D, and 2 more columns).";
-        QTest::newRow("two sheets") << QList<Rows>{{id, "wearable", 90, {{"B", "Steps"}}}, {id, "sleep", 30, {{"D", "Deep"}}}}
-                                    << "120 reviewed rows stay out of charts because their sheets give no unit for them: "
-                                       "90 of wearable (column B \u201CSteps\u201D), 30 of sleep (column D \u201CDeep\u201D).";
+        QTest::newRow("two sheets")
+            << QList<Rows>{{id, "wearable", 90, {{"B", "Steps"}}, 0, 0, {}}, {id, "sleep", 30, {{"D", "Deep"}}, 0, 0, {}}}
+            << "120 reviewed rows stay out of charts because their sheets give no unit for them: "
+               "90 of wearable (column B \u201CSteps\u201D), 30 of sleep (column D \u201CDeep\u201D).";
+        // Rows without a date are in no chart either, and said so beside those without a unit.
+        QTest::newRow("undated rows, neither date nor unit")
+            << QList<Rows>{{id, "labs", 0, {}, 5, 5, {4, 9, 12, 14, 20}}}
+            << "5 reviewed rows of labs stay out of charts because they have no date (none a unit either; rows 4, 9, "
+               "12, 14 and 20).";
+        QTest::newRow("one undated row with a unit")
+            << QList<Rows>{{id, "labs", 0, {}, 1, 0, {7}}}
+            << "1 reviewed row of labs stays out of charts because it has no date (row 7).";
+        QTest::newRow("without a unit and without a date")
+            << QList<Rows>{{id, "wearable", 90, {{"B", "Steps"}}, 8, 3, {2, 3, 5, 8, 13}}}
+            << "98 reviewed rows of wearable stay out of charts: 90 because the sheet gives no unit for them (column "
+               "B \u201CSteps\u201D), 8 because they have no date (3 of them no unit either; rows 2, 3, 5, 8, 13 "
+               "and 3 more).";
+        QTest::newRow("two sheets, undated in one")
+            << QList<Rows>{{id, "wearable", 90, {{"B", "Steps"}}, 0, 0, {}}, {id, "labs", 0, {}, 2, 2, {4, 9}}}
+            << "90 reviewed rows stay out of charts because their sheets give no unit for them: 90 of wearable (column "
+               "B \u201CSteps\u201D). 2 reviewed rows stay out of charts because they have no date: 2 of labs (none a "
+               "unit either; rows 4 and 9).";
     }
     void unitlessRowsLine()
     {
@@ -410,8 +429,8 @@ private Q_SLOTS:
         const QString unitless = QStringLiteral("90 reviewed rows of wearable stay out of charts because the sheet "
                                                 "gives no unit for them (column B \u201CSteps\u201D).");
         const EmptyText empty = emptyText(QStringLiteral("data-sheets"), {}, unitless);
-        QCOMPARE(empty.title, QStringLiteral("No reviewed row with a unit yet."));
-        QCOMPARE(empty.detail, unitless + QStringLiteral(" Correct a row with the unit its source states to chart it."));
+        QCOMPARE(empty.title, QStringLiteral("No reviewed row with a date and a unit yet."));
+        QCOMPARE(empty.detail, unitless + QStringLiteral(" Correct a row with the date and unit its source states to chart it."));
         QCOMPARE(empty.action, QStringLiteral("biomarkers"));
         QCOMPARE(emptyText(QStringLiteral("claude"), {}, unitless).title, QStringLiteral("No comparable verified history yet."));
     }
