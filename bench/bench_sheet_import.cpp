@@ -12,6 +12,12 @@
 // Before the timings, the program prints how the importer reads the labelled corpus of sheets
 // (tests/fixtures/sheets/labelled): values right, wrong, shown unmarked, marks and series held,
 // per sheet and overall, for the development part and the held-out part.
+//
+// BM_AgainstPandas/<file> reads the one-person CSVs (the observations export and the glucose
+// export) in interleaved rounds with pandas' read_csv: each round imports the file here, then has
+// a Python child (Debian's python3-pandas) read the same bytes, and both are timed in CPU time.
+// It reports the medians of both sides and their ratio (orvu_per_pandas below 1 is faster than
+// pandas), and is skipped when /usr/bin/python3 cannot import pandas.
 // Run on one core: taskset -c 2 build/default/bench/bench_sheet_import
 #include "intake/HealthDataSheetImporter.h"
 
@@ -20,10 +26,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <ctime>
 
 #include <zip.h>
 
@@ -33,6 +45,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -390,6 +403,113 @@ void BM_ImportGlucoseExport(benchmark::State &state)
     run(state, data, QStringLiteral("glucose.csv"));
 }
 
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A Python child that reads a file with pandas' read_csv each time it is asked, and answers with
+// the CPU milliseconds the read took (its own process time, so that this process's work is not
+// counted).
+class PandasReader
+{
+public:
+    PandasReader()
+    {
+        static const char *script = "import io, sys, time\n"
+                                    "import pandas\n"
+                                    "print('ready', flush=True)\n"
+                                    "for line in sys.stdin:\n"
+                                    "    path = line.rstrip('\\n')\n"
+                                    "    with open(path, 'rb') as f:\n"
+                                    "        data = f.read()\n"
+                                    "    start = time.process_time()\n"
+                                    "    pandas.read_csv(io.BytesIO(data), sep=',')\n"
+                                    "    print((time.process_time() - start) * 1000, flush=True)\n";
+        m_process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+        m_ready = m_process.waitForStarted(5000) && m_process.waitForReadyRead(30000)
+               && m_process.readLine().trimmed() == "ready";
+    }
+    ~PandasReader()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    bool ready() const { return m_ready; }
+
+    double read(const QString &path)
+    {
+        m_process.write(path.toUtf8() + '\n');
+        m_process.waitForBytesWritten(5000);
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(60000))
+                return -1;
+        }
+        return m_process.readLine().trimmed().toDouble();
+    }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+void BM_AgainstPandas(benchmark::State &state, QByteArray (*make)(), const char *name)
+{
+    const QByteArray data = make();
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1Char('/') + QString::fromLatin1(name);
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        state.SkipWithError("cannot write the sheet");
+        return;
+    }
+    file.close();
+    PandasReader pandas;
+    if (!pandas.ready()) {
+        state.SkipWithError("/usr/bin/python3 cannot import pandas (Debian's python3-pandas)");
+        return;
+    }
+    // Each round: this importer once, then pandas once; the first round of each warms up.
+    constexpr int rounds = 15;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (auto _ : state) {
+        ours.clear();
+        theirs.clear();
+        for (int round = 0; round <= rounds; ++round) {
+            const double start = cpuMilliseconds();
+            benchmark::DoNotOptimize(orvu::HealthDataSheetImporter::parse(data, QString::fromLatin1(name)));
+            const double mine = cpuMilliseconds() - start;
+            const double other = pandas.read(path);
+            if (other < 0) {
+                state.SkipWithError("pandas did not answer");
+                return;
+            }
+            if (round > 0) {
+                ours.push_back(mine);
+                theirs.push_back(other);
+            }
+        }
+    }
+    const double orvuMs = median(ours);
+    const double pandasMs = median(theirs);
+    state.counters["orvu_ms"] = orvuMs;
+    state.counters["pandas_ms"] = pandasMs;
+    state.counters["orvu_per_pandas"] = pandasMs > 0 ? orvuMs / pandasMs : 0;
+    state.counters["file_bytes"] = double(data.size());
+}
+
 void BM_ImportWideCsv(benchmark::State &state)
 {
     static const QByteArray data = wideCsvSheet();
@@ -544,6 +664,15 @@ int main(int argc, char **argv)
         }
     }
     printSheetCorpus(misses);
+    // The pandas comparison runs its reader as a child process.
+    QCoreApplication application(argc, argv);
+    benchmark::RegisterBenchmark("BM_AgainstPandas/observations.csv", BM_AgainstPandas, &syntheticExport,
+                                 "observations.csv")
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_AgainstPandas/glucose.csv", BM_AgainstPandas, &glucoseExport, "glucose.csv")
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     for (const char *name : {"nested_value.xlsx", "nested_shared_text.xlsx", "nested_inline_text.xlsx",
                              "entity_references.xlsx", "entity_expansion.xlsx", "sheets_50000.xlsx",
                              "wide_empty_row.xlsx", "values_20000x200.xlsx", "bomb_understated.xlsx",
