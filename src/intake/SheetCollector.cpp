@@ -148,6 +148,8 @@ std::optional<SheetCollector::Copy> SheetCollector::copiedSheet(const QList<Shee
     constexpr qsizetype leastRows = 3;
     // Where the copy's first row may start in the other sheet: tried at most this many places.
     constexpr int mostStarts = 64;
+    if (m_sheetEnds.isEmpty())
+        return std::nullopt;
     const QList<ValueRow> copy = valueRows(values, 0, values.size());
     if (copy.isEmpty())
         return std::nullopt;

@@ -516,6 +516,8 @@ QStringView numericDatePart(QStringView input)
 std::optional<QDateTime> parseDate(QStringView text);
 QDateTime atTimeOfDay(const TimeOfDay &time, const QDateTime &day);
 
+thread_local LocalZoneMemo *activeMemo = nullptr;
+
 } // namespace
 
 std::optional<QDateTime> parse(const QString &input)
@@ -543,7 +545,7 @@ std::optional<QDateTime> parseAsWritten(QStringView input)
         return std::nullopt;
     // The date as written (an internet date-time's own date, not its instant's), then its time.
     if (const auto split = splitDateAndTime(text)) {
-        const auto day = parseDate(split->date);
+        const auto day = activeMemo ? activeMemo->day(split->date) : parseDate(split->date);
         if (!day)
             return std::nullopt;
         return atTimeOfDay(split->time, *day);
@@ -562,8 +564,6 @@ int localOffsetNow(QDate date, QTime time)
         local = QDateTime(date, time.addSecs(3600), Qt::LocalTime);
     return local.isValid() ? local.offsetFromUtc() : 0;
 }
-
-thread_local LocalZoneMemo *activeMemo = nullptr;
 
 // The zone of a fixed offset, made once for a run of values of the same offset (making one
 // writes its name each time).
@@ -618,6 +618,15 @@ int LocalZoneMemo::offset(QDate date, QTime time)
         m_steadyOffset = first == last ? std::optional(first) : std::nullopt;
     }
     return m_steadyOffset ? *m_steadyOffset : localOffsetNow(date, time);
+}
+
+std::optional<QDateTime> LocalZoneMemo::day(QStringView text)
+{
+    if (m_dayText.isNull() || text != m_dayText) {
+        m_dayText = text.toString();
+        m_dayRead = parseDate(text);
+    }
+    return m_dayRead;
 }
 
 QDateTime atWrittenTime(QStringView input, const QDateTime &day)

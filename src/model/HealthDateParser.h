@@ -47,7 +47,8 @@ QDateTime atWrittenTime(QStringView text, const QDateTime &day);
 
 // While one lives on a thread, a time written without its zone takes the offset this computer's
 // zone had when the first time of that day was read there: values read together (one file) ask
-// the system once per day instead of once per value. A day with a change of the clocks in it is
+// the system once per day instead of once per value, and a date written before a time of day is
+// read once for the values of that day that follow each other. A day with a change of the clocks in it is
 // still asked about at each time. Without one, each time asks the system.
 class LocalZoneMemo
 {
@@ -59,11 +60,16 @@ public:
 
     // The offset at `time` of `date`, from what is known of the day.
     int offset(QDate date, QTime time);
+    // The date written before a time of day (as parse() reads it), read once for a run of values
+    // of the same day.
+    std::optional<QDateTime> day(QStringView text);
 
 private:
     LocalZoneMemo *m_outer;
     QDate m_day;
     std::optional<int> m_steadyOffset; // of m_day, when the clocks do not change on it
+    QString m_dayText;
+    std::optional<QDateTime> m_dayRead; // of m_dayText
 };
 
 // Whether `value` carries a time of day as written (a value of parseAsWritten() with a time: it
