@@ -69,6 +69,8 @@ def orvu_ms(program, benchmark, repetitions):
         [program, f"--benchmark_filter=^{benchmark}$", "--benchmark_format=json",
          f"--benchmark_repetitions={repetitions}"],
         check=True, capture_output=True, text=True).stdout
+    # The program prints its labelled corpus's scores before the benchmark's JSON.
+    out = out[out.index("\n{") + 1:] if not out.startswith("{") else out
     runs = [r for r in json.loads(out)["benchmarks"] if r.get("run_type") == "iteration"]
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[runs[0]["time_unit"]]
     return min(r["cpu_time"] for r in runs) * scale
