@@ -137,8 +137,11 @@ QStringList meaningfulWords(const QStringList &words)
         if (isFunctionWord(word))
             continue;
         if (const auto parts = splitCompound(word)) {
+            // A declined word alone ("Teilnehmers", "Patients") may count people: it names a
+            // person only beside an identity or a name, as an abbreviation does.
             result.append(parts->first == QLatin1StringView("subject") ? QStringLiteral("subject")
-                                                                       : QStringLiteral("person"));
+                          : parts->second.isEmpty()                      ? QStringLiteral("pt")
+                                                                         : QStringLiteral("person"));
             if (!parts->second.isEmpty())
                 result.append(parts->second);
             continue;

@@ -258,6 +258,7 @@ private Q_SLOTS:
         QTest::newRow("a person's measure") << "Patient weight";
         QTest::newRow("a code of a test") << "Test code";
         QTest::newRow("a row number") << "Nr.";
+        QTest::newRow("a count of participants") << "Participants";
     }
 
     void notPeople()
