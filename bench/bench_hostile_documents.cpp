@@ -10,9 +10,9 @@
 // path operators: each as local extraction reads it and as the preview draws its first page.
 //
 // Also: how soon the preview's drawing of a page that takes long to draw stops once the preview
-// is closed, and how soon a cancelled extraction of a long page stops (a PDF whose content inflates to
-// 200 MiB, within the budget, so that its text layer and its rendering take seconds):
-// stop_ms is the time from the cancellation to the extraction's end.
+// is closed, and how soon a cancelled extraction of a long page stops (a page of 120 lines of
+// text, each followed by a mebibyte of spaces: within the bounds, so that its text layer and its
+// rendering take seconds); stop_ms is the time from the close or the cancellation to the end.
 #include "HostileDocuments.h"
 
 #include "intake/HealthDataSheetImporter.h"
@@ -198,7 +198,7 @@ void BM_ParseInflatingWorkbook(benchmark::State &state)
 // A long page's extraction, cancelled after `delay` milliseconds.
 void BM_CancelLongPage(benchmark::State &state)
 {
-    static const QByteArray pdf = hostile::inflatingPdf(qint64(200) << 20);
+    static const QByteArray pdf = hostile::longPagePdf(120);
     const auto delay = std::chrono::milliseconds(state.range(0));
     double stopMs = 0;
     std::string outcome;
@@ -260,7 +260,7 @@ BENCHMARK(BM_PreviewEndlessPdf)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ParseInflatingWorkbook)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Cancelled while the opening check unpacks the content, then while the page is read.
 BENCHMARK(BM_ClosePreviewDuringDrawing)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CancelLongPage)->Arg(200)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CancelLongPage)->Arg(150)->Arg(700)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
