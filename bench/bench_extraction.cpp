@@ -1,7 +1,12 @@
 // Text-layer extraction of a 100-page digital PDF (no page needs recognition): pages per second.
+// Also: the preview's drawing of each page of the intake fixtures' reports (a digital report and a
+// scan) at 1,800 pixels wide, as an ordinary document's pages are drawn: the time of an
+// iteration is that of drawing every page once.
 #include "intake/PDFTextExtractor.h"
+#include "intake/PopplerDocument.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
@@ -52,9 +57,32 @@ void BM_TextLayerExtraction(benchmark::State &state)
     state.counters["pages_per_second"] = benchmark::Counter(double(state.iterations() * kPages), benchmark::Counter::kIsRate);
 }
 
+void BM_PageDrawing(benchmark::State &state)
+{
+    const char *name = state.range(0) == 0 ? "text-report.pdf" : "scanned-report.pdf";
+    QFile file(QStringLiteral(ORVU_FIXTURES_DIR "/intake/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    const QByteArray pdf = file.readAll();
+    const auto document = orvu::pdf::open(pdf, orvu::CancellationToken());
+    document->setAntialiased();
+    for (auto _ : state) {
+        for (int index = 0; index < document->pageCount(); ++index) {
+            const auto page = document->page(index);
+            const double resolution = 72.0 * 1800 / page->pageSizeF().width();
+            benchmark::DoNotOptimize(page->render(resolution, resolution, {}, {}));
+        }
+    }
+    state.SetLabel(name);
+    state.counters["pages"] = document->pageCount(); // drawn in each iteration
+}
+
 } // namespace
 
 BENCHMARK(BM_TextLayerExtraction)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
