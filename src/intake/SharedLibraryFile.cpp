@@ -80,10 +80,10 @@ std::optional<decltype(Header::e_machine)> ownMachine()
     return machine;
 }
 
-// Whether `offset` + `size` stays within `fileSize`, without overflow.
-bool within(quint64 offset, quint64 size, qint64 fileSize)
+// Where a part of `size` bytes at `offset` ends, or the largest offset when that overflows.
+quint64 endOf(quint64 offset, quint64 size)
 {
-    return offset <= quint64(fileSize) && size <= quint64(fileSize) - offset;
+    return offset > ~quint64(0) - size ? ~quint64(0) : offset + size;
 }
 
 } // namespace
@@ -107,8 +107,10 @@ QString sharedLibraryFault(const QString &path)
     Header header{};
     if (!file.read(&header, std::size_t(std::min<qint64>(*size, sizeof header)), 0))
         return QString();
-    if (*size < qint64(sizeof header))
-        return *size >= SELFMAG && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 ? incomplete(sizeof header) : foreign;
+    if (*size < qint64(sizeof header)) {
+        const bool elf = *size >= SELFMAG && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0;
+        return elf ? incomplete(sizeof header) : foreign;
+    }
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ownClass
         || header.e_ident[EI_DATA] != ownByteOrder || header.e_type != ET_DYN
         || header.e_phentsize != sizeof(ProgramHeader) || header.e_phnum == 0 || header.e_phnum == PN_XNUM)
@@ -117,8 +119,8 @@ QString sharedLibraryFault(const QString &path)
         return foreign;
 
     const quint64 tableSize = quint64(header.e_phnum) * sizeof(ProgramHeader);
-    if (!within(header.e_phoff, tableSize, *size))
-        return incomplete(header.e_phoff + tableSize);
+    if (endOf(header.e_phoff, tableSize) > quint64(*size))
+        return incomplete(endOf(header.e_phoff, tableSize));
     std::vector<ProgramHeader> table(header.e_phnum);
     if (!file.read(table.data(), tableSize, qint64(header.e_phoff)))
         return incomplete(header.e_phoff + tableSize);
@@ -126,13 +128,10 @@ QString sharedLibraryFault(const QString &path)
     // the notes) must lie within it.
     quint64 reach = 0;
     for (const ProgramHeader &part : table) {
-        if (part.p_filesz == 0)
-            continue;
-        if (!within(part.p_offset, part.p_filesz, *size))
-            reach = std::max<quint64>(reach, part.p_offset > ~quint64(0) - part.p_filesz ? ~quint64(0)
-                                                                                        : part.p_offset + part.p_filesz);
+        if (part.p_filesz != 0)
+            reach = std::max(reach, endOf(part.p_offset, part.p_filesz));
     }
-    return reach ? incomplete(reach) : QString();
+    return reach > quint64(*size) ? incomplete(reach) : QString();
 }
 
 } // namespace orvu
