@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -39,63 +38,14 @@ enum class NumberForm {
 };
 NumberForm numberForm(QStringView run);
 
-// How one document writes decimals, from all of its numbers. `pointDecimals` is the one rule
-// above; in a `commaDecimals` document a single comma between digits is the decimal mark.
+// How a text writes decimals. `pointDecimals` is the one rule above; in `commaDecimals` text a
+// single comma between digits is the decimal mark. Which one a report line or a sheet writes is
+// NumberReader.h's to tell.
 enum class NumberStyle { pointDecimals, commaDecimals };
 
 // `run` (digits, points and commas) with its separators read as `form` says, and for the two
 // ambiguous forms as `style` says: the text `read` takes.
 QString plainDigits(QStringView run, NumberForm form, NumberStyle style);
-
-// A number read in its document, and whether the reading needs the user's check.
-struct DocumentReading
-{
-    double value = 0;
-    bool needsReview = false;
-};
-
-// The numbers of one document (a report's lines, a sheet's values), fed one text at a time, and
-// the reading of each in the document's style.
-//
-// The style: a comma that only a decimal comma explains counts for decimal commas; a comma before
-// exactly three digits, a lakh group or a second comma in one number counts for grouping. One or
-// two decimal commas do not outweigh grouping: the document writes decimal commas when it has
-// some and no grouping, or at least three and more than it groups. A number's own commas do not
-// vote on its reading.
-//
-// A number never changes scale by a guess. Where its two readings differ a thousandfold ("1,025",
-// "250.000"), the reading the style gives holds (a point is always a decimal point there); when
-// the document shows the other use of that separator too, the line's own reference range decides
-// between them, and without one the value is marked for review. A count of cells per volume is a
-// whole number, so its point or comma groups ("6.800 /mm³").
-class DocumentNumbers
-{
-public:
-    // Every number of `text` counts (a number is a run of digits, points and commas).
-    void add(QStringView text);
-
-    // The document's style from every number added.
-    NumberStyle style() const;
-
-    // `text` (a number, maybe after a comparison mark such as "<" or "≤ ") read in this document.
-    // `wholeCount` says its unit counts cells; `references` are the texts of the reference range
-    // or limits on its line ("150 - 450", "<200"). None when the number reads no way.
-    std::optional<DocumentReading> read(QStringView text, bool wholeCount = false,
-                                        const QStringList &references = {}) const;
-
-private:
-    struct Votes
-    {
-        qint64 decimalCommas = 0;
-        qint64 groupingCommas = 0; // ambiguous and certain
-        qint64 certainGroupingCommas = 0;
-        qint64 groupingPoints = 0;
-    };
-    static void count(QStringView text, Votes &votes);
-    static NumberStyle styleOf(const Votes &votes);
-
-    Votes m_votes;
-};
 
 // A typed number as a whole: `withDecimalPoints`, then `read`. A value that does not fit a
 // double (an infinity) is unreadable too, so the result is always finite.

@@ -15,7 +15,7 @@
 // the report date and the numeric biomarker candidates, each tied to its page.
 //
 // At most one candidate per line: the number after a marker name that the evidence on its line
-// says is a result (ReportLine.h), read from that line alone (LineNumbers.h). A candidate whose
+// says is a result (ReportLine.h), read from that line alone (NumberReader.h). A candidate whose
 // number, unit or name the line leaves in doubt is marked for review. Everything else is left to
 // the user's review. Pure and thread-safe; never fails.
 namespace orvu::OCRScanParser {

@@ -1,7 +1,7 @@
 #include "ReportLine.h"
 
 #include "DecimalText.h"
-#include "LineNumbers.h"
+#include "NumberReader.h"
 #include "ReportLineColumns.h"
 #include "ReportLineEvidence.h"
 #include "ReportLineNames.h"
@@ -376,12 +376,12 @@ std::optional<Reading> read(const QString &cleaned)
     if (line.listNumbered && e.unit.isEmpty() && !known && e.references.isEmpty())
         return std::nullopt; // a numbered note with a flag-like word
 
-    LineNumbers::Context context;
+    NumberReader::Context context;
+    context.style = NumberReader::lineStyle(e.references, e.otherNumbers);
     context.wholeCount = e.unitKind == UnitKind::count;
     context.references = e.references;
-    context.otherNumbers = e.otherNumbers;
     context.unit = e.unit;
-    LineNumbers::Written written{v.number, v.firstGroup, v.exponent};
+    NumberReader::Written written{v.number, v.firstGroup, v.exponent};
     const decimal::NumberForm form = decimal::numberForm(v.number);
     if (!v.firstGroup.isEmpty() || form == decimal::NumberForm::ambiguousComma
         || form == decimal::NumberForm::ambiguousPoint) {
@@ -389,7 +389,7 @@ std::optional<Reading> read(const QString &cleaned)
         context.flagged = e.flag
                           || (value > 0 && tokens.at(value - 1).kind == Token::Kind::word && isFlagBeforeValue(tokens.at(value - 1).text));
     }
-    const auto number = LineNumbers::read(written, context);
+    const auto number = NumberReader::read(written, context);
     if (!number)
         return std::nullopt; // its separators read no way
 

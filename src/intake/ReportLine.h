@@ -17,7 +17,7 @@
 // model/LabNames.h). Pure and thread-safe.
 namespace orvu::ReportLine {
 
-// A result found on a line and its number, read from the line alone (LineNumbers.h).
+// A result found on a line and its number, read from the line alone (NumberReader.h).
 struct Reading
 {
     QString name;

@@ -12,7 +12,7 @@ namespace orvu::ReportLine {
 // Marks put between the digit groups of one number: a group mark the line printed (a no-break,
 // narrow no-break or thin space, an apostrophe or a right single quote), or a blank that the
 // line's layout says groups thousands; and a blank that may group them, where only the value's
-// own reading can tell (LineNumbers.h).
+// own reading can tell (NumberReader.h).
 inline constexpr char16_t groupMark = u'\u202f';
 inline constexpr char16_t possibleGroupMark = u'\ue000';
 

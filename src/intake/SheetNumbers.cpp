@@ -1,6 +1,7 @@
 #include "SheetNumbers.h"
 
 #include "DecimalText.h"
+#include "NumberReader.h"
 #include "ReportVocabulary.h"
 #include "intake/HealthDataSheetImporter.h"
 
@@ -134,7 +135,7 @@ std::optional<double> numberIn(QStringView input)
         return std::nullopt;
     if (const auto plain = plainValue(*number))
         return plain;
-    const auto reading = decimal::DocumentNumbers().read(*number);
+    const auto reading = NumberReader::DocumentNumbers().read(*number);
     if (!reading)
         return std::nullopt;
     return reading->value;
@@ -146,7 +147,7 @@ void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed)
         return !typed.isEmpty()
             && typed.contains(TypedCell{value.sourceSheet, {value.sourceRow, value.sourceColumn.value_or(0)}});
     };
-    decimal::DocumentNumbers numbers;
+    NumberReader::DocumentNumbers numbers;
     for (const SheetBiomarker &value : std::as_const(values)) {
         if (!isTyped(value))
             numbers.add(value.resultText);
@@ -160,8 +161,9 @@ void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed)
         // Read so when the value was found: no style changes it.
         if (plainValue(*number))
             continue;
-        const bool wholeCount = ReportVocabulary::unitKind(value.unit) == ReportVocabulary::UnitKind::count;
-        if (const auto reading = numbers.read(*number, wholeCount)) {
+        NumberReader::Context context;
+        context.wholeCount = ReportVocabulary::unitKind(value.unit) == ReportVocabulary::UnitKind::count;
+        if (const auto reading = numbers.read(*number, context)) {
             value.numericValue = reading->value;
             value.needsReview = reading->needsReview;
         }

@@ -28,7 +28,7 @@ using TypedCell = std::pair<QString, std::pair<qint64, qint64>>;
 using TypedCells = QSet<TypedCell>;
 
 // Every text cell of every sheet format follows one rule: a file's values vote on how it writes
-// decimals, and each is read again in that style (DecimalText.h); a number read with a doubt
+// decimals, and each is read again in that style (NumberReader.h); a number read with a doubt
 // (both readings plausible) keeps it and is marked for review. A workbook's number cell (`typed`)
 // is no text: it neither votes nor is read again, and keeps the number it holds.
 void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed);

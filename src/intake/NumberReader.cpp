@@ -1,27 +1,27 @@
-#include "LineNumbers.h"
+#include "NumberReader.h"
 
-#include "DecimalText.h"
 #include "ReportVocabulary.h"
 
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 
-namespace orvu::LineNumbers {
+namespace orvu::NumberReader {
 
 namespace {
 
 using decimal::NumberForm;
+using decimal::NumberStyle;
+using decimal::plainDigits;
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 bool isNumberCharacter(QChar c) { return isAsciiDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(','); }
 
-using decimal::NumberStyle;
-using decimal::plainDigits;
-
 // Calls visit(run) for every number of `text`: a run of digits, points and commas, without the
-// points and commas that end it.
+// points and commas that end it ("92," in "92, fasting") and a point or comma opening it that no
+// digit follows.
 template<typename Visit>
 void forEachRun(QStringView text, Visit visit)
 {
@@ -38,7 +38,9 @@ void forEachRun(QStringView text, Visit visit)
         i = end;
         while (!run.isEmpty() && !isAsciiDigit(run.back()))
             run.chop(1);
-        while (!run.isEmpty() && !isAsciiDigit(run.front()))
+        while (!run.isEmpty() && run.front() == QLatin1Char('.') && run.size() > 1 && !isAsciiDigit(run[1]))
+            run = run.sliced(1);
+        while (!run.isEmpty() && run.front() == QLatin1Char(','))
             run = run.sliced(1);
         if (!run.isEmpty())
             visit(run);
@@ -110,7 +112,7 @@ bool fits(double value, const Bounds &bounds)
     return true;
 }
 
-// One way of reading the number, and the style its line's references are read in alongside.
+// One way of reading the number, and the style its references are read in alongside.
 struct Alternative
 {
     double value = 0;
@@ -125,45 +127,40 @@ std::optional<double> withExponent(const QString &plain, int exponent)
     return value;
 }
 
-// How the line's other numbers write their separators: decimal commas, grouping commas or
-// grouping points shown where no second reading exists.
-struct LineStyle
+} // namespace
+
+Style lineStyle(const QStringList &references, const QStringList &otherNumbers)
 {
+    // Decimal commas, grouping commas or grouping points shown where no second reading exists.
     bool decimalCommas = false;
     bool groupingCommas = false;
     bool groupingPoints = false;
-    bool decimalPoints = false;
-};
-
-LineStyle styleOf(const Context &context)
-{
-    LineStyle style;
-    const auto note = [&style](QStringView run) {
+    const auto note = [&](QStringView run) {
         switch (decimal::numberForm(run)) {
         case NumberForm::decimalComma:
-            style.decimalCommas = true;
+            decimalCommas = true;
             break;
         case NumberForm::groupedComma:
-            style.groupingCommas = true;
+            groupingCommas = true;
             break;
         case NumberForm::groupedPoint:
-            style.groupingPoints = true;
-            break;
-        case NumberForm::plain:
-            style.decimalPoints = style.decimalPoints || run.contains(QLatin1Char('.'));
+            groupingPoints = true;
             break;
         default:
             break;
         }
     };
-    for (const QString &text : context.references)
+    for (const QString &text : references)
         forEachRun(text, note);
-    for (const QString &text : context.otherNumbers)
+    for (const QString &text : otherNumbers)
         forEachRun(text, note);
+    Style style;
+    // A comma groups unless the line writes decimal commas and groups none; a point is a decimal
+    // point unless the line groups with points or writes decimal commas.
+    style.commaGroups = !(decimalCommas && !groupingCommas);
+    style.pointGroups = decimalCommas || groupingPoints;
     return style;
 }
-
-} // namespace
 
 std::optional<Reading> read(const Written &written, const Context &context)
 {
@@ -187,38 +184,36 @@ std::optional<Reading> read(const Written &written, const Context &context)
     const NumberForm form = decimal::numberForm(number);
     if (form == NumberForm::unreadable)
         return std::nullopt;
-    const LineStyle line = styleOf(context);
-    // The readings, the one the line's other numbers suggest first.
+    const Style &style = context.style;
+    // The readings, the one the surroundings suggest first.
     QList<Alternative> alternatives;
-    const auto add = [&](QStringView run, NumberForm runForm, NumberStyle style) {
-        if (const auto value = withExponent(plainDigits(run, runForm, style), written.exponent))
-            alternatives.append({*value, style});
+    const auto add = [&](QStringView run, NumberForm runForm, NumberStyle readIn) {
+        if (const auto value = withExponent(plainDigits(run, runForm, readIn), written.exponent))
+            alternatives.append({*value, readIn});
     };
-    const NumberStyle lineStyle = line.decimalCommas || line.groupingPoints ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
+    bool settled = false;
     if (form == NumberForm::ambiguousComma || form == NumberForm::ambiguousPoint) {
-        // The grouping reading is the whole count's, and the one a comma gets unless the line
-        // writes decimal commas; a point is a decimal point unless the line groups with points or
-        // writes decimal commas.
-        const NumberStyle grouping = form == NumberForm::ambiguousComma ? NumberStyle::pointDecimals : NumberStyle::commaDecimals;
-        const NumberStyle decimalMark = grouping == NumberStyle::pointDecimals ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
-        const bool groupingFirst = context.wholeCount
-                                   || (form == NumberForm::ambiguousComma ? !(line.decimalCommas && !line.groupingCommas)
-                                                                          : line.decimalCommas || line.groupingPoints);
+        // The grouping reading is the whole count's.
+        const bool comma = form == NumberForm::ambiguousComma;
+        const NumberStyle grouping = comma ? NumberStyle::pointDecimals : NumberStyle::commaDecimals;
+        const NumberStyle decimalMark = comma ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
+        const bool groupingFirst = context.wholeCount || (comma ? style.commaGroups : style.pointGroups);
+        settled = comma ? style.commaSettled : style.pointSettled;
         add(number, form, groupingFirst ? grouping : decimalMark);
         add(number, form, groupingFirst ? decimalMark : grouping);
     } else {
-        add(number, form, lineStyle);
+        add(number, form, style.numberStyle());
         if (!written.firstGroup.isEmpty()) {
             const QStringView first = written.firstGroup;
-            add(first, decimal::numberForm(first), lineStyle);
+            add(first, decimal::numberForm(first), style.numberStyle());
         }
     }
     if (alternatives.isEmpty())
         return std::nullopt;
-    if (alternatives.size() == 1 || context.wholeCount)
+    if (alternatives.size() == 1 || context.wholeCount || settled)
         return signedReading(alternatives.first().value, false);
 
-    // The line's reference decides when exactly one reading fits it.
+    // The reference decides when exactly one reading fits it.
     // An upper limit alone ("< 34", "Up to 5.0") bounds no value from below: a marker or an
     // antibody may lie a hundred times above it ("Anti-TPO 1,020 UI/mL < 34"), so it never rules
     // out the reading above it.
@@ -245,11 +240,11 @@ std::optional<Reading> read(const Written &written, const Context &context)
         const auto within = [&span](double value) { return value >= span->first && value <= span->second; };
         const bool first = within(alternatives.at(0).value);
         const bool second = within(alternatives.at(1).value);
-        // A unit's span is wide on purpose: where it alone, with no reference on the line, turns
-        // round how the line's writing reads a printed point or comma, it decides only a reading
-        // well inside it. One it keeps within a hundredfold of an end, where few patients' values
-        // lie ("Depuración de creatinina 1,250 mL/min" read 1.25 where commas group), is kept but
-        // marked. An analyte's own span decides.
+        // A unit's span is wide on purpose: where it alone, with no reference beside the number,
+        // turns round how the surroundings read a printed point or comma, it decides only a
+        // reading well inside it. One it keeps within a hundredfold of an end, where few patients'
+        // values lie ("Depuración de creatinina 1,250 mL/min" read 1.25 where commas group), is
+        // kept but marked. An analyte's own span decides.
         constexpr double inside = 100;
         const bool nearEnd = (span->first > 0 && alternatives.at(1).value < span->first * inside)
                              || alternatives.at(1).value > span->second / inside;
@@ -262,4 +257,80 @@ std::optional<Reading> read(const Written &written, const Context &context)
     return signedReading(alternatives.first().value, true);
 }
 
-} // namespace orvu::LineNumbers
+void DocumentNumbers::count(QStringView text, Votes &votes)
+{
+    if (!text.contains(QLatin1Char(',')) && text.count(QLatin1Char('.')) < 2)
+        return; // only commas and grouping points vote
+    forEachRun(text, [&votes](QStringView run) {
+        switch (decimal::numberForm(run)) {
+        case NumberForm::decimalComma:
+            ++votes.decimalCommas;
+            if (run.contains(QLatin1Char('.')))
+                ++votes.groupingPoints; // "1.234,5"
+            break;
+        case NumberForm::groupedComma:
+            ++votes.groupingCommas;
+            ++votes.certainGroupingCommas;
+            break;
+        case NumberForm::ambiguousComma:
+            ++votes.groupingCommas;
+            break;
+        case NumberForm::groupedPoint:
+            ++votes.groupingPoints;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+NumberStyle DocumentNumbers::styleOf(const Votes &votes)
+{
+    constexpr qint64 outweighing = 3;
+    const qint64 d = votes.decimalCommas;
+    const qint64 g = votes.groupingCommas;
+    if (d > 0 && (g == 0 || (d >= outweighing && d > g)))
+        return NumberStyle::commaDecimals;
+    return NumberStyle::pointDecimals;
+}
+
+void DocumentNumbers::add(QStringView text)
+{
+    count(text, m_votes);
+}
+
+NumberStyle DocumentNumbers::style() const
+{
+    return styleOf(m_votes);
+}
+
+Style DocumentNumbers::styleFor(QStringView number) const
+{
+    Votes others = m_votes;
+    Votes own;
+    count(number, own);
+    others.decimalCommas = std::max<qint64>(0, others.decimalCommas - own.decimalCommas);
+    others.groupingCommas = std::max<qint64>(0, others.groupingCommas - own.groupingCommas);
+    others.certainGroupingCommas = std::max<qint64>(0, others.certainGroupingCommas - own.certainGroupingCommas);
+    others.groupingPoints = std::max<qint64>(0, others.groupingPoints - own.groupingPoints);
+    const NumberStyle documentStyle = styleOf(others);
+    Style style;
+    style.commaGroups = documentStyle == NumberStyle::pointDecimals;
+    style.commaSettled = documentStyle == NumberStyle::pointDecimals ? others.decimalCommas == 0
+                                                                     : others.certainGroupingCommas == 0;
+    style.pointGroups = false;
+    style.pointSettled = documentStyle == NumberStyle::pointDecimals && others.groupingPoints == 0;
+    return style;
+}
+
+std::optional<Reading> DocumentNumbers::read(QStringView text, Context context) const
+{
+    static const QString marks = QStringLiteral("<>\u2264\u2265~\u2248=");
+    QStringView number = text.trimmed();
+    while (!number.isEmpty() && (marks.contains(number.front()) || number.front().isSpace()))
+        number = number.sliced(1);
+    context.style = styleFor(number);
+    return NumberReader::read(Written{number.toString(), {}, 0}, context);
+}
+
+} // namespace orvu::NumberReader
