@@ -3,6 +3,7 @@
 #include "ReportVocabulary.h"
 
 #include <QList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,22 @@ struct Alternative
     NumberStyle style = NumberStyle::pointDecimals;
 };
 
+// Whether a reference writes a signed number ("-2.0 - 2.0", "(-3 - +3)", "-2 a 2"): its bounds are
+// not read with their signs here.
+bool writesSignedNumber(QStringView text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && (text[first].isSpace() || text[first] == QLatin1Char('(') || text[first] == QLatin1Char('[')))
+        ++first;
+    if (first < text.size() && (text[first] == QLatin1Char('-') || text[first] == QChar(0x2212)))
+        return true;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if ((text[i] == QLatin1Char('+') || text[i] == QChar(0x2212)) && isAsciiDigit(text[i + 1]))
+            return true;
+    }
+    return text.contains(u"- -") || text.contains(u"--");
+}
+
 std::optional<double> withExponent(const QString &plain, int exponent)
 {
     const auto value = decimal::read(exponent == 0 ? plain : plain + QLatin1Char('e') + QString::number(exponent));
@@ -162,6 +179,43 @@ Style lineStyle(const QStringList &references, const QStringList &otherNumbers)
     return style;
 }
 
+std::optional<Range> rangeOf(QStringView reference, NumberStyle style)
+{
+    const auto bounds = boundsOf(reference, style);
+    if (!bounds || !bounds->low || !bounds->high || writesSignedNumber(reference))
+        return std::nullopt;
+    return Range{*bounds->low, *bounds->high};
+}
+
+bool isPlausible(double value, const std::optional<ReportVocabulary::Span> &span, std::span<const Range> ranges)
+{
+    if (span && !span->holds(std::abs(value)))
+        return false;
+    if (value <= 0 || ranges.empty())
+        return true;
+    // Within ten times one of its ranges (a line may print a range for each sex or age); a lower
+    // bound of zero bounds nothing.
+    constexpr double margin = 10;
+    for (const Range &range : ranges) {
+        if (value <= range.high * margin && (range.low <= 0 || value >= range.low / margin))
+            return true;
+    }
+    return false;
+}
+
+bool isPlausible(double value, const Context &context, NumberStyle style)
+{
+    QVarLengthArray<Range, 4> ranges;
+    if (value > 0 && context.ownReferences) {
+        for (const QString &reference : context.references) {
+            if (const auto range = rangeOf(reference, style))
+                ranges.append(*range);
+        }
+    }
+    return isPlausible(value, ReportVocabulary::plausibleSpan(context.unit, context.analyte),
+                       std::span<const Range>(ranges.constData(), std::size_t(ranges.size())));
+}
+
 std::optional<Reading> read(const Written &written, const Context &context)
 {
     QStringView number = written.number;
@@ -170,21 +224,23 @@ std::optional<Reading> read(const Written &written, const Context &context)
         negative = number.front() == QLatin1Char('-');
         number = number.sliced(1);
     }
-    const auto signedReading = [negative](double value, bool review) {
-        return Reading{negative ? -value : value, review};
+    const Style &style = context.style;
+    // The reading taken, marked when `review` says so or when no patient's value lies there.
+    const auto taken = [negative, &context](double value, NumberStyle readIn, bool review) {
+        const double shown = negative ? -value : value;
+        return Reading{shown, review || !isPlausible(shown, context, readIn)};
     };
     // An exponent is only written by programs: the number is plain.
     if (number.contains(QLatin1Char('e')) || number.contains(QLatin1Char('E'))) {
         if (number.contains(QLatin1Char(',')))
             return std::nullopt;
         const auto value = withExponent(number.toString(), written.exponent);
-        return value ? std::optional<Reading>(signedReading(*value, false)) : std::nullopt;
+        return value ? std::optional<Reading>(taken(*value, style.numberStyle(), false)) : std::nullopt;
     }
 
     const NumberForm form = decimal::numberForm(number);
     if (form == NumberForm::unreadable)
         return std::nullopt;
-    const Style &style = context.style;
     // The readings, the one the surroundings suggest first.
     QList<Alternative> alternatives;
     const auto add = [&](QStringView run, NumberForm runForm, NumberStyle readIn) {
@@ -192,6 +248,7 @@ std::optional<Reading> read(const Written &written, const Context &context)
             alternatives.append({*value, readIn});
     };
     bool settled = false;
+    bool doubted = true;
     if (form == NumberForm::ambiguousComma || form == NumberForm::ambiguousPoint) {
         // The grouping reading is the whole count's.
         const bool comma = form == NumberForm::ambiguousComma;
@@ -199,6 +256,7 @@ std::optional<Reading> read(const Written &written, const Context &context)
         const NumberStyle decimalMark = comma ? NumberStyle::commaDecimals : NumberStyle::pointDecimals;
         const bool groupingFirst = context.wholeCount || (comma ? style.commaGroups : style.pointGroups);
         settled = comma ? style.commaSettled : style.pointSettled;
+        doubted = comma ? style.commaDoubted : style.pointDoubted;
         add(number, form, groupingFirst ? grouping : decimalMark);
         add(number, form, groupingFirst ? decimalMark : grouping);
     } else {
@@ -210,8 +268,11 @@ std::optional<Reading> read(const Written &written, const Context &context)
     }
     if (alternatives.isEmpty())
         return std::nullopt;
+    const auto takenAt = [&](qsizetype i, bool review) {
+        return taken(alternatives.at(i).value, alternatives.at(i).style, review);
+    };
     if (alternatives.size() == 1 || context.wholeCount || settled)
-        return signedReading(alternatives.first().value, false);
+        return takenAt(0, false);
 
     // The reference decides when exactly one reading fits it.
     // An upper limit alone ("< 34", "Up to 5.0") bounds no value from below: a marker or an
@@ -234,27 +295,26 @@ std::optional<Reading> read(const Written &written, const Context &context)
     const bool firstFits = fitsReferences(alternatives.at(0));
     const bool secondFits = fitsReferences(alternatives.at(1));
     if (firstFits != secondFits)
-        return signedReading(alternatives.at(firstFits ? 0 : 1).value, false);
+        return takenAt(firstFits ? 0 : 1, false);
     // Then the span the unit's or the analyte's values plausibly take.
     if (const auto span = ReportVocabulary::plausibleSpan(context.unit, context.analyte)) {
-        const auto within = [&span](double value) { return value >= span->first && value <= span->second; };
-        const bool first = within(alternatives.at(0).value);
-        const bool second = within(alternatives.at(1).value);
+        const bool first = span->holds(alternatives.at(0).value);
+        const bool second = span->holds(alternatives.at(1).value);
         // A unit's span is wide on purpose: where it alone, with no reference beside the number,
         // turns round how the surroundings read a printed point or comma, it decides only a
         // reading well inside it. One it keeps within a hundredfold of an end, where few patients'
         // values lie ("Depuración de creatinina 1,250 mL/min" read 1.25 where commas group), is
         // kept but marked. An analyte's own span decides.
         constexpr double inside = 100;
-        const bool nearEnd = (span->first > 0 && alternatives.at(1).value < span->first * inside)
-                             || alternatives.at(1).value > span->second / inside;
+        const bool nearEnd = (span->low > 0 && alternatives.at(1).value < span->low * inside)
+                             || alternatives.at(1).value > span->high / inside;
         const bool printedMarkTurned = second && nearEnd && context.references.isEmpty()
                                        && (form == NumberForm::ambiguousComma || form == NumberForm::ambiguousPoint)
-                                       && !ReportVocabulary::plausibleSpan(QString(), context.analyte);
+                                       && !span->ofAnalyte;
         if (first != second)
-            return signedReading(alternatives.at(first ? 0 : 1).value, printedMarkTurned);
+            return takenAt(first ? 0 : 1, printedMarkTurned);
     }
-    return signedReading(alternatives.first().value, true);
+    return takenAt(0, doubted);
 }
 
 void DocumentNumbers::count(QStringView text, Votes &votes)
@@ -315,11 +375,18 @@ Style DocumentNumbers::styleFor(QStringView number) const
     others.groupingPoints = std::max<qint64>(0, others.groupingPoints - own.groupingPoints);
     const NumberStyle documentStyle = styleOf(others);
     Style style;
-    style.commaGroups = documentStyle == NumberStyle::pointDecimals;
-    style.commaSettled = documentStyle == NumberStyle::pointDecimals ? others.decimalCommas == 0
-                                                                     : others.certainGroupingCommas == 0;
+    if (documentStyle == NumberStyle::pointDecimals) {
+        style.commaGroups = true;
+        style.commaSettled = others.certainGroupingCommas > 0 && others.decimalCommas == 0;
+        style.commaDoubted = others.decimalCommas > 0;
+    } else {
+        style.commaGroups = false;
+        style.commaSettled = others.certainGroupingCommas == 0;
+        style.commaDoubted = !style.commaSettled;
+    }
     style.pointGroups = false;
     style.pointSettled = documentStyle == NumberStyle::pointDecimals && others.groupingPoints == 0;
+    style.pointDoubted = !style.pointSettled;
     return style;
 }
 

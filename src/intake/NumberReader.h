@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DecimalText.h"
+#include "ReportVocabulary.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <optional>
+#include <span>
 
 // The one reader of result numbers in outside text, for report lines and sheet cells alike. A
 // number's separators are read by the rules of DecimalText.h; where they allow two readings a
@@ -15,8 +17,12 @@
 // surroundings leave no doubt about (a sheet that writes decimal commas and groups nothing); the
 // reference range or limits beside it, which one reading fits (a flagged value lies outside them);
 // the plausible span of its analyte or unit (vocabulary/spans.tsv). When nothing decides, the
-// reading its surroundings suggest is taken and marked for review. A number never changes scale
-// by a guess. Pure and thread-safe.
+// reading its surroundings suggest is taken, and marked for review unless they show only that use
+// of its separator. A number never changes scale by a guess.
+//
+// Whatever decided it, a value is shown unmarked only where a patient's value can lie: inside its
+// analyte's (or else its unit's) plausible span, and not more than tenfold outside its own
+// reference range. Pure and thread-safe.
 namespace orvu::NumberReader {
 
 // A result's number as its text writes it.
@@ -38,9 +44,14 @@ struct Style
 {
     bool commaGroups = true;   // such a comma groups thousands (else it is a decimal comma)
     bool pointGroups = false;  // such a point groups thousands (else it is a decimal point)
-    // The surroundings show that separator in one use only, so the style decides alone.
+    // The surroundings show that separator's use without a doubt (a decimal comma where commas
+    // do not group, a certain group where they do), so the style decides alone.
     bool commaSettled = false;
     bool pointSettled = false;
+    // When nothing decides, the reading is marked: the surroundings show the separator's other use
+    // too, or do not tell (a report line).
+    bool commaDoubted = true;
+    bool pointDoubted = true;
 
     // The style that reads the other numbers of the surroundings: decimal commas where points group.
     decimal::NumberStyle numberStyle() const
@@ -62,6 +73,9 @@ struct Context
     QString unit;
     QString analyte;          // the display name of a known analyte, else empty
     bool flagged = false;     // a flag marks the value as outside its reference
+    // The references are the number's own: no other result stands beside it (a count beside its
+    // share, a previous result) whose range they may be.
+    bool ownReferences = true;
 };
 
 struct Reading
@@ -73,6 +87,26 @@ struct Reading
 // The number read in its context, or none when its separators read no way.
 std::optional<Reading> read(const Written &written, const Context &context);
 
+// Whether a value read in its context lies where a patient's value can: inside the plausible span
+// of its analyte or else its unit (by magnitude), and, when it is above zero and its references
+// are its own, within ten times one of its reference ranges (a range of two bounds, read in
+// `style`; a lower bound of zero bounds nothing). Limits alone, and ranges written with signed
+// numbers, bound nothing here.
+bool isPlausible(double value, const Context &context,
+                 decimal::NumberStyle style = decimal::NumberStyle::pointDecimals);
+
+// A reference range of two bounds as that rule reads it, or none for a limit, a range written
+// with signed numbers or one that reads no way in `style`.
+struct Range
+{
+    double low = 0;
+    double high = 0;
+};
+std::optional<Range> rangeOf(QStringView reference, decimal::NumberStyle style = decimal::NumberStyle::pointDecimals);
+
+// The same rule, the span and the ranges already looked up (`ranges` are the number's own).
+bool isPlausible(double value, const std::optional<ReportVocabulary::Span> &span, std::span<const Range> ranges);
+
 // The numbers of one document (a sheet's values), fed one text at a time, and the style they
 // vote for.
 //
@@ -80,9 +114,11 @@ std::optional<Reading> read(const Written &written, const Context &context);
 // three digits, a lakh group or a second comma in one number counts for grouping. One or two
 // decimal commas do not outweigh grouping: the document writes decimal commas when it has some
 // and no grouping, or at least three and more than it groups. A number's own commas do not vote
-// on its reading. The style settles a comma when the document shows no other use of it (no
-// decimal comma where commas group, no certain group where they are decimal); a point is a
-// decimal point, settled unless the document writes decimal commas or groups with points.
+// on its reading. A comma is settled by numbers only one of its uses explains: certain groups
+// ("1,234,567", "1,234.5") and no decimal comma, or decimal commas and no certain group; commas
+// that read both ways suggest grouping without settling it, and leave no doubt where no decimal
+// comma stands beside them. A point is a decimal point, settled unless the document writes
+// decimal commas or groups with points.
 class DocumentNumbers
 {
 public:

@@ -323,7 +323,10 @@ std::optional<Reading> read(const QString &cleaned)
     }
 
     // A name the table knows as written, or the one a misreading stands for.
-    bool known = LabNames::isKnown(name) || LabNames::isKnown(withoutFirstHour(name));
+    std::optional<QString> analyte = LabNames::canonicalName(name);
+    if (!analyte)
+        analyte = LabNames::canonicalName(withoutFirstHour(name));
+    bool known = analyte.has_value();
     bool nameRepaired = false;
     if (!known) {
         std::optional<QString> repaired = words::repairedName(name);
@@ -331,6 +334,7 @@ std::optional<Reading> read(const QString &cleaned)
             repaired = LabNames::repairedName(name);
         if (repaired) {
             name = *repaired;
+            analyte = LabNames::canonicalName(name);
             known = true;
             nameRepaired = true;
         }
@@ -380,15 +384,12 @@ std::optional<Reading> read(const QString &cleaned)
     context.style = NumberReader::lineStyle(e.references, e.otherNumbers);
     context.wholeCount = e.unitKind == UnitKind::count;
     context.references = e.references;
+    context.ownReferences = e.otherNumbers.isEmpty();
     context.unit = e.unit;
+    context.analyte = analyte.value_or(QString());
+    context.flagged = e.flag
+                      || (value > 0 && tokens.at(value - 1).kind == Token::Kind::word && isFlagBeforeValue(tokens.at(value - 1).text));
     NumberReader::Written written{v.number, v.firstGroup, v.exponent};
-    const decimal::NumberForm form = decimal::numberForm(v.number);
-    if (!v.firstGroup.isEmpty() || form == decimal::NumberForm::ambiguousComma
-        || form == decimal::NumberForm::ambiguousPoint) {
-        context.analyte = LabNames::canonicalName(name).value_or(QString());
-        context.flagged = e.flag
-                          || (value > 0 && tokens.at(value - 1).kind == Token::Kind::word && isFlagBeforeValue(tokens.at(value - 1).text));
-    }
     const auto number = NumberReader::read(written, context);
     if (!number)
         return std::nullopt; // its separators read no way

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace orvu::ReportVocabulary {
@@ -102,8 +103,9 @@ struct Tables
     QHash<QString, QList<std::pair<QStringList, quint32>>> phrases; // first word -> phrases
     QStringList streetEndings;
     QList<DateWord> dateWords;
-    QHash<QString, std::pair<double, double>> unitSpans;    // by LabUnits::seriesKey
-    QHash<QString, std::pair<double, double>> analyteSpans; // by display name
+    QHash<QString, Span> unitSpans;    // by LabUnits::seriesKey
+    QHash<QString, Span> analyteSpans; // by display name, then "|" and the unit's series key
+    QSet<QString> analytesBySpanUnit;  // display names with spans in named units
 };
 
 QString nameKey(QStringView name)
@@ -148,13 +150,21 @@ Tables load()
     for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/spans.tsv"))) {
         bool lowOk = false;
         bool highOk = false;
-        const std::pair<double, double> span{row.value(2).toDouble(&lowOk), row.value(3).toDouble(&highOk)};
+        Span span{row.value(2).toDouble(&lowOk), row.value(3).toDouble(&highOk), false};
         if (!lowOk || !highOk)
             continue;
-        if (row.at(0) == QLatin1StringView("unit"))
+        if (row.at(0) == QLatin1StringView("unit")) {
             t.unitSpans.insert(LabUnits::seriesKey(row.value(1)), span);
-        else if (row.at(0) == QLatin1StringView("analyte"))
-            t.analyteSpans.insert(row.value(1), span);
+        } else if (row.at(0) == QLatin1StringView("analyte")) {
+            span.ofAnalyte = true;
+            const QString unit = row.value(4);
+            if (unit.isEmpty()) {
+                t.analyteSpans.insert(row.value(1), span);
+            } else {
+                t.analyteSpans.insert(row.value(1) + QLatin1Char('|') + LabUnits::seriesKey(unit), span);
+                t.analytesBySpanUnit.insert(row.value(1));
+            }
+        }
     }
     for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/date-words.tsv"))) {
         DateWord word;
@@ -335,18 +345,42 @@ std::optional<QString> repairedUnit(QStringView unit)
     return std::nullopt;
 }
 
-std::optional<std::pair<double, double>> plausibleSpan(QStringView unit, QStringView analyte)
+std::optional<Span> plausibleSpan(QStringView unit, QStringView analyte)
 {
     const Tables &t = tables();
-    if (!analyte.isEmpty()) {
-        if (const auto found = t.analyteSpans.constFind(analyte.toString()); found != t.analyteSpans.constEnd())
-            return found.value();
-    }
-    if (unit.isEmpty())
+    if (analyte.isEmpty() && unit.isEmpty())
         return std::nullopt;
-    if (const auto found = t.unitSpans.constFind(LabUnits::seriesKey(unit)); found != t.unitSpans.constEnd())
+    // The few dozen units and analytes of a report come back on every line: each pair's span is
+    // looked up once per thread.
+    thread_local QHash<QString, std::optional<Span>> known;
+    QString key;
+    key.reserve(analyte.size() + unit.size() + 1);
+    key.append(analyte);
+    key.append(QLatin1Char('|'));
+    key.append(unit);
+    if (const auto found = known.constFind(key); found != known.constEnd())
         return found.value();
-    return std::nullopt;
+    std::optional<Span> span;
+    const QString unitKey = unit.isEmpty() ? QString() : LabUnits::seriesKey(unit);
+    if (!analyte.isEmpty()) {
+        const QString name = analyte.toString();
+        if (const auto found = t.analyteSpans.constFind(name); found != t.analyteSpans.constEnd())
+            span = found.value();
+        else if (!unitKey.isEmpty() && t.analytesBySpanUnit.contains(name)) {
+            if (const auto inUnit = t.analyteSpans.constFind(name + QLatin1Char('|') + unitKey);
+                inUnit != t.analyteSpans.constEnd())
+                span = inUnit.value();
+        }
+    }
+    if (!span && !unitKey.isEmpty()) {
+        if (const auto found = t.unitSpans.constFind(unitKey); found != t.unitSpans.constEnd())
+            span = found.value();
+    }
+    constexpr qsizetype mostPairs = 4096;
+    if (known.size() >= mostPairs)
+        known.clear();
+    known.insert(key, span);
+    return span;
 }
 
 std::optional<QString> repairedName(QStringView name)

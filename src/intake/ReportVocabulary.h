@@ -37,9 +37,19 @@ bool isListedUnit(QStringView unit);
 // "ug/dL", "ng/rnL" gives "ng/mL"), or none when it is read right or not a known misreading.
 std::optional<QString> repairedUnit(QStringView unit);
 
-// The values an analyte (its display name) or else a unit plausibly takes (see
-// vocabulary/spans.tsv), lowest and highest; none when the table has neither.
-std::optional<std::pair<double, double>> plausibleSpan(QStringView unit, QStringView analyte);
+// The values an analyte or a unit plausibly takes (see vocabulary/spans.tsv).
+struct Span
+{
+    double low = 0;
+    double high = 0;
+    bool ofAnalyte = false; // the analyte's own span, not only its unit's
+
+    bool holds(double value) const { return value >= low && value <= high; }
+};
+
+// The span of an analyte (its display name) in `unit`, else of the unit; none when the table has
+// neither.
+std::optional<Span> plausibleSpan(QStringView unit, QStringView analyte);
 
 // What a misread name stands for, from the table of misreadings ("Hbal1C" gives "HbA1c").
 std::optional<QString> repairedName(QStringView name);

@@ -273,6 +273,7 @@ void SheetCollector::endSheet()
         m_leftOut[reason] += scanner.leftOut()[reason];
     m_leftOut[std::size_t(LeftOutReason::pastRowCap)] += pastCap;
     m_typedCells.unite(scanner.typedCells());
+    m_references.insert(scanner.references());
     m_sheetNames.append(scanner.sheet());
     if (m_parsed.biomarkers.isEmpty())
         m_parsed.biomarkers = std::move(values);
@@ -310,7 +311,7 @@ std::optional<HealthDataSheetImportError> SheetCollector::noValueRefusal() const
 
 void SheetCollector::finish()
 {
-    numbers::readInSheetStyle(m_parsed.biomarkers, m_typedCells);
+    numbers::readInSheetStyle(m_parsed.biomarkers, m_typedCells, m_references);
     if (const auto refusal = m_people.refusal(m_workbook))
         throw *refusal;
     if (m_parsed.biomarkers.isEmpty() && m_parsed.foundValueCount == 0)

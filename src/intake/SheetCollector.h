@@ -100,6 +100,7 @@ private:
     qint64 m_rowsPastCap = 0;
     qsizetype m_scannedSheets = 0;
     numbers::TypedCells m_typedCells;
+    numbers::References m_references;
     scanning::LeftOutCounts m_leftOut{};
     QList<LeftOutRows> m_repeatedRows;
     QList<SheetOutcome> m_withoutValues;

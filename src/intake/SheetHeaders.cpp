@@ -57,6 +57,18 @@ const QSet<QString> &dateHeaders()
     return set;
 }
 
+// The headers of a column of reference ranges.
+const QSet<QString> &referenceHeaders()
+{
+    static const QSet<QString> set = headerSet(
+        {"reference range", "reference", "reference interval", "reference value", "reference values", "ref range",
+         "ref. range", "normal range", "normal values", "range", "referenzbereich", "referenzwerte",
+         "normbereich", "normalbereich", "valeurs de reference", "valeur de reference", "intervalle de reference",
+         "valori di riferimento", "intervallo di riferimento", "valores de referencia", "valor de referencia",
+         "intervalo de referencia", "rango de referencia", "rango normal"});
+    return set;
+}
+
 // Index of the first cell whose normalised form is in `set`, or -1.
 qsizetype firstHeader(const QStringList &normalised, const QSet<QString> &set)
 {
@@ -144,6 +156,7 @@ bool findLong(const RowTable &rows, Layout &layout)
             layout.marker = marker;
             layout.value = value;
             layout.unit = firstHeader(normalised, unitHeaders());
+            layout.reference = firstHeader(normalised, referenceHeaders());
             layout.date = firstHeader(normalised, dateHeaders());
             if (layout.date < 0)
                 layout.date = dateColumnByContent(rows, r, layout);

@@ -41,6 +41,7 @@ struct Layout
     // Long layout: a column naming each row's category ("CATEGORY", "Kategorie", "Type"), whose
     // survey rows are answers, not measurements; -1 when there is none.
     qsizetype category = -1;
+    qsizetype reference = -1; // long layout: the reference range of each row's value
     // Without a layout: whether a header row stands over numbers, so that only a date column is
     // missing (a table of results without dates), rather than no table at all.
     bool numbersWithoutDates = false;
@@ -50,7 +51,9 @@ struct Layout
 
 // The layout of a sheet from its first rows (at most the 20 header search rows). The long
 // layout, when `tryLong`: the first row with a marker header and a value header ("name" names the
-// marker beside a value header when nothing else does); its date column is the first date header,
+// marker beside a value header when nothing else does); its reference column is the first header
+// naming a reference range ("Reference Range", "Normal range", "Referenzbereich"); its date column
+// is the first date header,
 // else the first column named for a date or a time whose cells read as dates. Else the wide
 // layout: the first row of at least two cells with a date header, else with a column named for a
 // date or a time whose cells read as dates. Else peopleOnly, when a row of three cells or more

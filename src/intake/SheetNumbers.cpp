@@ -5,6 +5,7 @@
 #include "ReportVocabulary.h"
 #include "intake/HealthDataSheetImporter.h"
 
+#include "model/LabNames.h"
 #include "model/TextRules.h"
 
 #include <cmath>
@@ -128,30 +129,109 @@ std::optional<QStringView> numberTextIn(QStringView input)
     return text.first(end);
 }
 
-std::optional<double> numberIn(QStringView input)
+std::optional<double> numberIn(QStringView input, bool &readsOneWay)
 {
+    readsOneWay = false;
     const auto number = numberTextIn(input);
     if (!number)
         return std::nullopt;
-    if (const auto plain = plainValue(*number))
+    if (const auto plain = plainValue(*number)) {
+        readsOneWay = true;
         return plain;
+    }
     const auto reading = NumberReader::DocumentNumbers().read(*number);
     if (!reading)
         return std::nullopt;
     return reading->value;
 }
 
-void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed)
+std::optional<double> numberIn(QStringView input)
 {
-    const auto isTyped = [&typed](const SheetBiomarker &value) {
-        return !typed.isEmpty()
-            && typed.contains(TypedCell{value.sourceSheet, {value.sourceRow, value.sourceColumn.value_or(0)}});
+    bool oneWay = false;
+    return numberIn(input, oneWay);
+}
+
+namespace {
+
+// A hash of a short text (a name, a unit, a range) that costs a few instructions a character: a
+// sheet looks one up for every value it keeps.
+size_t quickHash(QStringView text, size_t seed = 14695981039346656037ull)
+{
+    size_t hash = seed;
+    for (const QChar c : text) {
+        hash ^= c.unicode();
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+const Surroundings::Marker &Surroundings::markerOf(const SheetBiomarker &value)
+{
+    size_t key = quickHash(value.unit, quickHash(value.name) ^ 0x9e3779b97f4a7c15ull);
+    while (true) {
+        const auto found = m_markers.constFind(key);
+        if (found == m_markers.constEnd()) {
+            const QString analyte = LabNames::canonicalName(value.name).value_or(QString());
+            return m_markers
+                .insert(key, Marker{value.name, value.unit, analyte, ReportVocabulary::plausibleSpan(value.unit, analyte)})
+                .value();
+        }
+        if (found->name == value.name && found->unit == value.unit)
+            return found.value();
+        ++key; // another name and unit of the same hash
+    }
+}
+
+NumberReader::Context Surroundings::contextOf(const SheetBiomarker &value, QStringView reference)
+{
+    NumberReader::Context context;
+    context.wholeCount = ReportVocabulary::unitKind(value.unit) == ReportVocabulary::UnitKind::count;
+    context.unit = value.unit;
+    context.analyte = markerOf(value).analyte;
+    if (!reference.isEmpty())
+        context.references.append(reference.toString());
+    return context;
+}
+
+void Surroundings::markImplausible(SheetBiomarker &value, QStringView reference)
+{
+    std::optional<NumberReader::Range> range;
+    if (!reference.isEmpty() && value.numericValue > 0) {
+        size_t key = quickHash(reference);
+        while (true) {
+            auto found = m_references.constFind(key);
+            if (found == m_references.constEnd())
+                found = m_references.insert(key, Reference{reference.toString(), NumberReader::rangeOf(reference)});
+            else if (found->text != reference) {
+                ++key;
+                continue;
+            }
+            range = found->range;
+            break;
+        }
+    }
+    const std::span<const NumberReader::Range> ranges = range ? std::span<const NumberReader::Range>(&*range, 1)
+                                                              : std::span<const NumberReader::Range>();
+    if (!NumberReader::isPlausible(value.numericValue, markerOf(value).span, ranges))
+        value.needsReview = true;
+}
+
+void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed, const References &references)
+{
+    const auto cellOf = [](const SheetBiomarker &value) {
+        return TypedCell{value.sourceSheet, {value.sourceRow, value.sourceColumn.value_or(0)}};
+    };
+    const auto isTyped = [&typed, &cellOf](const SheetBiomarker &value) {
+        return !typed.isEmpty() && typed.contains(cellOf(value));
     };
     NumberReader::DocumentNumbers numbers;
     for (const SheetBiomarker &value : std::as_const(values)) {
         if (!isTyped(value))
             numbers.add(value.resultText);
     }
+    Surroundings surroundings;
     for (SheetBiomarker &value : values) {
         if (isTyped(value))
             continue;
@@ -161,11 +241,10 @@ void readInSheetStyle(QList<SheetBiomarker> &values, const TypedCells &typed)
         // Read so when the value was found: no style changes it.
         if (plainValue(*number))
             continue;
-        NumberReader::Context context;
-        context.wholeCount = ReportVocabulary::unitKind(value.unit) == ReportVocabulary::UnitKind::count;
-        if (const auto reading = numbers.read(*number, context)) {
+        const QString reference = references.isEmpty() ? QString() : references.value(cellOf(value));
+        if (const auto reading = numbers.read(*number, surroundings.contextOf(value, reference))) {
             value.numericValue = reading->value;
-            value.needsReview = reading->needsReview;
+            value.needsReview = value.needsReview || reading->needsReview;
         }
     }
 }

@@ -23,11 +23,21 @@ bool isTypedAt(const QList<double> &typed, qsizetype column)
     return column < typed.size() && !std::isnan(typed.at(column));
 }
 
+// A cell's number, and whether it is final as read: a workbook's typed number, or a text whose
+// number reads one way in any style.
+std::optional<double> numberAt(const QList<double> &typed, qsizetype column, QStringView text, bool &final)
+{
+    if (isTypedAt(typed, column)) {
+        final = true;
+        return typed.at(column);
+    }
+    return numbers::numberIn(text, final);
+}
+
 std::optional<double> numberAt(const QList<double> &typed, qsizetype column, QStringView text)
 {
-    if (isTypedAt(typed, column))
-        return typed.at(column);
-    return numbers::numberIn(text);
+    bool final = false;
+    return numberAt(typed, column, text, final);
 }
 
 size_t dateKey(cells::RowRef row, qsizetype dateColumn)
@@ -150,7 +160,7 @@ LeftOutReason SheetScanner::reasonForEmptyRow(cells::RowRef row, bool dated) con
 }
 
 void SheetScanner::take(SheetBiomarker &&value, qsizetype index, qsizetype column, const QList<double> &typed,
-                        const QStringList &stored)
+                        const QStringList &stored, bool final, QStringView reference)
 {
     value.hasNumericValue = true;
     value.sourceSheet = m_sheet;
@@ -162,6 +172,12 @@ void SheetScanner::take(SheetBiomarker &&value, qsizetype index, qsizetype colum
         if (column < stored.size() && !stored.at(column).isEmpty())
             value.resultText = stored.at(column);
     }
+    // A number read one way is final now; another is read again in the sheet's style once the
+    // sheet is read, with its row's range.
+    if (final)
+        m_surroundings.markImplausible(value, reference);
+    else if (!reference.isEmpty())
+        m_references.insert(numbers::TypedCell{m_sheet, {index + 1, column + 1}}, reference.toString());
     m_values.append(std::move(value));
 }
 
@@ -177,7 +193,8 @@ std::optional<LeftOutReason> SheetScanner::scanLong(cells::RowRef row, qsizetype
         return LeftOutReason::noResult;
     if (name.isEmpty())
         return LeftOutReason::noName;
-    const auto number = numberAt(typed, m_layout.value, result);
+    bool final = false;
+    const auto number = numberAt(typed, m_layout.value, result, final);
     // A marker may be a flag only by its yes/no words, 0 and 1: only those are tallied here, its
     // other numbers are looked at once the sheet is read (dropFlagColumns).
     const bool yesOrNo = !number && cells::isYesOrNo(result);
@@ -221,7 +238,10 @@ std::optional<LeftOutReason> SheetScanner::scanLong(cells::RowRef row, qsizetype
             m_ambiguousDates.append(AmbiguousDate{m_values.size(), 1, 0, date.toString(), shortYear});
     }
     const std::optional<QDateTime> observedAt = value.observedAt;
-    take(std::move(value), index, m_layout.value, typed, stored);
+    const QStringView reference = m_layout.reference >= 0 && m_layout.reference < row.size()
+                                      ? row.trimmed(m_layout.reference)
+                                      : QStringView();
+    take(std::move(value), index, m_layout.value, typed, stored, final, reference);
     noteCellDate(dateCell, firstValue, observedAt);
     return std::nullopt;
 }
@@ -254,7 +274,8 @@ std::optional<LeftOutReason> SheetScanner::scanWide(cells::RowRef row, qsizetype
         const QStringView result = row.trimmed(c);
         if (result.isEmpty())
             continue;
-        const auto number = numberAt(typed, c, result);
+        bool final = false;
+        const auto number = numberAt(typed, c, result, final);
         FlagTally &flags = m_flags[c];
         flags.note(result, number);
         if (!number) {
@@ -274,7 +295,7 @@ std::optional<LeftOutReason> SheetScanner::scanWide(cells::RowRef row, qsizetype
         value.numericValue = *number;
         value.unit = m_columns.at(c)->second;
         value.observedAt = observedAt;
-        take(std::move(value), index, c, typed, stored);
+        take(std::move(value), index, c, typed, stored, final);
     }
     const bool gave = m_values.size() > firstValue || m_countedOnly > countedBefore;
     if (ambiguous && gave)

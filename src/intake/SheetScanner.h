@@ -68,6 +68,8 @@ public:
     const std::optional<std::pair<QString, QString>> &unreadDates() const { return m_unreadDates; }
     // The workbook number cells among the values taken.
     const numbers::TypedCells &typedCells() const { return m_typedCells; }
+    // The reference range cells of the values read again in the sheet's style.
+    const numbers::References &references() const { return m_references; }
 
     // A row of a workbook or a row table.
     void addRow(workbook::Row &&row);
@@ -153,8 +155,10 @@ private:
     LeftOutReason reasonForEmptyRow(cells::RowRef row, bool dated) const;
     void notePeople(cells::RowRef row);
     void noteDateOrder(QStringView date);
+    // Keeps a value found in row `index`, column `column`; `final`: its number is read as it
+    // stays; `reference` is its row's range.
     void take(SheetBiomarker &&value, qsizetype index, qsizetype column, const QList<double> &typed,
-              const QStringList &stored);
+              const QStringList &stored, bool final, QStringView reference = {});
 
     QString m_sheet;
     Layouts m_layouts;
@@ -194,6 +198,8 @@ private:
     // Whether a date of the sheet is written with a time of day other than midnight.
     bool m_timeOfDay = false;
     numbers::TypedCells m_typedCells;
+    numbers::References m_references;
+    numbers::Surroundings m_surroundings;
     QString m_undatedExample;
     std::optional<std::pair<QString, QString>> m_unreadDates;
 };

@@ -196,7 +196,7 @@ inline bool isImpossible(const OCRMarkerCandidate &given)
         return false;
     const auto span = ReportVocabulary::plausibleSpan(given.unit, LabNames::canonicalName(given.name).value_or(QString()));
     const double magnitude = std::abs(given.numericValue);
-    return span && (magnitude < span->first || magnitude > span->second);
+    return span && !span->holds(magnitude);
 }
 
 // How a set of lines fared.

@@ -4,6 +4,8 @@
 
 #include "ForeignLocale.h"
 #include "HostileDocuments.h"
+#include "LabelChecks.h"
+#include "SheetCorpus.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -527,45 +529,73 @@ private Q_SLOTS:
 
     // A sheet's values decide how its commas read, in every format: "1,025" is a decimal when
     // the sheet writes decimal commas and no other value groups with a comma. A point before three
-    // digits keeps its ordinary reading, unless the value counts cells ("250.000 /mm3").
+    // digits keeps its ordinary reading, unless the value counts cells ("250.000 /mm3"). Where
+    // the sheet's values leave a comma in doubt, the span of the analyte decides (a specific
+    // gravity is 1.025, never 1025); where nothing decides, the value is marked for review.
     void documentNumberStyle_data()
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QList<bool>>("marked");
         QTest::newRow("decimal-comma TSV")
             << QByteArray("Marker\tValue\tUnit\nEmoglobina\t14,1\tg/dL\nPeso specifico\t1,025\t\n"
                           "Piastrine\t250.000\t/mm3\nCreatinina\t0.9\tmg/dL\n")
-            << QStringLiteral("esami.tsv") << QList<double>{14.1, 1.025, 250000, 0.9};
+            << QStringLiteral("esami.tsv") << QList<double>{14.1, 1.025, 250000, 0.9}
+            << QList<bool>{false, false, false, false};
         QTest::newRow("decimal commas in quoted CSV cells")
             << QByteArray("Marker,Value\nHemoglobin,\"14,1\"\nSpecific gravity,\"1,025\"\nPlatelets,< 1.250\n")
-            << QStringLiteral("labs.csv") << QList<double>{14.1, 1.025, 1.25};
+            << QStringLiteral("labs.csv") << QList<double>{14.1, 1.025, 1.25} << QList<bool>{false, false, false};
         QTest::newRow("wide layout")
             << QByteArray("Date\tEmoglobina (g/dL)\tPiastrine (/mm3)\n2024-01-05\t14,1\t250.000\n"
                           "2024-02-05\t13,8\t180.000\n")
-            << QStringLiteral("wide.tsv") << QList<double>{14.1, 250000, 13.8, 180000};
-        QTest::newRow("a comma grouping thousands keeps the usual rule")
+            << QStringLiteral("wide.tsv") << QList<double>{14.1, 250000, 13.8, 180000}
+            << QList<bool>{false, false, false, false};
+        QTest::newRow("commas grouping thousands and decimal commas: the span decides")
             << QByteArray("Marker\tValue\nHemoglobin\t14,1\nWBC\t4,500,000\nSpecific gravity\t1,025\n"
                           "Platelets\t250.000\n")
-            << QStringLiteral("labs.tsv") << QList<double>{14.1, 4500000, 1025, 250};
-        QTest::newRow("no decimal comma keeps the usual rule")
+            << QStringLiteral("labs.tsv") << QList<double>{14.1, 4500000, 1.025, 250}
+            << QList<bool>{false, false, false, false};
+        QTest::newRow("... and a comma nothing decides is a group, marked")
+            << QByteArray("Marker\tValue\nHemoglobin\t14,1\nWBC\t4,500,000\nLipase\t1,025\n")
+            << QStringLiteral("labs.tsv") << QList<double>{14.1, 4500000, 1025} << QList<bool>{false, false, true};
+        QTest::newRow("commas only grouping for certain: a group")
+            << QByteArray("Marker\tValue\tUnit\nWBC\t4,500,000\t/mL\nSpecific gravity\t1,025\t\nLipase\t1,025\tU/L\n")
+            << QStringLiteral("labs.tsv") << QList<double>{4500000, 1025, 1025} << QList<bool>{false, true, false};
+        QTest::newRow("no decimal comma: the span decides")
             << QByteArray("Marker\tValue\nSpecific gravity\t1,025\nPlatelets\t250.000\n")
-            << QStringLiteral("labs.tsv") << QList<double>{1025, 250};
+            << QStringLiteral("labs.tsv") << QList<double>{1.025, 250} << QList<bool>{false, false};
+        QTest::newRow("no decimal comma and nothing deciding: a group")
+            << QByteArray("Marker\tValue\nSteps\t10,532\nSteps\t8,204\n")
+            << QStringLiteral("steps.tsv") << QList<double>{10532, 8204} << QList<bool>{false, false};
+        QTest::newRow("the row's range decides")
+            << QByteArray("Test\tResult\tUnits\tReference Range\nCreatinine\t1,100\tmg/dL\t0.6-1.2\n"
+                          "Ferritin\t1,250\tng/mL\t30-400\nPlatelets\t250,000\t/uL\t150,000-450,000\n")
+            << QStringLiteral("labs.tsv") << QList<double>{1.1, 1250, 250000} << QList<bool>{false, false, false};
+        QTest::newRow("a reading no patient has is marked")
+            << QByteArray("Test\tResult\tUnits\tNormal range\nSodium\t1,400\tmmol/L\t135-145\n"
+                          "Hemoglobin\t138\tg/dL\t13.0-17.0\nGlucose\t98\tmg/dL\t70-99\n")
+            << QStringLiteral("labs.tsv") << QList<double>{1400, 138, 98} << QList<bool>{true, true, false};
         // One rule for text cells of every format: a workbook's text cells read as the same
         // texts in a CSV, and its typed number keeps its value.
         const QList<double> italian{14.1, 42.3, 0.91, 4.5, 1.025, 1.025, 250000, 1.02};
+        // The instrument's specific gravity is no name the table knows: nothing decides its point
+        // (the workbook holds it as a number: it keeps it).
+        const QList<bool> italianMarks{false, false, false, false, false, true, false, false};
         QTest::newRow("workbook text cells (openpyxl)")
-            << fixture(QStringLiteral("decimal_text_cells.xlsx")) << QStringLiteral("esami.xlsx") << italian;
+            << fixture(QStringLiteral("decimal_text_cells.xlsx")) << QStringLiteral("esami.xlsx") << italian
+            << QList<bool>(italian.size(), false);
         QTest::newRow("the same texts in a CSV")
-            << fixture(QStringLiteral("decimal_text_cells.csv")) << QStringLiteral("esami.csv") << italian;
+            << fixture(QStringLiteral("decimal_text_cells.csv")) << QStringLiteral("esami.csv") << italian
+            << italianMarks;
         QTest::newRow("JSON strings")
             << QByteArray("[{\"test\":\"Emoglobina\",\"result\":\"14,1\"},{\"test\":\"Creatinina\",\"result\":\"0,91\"},"
                           "{\"test\":\"Peso specifico\",\"result\":\"1,025\"}]")
-            << QStringLiteral("esami.json") << QList<double>{14.1, 0.91, 1.025};
+            << QStringLiteral("esami.json") << QList<double>{14.1, 0.91, 1.025} << QList<bool>{false, false, false};
         QTest::newRow("typed JSON numbers keep their value")
             << QByteArray("[{\"marker\":\"Hemoglobin\",\"value\":\"14,1\"},"
                           "{\"marker\":\"Specific gravity\",\"value\":1.025}]")
-            << QStringLiteral("labs.json") << QList<double>{14.1, 1.025};
+            << QStringLiteral("labs.json") << QList<double>{14.1, 1.025} << QList<bool>{false, false};
     }
 
     void documentNumberStyle()
@@ -573,10 +603,55 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         QFETCH(QString, fileName);
         QFETCH(QList<double>, values);
+        QFETCH(QList<bool>, marked);
         QList<double> actual;
-        for (const SheetBiomarker &biomarker : HealthDataSheetImporter::parse(data, fileName).biomarkers)
+        QList<bool> actualMarks;
+        for (const SheetBiomarker &biomarker : HealthDataSheetImporter::parse(data, fileName).biomarkers) {
             actual.append(biomarker.numericValue);
+            actualMarks.append(biomarker.needsReview);
+        }
         QCOMPARE(actual, values);
+        QCOMPARE(actualMarks, marked);
+    }
+
+    // The development part of the labelled sheets: every labelled cell gives its value, name and
+    // unit, with the marks and series its label names, and a value shown plainly is one its
+    // analyte or unit can take. The held-out part is a measure (bench_sheet_import prints its
+    // scores), never a test.
+    void labelledSheets_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("row");
+        qsizetype sheets = 0;
+        for (const sheetcorpus::Sheet &sheet : sheetcorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/labelled"))) {
+            if (sheet.split != QLatin1StringView("dev"))
+                continue;
+            ++sheets;
+            for (int row = 0; row < sheet.rows.size(); ++row)
+                QTest::addRow("%s %s", qPrintable(sheet.fileName), qPrintable(sheet.rows.at(row).line)) << sheet.path << row;
+        }
+        QVERIFY2(sheets > 0, "no development part in " ORVU_FIXTURES_DIR "/sheets/labelled");
+    }
+
+    void labelledSheets()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, row);
+        // Each sheet is imported once.
+        static QHash<QString, std::pair<sheetcorpus::Sheet, QList<std::optional<OCRMarkerCandidate>>>> read;
+        if (!read.contains(sheet)) {
+            for (const sheetcorpus::Sheet &loaded : sheetcorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/labelled"))) {
+                if (loaded.path == sheet) {
+                    QString refusal;
+                    read.insert(sheet, {loaded, sheetcorpus::read(loaded, &refusal)});
+                    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+                }
+            }
+        }
+        const auto &[labelled, given] = read.value(sheet);
+        const linecorpus::Row &expected = labelled.rows.at(row);
+        const std::optional<OCRMarkerCandidate> &actual = given.at(row);
+        linecorpus::verifyLabel(expected, actual);
     }
 
     void splitHeaderAndUnit_data()

@@ -65,6 +65,66 @@ private Q_SLOTS:
         QTest::newRow("a typed number's exponent") << QStringList{"1.5e-3"} << "1.5e-3" << false << QStringList{} << 0.0015
                                                   << false;
         QTest::newRow("unreadable") << QStringList{"1,2,3"} << "1,2,3" << false << QStringList{} << none << false;
+        // Commas that read both ways suggest grouping without settling it: a range decides.
+        const QStringList grouping{"4,500", "250,000", "1,390"};
+        QTest::newRow("commas reading both ways: a group")
+            << grouping + QStringList{"1,100"} << "1,100" << false << QStringList{} << 1100.0 << false;
+        QTest::newRow("... and the range decides against it")
+            << grouping + QStringList{"1,100"} << "1,100" << false << QStringList{"0,6-1,2"} << 1.1 << false;
+        QTest::newRow("... a range written with decimal points sides with no decimal comma")
+            << grouping + QStringList{"1,100"} << "1,100" << false << QStringList{"0.6-1.2"} << 1100.0 << true;
+        QTest::newRow("certain groups settle it: the range cannot, and the value ten times past it is marked")
+            << QStringList{"1,234,567", "1,100"} << "1,100" << false << QStringList{"0.6-1.2"} << 1100.0 << true;
+        QTest::newRow("decimal commas settle it")
+            << QStringList{"5,2", "4,300"} << "4,300" << false << QStringList{"3.5-5.1"} << 4.3 << false;
+    }
+
+    // Where a value is shown unmarked: inside the span of its analyte in its unit, else of its
+    // unit, and within ten times one of its own ranges.
+    void plausibleValues_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("analyte");
+        QTest::addColumn<QStringList>("references");
+        QTest::addColumn<bool>("ownReferences");
+        QTest::addColumn<bool>("plausible");
+        QTest::newRow("sodium") << 140.0 << "mmol/L" << "Sodium" << QStringList{"135 - 145"} << true << true;
+        QTest::newRow("sodium read a thousandfold") << 1400.0 << "mmol/L" << "Sodium" << QStringList{} << true << false;
+        QTest::newRow("sodium in another spelling of its unit") << 1.4 << "mmol/l" << "Sodium" << QStringList{} << true << false;
+        QTest::newRow("potassium within its range's tenfold but no patient's")
+            << 45.0 << "mmol/L" << "Potassium" << QStringList{"3.5 - 5.1"} << true << false;
+        QTest::newRow("an analyte without a span in this unit takes the unit's")
+            << 1400.0 << "mmol/L" << "Lactate" << QStringList{} << true << false;
+        QTest::newRow("an analyte's span holds over its unit's") << 1.025 << "" << "Specific Gravity" << QStringList{} << true << true;
+        QTest::newRow("a count a unit has no span for") << 250000.0 << "/uL" << "Platelets" << QStringList{} << true << true;
+        QTest::newRow("ten times above the range") << 1020.0 << "mg/dL" << "Creatinine" << QStringList{"0.6 - 1.2"} << true << false;
+        QTest::newRow("ten times below the range") << 0.01 << "mIU/L" << "TSH" << QStringList{"0.4 - 4.0"} << true << false;
+        QTest::newRow("within one of two ranges")
+            << 139.0 << "mEq/L" << "" << QStringList{"136 - 145", "3.5 - 5.1"} << true << true;
+        QTest::newRow("a range that may be another result's") << 58.2 << "%" << "" << QStringList{"1 800 - 7 500"} << false << true;
+        QTest::newRow("an upper limit alone bounds nothing") << 1020.0 << "UI/mL" << "Anti-TPO" << QStringList{"< 34"} << true << true;
+        QTest::newRow("a zero result") << 0.0 << "%" << "" << QStringList{"1 - 4"} << true << true;
+        QTest::newRow("a negative result beside signed bounds")
+            << -2.4 << "mmol/L" << "Base Excess" << QStringList{"-2.0 - 2.0"} << true << true;
+        QTest::newRow("a positive result beside signed bounds")
+            << 30.0 << "mmol/L" << "Base Excess" << QStringList{"-2.0 - +2.0"} << true << true;
+    }
+
+    void plausibleValues()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, unit);
+        QFETCH(QString, analyte);
+        QFETCH(QStringList, references);
+        QFETCH(bool, ownReferences);
+        QFETCH(bool, plausible);
+        NumberReader::Context context;
+        context.unit = unit;
+        context.analyte = analyte;
+        context.references = references;
+        context.ownReferences = ownReferences;
+        QCOMPARE(NumberReader::isPlausible(value, context), plausible);
     }
 
     void documentNumbers()

@@ -1,7 +1,7 @@
 #include "intake/OCRScanParser.h"
 
 #include "ForeignLocale.h"
-#include "LineCorpus.h"
+#include "LabelChecks.h"
 
 #include "model/Json.h"
 
@@ -181,8 +181,8 @@ private Q_SLOTS:
                  {"Glucose 5.4, fasting", "Glucose", "5.4", 5.4, ""},
                  // commas that only a decimal comma explains
                  {"Ferritina 1.234,5 ng/mL", "Ferritina", "1.234,5", 1234.5, "ng/mL"},
-                 {"Sodio 1,2345 mmol/L", "Sodio", "1,2345", 1.2345, "mmol/L"},
-                 {"Potassio 0,125 mmol/L", "Potassio", "0,125", 0.125, "mmol/L"},
+                 {"Colesterolo 1,2345 mmol/L", "Colesterolo", "1,2345", 1.2345, "mmol/L"},
+                 {"Magnesio 0,125 mmol/L", "Magnesio", "0,125", 0.125, "mmol/L"},
                  // lakh grouping
                  {"Platelet Count 1,50,000 /cumm 1,50,000 - 4,10,000", "Platelet Count", "1,50,000", 150000.0, "/cumm"},
                  // a name the table knows, with numbers of its own
@@ -423,8 +423,11 @@ private Q_SLOTS:
             << QList<double>{13.5, 250000, 4500, 1.015, 1100, 1050}
             << QList<bool>{false, false, true, false, false, true};
         QTest::newRow("a point before three digits with no range")
-            << QStringLiteral("Leucociti 7,5 10^3/uL\nTrigliceridi <1.250 mg/dL")
+            << QStringLiteral("Leucociti 7,5 10^3/uL\nAcido urico <1.250 mg/dL")
             << QList<double>{7.5, 1.25} << QList<bool>{false, true};
+        QTest::newRow("the analyte's span decides where a point groups")
+            << QStringLiteral("Leucociti 7,5 10^3/uL\nTrigliceridi <1.250 mg/dL")
+            << QList<double>{7.5, 1250} << QList<bool>{false, false};
         QTest::newRow("the line's range decides")
             << QStringLiteral("Emoglobina 14,1 g/dL\nEmatocrito 42,3 %\nCreatinina 0,91 mg/dL\nFerritina 1.250 ng/mL 30 - 400")
             << QList<double>{14.1, 42.3, 0.91, 1250} << QList<bool>{false, false, false, false};
@@ -579,27 +582,7 @@ private Q_SLOTS:
         const auto &[doc, given] = read.value(document);
         const linecorpus::Row &expected = doc.rows.at(row);
         const std::optional<OCRMarkerCandidate> &actual = given.at(row);
-        if (!expected.result) {
-            QVERIFY2(!actual, qPrintable(actual ? describe({*actual}) : QString()));
-            return;
-        }
-        if (expected.anyValue) {
-            // No reading of the number is right: a value given carries its marks.
-            QVERIFY2(!actual || linecorpus::marksHeld(expected, *actual),
-                     qPrintable(QStringLiteral("%1 shown marked \"%2\"").arg(actual->numericValue).arg(actual->reviewReason)));
-            return;
-        }
-        QVERIFY2(actual, "no value");
-        QCOMPARE(actual->numericValue, expected.value);
-        QCOMPARE(actual->name, expected.name);
-        QCOMPARE(actual->unit, expected.unit);
-        if (!expected.marks.isEmpty() || expected.unmarked)
-            QVERIFY2(linecorpus::marksHeld(expected, *actual),
-                     qPrintable(QStringLiteral("marked \"%1\"").arg(actual->reviewReason)));
-        if (!expected.series.isEmpty())
-            QCOMPARE(linecorpus::seriesName(*actual), expected.series);
-        if (!expected.seriesUnit.isEmpty())
-            QCOMPARE(LabUnits::seriesKey(actual->unit), LabUnits::seriesKey(expected.seriesUnit));
+        linecorpus::verifyLabel(expected, actual);
     }
 
     void candidatesAreCappedInLineOrder()

@@ -634,8 +634,10 @@ private Q_SLOTS:
                 marked << value.name + QLatin1Char('=') + value.resultText;
         }
         // The sheet writes decimal commas and groups with a point ("250.000" per mm3): a point
-        // before three digits reads both ways there; its commas are decimal commas only.
-        QCOMPARE(marked, (QStringList{"Peso specifico (strumento)=1.025", "Peso specifico (striscia)=1.020"}));
+        // before three digits reads both ways there; its commas are decimal commas only. The
+        // strip's specific gravity is decided by the span of specific gravity (1.020, not 1020);
+        // nothing decides the instrument's, whose name no table knows.
+        QCOMPARE(marked, (QStringList{"Peso specifico (strumento)=1.025"}));
         // The mark is kept with the row, and only when set.
         const SheetBiomarker first = parsed.biomarkers.constFirst();
         QVERIFY(!first.toJson().contains(QStringLiteral("needsReview")));

@@ -167,7 +167,9 @@ private Q_SLOTS:
                                              "same dates, names and values); Sheet \u201CNotes\u201D skipped: no "
                                              "table of results"
                                           << 0;
-        QTest::newRow("numbers that read two ways") << "esami.csv" << "" << 2;
+        // Of its two specific gravities written "1.025" and "1.020" among decimal commas, the span of
+        // specific gravity decides the strip's; the instrument's name no table knows stays marked.
+        QTest::newRow("numbers that read two ways") << "esami.csv" << "" << 1;
     }
     void reviewSaysWhatWasLeftOut()
     {
@@ -192,9 +194,10 @@ private Q_SLOTS:
                  onCard.isEmpty() ? QString() : QString(onCard).replace(QStringLiteral("; "), QStringLiteral(". ")) + '.');
         QCOMPARE(dump.named("review.cell.check").size(), marked);
         QCOMPARE(dump.named("review.marked").value(0),
-                 marked == 0 ? QString()
-                             : QString::number(marked)
-                                   + " rows marked CHECK: their numbers read two ways, so compare them with the sheet.");
+                 marked == 0   ? QString()
+                 : marked == 1 ? QStringLiteral("1 row marked CHECK: its number reads two ways, so compare it with the sheet.")
+                               : QString::number(marked)
+                                     + " rows marked CHECK: their numbers read two ways, so compare them with the sheet.");
     }
 
     // The review of the largest accepted sheet shows at least eight whole rows of its table at
