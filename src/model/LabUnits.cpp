@@ -4,16 +4,57 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace orvu::LabUnits {
 
 namespace {
 
-// The unit without blanks and compatibility forms ("m²" is "m2", "µ" is "μ", "×" is "x"), a
-// decimal comma between digits read as a point, in its own case.
+// The digit or sign a superscript character writes, or none.
+std::optional<char16_t> superscript(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x2070: return u'0';
+    case 0x00B9: return u'1';
+    case 0x00B2: return u'2';
+    case 0x00B3: return u'3';
+    case 0x207A: return u'+';
+    case 0x207B: return u'-';
+    default:
+        break;
+    }
+    if (c.unicode() >= 0x2074 && c.unicode() <= 0x2079)
+        return char16_t(u'4' + (c.unicode() - 0x2074));
+    return std::nullopt;
+}
+
+// `unit` with a power of ten written in superscripts after "10" written with a caret ("10⁹/L" is
+// "10^9/L", "×10³/µL" is "×10^3/µL"), so that compatibility folding does not make it "109".
+QString withPowersWritten(QStringView unit)
+{
+    QString out;
+    out.reserve(unit.size() + 1);
+    for (qsizetype i = 0; i < unit.size(); ++i) {
+        const bool afterTen = out.endsWith(QLatin1StringView("10"))
+                              && (out.size() == 2 || !out.at(out.size() - 3).isDigit());
+        if (afterTen && superscript(unit[i])) {
+            out.append(QLatin1Char('^'));
+            while (i < unit.size() && superscript(unit[i]))
+                out.append(QChar(*superscript(unit[i++])));
+            --i;
+            continue;
+        }
+        out.append(unit[i]);
+    }
+    return out;
+}
+
+// The unit without blanks and compatibility forms ("m²" is "m2", "µ" is "μ", "×" is "x"), its
+// powers of ten in superscripts written with a caret, a decimal comma between digits read as a
+// point, in its own case.
 QString compact(QStringView unit)
 {
-    QString text = unit.toString().normalized(QString::NormalizationForm_KC);
+    QString text = withPowersWritten(unit).normalized(QString::NormalizationForm_KC);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

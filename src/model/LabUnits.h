@@ -22,8 +22,9 @@ struct Ratio
 std::optional<Ratio> ratio(QStringView unit);
 
 // The key under which the spellings of one unit meet: "ug/dL", "mcg/dL" and "µg/dL"; "uL", "µL",
-// "μL" and "mcL"; "m2" and "m²"; "10^6/µL", "million/uL", "x10E6/uL" and "T/L"; "ng/mL" and
-// "µg/L", which are the same unit. Other units compare by their text without case, blanks or
+// "μL" and "mcL"; "m2" and "m²"; a power of ten however written, "10^6/µL", "×10⁶/µL", "10*6/uL",
+// "x10E6/uL", "10e6/uL", "million/uL" and "T/L"; "10^3/µL" and "10^9/L"; "ng/mL" and "µg/L",
+// which are the same unit. Other units compare by their text without case, blanks or
 // compatibility forms, a decimal comma read as a point ("ml/min/1,73 m²" = "mL/min/1.73m2").
 // An empty unit has an empty key.
 QString seriesKey(QStringView unit);

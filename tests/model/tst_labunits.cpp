@@ -24,6 +24,12 @@ private Q_SLOTS:
             {"10^6/\u00b5L", "T/L", true}, {"10^3/uL", "10^9/L", true}, {"K/\u00b5L", "G/L", true},
             {"Tsd/\u00b5l", "/nl", true}, {"x E9/L", "10^9/L", true}, {"thousand/uL", "x10^3/\u00b5L", true},
             {"/mm\u00b3", "/\u00b5L", true}, {"/mmc", "cells/uL", true}, {"/cumm", "/mm3", true},
+            // a power of ten in superscripts is a power, not "109" or "103"
+            {"\u00d710\u00b3/\u03bcL", "x10^3/\u00b5l", true}, {"10\u2079/L", "10^9/L", true},
+            {"\u00d710\u00b3/\u00b5L", "10^9/L", true}, {"x10\u2076/\u00b5L", "10*6/uL", true},
+            {"10\u00b9\u00b2/L", "x10E12/L", true}, {"10e3/uL", "10^3/\u00b5L", true},
+            {"\u00d7 10\u00b3 /mm\u00b3", "10^3/\u00b5L", true}, {"10\u00b3/\u00b5L", "103/\u00b5L", false},
+            {"10\u2079/L", "109/L", false}, {"x10\u00b3/\u00b5L", "x10\u2076/\u00b5L", false},
             // thousands and millions in Portuguese and Spanish
             {"mil/mm\u00b3", "10^3/\u00b5L", true}, {"miles/\u00b5L", "x10^3/uL", true},
             {"milh\u00f5es/mm\u00b3", "10^6/\u00b5L", true}, {"millones/\u00b5L", "10^12/L", true},
