@@ -616,10 +616,11 @@ void printSheetCorpus(bool misses)
             if (sheet.split != QLatin1StringView(split))
                 continue;
             QString refusal;
-            const auto given = sheetcorpus::read(sheet, &refusal);
+            bool capitals = false;
+            const auto given = sheetcorpus::read(sheet, &refusal, &capitals);
             linecorpus::Score score;
             for (qsizetype i = 0; i < sheet.rows.size(); ++i) {
-                score.add(sheet.rows.at(i), given.at(i));
+                score.add(sheet.rows.at(i), given.at(i), capitals);
                 const linecorpus::Row &row = sheet.rows.at(i);
                 const auto &value = given.at(i);
                 if (!misses || sheet.split != QLatin1StringView("dev") || !row.result)
@@ -627,7 +628,7 @@ void printSheetCorpus(bool misses)
                 const bool right = row.anyValue ? !value || linecorpus::marksHeld(row, *value)
                                                 : value && linecorpus::sameValue(value->numericValue, row.value)
                                                       && ((row.marks.isEmpty() && !row.unmarked) || linecorpus::marksHeld(row, *value))
-                                                      && linecorpus::seriesHeld(row, *value);
+                                                      && linecorpus::seriesHeld(row, *value, capitals);
                 if (!right)
                     std::printf("%s %s: label %s %s %s, read %s %s %s%s {%s}\n", qPrintable(sheet.fileName),
                                 qPrintable(row.line), qPrintable(row.name),
@@ -635,7 +636,7 @@ void printSheetCorpus(bool misses)
                                 qPrintable(row.unit), value ? qPrintable(value->name) : "-",
                                 value ? qPrintable(QString::number(value->numericValue)) : "",
                                 value ? qPrintable(value->unit) : "", value && value->needsReview ? " [marked]" : "",
-                                value ? qPrintable(linecorpus::seriesName(*value)) : "");
+                                value ? qPrintable(linecorpus::seriesName(*value, capitals)) : "");
             }
             if (!refusal.isEmpty())
                 std::printf("%s: refused: %s\n", qPrintable(sheet.fileName), qPrintable(refusal));

@@ -75,7 +75,22 @@ struct Source
     QDateTime date;   // the analysis's parsed report date
     QString unit;     // a sheet row's trimmed unit
     qsizetype count = 0; // the most points the source can give
+    // The record writes names in lower case: a name in capitals there is an acronym ("DALY").
+    bool capitalsAreAcronyms = false;
 };
+
+// Whether any of `names` holds a lower-case letter.
+template<typename Records, typename NameOf>
+bool writesLowerCase(const Records &records, NameOf nameOf)
+{
+    for (const auto &record : records) {
+        for (const QChar c : nameOf(record)) {
+            if (c.isLower())
+                return true;
+        }
+    }
+    return false;
+}
 
 void collectAnalyses(std::vector<Source> &sources, const QList<HealthReport> &reports, AIProvider provider)
 {
@@ -103,6 +118,7 @@ void collectAnalyses(std::vector<Source> &sources, const QList<HealthReport> &re
         source.provider = provider;
         source.date = std::move(*date);
         source.count = analysis->markers.size();
+        source.capitalsAreAcronyms = writesLowerCase(analysis->markers, [](const LabMarker &m) -> const QString & { return m.name; });
         sources.push_back(std::move(source));
     }
 }
@@ -117,6 +133,8 @@ void collectScans(std::vector<Source> &sources, const QList<HealthReport> &repor
         source.msecs = report.localScan->reportDate->toMSecsSinceEpoch();
         source.report = &report;
         source.count = report.localScan->markers.size();
+        source.capitalsAreAcronyms = writesLowerCase(report.localScan->markers,
+                                                     [](const OCRMarkerCandidate &c) -> const QString & { return c.name; });
         sources.push_back(std::move(source));
     }
 }
@@ -126,6 +144,8 @@ void collectSheetRows(std::vector<Source> &sources, const QList<HealthDataSheet>
     for (const HealthDataSheet &sheet : sheets) {
         if (reviewedOnly && !sheet.isReviewed)
             continue;
+        const bool capitalsAreAcronyms =
+            writesLowerCase(sheet.biomarkers, [](const SheetBiomarker &row) -> const QString & { return row.name; });
         for (const SheetBiomarker &row : sheet.biomarkers) {
             if (!row.hasNumericValue || !std::isfinite(row.numericValue) || !row.observedAt)
                 continue;
@@ -139,6 +159,7 @@ void collectSheetRows(std::vector<Source> &sources, const QList<HealthDataSheet>
             source.row = &row;
             source.unit = std::move(unit);
             source.count = 1;
+            source.capitalsAreAcronyms = capitalsAreAcronyms;
             sources.push_back(std::move(source));
         }
     }
@@ -173,6 +194,22 @@ void makeManualPoint(QList<HistoryPoint> &result, const ManualMeasurement &measu
     point.sourcePage = 0;
 }
 
+// A name of one word of two to five capital letters, digits allowed ("DALY", "QALY", "HOMA2").
+bool isCapitalWord(QStringView name)
+{
+    qsizetype letters = 0;
+    for (const QChar c : name) {
+        if (c.isLetter()) {
+            if (!c.isUpper())
+                return false;
+            ++letters;
+        } else if (!c.isDigit()) {
+            return false;
+        }
+    }
+    return letters >= 2 && letters <= 5;
+}
+
 // Normalised names of one build: the same few dozen marker names come back in every analysis
 // and sheet, and the points then share one copy of each (names written differently that
 // normalise alike included). Each distinct name also has a number, under which a build notes
@@ -184,21 +221,32 @@ public:
     {
         QString text;
         qsizetype id = 0;
+        bool byUnit = false;     // a differential's name: its unit may tell its count from its share
+        bool byCapitals = false; // one word in capitals: the record's writing may keep them
     };
 
-    const Name &name(const QString &raw)
+    // The normalised name of `raw` for a value in `unit`, from a record that writes other names
+    // in lower case when `capitalsAreAcronyms`. Only a differential's name depends on its unit,
+    // and only a name of one word in capitals on the record's writing.
+    const Name &name(const QString &raw, const QString &unit = {}, bool capitalsAreAcronyms = false)
     {
         auto found = names.constFind(raw);
         if (found == names.constEnd()) {
-            const QString &text = intern(HealthHistoryBuilder::normalizedName(raw));
-            auto id = ids.constFind(text);
-            if (id == ids.constEnd()) {
-                id = ids.insert(text, qsizetype(firstValues.size()));
-                firstValues.emplace_back();
-            }
-            found = names.insert(raw, Name{text, id.value()});
+            Name entry = named(HealthHistoryBuilder::normalizedName(raw));
+            entry.byUnit = LabNames::isDifferential(entry.text);
+            entry.byCapitals = isCapitalWord(raw.simplified());
+            found = names.insert(raw, entry);
         }
-        return found.value();
+        const bool byUnit = found->byUnit && !unit.isEmpty();
+        const bool byCapitals = found->byCapitals && capitalsAreAcronyms;
+        if (!byUnit && !byCapitals)
+            return found.value();
+        auto &variants = byCapitals ? capitalVariants : unitVariants;
+        const std::pair<QString, QString> key{raw, byUnit ? unit : QString()};
+        auto variant = variants.constFind(key);
+        if (variant == variants.constEnd())
+            variant = variants.insert(key, named(HealthHistoryBuilder::normalizedName(raw, key.second, byCapitals)));
+        return variant.value();
     }
 
     const QString &operator()(const QString &raw) { return name(raw).text; }
@@ -225,7 +273,22 @@ public:
     quint64 nextReport() { return ++reports; }
 
 private:
+    // The shared name `text` with the number of its kind.
+    Name named(const QString &normalised)
+    {
+        const QString &text = intern(normalised);
+        auto id = ids.constFind(text);
+        if (id == ids.constEnd()) {
+            id = ids.insert(text, qsizetype(firstValues.size()));
+            firstValues.emplace_back();
+        }
+        return Name{text, id.value()};
+    }
+
     QHash<QString, Name> names;
+    // By name and unit, as written by a record that writes other names in lower case or not.
+    QHash<std::pair<QString, QString>, Name> capitalVariants;
+    QHash<std::pair<QString, QString>, Name> unitVariants;
     QHash<QString, qsizetype> ids;
     QHash<QString, QString> interned;
     std::vector<FirstValue> firstValues;
@@ -287,7 +350,7 @@ void visitReportValues(const Source &source, NameCache &normalized, Visit visit)
             const QString trimmedUnit = text::trimmed(marker.unit);
             if (trimmedUnit.isEmpty())
                 continue;
-            const NameCache::Name &name = normalized.name(marker.name);
+            const NameCache::Name &name = normalized.name(marker.name, trimmedUnit, source.capitalsAreAcronyms);
             const QString &unit = normalized.intern(trimmedUnit);
             if (seen.isNew(name, unit, marker.numericValue))
                 visit(name.text, unit, i);
@@ -299,7 +362,7 @@ void visitReportValues(const Source &source, NameCache &normalized, Visit visit)
         const OCRMarkerCandidate &candidate = candidates.at(i);
         if (!std::isfinite(candidate.numericValue))
             continue;
-        const NameCache::Name &name = normalized.name(candidate.name);
+        const NameCache::Name &name = normalized.name(candidate.name, candidate.unit, source.capitalsAreAcronyms);
         const QString &unit = normalized.intern(candidate.unit);
         if (seen.isNew(name, unit, candidate.numericValue))
             visit(name.text, unit, i);
@@ -384,7 +447,7 @@ void makePoints(QList<HistoryPoint> &result, const Source &source, NameCache &no
         else
             point.reportName = recordtext::fileStem(source.sheet->fileName);
         point.date = *row.observedAt;
-        point.markerName = normalized(row.name);
+        point.markerName = normalized.name(row.name, source.unit, source.capitalsAreAcronyms).text;
         point.value = row.numericValue;
         point.resultText = row.resultText;
         point.unit = normalized.intern(source.unit);
@@ -773,14 +836,22 @@ QString withWrittenCapitals(QString titled, const QString &written)
 
 QString normalizedName(const QString &name)
 {
+    return normalizedName(name, QString());
+}
+
+QString normalizedName(const QString &name, const QString &unit, bool capitalsAreAcronyms)
+{
     // A name the laboratory table knows meets the other names of its analyte under its display
     // name, acronym capitals kept ("Tsh" and "Thyroid Stimulating Hormone" -> "TSH"); code
     // annotations are no part of a name ("Haemoglobin (LOINC: 718-7)"). Another name keeps the
     // capitals of the acronyms it prints ("Glucose PP").
     const QString plain = LabNames::withoutCodeAnnotations(titleCased(name));
-    if (const auto canonical = LabNames::canonicalName(plain))
+    if (const auto canonical = LabNames::canonicalName(plain, unit))
         return *canonical;
-    return withAcronymCapitals(withWrittenCapitals(plain, LabNames::withoutCodeAnnotations(name.simplified())));
+    const QString written = LabNames::withoutCodeAnnotations(name.simplified());
+    if (capitalsAreAcronyms && isCapitalWord(written))
+        return written;
+    return withAcronymCapitals(withWrittenCapitals(plain, written));
 }
 
 } // namespace HealthHistoryBuilder

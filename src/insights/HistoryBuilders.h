@@ -69,6 +69,12 @@ QStringList markerNames(const QList<HistoryPoint> &points);
 // "cholesterol/hdl ratio" -> "Cholesterol/HDL Ratio").
 QString normalizedName(const QString &name);
 
+// The same, for a value in `unit`: a differential count named without a marker is told by its
+// unit ("Neutrophils" in 10^9/L is "Neutrophils #", in % "Neutrophils %"). With
+// `capitalsAreAcronyms` (its sheet or report writes other names in lower case), a name of one word
+// in capitals of two to five letters keeps them ("DALY", "QALY").
+QString normalizedName(const QString &name, const QString &unit, bool capitalsAreAcronyms = false);
+
 } // namespace HealthHistoryBuilder
 
 namespace DataSheetHistoryBuilder {

@@ -166,7 +166,7 @@ bool isCountBeforeShare(const QList<Token> &tokens, qsizetype value)
             name.append(tokens.at(i).text);
     }
     const auto analyte = LabNames::canonicalName(name.join(QLatin1Char(' ')));
-    if (!analyte || !LabNames::isKnown(QStringLiteral("Absolute ") + *analyte))
+    if (!analyte || !LabNames::differentialCount(*analyte))
         return false;
     const auto c = numberOf(count);
     const auto s = numberOf(share);

@@ -1,10 +1,13 @@
 #include "LabNames.h"
 
+#include "LabUnits.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <bitset>
 
 namespace orvu::LabNames {
@@ -29,6 +32,8 @@ struct Table
     QRegularExpression codeAnnotation;          // a bracketed or trailing code
     QStringList codeSystems;                    // their names, for a quick look first
     std::bitset<128> codeSystemInitials;        // the first letters of those names
+    QHash<qsizetype, qsizetype> countOfShare;   // a differential's share ("Neutrophils %") -> its count
+    QHash<qsizetype, qsizetype> shareOfCount;   // and back
 };
 
 QStringList readRows(const QString &path)
@@ -95,6 +100,18 @@ bool hasInnerCapital(QStringView word)
     return false;
 }
 
+enum class Differential { none, share, count };
+
+// What a display name's last word says of a differential count: " %" its share, " #" its count.
+Differential differentialKind(QStringView displayName)
+{
+    if (displayName.endsWith(u" %"))
+        return Differential::share;
+    if (displayName.endsWith(u" #"))
+        return Differential::count;
+    return Differential::none;
+}
+
 Table load()
 {
     Table table;
@@ -125,7 +142,8 @@ Table load()
         for (qsizetype l = 0; l < listed.size(); ++l) {
             const QString &name = listed.at(l);
             const QString k = key(name);
-            if (k.isEmpty())
+            // A differential's two display names share their letters: each is found by its names.
+            if (k.isEmpty() || (l == 0 && differentialKind(name) != Differential::none))
                 continue;
             const qsizetype nameIndex = table.names.size();
             table.names.append({name, index});
@@ -154,6 +172,17 @@ Table load()
                 if (l == 0)
                     note(canonicalCasings, word);
             }
+        }
+    }
+    // A differential's share and count, by their display names.
+    for (qsizetype i = 0; i < table.canonicals.size(); ++i) {
+        const QString &name = table.canonicals.at(i);
+        if (differentialKind(name) != Differential::share)
+            continue;
+        const qsizetype count = table.canonicals.indexOf(name.chopped(1) + QLatin1Char('#'));
+        if (count >= 0) {
+            table.countOfShare.insert(i, count);
+            table.shareOfCount.insert(count, i);
         }
     }
     // A word keeps the capitals of the display names that write it one way, else of the names
@@ -317,11 +346,19 @@ qsizetype lookUp(const QString &name)
     static const QRegularExpression bracket(QStringLiteral("\\s*(?:\\(([^()]*)\\)|\\[([^\\[\\]]*)\\])"));
     QString reduced;
     qsizetype from = 0;
+    qsizetype bracketed = -1; // the analyte a bracket names, -2 when two brackets name one
     for (auto matches = bracket.globalMatch(rest); matches.hasNext();) {
         const auto match = matches.next();
         const QString inside = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
         const QString k = key(inside);
-        const bool drop = t.qualifiers.contains(k) || canonicalIndex(k) >= 0;
+        const qsizetype named = canonicalIndex(k);
+        // Only a bracket that closes a description of words: "CONTENUTO MEDIO DI HB (MCH)".
+        if (named >= 0 && match.capturedEnd(0) == rest.size()) {
+            const QStringView before = QStringView(rest).first(match.capturedStart(0));
+            const bool words = std::none_of(before.begin(), before.end(), [](QChar c) { return c.isDigit(); });
+            bracketed = !words ? -2 : bracketed == -1 || bracketed == named ? named : -2;
+        }
+        const bool drop = t.qualifiers.contains(k) || named >= 0;
         reduced += QStringView(rest).sliced(from, match.capturedStart(0) - from);
         if (!drop)
             reduced += match.captured(0);
@@ -350,7 +387,77 @@ qsizetype lookUp(const QString &name)
         if (const qsizetype found = canonicalIndex(key(words.join(QLatin1Char(' ')))); found >= 0)
             return found;
     }
-    return -1;
+    // A description the table does not know, with the acronym of an analyte in brackets:
+    // "CONTENUTO MEDIO DI HB (MCH)" is the MCH.
+    return bracketed >= 0 ? bracketed : -1;
+}
+
+// The words that mark a differential's count or share, before or after its name (compared
+// lower-cased, without a closing point or brackets): "#", "abs.", "absolute", "%".
+Differential markerWord(QStringView word)
+{
+    static const QSet<QString> counts{
+        QStringLiteral("#"),         QStringLiteral("abs"),       QStringLiteral("absolute"),
+        QStringLiteral("absolut"),   QStringLiteral("absolu"),    QStringLiteral("absolue"),
+        QStringLiteral("absolues"),  QStringLiteral("absolus"),   QStringLiteral("assoluti"),
+        QStringLiteral("assoluto"),  QStringLiteral("assoluta"),  QStringLiteral("absoluto"),
+        QStringLiteral("absolutos"), QStringLiteral("absoluta"),  QStringLiteral("absolutas"),
+        QStringLiteral("absolutwert"), QStringLiteral("count"),   QStringLiteral("cnt")};
+    static const QSet<QString> shares{QStringLiteral("%"), QStringLiteral("pct"), QStringLiteral("percent"),
+                                      QStringLiteral("percentage"), QStringLiteral("relative"),
+                                      QStringLiteral("relativ"), QStringLiteral("rel")};
+    QString bare = word.toString().toLower();
+    while (!bare.isEmpty() && QStringLiteral(".:()[],").contains(bare.back()))
+        bare.chop(1);
+    while (!bare.isEmpty() && QStringLiteral("()[],").contains(bare.front()))
+        bare.remove(0, 1);
+    if (counts.contains(bare))
+        return Differential::count;
+    if (shares.contains(bare))
+        return Differential::share;
+    return Differential::none;
+}
+
+// `name` without a word that marks a differential's count or share, and what it marks: "NEUTROFILI
+// #", "Neutrophils abs.", "% Lymphocytes", "NEUT#", "LYMPH%". None marks a name of one word.
+std::pair<QString, Differential> withoutDifferentialMarker(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    // Glued to the name, as analysers print them.
+    if (trimmed.size() > 2 && (trimmed.back() == QLatin1Char('#') || trimmed.back() == QLatin1Char('%'))
+        && trimmed.at(trimmed.size() - 2).isLetter())
+        return {trimmed.chopped(1), trimmed.back() == QLatin1Char('#') ? Differential::count : Differential::share};
+    const qsizetype last = trimmed.lastIndexOf(QLatin1Char(' '));
+    if (last > 0) {
+        if (const Differential marked = markerWord(QStringView(trimmed).sliced(last + 1)); marked != Differential::none)
+            return {trimmed.first(last).trimmed(), marked};
+        const qsizetype first = trimmed.indexOf(QLatin1Char(' '));
+        if (const Differential marked = markerWord(QStringView(trimmed).first(first)); marked != Differential::none)
+            return {trimmed.sliced(first + 1).trimmed(), marked};
+    }
+    return {trimmed, Differential::none};
+}
+
+// The analyte of a name, a differential's count or share told by its marker; and whether a
+// marker told it.
+std::pair<qsizetype, bool> lookUpMarked(const QString &name)
+{
+    const qsizetype direct = lookUp(name);
+    const auto [rest, marked] = withoutDifferentialMarker(name);
+    if (marked == Differential::none || rest.isEmpty())
+        return {direct, false};
+    const Table &t = table();
+    qsizetype found = lookUp(rest);
+    if (found < 0)
+        return {direct, false};
+    if (marked == Differential::count)
+        found = t.countOfShare.value(found, found);
+    else
+        found = t.shareOfCount.value(found, found);
+    // A marker names a differential's part; another analyte keeps the name it has as written.
+    if (!t.countOfShare.contains(found) && !t.shareOfCount.contains(found))
+        return {direct >= 0 ? direct : found, false};
+    return {found, true};
 }
 
 } // namespace
@@ -389,15 +496,49 @@ QString key(QStringView name)
 
 std::optional<QString> canonicalName(QStringView name)
 {
-    const qsizetype index = lookUp(name.toString());
+    const qsizetype index = lookUpMarked(name.toString()).first;
     if (index < 0)
         return std::nullopt;
     return table().canonicals.at(index);
 }
 
+std::optional<QString> canonicalName(QStringView name, QStringView unit)
+{
+    const auto [found, marked] = lookUpMarked(name.toString());
+    if (found < 0)
+        return std::nullopt;
+    const Table &t = table();
+    qsizetype index = found;
+    // A differential's name without a marker: its unit tells its count from its share.
+    if (!marked && !unit.isEmpty() && (t.countOfShare.contains(found) || t.shareOfCount.contains(found))) {
+        const QString series = LabUnits::seriesKey(unit);
+        if (series == u"%")
+            index = t.shareOfCount.value(found, found);
+        else if (const auto perVolume = LabUnits::ratio(unit); perVolume && perVolume->quantity == u"count")
+            index = t.countOfShare.value(found, found);
+    }
+    return t.canonicals.at(index);
+}
+
+bool isDifferential(QStringView displayName)
+{
+    const Table &t = table();
+    const qsizetype index = t.canonicals.indexOf(displayName.toString());
+    return index >= 0 && (t.countOfShare.contains(index) || t.shareOfCount.contains(index));
+}
+
+std::optional<QString> differentialCount(QStringView displayName)
+{
+    const Table &t = table();
+    const qsizetype index = t.canonicals.indexOf(displayName.toString());
+    if (const auto count = t.countOfShare.constFind(index); index >= 0 && count != t.countOfShare.constEnd())
+        return t.canonicals.at(count.value());
+    return std::nullopt;
+}
+
 bool isKnown(QStringView name)
 {
-    return lookUp(name.toString()) >= 0;
+    return lookUpMarked(name.toString()).first >= 0;
 }
 
 // Whether `repaired` keeps every word of `name` that is itself a known name ("RBC" in "Total RBC

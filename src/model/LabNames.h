@@ -24,7 +24,24 @@ QString key(QStringView name);
 // urine test or nothing), code annotations, method and specimen words ("HbA1c (HPLC)", "Serum sodium",
 // "Thyroid Stimulating Hormone (TSH) (CLIA)", "D-DIMER, QUANT"). Names that differ in what was
 // measured ("Bilirubin, direct") keep their own entry.
+//
+// A description the table does not know with an analyte's acronym in brackets is that analyte
+// ("CONTENUTO MEDIO DI HB (MCH)" is "MCH"). A differential count is two analytes, its count per
+// volume and its share ("Neutrophils #", "Neutrophils %"): "#", "abs." or "absolute" before or
+// after the name marks the count, "%" the share ("NEUTROFILI #", "Eosinophils abs.", "LYMPH%"); a
+// name without a marker is the share.
 std::optional<QString> canonicalName(QStringView name);
+
+// As canonicalName, a differential named without a marker told by its unit: a count per volume
+// ("x10^9/L", "/µL") names its count, a percent its share.
+std::optional<QString> canonicalName(QStringView name, QStringView unit);
+
+// Whether a display name is a differential's count or share, whose unit may tell which a name
+// means.
+bool isDifferential(QStringView displayName);
+
+// The count of a differential's share ("Neutrophils #" for "Neutrophils %"), or none.
+std::optional<QString> differentialCount(QStringView displayName);
 
 // Whether `name` is a known analyte in the sense of canonicalName.
 bool isKnown(QStringView name);

@@ -278,6 +278,34 @@ private Q_SLOTS:
         QCOMPARE(DataSheetHistoryBuilder::normalize(name), expected);
     }
 
+    // A differential's name is told by its unit; a name of one word in capitals keeps them when
+    // its record writes other names in lower case.
+    void normalizedNameInItsRecord_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("capitalsAreAcronyms");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a differential's count") << "NEUTROFILI" << "x10^3/\u00b5l" << false << "Neutrophils #";
+        QTest::newRow("a differential's share") << "NEUTROFILI" << "%" << false << "Neutrophils %";
+        QTest::newRow("marked as a count") << "NEUTROFILI #" << "x10^3/\u00b5l" << false << "Neutrophils #";
+        QTest::newRow("an index in capitals among other names") << "DALY" << "years" << true << "DALY";
+        QTest::newRow("... in a record all in capitals") << "DALY" << "years" << false << "Daly";
+        QTest::newRow("a known name in capitals") << "UREA" << "mmol/L" << true << "Urea";
+        QTest::newRow("two words in capitals") << "BODY SCORE" << "" << true << "Body Score";
+        QTest::newRow("a long word in capitals") << "GLUCOSE" << "mg/dL" << true << "Glucose";
+        QTest::newRow("one in capitals of six letters") << "ENERGY" << "kcal" << true << "Energy";
+    }
+
+    void normalizedNameInItsRecord()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        QFETCH(bool, capitalsAreAcronyms);
+        QFETCH(QString, expected);
+        QCOMPARE(HealthHistoryBuilder::normalizedName(name, unit, capitalsAreAcronyms), expected);
+    }
+
     void identity_data()
     {
         QTest::addColumn<int>("index");

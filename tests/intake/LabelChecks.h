@@ -12,7 +12,9 @@ namespace orvu::linecorpus {
 // `actual` gives what `expected` labels: no value for a line or cell without one; for a "?"
 // label none, or one with its marks; else the value, name and unit, the marks, series and unit
 // series the label names, and a value its analyte or unit can take when shown unmarked.
-inline void verifyLabel(const Row &expected, const std::optional<OCRMarkerCandidate> &actual)
+// `capitalsAreAcronyms`: the record writes other names in lower case.
+inline void verifyLabel(const Row &expected, const std::optional<OCRMarkerCandidate> &actual,
+                        bool capitalsAreAcronyms = false)
 {
     if (!expected.result) {
         QVERIFY2(!actual, actual ? qPrintable(QStringLiteral("%1 %2").arg(actual->name).arg(actual->numericValue)) : "");
@@ -31,7 +33,7 @@ inline void verifyLabel(const Row &expected, const std::optional<OCRMarkerCandid
     if (!expected.marks.isEmpty() || expected.unmarked)
         QVERIFY2(marksHeld(expected, *actual), qPrintable(QStringLiteral("marked \"%1\"").arg(actual->reviewReason)));
     if (!expected.series.isEmpty())
-        QCOMPARE(seriesName(*actual), expected.series);
+        QCOMPARE(seriesName(*actual, capitalsAreAcronyms), expected.series);
     if (!expected.seriesUnit.isEmpty())
         QCOMPARE(LabUnits::seriesKey(actual->unit), LabUnits::seriesKey(expected.seriesUnit));
     // A value shown plainly is one its analyte or unit can take.

@@ -157,10 +157,11 @@ inline bool sameValue(double actual, double expected)
     return std::abs(actual - expected) <= 1e-9 * std::max(1.0, std::abs(expected));
 }
 
-// The marker name History shows a candidate under.
-inline QString seriesName(const OCRMarkerCandidate &candidate)
+// The marker name History shows a candidate under; `capitalsAreAcronyms`: its record writes other
+// names in lower case.
+inline QString seriesName(const OCRMarkerCandidate &candidate, bool capitalsAreAcronyms = false)
 {
-    return HealthHistoryBuilder::normalizedName(candidate.name);
+    return HealthHistoryBuilder::normalizedName(candidate.name, candidate.unit, capitalsAreAcronyms);
 }
 
 // Whether a candidate carries every mark its row asks for ("number" when a "?" row names none),
@@ -182,9 +183,9 @@ inline bool marksHeld(const Row &row, const OCRMarkerCandidate &given)
 
 // Whether a candidate stands under the series its row names: History's marker name, and a unit
 // whose series key is the named spelling's.
-inline bool seriesHeld(const Row &row, const OCRMarkerCandidate &given)
+inline bool seriesHeld(const Row &row, const OCRMarkerCandidate &given, bool capitalsAreAcronyms = false)
 {
-    if (!row.series.isEmpty() && seriesName(given) != row.series)
+    if (!row.series.isEmpty() && seriesName(given, capitalsAreAcronyms) != row.series)
         return false;
     return row.seriesUnit.isEmpty() || LabUnits::seriesKey(given.unit) == LabUnits::seriesKey(row.seriesUnit);
 }
@@ -220,7 +221,7 @@ struct Score
     int seriesHeld = 0;   // ... shown under it
     int impossible = 0;   // values given unmarked that their analyte or unit never takes
 
-    void add(const Row &row, const std::optional<OCRMarkerCandidate> &given)
+    void add(const Row &row, const std::optional<OCRMarkerCandidate> &given, bool capitalsAreAcronyms = false)
     {
         ++lines;
         if (given && given->needsReview)
@@ -258,7 +259,7 @@ struct Score
             }
             if (!row.series.isEmpty() || !row.seriesUnit.isEmpty()) {
                 ++seriesWanted;
-                seriesHeld += linecorpus::seriesHeld(row, *given) ? 1 : 0;
+                seriesHeld += linecorpus::seriesHeld(row, *given, capitalsAreAcronyms) ? 1 : 0;
             }
         }
     }

@@ -71,8 +71,10 @@ inline QString cellOf(const SheetBiomarker &value, bool workbook)
 }
 
 // The value each labelled cell of `sheet` gave, importing the file as the coordinator does; an
-// import that fails gives none anywhere, and its sentence in `error`.
-inline QList<std::optional<OCRMarkerCandidate>> read(const Sheet &sheet, QString *error = nullptr)
+// import that fails gives none anywhere, and its sentence in `error`. `capitalsAreAcronyms`: the
+// file writes some names in lower case, so that History keeps the capitals of a name in capitals.
+inline QList<std::optional<OCRMarkerCandidate>> read(const Sheet &sheet, QString *error = nullptr,
+                                                     bool *capitalsAreAcronyms = nullptr)
 {
     QList<std::optional<OCRMarkerCandidate>> given(sheet.rows.size());
     QFile file(sheet.path);
@@ -82,11 +84,16 @@ inline QList<std::optional<OCRMarkerCandidate>> read(const Sheet &sheet, QString
         return given;
     }
     QHash<QString, OCRMarkerCandidate> byCell;
+    if (capitalsAreAcronyms)
+        *capitalsAreAcronyms = false;
     try {
         const ParsedHealthDataSheet parsed = HealthDataSheetImporter::parse(file.readAll(), sheet.fileName);
         const bool workbook = parsed.kind == DataSheetKind::xlsx;
-        for (const SheetBiomarker &value : parsed.biomarkers)
+        for (const SheetBiomarker &value : parsed.biomarkers) {
             byCell.insert(cellOf(value, workbook), asCandidate(value));
+            if (capitalsAreAcronyms && value.name != value.name.toUpper())
+                *capitalsAreAcronyms = true;
+        }
     } catch (const HealthDataSheetImportError &refusal) {
         if (error)
             *error = refusal.message();

@@ -638,20 +638,26 @@ private Q_SLOTS:
         QFETCH(QString, sheet);
         QFETCH(int, row);
         // Each sheet is imported once.
-        static QHash<QString, std::pair<sheetcorpus::Sheet, QList<std::optional<OCRMarkerCandidate>>>> read;
+        struct Read
+        {
+            sheetcorpus::Sheet sheet;
+            QList<std::optional<OCRMarkerCandidate>> given;
+            bool capitalsAreAcronyms = false;
+        };
+        static QHash<QString, Read> read;
         if (!read.contains(sheet)) {
             for (const sheetcorpus::Sheet &loaded : sheetcorpus::load(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/labelled"))) {
                 if (loaded.path == sheet) {
                     QString refusal;
-                    read.insert(sheet, {loaded, sheetcorpus::read(loaded, &refusal)});
+                    Read entry{loaded, {}, false};
+                    entry.given = sheetcorpus::read(loaded, &refusal, &entry.capitalsAreAcronyms);
+                    read.insert(sheet, entry);
                     QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
                 }
             }
         }
-        const auto &[labelled, given] = read.value(sheet);
-        const linecorpus::Row &expected = labelled.rows.at(row);
-        const std::optional<OCRMarkerCandidate> &actual = given.at(row);
-        linecorpus::verifyLabel(expected, actual);
+        const Read &labelled = read[sheet];
+        linecorpus::verifyLabel(labelled.sheet.rows.at(row), labelled.given.at(row), labelled.capitalsAreAcronyms);
     }
 
     void splitHeaderAndUnit_data()

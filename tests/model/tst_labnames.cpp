@@ -43,6 +43,15 @@ private Q_SLOTS:
             {"Glucose - Fasting (Hexokinase)", "Glucose"}, {"LDL Cholesterol (Calculated)", "LDL Cholesterol"},
             {"Cholestérol LDL calculé", "LDL Cholesterol"}, {"TESTOSTERONE, TOTAL, MS", "Testosterone"},
             {"Folate (serum)", "Folate"}, {"Mean Corpuscular Volume (MCV)", "MCV"},
+            // a description no table knows with an analyte's acronym in brackets at its end
+            {"CONTENUTO MEDIO DI HB (MCH)", "MCH"}, {"VOLUME GLOBULARE MEDIO (MCV)", "MCV"},
+            {"Indice di anisocitosi (RDW)", "RDW"}, {"Something (MCV) else", ""}, {"Ratio 2 (MCV)", ""},
+            // a differential count's count and share
+            {"Neutrophils", "Neutrophils %"}, {"NEUTROFILI #", "Neutrophils #"}, {"NEUTROFILI %", "Neutrophils %"},
+            {"Absolute Neutrophils", "Neutrophils #"}, {"Neutrophils abs.", "Neutrophils #"},
+            {"Eosinophils absolute", "Eosinophils #"}, {"Linfociti assoluti", "Lymphocytes #"}, {"NEUT#", "Neutrophils #"},
+            {"LYMPH%", "Lymphocytes %"}, {"% Monocytes", "Monocytes %"}, {"Basophils (abs)", "Basophils #"},
+            {"Hematocrit %", "Hematocrit"}, {"Platelet count", "Platelets"},
             {"Haemoglobin (LOINC: 718-7)", "Hemoglobin"}, {"Triglycerides LOINC 2571-8", "Triglycerides"},
             // a qualifier that changes what was measured stays part of the name
             {"Bilirubin (direct)", "Direct Bilirubin"}, {"Bilirubin, total", "Total Bilirubin"},
@@ -66,6 +75,32 @@ private Q_SLOTS:
         QFETCH(QString, canonical);
         QCOMPARE(LabNames::canonicalName(name).value_or(QString()), canonical);
         QCOMPARE(LabNames::isKnown(name), !canonical.isEmpty());
+    }
+
+    // A differential named without a marker is its count in a count's unit, its share in percent;
+    // a marker holds over the unit, and other analytes keep their name whatever the unit.
+    void canonicalNameInUnit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("a count per litre") << "Neutrophils" << "x10^9/L" << "Neutrophils #";
+        QTest::newRow("a count per microlitre in superscripts") << "NEUTROFILI" << "\u00d710\u00b3/\u00b5L" << "Neutrophils #";
+        QTest::newRow("cells per cubic millimetre") << "Linfociti" << "/mm3" << "Lymphocytes #";
+        QTest::newRow("percent") << "PMN" << "%" << "Neutrophils %";
+        QTest::newRow("a marker in words holds over the unit") << "Absolute Neutrophils" << "%" << "Neutrophils #";
+        QTest::newRow("no unit") << "Monocytes" << "" << "Monocytes %";
+        QTest::newRow("a marker holds over the unit") << "Eosinophils #" << "%" << "Eosinophils #";
+        QTest::newRow("another analyte") << "Hemoglobin" << "%" << "Hemoglobin";
+        QTest::newRow("not an analyte") << "Steps" << "/day" << "";
+    }
+
+    void canonicalNameInUnit()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        QFETCH(QString, canonical);
+        QCOMPARE(LabNames::canonicalName(name, unit).value_or(QString()), canonical);
     }
 
     void repairedName_data()
