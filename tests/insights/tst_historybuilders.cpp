@@ -402,6 +402,9 @@ private Q_SLOTS:
         QTest::newRow("micrograms") << "Iron" << QStringList{"ug/dL", "mcg/dL", "\u00b5g/dL"};
         QTest::newRow("microlitres") << "Platelets" << QStringList{"K/uL", "K/\u03bcL", "K/mcL"};
         QTest::newRow("square metres") << "eGFR" << QStringList{"mL/min/1.73m2", "mL/min/1.73m\u00b2", "ml/min/1,73 m\u00b2"};
+        QTest::newRow("powers of ten in superscripts and carets") << "WBC"
+                                                                  << QStringList{"\u00d710\u00b3/\u03bcL", "x10^3/\u00b5l", "10\u2079/L"};
+        QTest::newRow("powers of ten with an asterisk and an E") << "WBC" << QStringList{"10*3/uL", "x10E3/uL", "10e9/L"};
     }
 
     void threeSpellingsOfOneUnitAreOneSeries()
@@ -436,6 +439,74 @@ private Q_SLOTS:
         for (const HistoryPoint &p : series)
             shown.append(p.unit);
         QCOMPARE(shown, units);
+    }
+
+    // A differential's count and share, from one report or one sheet, are two series, each in one
+    // unit; a sheet that writes its other names in lower case keeps an index's capitals.
+    void namesOfOneRecordInHistory_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("units");
+        QTest::addColumn<QStringList>("markers");
+        QTest::newRow("a report's count and share") << "ocr" << QStringList{"NEUTROFILI #", "NEUTROFILI", "LINFOCITI"}
+                                                   << QStringList{"x10^3/\u00b5l", "%", "x10^3/\u00b5l"}
+                                                   << QStringList{"Neutrophils #", "Neutrophils %", "Lymphocytes #"};
+        QTest::newRow("a sheet's count and share") << "sheet" << QStringList{"NEUT#", "Neutrophils", "Monocytes"}
+                                                  << QStringList{"10^3/uL", "%", "x10E9/L"}
+                                                  << QStringList{"Neutrophils #", "Neutrophils %", "Monocytes #"};
+        QTest::newRow("a sheet's index in capitals") << "sheet" << QStringList{"DALY", "Steps", "QALY"}
+                                                    << QStringList{"years", "steps/day", "years"}
+                                                    << QStringList{"DALY", "Steps", "QALY"};
+        QTest::newRow("a sheet all in capitals") << "sheet" << QStringList{"DALY", "STEPS"}
+                                                << QStringList{"years", "steps/day"} << QStringList{"Daly", "Steps"};
+    }
+
+    void namesOfOneRecordInHistory()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, units);
+        QFETCH(QStringList, markers);
+        QList<HistoryPoint> points;
+        if (source == QLatin1String("ocr")) {
+            HealthReport report = library.reports.constFirst();
+            LocalOCRScan scan = *report.localScan;
+            scan.markers.clear();
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                OCRMarkerCandidate candidate;
+                candidate.name = names.at(i);
+                candidate.numericValue = 2.5 + double(i);
+                candidate.resultText = QString::number(candidate.numericValue);
+                candidate.unit = units.at(i);
+                candidate.rawLine = names.at(i) + QLatin1Char(' ') + candidate.resultText + QLatin1Char(' ') + units.at(i);
+                candidate.confidence = 0.9;
+                scan.markers.append(candidate);
+            }
+            report.localScan = scan;
+            points = OCRHistoryBuilder::points({report});
+        } else {
+            HealthDataSheet sheet;
+            sheet.id = QUuid::createUuid();
+            sheet.fileName = QStringLiteral("figures.csv");
+            sheet.isReviewed = true;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                SheetBiomarker row;
+                row.name = names.at(i);
+                row.numericValue = 2.5 + double(i);
+                row.hasNumericValue = true;
+                row.unit = units.at(i);
+                row.observedAt = day(2025, 1, 6);
+                sheet.biomarkers.append(row);
+            }
+            points = DataSheetHistoryBuilder::points({sheet}, true);
+        }
+        QStringList sorted = markers;
+        sorted.sort();
+        QCOMPARE(HealthHistoryBuilder::markerNames(points), sorted);
+        for (const QString &marker : std::as_const(markers))
+            QCOMPARE(HealthHistoryBuilder::comparableSeries(points, marker).size(), 1);
+        QCOMPARE(HealthHistoryBuilder::otherUnitCount(points), 0);
     }
 
     void comparableSeries()
