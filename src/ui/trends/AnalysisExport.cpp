@@ -3,7 +3,7 @@
 #include "ReportDetail.h"
 #include "TrendsRules.h"
 #include "model/RawEnum.h"
-#include "ui/ai/AiRules.h"
+#include "ui/ai/AiRecordText.h"
 
 namespace orvu::ui {
 

@@ -1,6 +1,6 @@
 #include "AnalyzedReports.h"
 
-#include "ui/ai/AiRules.h"
+#include "ui/ai/AiRecordText.h"
 
 namespace orvu::ui {
 

@@ -3,7 +3,7 @@
 #include "model/Json.h"
 #include "model/RawEnum.h"
 #include "model/TextRules.h"
-#include "ui/ai/AiRules.h"
+#include "ui/ai/AiRecordText.h"
 #include "ui/kit/ViewRules.h"
 
 #include <QSet>

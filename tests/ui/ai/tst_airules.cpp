@@ -3,7 +3,13 @@
 // grids' columns and the chat's composer, context line and captions.
 
 #include "model/ProviderPages.h"
+#include "ui/ai/AiRecordText.h"
 #include "ui/ai/AiRules.h"
+#include "ui/ai/ChatRules.h"
+#include "ui/ai/ConnectionSheetRules.h"
+#include "ui/ai/ConsentRules.h"
+#include "ui/ai/ProviderCardRules.h"
+#include "ui/ai/ProviderPickerRules.h"
 
 #include <QLocale>
 #include <QTest>
