@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardChromeGeometry.h"
+
 #include <QColor>
 #include <QList>
 #include <QQuickItem>
@@ -7,17 +9,17 @@
 
 namespace orvu::ui {
 
-// The chrome of a card in two scene-graph nodes at most: a soft shadow, and one node for the fill
-// and a rounded outline stroked with a diagonal gradient (top-leading to bottom-trailing through
-// three evenly spaced stops, the line centred on the item's bounds). Edges are smoothed by a
-// one-pixel fringe in the geometry, so no multisampled layer is needed.
+// The chrome of a card as an item: a soft shadow, a fill and a rounded outline stroked with a
+// diagonal gradient (top-leading to bottom-trailing through three evenly spaced stops, the line
+// centred on the item's bounds). Edges are smoothed by a one-pixel fringe in the geometry, so no
+// multisampled layer is needed.
 //
-// With OpenGL (or any hardware scene graph) the fill and border are one vertex-coloured geometry
-// that batches with every other card's, and every shadow of the same radius, blur and colour
-// shares one nine-slice texture per window. With the software scene graph one node paints the
-// whole chrome. Shadows are rendered at the device pixel ratio, so fractional scales show no seam;
-// their blur is made on a pool thread as soon as the card's look and window are known
-// (ShadowSlices), so the frame that first draws a card does not make it.
+// The item holds the look and picks the node that draws it: with OpenGL (or any hardware scene
+// graph) CardChromeHardwareNode, whose fill and border batch with every other card's; with the
+// software scene graph CardChromeSoftwareNode, which paints the whole chrome. The shapes both
+// draw are worked out in CardChromeGeometry. Shadows are rendered at the device pixel ratio, so
+// fractional scales show no seam; their blur is made on a pool thread as soon as the card's look
+// and window are known (ShadowSlices), so the frame that first draws a card does not make it.
 //
 // Transparent parts are left out: a transparent fill, a zero border width or a transparent
 // shadow colour draws nothing for that part.
@@ -56,26 +58,6 @@ public:
     qreal shadowOffsetY() const { return m_offsetY; }
     void setShadowOffsetY(qreal offset);
 
-    // What the chrome draws, for the nodes and for tests.
-    struct Look
-    {
-        qreal width = 0;
-        qreal height = 0;
-        qreal radius = 0;
-        QColor fill;
-        qreal borderWidth = 0;
-        QList<QColor> stops;
-        QColor shadow;
-        qreal blur = 0;
-        qreal offsetX = 0;
-        qreal offsetY = 0;
-        bool hasFill() const { return fill.isValid() && fill.alpha() > 0; }
-        bool hasBorder() const;
-        bool hasShadow() const { return shadow.isValid() && shadow.alpha() > 0; }
-        // The colour of the border gradient at a point of the item.
-        QColor borderColourAt(qreal x, qreal y) const;
-    };
-
 Q_SIGNALS:
     void chromeChanged();
 
@@ -89,7 +71,7 @@ private:
     void changed();
     // Has the shadow's slices made off the drawing thread ahead of the first frame that draws it.
     void prepareShadow();
-    Look look() const;
+    ChromeLook look() const;
 
     qreal m_radius = 0;
     QColor m_fill = Qt::transparent;
