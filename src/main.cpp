@@ -10,6 +10,7 @@
 #include "model/Fmt.h"
 #include "model/LabNames.h"
 #include "ui/kit/Kit.h"
+#include "ui/shell/PrivacyRules.h"
 #include "ui/shell/SceneGraphChoice.h"
 #include "ui/shell/Shell.h"
 #include "ui/shell/SlicedIncubation.h"
@@ -46,10 +47,16 @@ QString vaultStateLine(const AppModel &model)
     const QString status = model.vaultStatusText().value_or(QString());
     if (!model.isLocalVaultReady())
         return QStringLiteral("Vault blocked: ") + status;
-    QString line = QStringLiteral("Vault ready: %1 records, %2 data sheets, %3 measurements.")
-                       .arg(model.reportList().size())
-                       .arg(model.dataSheetList().size())
-                       .arg(model.measurementList().size());
+    // Originals the library names that the vault lacks: not ready, whatever else holds.
+    const std::optional<QString> missing =
+        ui::rules::missingOriginalsNote(model.missingOriginalCount(), model.unnamedOriginalsFolder());
+    QString line = (missing ? QStringLiteral("Vault needs attention: ") : QStringLiteral("Vault ready: "))
+                   + QStringLiteral("%1 records, %2 data sheets, %3 measurements.")
+                         .arg(model.reportList().size())
+                         .arg(model.dataSheetList().size())
+                         .arg(model.measurementList().size());
+    if (missing)
+        line += QLatin1Char(' ') + *missing;
     if (!status.isEmpty())
         line += QLatin1Char(' ') + status;
     return line;

@@ -60,6 +60,11 @@ AppModel::AppModel(Ports ports, QObject *parent)
     });
     for (auto signal : {&AppModel::recordsChanged, &AppModel::completedActionDatesChanged})
         connect(this, signal, this, [this] { m_timelineEvents.invalidate(); });
+    // The missing originals are counted of the records still listed.
+    connect(this, &AppModel::recordsChanged, this, [this] {
+        if (!m_missingOriginals.isEmpty())
+            Q_EMIT missingOriginalsChanged();
+    });
     for (auto signal : {&AppModel::isLocalVaultReadyChanged, &AppModel::clientNameChanged, &AppModel::reportsChanged,
                         &AppModel::dataSheetsChanged})
         connect(this, signal, this, [this] {
@@ -382,14 +387,22 @@ void AppModel::dropWaitingSaves()
     resolveSaveWaiters(m_lastSaveSequence, false);
 }
 
-bool AppModel::requireLoadedWorkspace()
+std::optional<QString> AppModel::changeRefusal() const
 {
     if (m_workspaceLoaded)
-        return !refuseWhileReadOnly();
+        return m_libraryReadOnly ? std::optional(FileSystemError::laterVersionSentence) : std::nullopt;
     // Locked: the call is refused, nothing failed.
-    if (!m_isPrivacyLocked)
-        showToast(m_vaultStatusMessage.value_or(saveFailureToast));
-    return false;
+    if (m_isPrivacyLocked)
+        return QString();
+    return m_vaultStatusMessage.value_or(saveFailureToast);
+}
+
+bool AppModel::requireLoadedWorkspace()
+{
+    const std::optional<QString> refusal = changeRefusal();
+    if (refusal && !refusal->isEmpty())
+        showToast(*refusal);
+    return !refusal;
 }
 
 void AppModel::cancelInFlightOperations()
@@ -550,7 +563,8 @@ void AppModel::setSelectedReportID(const QVariant &id)
 
 void AppModel::setShowingAddReport(bool showing)
 {
-    if (m_showingAddReport == showing)
+    // A later version's library: the sheet does not open, and says why.
+    if (m_showingAddReport == showing || (showing && refuseWhileReadOnly()))
         return;
     m_showingAddReport = showing;
     Q_EMIT showingAddReportChanged();
@@ -558,7 +572,8 @@ void AppModel::setShowingAddReport(bool showing)
 
 void AppModel::setShowingAddDataSheet(bool showing)
 {
-    if (m_showingAddDataSheet == showing)
+    // A later version's library: the sheet does not open, and says why.
+    if (m_showingAddDataSheet == showing || (showing && refuseWhileReadOnly()))
         return;
     m_showingAddDataSheet = showing;
     Q_EMIT showingAddDataSheetChanged();
@@ -566,7 +581,8 @@ void AppModel::setShowingAddDataSheet(bool showing)
 
 void AppModel::setShowingQuickEntry(bool showing)
 {
-    if (m_showingQuickEntry == showing)
+    // A later version's library: the sheet does not open, and says why.
+    if (m_showingQuickEntry == showing || (showing && refuseWhileReadOnly()))
         return;
     m_showingQuickEntry = showing;
     Q_EMIT showingQuickEntryChanged();

@@ -166,10 +166,13 @@ public:
     // The library holds what only a later version of Orvu knows: it is shown, and every change of
     // it is refused with FileSystemError::laterVersionSentence.
     Q_PROPERTY(bool isLibraryReadOnly READ isLibraryReadOnly NOTIFY isLibraryReadOnlyChanged)
-    // Sealed files in the Vault folder that no record of the library names, counted when the
-    // library opens (never removed: a restored backup may name them again), and that folder.
+    // Files in the Vault folder that no record of the library names, sealed or not, counted when
+    // the library opens (never removed: a restored backup may name them again), and that folder.
     Q_PROPERTY(int unnamedOriginalCount READ unnamedOriginalCount NOTIFY unnamedOriginalsChanged)
     Q_PROPERTY(QString unnamedOriginalsFolder READ unnamedOriginalsFolder NOTIFY unnamedOriginalsChanged)
+    // Records of the library whose originals the Vault folder (unnamedOriginalsFolder) lacked when
+    // the library opened, of those still in the library.
+    Q_PROPERTY(int missingOriginalCount READ missingOriginalCount NOTIFY missingOriginalsChanged)
     // Why this window does not open the vault at all (its data folder could not be locked), or
     // empty. Set once, at construction.
     Q_PROPERTY(QString vaultRefusal READ vaultRefusal CONSTANT)
@@ -418,6 +421,10 @@ public:
     // --- toasts --------------------------------------------------------------------------------------
     // Shows `message`; it clears itself 2.6 seconds later if it is still the text shown.
     Q_INVOKABLE void showToast(const QString &message);
+    // For entry points that change the library, and for views before they open a question, sheet
+    // or file chooser that leads to such a change: true (and the later-version sentence shown)
+    // when the library is a later version's and stays as it is.
+    Q_INVOKABLE bool refuseWhileReadOnly();
 
     // --- providers -----------------------------------------------------------------------------------
     Q_INVOKABLE void showConnection(orvu::app::AppModel::Provider provider);
@@ -521,6 +528,7 @@ public:
     bool isLibraryReadOnly() const { return m_libraryReadOnly; }
     int unnamedOriginalCount() const { return int(m_unnamedOriginals.size()); }
     QString unnamedOriginalsFolder() const { return m_unnamedOriginalsFolder; }
+    int missingOriginalCount() const;
     QString vaultRefusal() const { return m_vaultRefusal; }
     bool showingAddReport() const { return m_showingAddReport; }
     bool showingAddDataSheet() const { return m_showingAddDataSheet; }
@@ -707,6 +715,7 @@ Q_SIGNALS:
     void vaultStatusMessageChanged();
     void isLibraryReadOnlyChanged();
     void unnamedOriginalsChanged();
+    void missingOriginalsChanged();
     void workspaceGenerationChanged();
     void showingAddReportChanged();
     void showingAddDataSheetChanged();
@@ -810,15 +819,12 @@ private:
     // items may be left (`keyringCleared` false).
     static QString everythingDeletedText(bool keyringCleared, const QStringList &leftovers);
     void announceEverythingDeleted(bool keyringCleared, const QStringList &leftovers);
-    // For entry points that change the library: true (and the later-version sentence shown) when
-    // the library is a later version's and stays as it is.
-    bool refuseWhileReadOnly();
     // The report and value position of a local extraction's value the user is about to change;
     // none (and the reason said) when the library is read-only or the value is not there.
     std::optional<std::pair<qsizetype, qsizetype>> changeableLocalValue(const QString &reportID,
                                                                         const QString &valueKey);
     void setLibraryReadOnly(bool readOnly);
-    void setUnnamedOriginals(QStringList names, QString folder);
+    void setOriginalsInVault(LocalEncryptedStore::OriginalsInVault originals);
     // Hands the current state to the writer (with the originals its save records as to be
     // removed); its sequence number.
     quint64 handOverSave(bool removesRecords, QStringList removedOriginals = {});
@@ -842,6 +848,9 @@ private:
     // failure) shows the vault status (or the save-failure sentence when there is none), or for
     // a later version's library its sentence, as a toast.
     bool requireLoadedWorkspace();
+    // What requireLoadedWorkspace says: none when a change can be made; the empty text while
+    // privacy-locked (refused, nothing to say).
+    std::optional<QString> changeRefusal() const;
     // Cancels every running operation and clears the sensitive clipboard text that is still ours.
     void cancelInFlightOperations();
 
@@ -885,7 +894,9 @@ private:
         bool readOnly = false;
         // What the start could not finish, for the vault's status (an unreadable journal).
         QString journalNotice;
-        LocalEncryptedStore::UnnamedOriginals unnamed;
+        // The recovered library could not be written back (why), for the vault's status.
+        QString writeBackFailure;
+        LocalEncryptedStore::OriginalsInVault originals;
         std::optional<QByteArray> photo;
         bool photoFailed = false;
     };
@@ -1225,6 +1236,7 @@ private:
     bool m_libraryReadOnly = false;
     QStringList m_unnamedOriginals;
     QString m_unnamedOriginalsFolder;
+    QSet<QUuid> m_missingOriginals;
     // Set at construction when the vault refuses to be opened (see VaultPort::refusal).
     QString m_vaultRefusal;
     std::optional<AnalysisRequest> m_pendingAnalysisRequest;

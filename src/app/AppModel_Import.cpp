@@ -132,9 +132,13 @@ QCoro::Task<std::optional<AppModel::ImportedFile>> AppModel::readImportFile(Oper
                                                                             qint64 largest, ImportTexts texts)
 {
     // Sealing an original needs the vault key: while the vault is blocked it would make a new one
-    // and leave the stored library unreadable.
-    if (!requireLoadedWorkspace())
+    // and leave the stored library unreadable. The refusal is the import's own reason (a batch
+    // names it beside the file).
+    if (const std::optional<QString> refusal = changeRefusal()) {
+        if (!refusal->isEmpty())
+            refuseImport(*refusal);
         co_return std::nullopt;
+    }
     if (!url.isLocalFile()) {
         refuseImport(texts.notAFile);
         co_return std::nullopt;

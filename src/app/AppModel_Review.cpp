@@ -169,6 +169,9 @@ void AppModel::setMarkerCorrection(const QVariant &correction)
 {
     std::optional<QVariantMap> value;
     if (!correction.isNull() && correction.isValid()) {
+        // A later version's library: the correction sheet does not open, and says why.
+        if (refuseWhileReadOnly())
+            return;
         const QVariantMap map = correction.toMap();
         const QString reportID = map.value(QStringLiteral("reportID")).toString();
         const QString provider = map.value(QStringLiteral("provider")).toString();

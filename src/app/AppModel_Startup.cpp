@@ -56,6 +56,12 @@ QString keptDamagedText(const QString &fileName)
 {
     return QStringLiteral(" The library that could not be opened was kept as ") + fileName + QLatin1Char('.');
 }
+// A recovery that could not put the recovered library back in place, and why.
+QString notWrittenBackText(const QString &reason)
+{
+    return QStringLiteral("The recovered library could not be written back: ") + reason
+           + QStringLiteral(" Orvu tries again at the next save.");
+}
 // Where the journal that could not be read was kept, so that it can be found and handed on.
 QString unreadableJournalText(const QString &keptAs, VaultPort &vault)
 {
@@ -296,6 +302,13 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
         opened.outcome = OpenedLibrary::Outcome::fresh;
         opened.state = OrvuState::empty();
         opened.state.profileName = legacyName;
+        // No library: the first save writes one only while there is still none.
+        vault.rememberNoLibrary();
+        // Whatever the Vault folder holds besides (nothing sealed) is counted.
+        try {
+            opened.originals = vault.originalsInVault(opened.state);
+        } catch (const std::exception &) {
+        }
         return opened;
     }
 
@@ -321,10 +334,12 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
         if (finished.outcome == LocalEncryptedStore::Finishing::Outcome::unreadableJournal)
             opened.journalNotice = unreadableJournalText(finished.keptJournal, vault);
     }
-    // What no record names is kept; the vault card says how many there are, and where.
+    // What no record names is kept, and what the library names may be missing; the vault card
+    // says how many there are, and where. (A later version's library may name files in ways
+    // this version does not know.)
     if (!opened.readOnly) {
         try {
-            opened.unnamed = vault.unnamedOriginals(loaded.state);
+            opened.originals = vault.originalsInVault(loaded.state);
         } catch (const std::exception &) {
             // Not counted: the card then says nothing of them.
         }
@@ -333,6 +348,7 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
     opened.outcome = OpenedLibrary::Outcome::stored;
     opened.recovered = loaded.recoveredFromBackup;
     opened.keptDamaged = loaded.keptDamagedLibrary;
+    opened.writeBackFailure = loaded.writeBackFailure;
     OrvuState &state = opened.state;
     state = std::move(loaded.state);
     state.profileName = sanitizedProfileName(state.profileName);
@@ -395,7 +411,7 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
         m_publishedALibrary = true;
         setWorkspaceLoaded(true);
         setLibraryReadOnly(false);
-        setUnnamedOriginals({}, QString());
+        setOriginalsInVault(std::move(opened.originals));
         applyState(opened.state);
         m_persistedState = opened.state;
         setProfilePhotoBytes(std::nullopt);
@@ -418,7 +434,7 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
     setLibraryReadOnly(opened.readOnly);
     applyState(state);
     m_persistedState = state;
-    setUnnamedOriginals(opened.unnamed.names, opened.unnamed.folder);
+    setOriginalsInVault(std::move(opened.originals));
 
     setProfilePhotoBytes(opened.photoFailed ? std::nullopt : std::move(opened.photo));
     setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
@@ -427,6 +443,8 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
     QStringList status;
     if (opened.recovered)
         status.append(opened.keptDamaged.isEmpty() ? recoveredText : recoveredText + keptDamagedText(opened.keptDamaged));
+    if (!opened.writeBackFailure.isEmpty())
+        status.append(notWrittenBackText(opened.writeBackFailure));
     if (opened.readOnly)
         status.append(FileSystemError::laterVersionSentence);
     if (!opened.journalNotice.isEmpty())

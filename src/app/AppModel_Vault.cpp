@@ -37,13 +37,32 @@ void AppModel::setLibraryReadOnly(bool readOnly)
 
 // --- originals no record names -----------------------------------------------------------------------
 
-void AppModel::setUnnamedOriginals(QStringList names, QString folder)
+void AppModel::setOriginalsInVault(LocalEncryptedStore::OriginalsInVault originals)
 {
-    if (m_unnamedOriginals == names && m_unnamedOriginalsFolder == folder)
-        return;
-    m_unnamedOriginals = std::move(names);
-    m_unnamedOriginalsFolder = std::move(folder);
-    Q_EMIT unnamedOriginalsChanged();
+    const QSet<QUuid> missing(originals.missing.cbegin(), originals.missing.cend());
+    if (m_unnamedOriginals != originals.unnamed || m_unnamedOriginalsFolder != originals.folder) {
+        m_unnamedOriginals = std::move(originals.unnamed);
+        m_unnamedOriginalsFolder = std::move(originals.folder);
+        Q_EMIT unnamedOriginalsChanged();
+    }
+    if (m_missingOriginals != missing) {
+        m_missingOriginals = missing;
+        Q_EMIT missingOriginalsChanged();
+    }
+}
+
+int AppModel::missingOriginalCount() const
+{
+    if (m_missingOriginals.isEmpty())
+        return 0;
+    // Of the records still listed: one deleted since no longer counts, one restored by a failed
+    // save's rollback counts again.
+    int count = 0;
+    for (const HealthReport &report : m_reports)
+        count += m_missingOriginals.contains(report.id) ? 1 : 0;
+    for (const HealthDataSheet &sheet : m_dataSheets)
+        count += m_missingOriginals.contains(sheet.id) ? 1 : 0;
+    return count;
 }
 
 // --- deleting everything -----------------------------------------------------------------------------
@@ -112,6 +131,9 @@ void AppModel::announceEverythingDeleted(bool keyringCleared, const QStringList 
 
 void AppModel::deleteAllData()
 {
+    // A later version's vault is kept exactly as it is (the view asks before its question).
+    if (refuseWhileReadOnly())
+        return;
     m_generation.bump();
     Q_EMIT workspaceGenerationChanged();
     // An import sealing its original now ends first (the removal below takes its file and key);
@@ -182,7 +204,7 @@ void AppModel::deleteAllData()
     setWorkspaceLoaded(true);
 
     setLibraryReadOnly(false);
-    setUnnamedOriginals({}, QString());
+    setOriginalsInVault({});
     setShowingProfileSetup(true);
     announceEverythingDeleted(keyringCleared, leftovers);
 }

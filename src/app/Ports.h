@@ -46,6 +46,9 @@ public:
     virtual ~VaultPort() = default;
     virtual bool hasStoredData() = 0;
     virtual LocalEncryptedStore::StateLoadResult loadStateWithRecovery() = 0;
+    // A start that found no stored data: the first save refuses a library that appeared since
+    // (LocalEncryptedStore::rememberNoLibrary).
+    virtual void rememberNoLibrary() = 0;
     virtual void saveState(const OrvuState &state) = 0;
     // saveState for a change that removes records: the originals at `removedOriginals` (stored
     // paths) are recorded as to be removed before the library is written, and afterwards the
@@ -76,8 +79,9 @@ public:
     // After the first load of a run: finishes the imports and removals the vault recorded before
     // a run ended (LocalEncryptedStore::finishRecordedIntents). Never throws.
     virtual LocalEncryptedStore::Finishing finishRecordedIntents() = 0;
-    // The sealed files in the Vault folder that `library` does not name (never removed).
-    virtual LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &library) = 0;
+    // The files in the Vault folder that `library` does not name (never removed), and the
+    // records whose originals are not there.
+    virtual LocalEncryptedStore::OriginalsInVault originalsInVault(const OrvuState &library) = 0;
     // Why this process must not open the vault at all (it could not lock its data folder), or
     // none. A vault that refuses throws from every other call.
     virtual std::optional<QString> refusal() { return std::nullopt; }

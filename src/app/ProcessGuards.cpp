@@ -23,28 +23,36 @@
 
 namespace orvu::app {
 
+namespace {
+
+// The data folder as the system reaches it: the same folder through another spelling of its path
+// (a link, "..") is the same vault.
+QString resolvedFolder(const QString &dataFolder)
+{
+    try {
+        return privatefiles::resolvedPath(dataFolder);
+    } catch (const FileSystemError &) {
+        return dataFolder; // a link loop: nothing can be stored there anyway
+    }
+}
+
+} // namespace
+
 QString VaultProcessLock::lockPathFor(const QString &dataFolder)
 {
-    // The same folder through another spelling of its path (a link, "..") is the same vault.
-    QString folder;
-    try {
-        folder = privatefiles::resolvedPath(dataFolder);
-    } catch (const FileSystemError &) {
-        folder = dataFolder; // a link loop: nothing can be stored there anyway
-    }
-    return folder + QLatin1Char('/') + LocalEncryptedStore::processLockFileName;
+    return resolvedFolder(dataFolder) + QLatin1Char('/') + LocalEncryptedStore::processLockFileName;
 }
 
 VaultProcessLock::VaultProcessLock(const QString &dataFolder)
     : m_dataFolder(dataFolder)
+    , m_folder(resolvedFolder(dataFolder))
     , m_path(lockPathFor(dataFolder))
 {
 }
 
 VaultProcessLock::~VaultProcessLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // the only descriptor: the lock goes with it
+    unlock(); // the only descriptors: the locks go with them
 }
 
 VaultProcessLock::Outcome VaultProcessLock::lock(std::chrono::milliseconds readersWait)
@@ -55,7 +63,7 @@ VaultProcessLock::Outcome VaultProcessLock::lock(std::chrono::milliseconds reade
         const Outcome outcome = take(true, true);
         if (outcome != Outcome::heldElsewhere || !onlyReadersHold() || waited.elapsed() >= readersWait.count())
             return outcome;
-        // A run that only looks holds it for as long as one read takes.
+        // A run that only looks holds them for as long as one read takes.
         QThread::msleep(50);
     }
 }
@@ -67,19 +75,29 @@ VaultProcessLock::Outcome VaultProcessLock::lockToRead()
 
 void VaultProcessLock::unlock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    for (int *fd : {&m_fileFd, &m_folderFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 bool VaultProcessLock::onlyReadersHold() const
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool shared = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-    ::close(fd);
-    return shared;
+    for (const bool folder : {true, false}) {
+        const QByteArray path = QFile::encodeName(folder ? m_folder : m_path);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;
+            return false;
+        }
+        const bool shared = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        ::close(fd);
+        if (!shared)
+            return false;
+    }
+    return true;
 }
 
 VaultProcessLock::Outcome VaultProcessLock::take(bool exclusive, bool create)
@@ -87,36 +105,54 @@ VaultProcessLock::Outcome VaultProcessLock::take(bool exclusive, bool create)
     if (isLocked())
         return Outcome::locked;
     m_problem.clear();
-    const auto unavailable = [this](const QString &where, int error) {
-        char buffer[256] = {};
-        m_problem = where + QStringLiteral(": ")
-                    + (error == ELOOP ? QStringLiteral("it is a symbolic link")
-                       : error == 0   ? QStringLiteral("it is not a regular file")
-                                      : QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer)));
-        return Outcome::unavailable;
-    };
     if (create) {
         try {
             privatefiles::createFolders(m_dataFolder);
         } catch (const FileSystemError &error) {
-            return unavailable(error.path(), error.errorNumber());
+            char buffer[256] = {};
+            m_problem = error.path() + QStringLiteral(": ")
+                        + QString::fromLocal8Bit(strerror_r(error.errorNumber(), buffer, sizeof buffer));
+            return Outcome::unavailable;
         }
     }
-    const QByteArray path = QFile::encodeName(m_path);
+    // The folder first: a lock file written anew by another program cannot take it away.
+    const Outcome folder = takeOne(m_folder, true, exclusive, create, m_folderFd);
+    if (folder != Outcome::locked || m_folderFd < 0)
+        return folder; // held, refused, or (only looking) no data folder: nothing to lock
+    const Outcome file = takeOne(m_path, false, exclusive, create, m_fileFd);
+    if (file != Outcome::locked)
+        unlock();
+    return file;
+}
+
+VaultProcessLock::Outcome VaultProcessLock::takeOne(const QString &path, bool folder, bool exclusive, bool create,
+                                                    int &held)
+{
+    const auto unavailable = [this, &path](int error) {
+        char buffer[256] = {};
+        m_problem = path + QStringLiteral(": ")
+                    + (error == ELOOP ? QStringLiteral("it is a symbolic link")
+                       : error == 0   ? (QStringLiteral("it is not a ") + (path == m_folder ? QStringLiteral("folder")
+                                                                                       : QStringLiteral("regular file")))
+                                      : QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer)));
+        return Outcome::unavailable;
+    };
+    const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: a FIFO in the lock file's place does not hang the start.
-    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
-    const int fd = ::open(path.constData(), flags, S_IRUSR | S_IWUSR);
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
+                      | (folder ? O_DIRECTORY : (create ? O_CREAT : 0));
+    const int fd = ::open(name.constData(), flags, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         if (!create && errno == ENOENT)
-            return Outcome::locked;
-        return unavailable(m_path, errno);
+            return Outcome::locked; // nothing there: no process can hold it
+        return unavailable(errno);
     }
-    // Only a file can be locked the way every copy of Orvu locks it.
+    // Only a folder, and a file, can be locked the way every copy of Orvu locks them.
     struct stat status{};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (::fstat(fd, &status) != 0 || (folder ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode))) {
+        const int error = !folder && S_ISDIR(status.st_mode) ? EISDIR : 0;
         ::close(fd);
-        return unavailable(m_path, error);
+        return unavailable(error);
     }
     for (;;) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
@@ -127,9 +163,9 @@ VaultProcessLock::Outcome VaultProcessLock::take(bool exclusive, bool create)
         ::close(fd);
         if (error == EWOULDBLOCK)
             return Outcome::heldElsewhere;
-        return unavailable(m_path, error);
+        return unavailable(error);
     }
-    m_fd = fd;
+    held = fd;
     return Outcome::locked;
 }
 

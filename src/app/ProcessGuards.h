@@ -8,12 +8,16 @@
 
 namespace orvu::app {
 
-// One process per vault: an advisory lock (flock) on the file ".Orvu.lock" beside the vault
-// folder, in the data folder that holds it, reached by that folder's resolved path. The vault
-// reached through a link, or from a session with another runtime folder, is the same file and
-// the same lock. The lock goes with its process, however it ends; the file stays. It lies beside
-// the vault folder rather than in it, so that deleting everything (which moves that folder
-// aside) leaves the running process holding it.
+// One process per vault: advisory locks (flock) on the data folder that holds the vault folder,
+// reached by its resolved path, and on the file ".Orvu.lock" in it, beside the vault folder. The
+// vault reached through a link, or from a session with another runtime folder, is the same folder
+// and the same locks. The locks go with their process, however it ends; the file stays.
+//
+// The data folder itself is what guards the vault: a sync tool or a restore that writes
+// ".Orvu.lock" anew (a new file under the old name) leaves the locked folder in place, so a second
+// process still finds it held. The lock file is held as well, for copies of Orvu that lock only
+// that file. Both lie outside the vault folder, so that deleting everything (which moves that
+// folder aside) leaves the running process holding them.
 class VaultProcessLock
 {
 public:
@@ -29,24 +33,24 @@ public:
         unavailable,   // the lock cannot be taken at all (see problem())
     };
     // For a run that opens the vault: makes the data folder and the lock file when missing and
-    // takes the lock exclusively. Another window holding it is heldElsewhere at once; runs that
-    // only look (which hold it shared, and only while they read) are waited for, up to
-    // `readersWait`. Anything else that keeps the lock from being taken (a link or something
-    // other than a file in its place, a file or folder that cannot be opened or made, a file
-    // system without locks) is unavailable: the vault must then not be opened, since another
-    // copy might have it open unseen.
+    // takes both locks exclusively, the folder's first. Another window holding either is
+    // heldElsewhere at once; runs that only look (which hold them shared, and only while they
+    // read) are waited for, up to `readersWait`. Anything else that keeps a lock from being taken
+    // (a link or something other than a file in the lock file's place, a file or folder that
+    // cannot be opened or made, a file system without locks) is unavailable: the vault must then
+    // not be opened, since another copy might have it open unseen.
     Outcome lock(std::chrono::milliseconds readersWait = std::chrono::seconds(10));
-    // For a run that only looks: creates nothing. Takes a shared lock when the lock file exists
-    // (heldElsewhere while a process has the vault open); without one, no process can have the
-    // vault open, and `locked` is returned with nothing held.
+    // For a run that only looks: creates nothing. Takes both locks shared where they exist
+    // (heldElsewhere while a process has the vault open); without a data folder no process can
+    // have the vault open, and `locked` is returned with nothing held.
     Outcome lockToRead();
     // Lets go of the lock (a run that only looks holds it only while it reads).
     void unlock();
-    bool isLocked() const { return m_fd >= 0; }
+    bool isLocked() const { return m_folderFd >= 0 || m_fileFd >= 0; }
     // Where the lock file lives.
     QString path() const { return m_path; }
-    // Why the last lock() was unavailable: the lock file's path and the reason ("…/.Orvu.lock:
-    // Permission denied"); empty otherwise.
+    // Why the last lock() was unavailable: the path of what could not be locked (the lock file,
+    // or the data folder) and the reason ("…/.Orvu.lock: Permission denied"); empty otherwise.
     QString problem() const { return m_problem; }
 
     // The lock file of the vault in `dataFolder`.
@@ -54,13 +58,18 @@ public:
 
 private:
     Outcome take(bool exclusive, bool create);
-    // Whether the lock is held only by readers (a shared lock can still be had).
+    // Opens and locks what is at `path` (the data folder, or the lock file) into `fd`.
+    Outcome takeOne(const QString &path, bool folder, bool exclusive, bool create, int &fd);
+    // Whether the data folder and the lock file are held only by readers (a shared lock can
+    // still be had on both).
     bool onlyReadersHold() const;
 
     QString m_dataFolder;
+    QString m_folder; // the data folder's resolved path
     QString m_path;
     QString m_problem;
-    int m_fd = -1;
+    int m_folderFd = -1;
+    int m_fileFd = -1;
 };
 
 // A run that only looks found the vault opened by a window since it started.

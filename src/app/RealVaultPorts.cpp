@@ -19,6 +19,7 @@ public:
         : m_store(dataFolder.isEmpty() ? LocalEncryptedStore() : LocalEncryptedStore(dataFolder)) {}
     bool hasStoredData() override { return m_store.hasStoredData(); }
     LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_store.loadStateWithRecovery(); }
+    void rememberNoLibrary() override { m_store.rememberNoLibrary(); }
     void saveState(const OrvuState &state) override { m_store.saveState(state); }
     void saveStateAfterRemoval(const OrvuState &state, const QStringList &removedOriginals) override
     {
@@ -38,9 +39,9 @@ public:
     LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override { return m_store.unfinishedDeletion(); }
     QString rootDirectory() override { return m_store.rootDirectory(); }
     LocalEncryptedStore::Finishing finishRecordedIntents() override { return m_store.finishRecordedIntents(); }
-    LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &library) override
+    LocalEncryptedStore::OriginalsInVault originalsInVault(const OrvuState &library) override
     {
-        return m_store.unnamedOriginals(library);
+        return m_store.originalsInVault(library);
     }
 
 private:
@@ -69,6 +70,7 @@ public:
     {
         return reading([&] { return m_store.readStateWithoutChanges(); });
     }
+    void rememberNoLibrary() override {}
     void saveState(const OrvuState &) override {}
     void saveStateAfterRemoval(const OrvuState &, const QStringList &) override {}
     QString storeReport(const QByteArray &, const QUuid &) override { throw SecureStoreError::invalidState(); }
@@ -98,7 +100,11 @@ public:
     }
     QString rootDirectory() override { return m_store.rootDirectory(); }
     LocalEncryptedStore::Finishing finishRecordedIntents() override { return {}; }
-    LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &) override { return {}; }
+    // Only looks into the folder.
+    LocalEncryptedStore::OriginalsInVault originalsInVault(const OrvuState &library) override
+    {
+        return reading([&] { return m_store.originalsInVault(library); });
+    }
 
 private:
     template<typename Read>
@@ -123,6 +129,7 @@ public:
     std::optional<QString> refusal() override { return m_reason; }
     bool hasStoredData() override { refuse(); }
     LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { refuse(); }
+    void rememberNoLibrary() override { refuse(); }
     void saveState(const OrvuState &) override { refuse(); }
     void saveStateAfterRemoval(const OrvuState &, const QStringList &) override { refuse(); }
     QString storeReport(const QByteArray &, const QUuid &) override { refuse(); }
@@ -142,7 +149,7 @@ public:
     }
     QString rootDirectory() override { refuse(); }
     LocalEncryptedStore::Finishing finishRecordedIntents() override { return {}; }
-    LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &) override { return {}; }
+    LocalEncryptedStore::OriginalsInVault originalsInVault(const OrvuState &) override { return {}; }
 
 private:
     [[noreturn]] void refuse() const { throw VaultRefusedError(m_reason); }

@@ -46,6 +46,12 @@ struct LibraryFile::Stamp
     bool known = false;               // false: nothing read or written yet, no comparison
     std::optional<QByteArray> digest; // none: there was no library file
     bool laterVersion = false;
+    // A recovery's write-back is still to be done: `digest` is what stands at library.orvu (the
+    // damaged library, or none), and the previous copy holds the library shown.
+    bool unwritten = false;
+    // What stands there is the damaged library that was too large to read: a file over the read
+    // limit is taken for it.
+    bool unwrittenTooLarge = false;
 };
 
 LibraryFile::LibraryFile(VaultFolder folder) : m_folder(std::move(folder)), m_stamp(std::make_shared<Stamp>()) {}
@@ -72,12 +78,33 @@ QString LibraryFile::damagedLibraryName(const QDateTime &keptAt, int attempt)
     return name + QStringLiteral(".orvu");
 }
 
-void LibraryFile::remember(std::optional<QByteArray> digest, bool laterVersion) const
+void LibraryFile::remember(std::optional<QByteArray> digest, bool laterVersion, bool unwritten, bool unwrittenTooLarge) const
 {
     const std::lock_guard lock(m_stamp->mutex);
     m_stamp->known = true;
     m_stamp->digest = std::move(digest);
     m_stamp->laterVersion = laterVersion;
+    m_stamp->unwritten = unwritten;
+    m_stamp->unwrittenTooLarge = unwrittenTooLarge;
+}
+
+bool LibraryFile::rememberUnwritten(const QString &library, const QByteArray &copyDigest) const
+{
+    // Judged by what stands there now, whichever step failed.
+    std::optional<QByteArray> standing;
+    bool tooLarge = false;
+    try {
+        if (privatefiles::isPresent(library))
+            standing = digestOf(privatefiles::readFile(library, libraryReadLimit, m_readHook));
+    } catch (const FileSystemError &error) {
+        // A file that cannot be read at all fails the next save's own read, with its reason.
+        tooLarge = error.problem() == Problem::tooLarge;
+    } catch (const OrvuError &) {
+    }
+    // Written after all (a later step failed): nothing is left to do.
+    const bool unwritten = standing != copyDigest;
+    remember(std::move(standing), false, unwritten, unwritten && tooLarge);
+    return unwritten;
 }
 
 void LibraryFile::rememberNoLibrary() const
@@ -134,7 +161,7 @@ LibraryFile::Loaded LibraryFile::load(bool writeBack) const
             const bool later = reading.content.writtenByLaterVersion;
             if (writeBack)
                 remember(digest, later);
-            return {std::move(reading.content.state), false, {}, later};
+            return {std::move(reading.content.state), false, {}, later, {}};
         } catch (const OrvuError &error) {
             if (!isDamage(error))
                 throw; // an intact library that could not be read is never replaced
@@ -148,43 +175,47 @@ LibraryFile::Loaded LibraryFile::load(bool writeBack) const
 
     Reading copy = read(previous);
     if (!writeBack)
-        return {std::move(copy.content.state), true, {}, copy.content.writtenByLaterVersion};
+        return {std::move(copy.content.state), true, {}, copy.content.writtenByLaterVersion, {}};
     return recover(root, libraryExists, std::move(copy));
 }
 
 LibraryFile::Loaded LibraryFile::recover(const QString &root, bool libraryExists, Reading copy) const
 {
     const QString library = child(root, libraryFileName);
-    Loaded loaded{std::move(copy.content.state), true, {}, copy.content.writtenByLaterVersion};
-    // The stamp is the copy's bytes, the ones decoded: a save compares the library on disk with
-    // them, so one that still finds the damaged library (its restore failed) refuses rather than
-    // keep the damaged file as the previous copy.
-    remember(digestOf(copy.bytes), loaded.writtenByLaterVersion);
+    Loaded loaded{std::move(copy.content.state), true, {}, copy.content.writtenByLaterVersion, {}};
+    const QByteArray copyDigest = digestOf(copy.bytes);
+    // The stamp is the copy's bytes, the ones decoded, once they stand as the library.
+    remember(copyDigest, loaded.writtenByLaterVersion);
     if (loaded.writtenByLaterVersion)
         return loaded; // a later version's copy is shown, and nothing is written for it
 
     // Put the good copy back as the library. The damaged library goes aside first, so that the
-    // recovery destroys nothing that was there; if either step fails, the next load recovers
-    // again.
+    // recovery destroys nothing that was there. If either step fails, what stands at the library's
+    // name is remembered instead, and the next save finishes the recovery (see prepare).
     try {
-        if (libraryExists) {
-            // Under a name of its own: a library damaged by an earlier recovery stays kept too.
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            QString kept;
-            for (int attempt = 1; kept.isEmpty(); ++attempt) {
-                if (attempt > damagedLibraryAttempts)
-                    throw FileSystemError(Operation::write, root, EEXIST);
-                const QString name = damagedLibraryName(now, attempt);
-                if (privatefiles::moveFileIfAbsent(library, child(root, name)))
-                    kept = name;
-            }
-            loaded.keptDamagedLibrary = kept;
-            privatefiles::setPermissions(child(root, kept), S_IRUSR | S_IWUSR);
-        }
+        if (libraryExists)
+            loaded.keptDamagedLibrary = keepDamagedAside(root);
         m_folder.writeSealedFile(library, copy.bytes);
-    } catch (const OrvuError &) {
+    } catch (const OrvuError &error) {
+        if (rememberUnwritten(library, copyDigest))
+            loaded.writeBackFailure = error.message();
     }
     return loaded;
+}
+
+QString LibraryFile::keepDamagedAside(const QString &root) const
+{
+    // Under a name of its own: a library damaged by an earlier recovery stays kept too.
+    const QString library = child(root, libraryFileName);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int attempt = 1; attempt <= damagedLibraryAttempts; ++attempt) {
+        const QString name = damagedLibraryName(now, attempt);
+        if (privatefiles::moveFileIfAbsent(library, child(root, name))) {
+            privatefiles::setPermissions(child(root, name), S_IRUSR | S_IWUSR);
+            return name;
+        }
+    }
+    throw FileSystemError(Operation::write, root, EEXIST);
 }
 
 LibraryFile::Sealed LibraryFile::prepare(const QString &root, const OrvuState &state) const
@@ -195,22 +226,44 @@ LibraryFile::Sealed LibraryFile::prepare(const QString &root, const OrvuState &s
         throw FileSystemError(Operation::write, library, Problem::tooLarge);
     bool known = false;
     std::optional<QByteArray> expected;
+    bool unwritten = false;
+    bool unwrittenTooLarge = false;
     {
         const std::lock_guard lock(m_stamp->mutex);
         if (m_stamp->laterVersion)
             throw FileSystemError(Operation::write, library, Problem::writtenByLaterVersion);
         known = m_stamp->known;
         expected = m_stamp->digest;
+        unwritten = m_stamp->unwritten;
+        unwrittenTooLarge = m_stamp->unwrittenTooLarge;
     }
 
     // The library as it stands now: compared with the stamp, and kept as the previous copy.
     std::optional<QByteArray> current;
-    if (privatefiles::isPresent(library))
-        current = privatefiles::readFile(library, libraryReadLimit, m_readHook);
+    bool tooLargeStanding = false;
+    if (privatefiles::isPresent(library)) {
+        try {
+            current = privatefiles::readFile(library, libraryReadLimit, m_readHook);
+        } catch (const FileSystemError &error) {
+            if (!unwrittenTooLarge || error.problem() != Problem::tooLarge)
+                throw;
+            tooLargeStanding = true; // the damaged library the recovery found, still in place
+        }
+    }
+    const std::optional<QByteArray> currentDigest = current ? std::optional(digestOf(*current)) : std::nullopt;
     // Another program's library is never replaced by what this one holds.
-    if (known && (current ? std::optional<QByteArray>(digestOf(*current)) : std::nullopt) != expected)
+    if (known && (unwrittenTooLarge ? !tooLargeStanding : currentDigest != expected))
         throw FileSystemError(Operation::write, library, Problem::changedByAnotherProgram);
-    if (current) {
+    if (unwritten) {
+        // The recovery's last step, left undone by the load: the damaged library goes aside, and
+        // the previous copy, the library as this process shows it, stays as it is.
+        if (current || tooLargeStanding) {
+            (void)keepDamagedAside(root);
+            const std::lock_guard lock(m_stamp->mutex);
+            m_stamp->digest = std::nullopt;
+            m_stamp->unwrittenTooLarge = false;
+        }
+    } else if (current) {
         const QString previous = child(root, previousLibraryFileName);
         privatefiles::writeAtomically(previous, *current, m_folder.writeFault());
         privatefiles::setPermissions(previous, S_IRUSR | S_IWUSR);
@@ -219,6 +272,8 @@ LibraryFile::Sealed LibraryFile::prepare(const QString &root, const OrvuState &s
     sealed.library = library;
     sealed.box = m_folder.encrypt(json);
     sealed.digest = digestOf(sealed.box);
+    // What the library file was until this save: nothing, once a damaged one went aside.
+    sealed.replaced = unwritten ? std::nullopt : currentDigest;
     return sealed;
 }
 

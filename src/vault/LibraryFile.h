@@ -27,7 +27,15 @@ namespace orvu {
 // another program replaced, changed or removed it (FileSystemError changedByAnotherProgram);
 // the bytes it compared are the ones it keeps as the previous copy. A change of the file's
 // times, permissions or links alone changes nothing. A library that a later version wrote is
-// remembered as such, and every save is then refused (writtenByLaterVersion).
+// remembered as such, and every save is then refused (writtenByLaterVersion). A start that finds
+// no library remembers "no library file" (rememberNoLibrary), so that its first save refuses a
+// library that appeared since instead of replacing it.
+//
+// A recovery whose write-back fails (the damaged library could not be put aside, or the copy not
+// written as the library) remembers what then stands at library.orvu, and the next save finishes
+// it: the damaged library goes aside, and the previous copy, which holds the library shown, is
+// kept as it is instead of being replaced by the damaged file. That save fails with the system's
+// own reason when it still cannot; it never takes the damaged file for another program's.
 //
 // Copies of a LibraryFile share the stamp; the stamp is locked, the rest has no state.
 class LibraryFile
@@ -56,6 +64,9 @@ public:
         QString keptDamagedLibrary;
         // The library shown holds what only a later version knows; nothing is written for it.
         bool writtenByLaterVersion = false;
+        // The library came from the copy, but could not be written back as library.orvu: why
+        // (the system's reason); empty otherwise. The next save tries again.
+        QString writeBackFailure;
     };
 
     // One sealed library file as it was read: its bytes and what they hold.
@@ -71,6 +82,9 @@ public:
         QString library;
         QByteArray box;
         QByteArray digest; // SHA-256 of the box
+        // SHA-256 of the library file the save found in place (the one it replaces); none when
+        // there was none.
+        std::optional<QByteArray> replaced;
     };
 
     enum class PreviousCopy { keepLast, sameAsNew };
@@ -117,8 +131,14 @@ public:
 
 private:
     struct Stamp;
-    void remember(std::optional<QByteArray> digest, bool laterVersion) const;
+    void remember(std::optional<QByteArray> digest, bool laterVersion, bool unwritten = false,
+                  bool unwrittenTooLarge = false) const;
+    // After a write-back that failed: what stands at `library` now is remembered, and the next
+    // save finishes the recovery. Returns false when the copy did land there after all.
+    bool rememberUnwritten(const QString &library, const QByteArray &copyDigest) const;
     Loaded recover(const QString &root, bool libraryExists, Reading copy) const;
+    // Renames the library file in `root` to a name of its own (damagedLibraryName); that name.
+    QString keepDamagedAside(const QString &root) const;
     // read(path), keeping the bytes read only with `keepBytes` (without them, the box is opened
     // where it was read, not in a copy), and giving their digest in `digest` if asked.
     Reading read(const QString &path, bool keepBytes, QByteArray *digest) const;

@@ -114,43 +114,62 @@ void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previou
     ensurePrivateDirectory(root);
     const LibraryFile::Sealed sealed = m_library.prepare(root, state);
 
-    // Before the library is written: the imports it names are being saved from now on, and the
+    // Before the library is written: the imports it names are being saved by this write, and the
     // originals it leaves out are to be removed.
     const QSet<QString> named = VaultOriginals::namedFiles(state);
     const QSet<QUuid> ids = recordIDs(state);
     const VaultJournalFile::SaveRecord recorded =
-        m_journal.recordSave(root, ids, named, removedOriginals, sealed.digest);
+        m_journal.recordSave(root, ids, named, removedOriginals, sealed.digest, sealed.replaced);
+    // Once the library is on disk, imports it names are done, and so are removals of what it
+    // names again: cleared at once, so that no entry outlives the write it was waiting for.
+    const auto clearSaved = [&] {
+        try {
+            m_journal.clearFinished(
+                root, [&ids](const VaultJournal::Import &entry) { return ids.contains(entry.id); },
+                [&named](const VaultJournal::Removal &entry) { return named.contains(entry.fileName); });
+        } catch (const std::exception &) {
+            // The library is saved; the next start clears what is left.
+        }
+    };
     try {
         m_library.commit(sealed, previousCopy);
     } catch (...) {
-        // Not written: the journal goes back to what it said.
-        if (!privatefiles::isPresent(child(root, libraryFileName))
-            || LibraryFile::digestOf(privatefiles::readFile(child(root, libraryFileName), libraryReadLimit))
-                   != sealed.digest)
+        // A step after the write may have failed: the journal follows what is on disk.
+        bool landed = false;
+        try {
+            const QString library = child(root, libraryFileName);
+            landed = privatefiles::isPresent(library)
+                     && LibraryFile::digestOf(privatefiles::readFile(library, libraryReadLimit)) == sealed.digest;
+        } catch (const std::exception &) {
+        }
+        if (landed)
+            clearSaved();
+        else
             m_journal.undoSave(root, recorded);
         throw;
     }
-
-    // Saved: imports the library names are done, and so are removals of what it names again.
-    try {
-        m_journal.clearFinished(
-            root, [&ids](const VaultJournal::Import &entry) { return ids.contains(entry.id); },
-            [&named](const VaultJournal::Removal &entry) { return named.contains(entry.fileName); });
-    } catch (const std::exception &) {
-        // The library is saved; the next start clears what is left.
-    }
+    clearSaved();
 }
 
 LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loaded(LibraryFile::Loaded library) const
 {
     return {std::move(library.state), library.recoveredFromBackup, std::move(library.keptDamagedLibrary),
-            library.writtenByLaterVersion};
+            library.writtenByLaterVersion, std::move(library.writeBackFailure)};
 }
 
 LocalEncryptedStore::StateLoadResult LocalEncryptedStore::loadStateWithRecovery() const
 {
-    removeStaleTemporaryFiles();
-    return loaded(m_library.load(true));
+    StateLoadResult result = loaded(m_library.load(true));
+    // Tidied only once the library is known to be this version's: a later version's vault is
+    // kept exactly as it is, its writes' temporary files too.
+    if (!result.writtenByLaterVersion)
+        removeStaleTemporaryFiles();
+    return result;
+}
+
+void LocalEncryptedStore::rememberNoLibrary() const
+{
+    m_library.rememberNoLibrary();
 }
 
 LocalEncryptedStore::StateLoadResult LocalEncryptedStore::readStateWithoutChanges() const
@@ -196,13 +215,26 @@ LocalEncryptedStore::Finishing LocalEncryptedStore::finishRecordedIntents() cons
     return m_journal.finish();
 }
 
-LocalEncryptedStore::UnnamedOriginals LocalEncryptedStore::unnamedOriginals(const OrvuState &library) const
+LocalEncryptedStore::OriginalsInVault LocalEncryptedStore::originalsInVault(const OrvuState &library) const
 {
-    const QString root = rootDirectory();
-    UnnamedOriginals unnamed;
-    unnamed.folder = VaultFolder::vaultFolderIn(root);
-    unnamed.names = VaultOriginals::unnamedFiles(root, VaultOriginals::namedFiles(library));
-    return unnamed;
+    OriginalsInVault found;
+    const std::optional<QString> root = m_folder.existingRootDirectory();
+    if (!root)
+        return found; // no data folder, so no vault
+    found.folder = VaultFolder::vaultFolderIn(*root);
+    const QStringList entries = VaultOriginals::entriesOf(*root);
+    found.unnamed = VaultOriginals::unnamedFiles(entries, VaultOriginals::namedFiles(library));
+    const QSet<QString> there(entries.cbegin(), entries.cend());
+    const auto lacks = [&](const QString &storedPath) {
+        return !there.contains(storedPath.section(QLatin1Char('/'), -1)) && !m_originals.isStoredAt(storedPath);
+    };
+    for (const HealthReport &report : library.reports)
+        if (lacks(report.encryptedPath))
+            found.missing.append(report.id);
+    for (const HealthDataSheet &sheet : library.dataSheets)
+        if (lacks(sheet.encryptedPath))
+            found.missing.append(sheet.id);
+    return found;
 }
 
 int LocalEncryptedStore::removeStaleTemporaryFiles() const

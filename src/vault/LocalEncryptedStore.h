@@ -45,7 +45,8 @@ namespace orvu {
 //     Vault/                   0700
 //       <UUID>.orvu            0600  one sealed imported document
 //   .Orvu-vault-key.lock       0600  empty; locked while a process creates the vault key
-//   .Orvu.lock                 0600  empty; locked by the process that has the vault open
+//   .Orvu.lock                 0600  empty; locked, with the data folder itself, by the process
+//                                    that has the vault open
 //   .Orvu.deleting.<ID>/       a vault deleting everything moved aside; its keyring items next
 //   .Orvu.deleted.<ID>/        the same once they went, until it is removed
 //
@@ -77,6 +78,9 @@ public:
         // The library holds what only a later version of Orvu knows: it is shown as it is and
         // this store writes nothing from now on.
         bool writtenByLaterVersion = false;
+        // The library came from the copy but could not be written back (the system's reason);
+        // empty otherwise. The next save finishes the recovery.
+        QString writeBackFailure;
     };
 
     using Finishing = VaultJournalFile::Finishing;
@@ -89,10 +93,14 @@ public:
         filesPending,   // the keyring step is over; folders moved aside are still there
     };
 
-    // The sealed files in the Vault folder that no record of the library names.
-    struct UnnamedOriginals
+    // What the Vault folder holds against what a library names.
+    struct OriginalsInVault
     {
-        QStringList names;
+        // Every file in the Vault folder that no record names, sealed or not (a write's temporary
+        // file aside), sorted.
+        QStringList unnamed;
+        // The records (reports and data sheets) whose originals are not there.
+        QList<QUuid> missing;
         QString folder; // the Vault folder's path
     };
 
@@ -108,8 +116,9 @@ public:
     static inline const QString journalFileName = VaultJournalFile::journalFileName;
     static inline const QString profilePhotoFileName = VaultOriginals::profilePhotoFileName;
     static inline const QString vaultKeyLockFileName = VaultFolder::vaultKeyLockFileName;
-    // Beside the Orvu folder: the lock of the process that has the vault open. Outside the vault
-    // folder, so that deleting everything (which moves that folder aside) keeps it held.
+    // Beside the Orvu folder: locked, with the data folder, by the process that has the vault
+    // open. Outside the vault folder, so that deleting everything (which moves that folder aside)
+    // keeps it held.
     static inline const QString processLockFileName = QStringLiteral(".Orvu.lock");
     // The names deleting everything gives a vault it moved aside (see VaultDeletion).
     static inline const QString deletingFolderName = VaultDeletion::deletingPrefix;
@@ -161,9 +170,14 @@ public:
     void saveState(const OrvuState &state, PreviousCopy previous = PreviousCopy::keepLast,
                    const QStringList &removedOriginals = {}) const;
     // The library (LibraryFile::load), recovering from the previous copy when it is damaged.
-    // First removes the temporary files that writes of killed processes left in the vault (see
-    // removeStaleTemporaryFiles).
+    // Then, for a library of this version's, removes the temporary files that writes of killed
+    // processes left in the vault (see removeStaleTemporaryFiles); a later version's vault is not
+    // tidied.
     StateLoadResult loadStateWithRecovery() const;
+    // For a start that found no stored data: from now on there is no library file, so the first
+    // save refuses a library that appeared since (changedByAnotherProgram) instead of replacing
+    // it. Touches no file.
+    void rememberNoLibrary() const;
     // What loadStateWithRecovery would return, without writing, renaming, removing or creating
     // anything (not even the data folder): a damaged library beside a good copy gives the copy's
     // state with recoveredFromBackup (and no kept name).
@@ -176,10 +190,11 @@ public:
     // Finishes what the journal records, as the start of a run does once the library has loaded
     // (before anything else is stored or saved): see VaultJournalFile::finish. Never throws.
     Finishing finishRecordedIntents() const;
-    // The sealed files in the Vault folder that `library` (the library as loaded) does not name:
-    // originals a restored backup no longer names, or ones a journal could not account for. They
-    // are never removed. Throws when the folder cannot be listed.
-    UnnamedOriginals unnamedOriginals(const OrvuState &library) const;
+    // The Vault folder against `library` (the library as loaded): the files it does not name
+    // (originals a restored backup no longer names, ones a journal could not account for, files
+    // put there by hand), which are never removed, and the records whose originals are not there
+    // (a folder restored without them). Creates nothing; throws when the folder cannot be listed.
+    OriginalsInVault originalsInVault(const OrvuState &library) const;
 
     // Removes the Orvu folder with everything in it (nothing to do when it is not there), in the
     // steps below without the keyring. Throws FileSystemError when anything is left.

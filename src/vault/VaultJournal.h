@@ -16,8 +16,13 @@ namespace orvu {
 //
 //   imports   an original being sealed under `id`. `saving` is set before the first library
 //             write that names the record, so an entry without it proves that no library ever
-//             named that file: the start may remove it. With it, the write may have landed and
-//             the library been replaced since: the file is kept.
+//             named that file: the start may remove it. With it, the entry also holds the
+//             SHA-256 of the library that write puts down (`library`) and of the library file it
+//             found in place (`replaced`, none when there was none): while the library on disk
+//             is still the replaced one, the write never landed and the start may remove the
+//             file; once it is any other (the write landed, and the library was replaced since
+//             by a backup), the file is kept. An entry of the first format, which holds no
+//             digests, proves nothing either way: its file is kept.
 //   removals  an original whose record a library write has just left out: the start removes it
 //             unless the library names it again. `library` is the SHA-256 of the sealed library
 //             that write put down, so the start can tell whether the library is still that one
@@ -29,8 +34,16 @@ struct VaultJournal
 {
     struct Import
     {
+        Import() = default;
+        Import(QUuid id, bool saving, QByteArray library = {}, std::optional<QByteArray> replaced = std::nullopt)
+            : id(id), saving(saving), library(std::move(library)), replaced(std::move(replaced)) {}
+
         QUuid id;
         bool saving = false;
+        // Only with `saving`: SHA-256 (32 bytes) of the sealed library the marking save writes,
+        // empty in a journal of the first format; and of the library file it replaces.
+        QByteArray library;
+        std::optional<QByteArray> replaced;
         bool operator==(const Import &) const = default;
     };
     struct Removal
@@ -40,7 +53,8 @@ struct VaultJournal
         bool operator==(const Removal &) const = default;
     };
 
-    static constexpr int format = 1;
+    // This version writes the second format and reads both.
+    static constexpr int format = 2;
 
     QList<Import> imports;
     QList<Removal> removals;
@@ -49,7 +63,8 @@ struct VaultJournal
     bool operator==(const VaultJournal &) const = default;
 
     QByteArray encode() const;
-    // None for anything that is not a journal of this format, written as encode() writes it.
+    // None for anything that is not a journal of either format, written as encode() (or, for the
+    // first format, an earlier version) writes it.
     static std::optional<VaultJournal> decode(const QByteArray &text);
 
     // The file name an original sealed under `id` has ("<UUID>.orvu").

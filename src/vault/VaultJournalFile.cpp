@@ -92,7 +92,8 @@ void VaultJournalFile::recordImport(const QString &root, const QUuid &id) const
 VaultJournalFile::SaveRecord VaultJournalFile::recordSave(const QString &root, const QSet<QUuid> &ids,
                                                           const QSet<QString> &named,
                                                           const QStringList &removedOriginals,
-                                                          const QByteArray &libraryDigest) const
+                                                          const QByteArray &libraryDigest,
+                                                          const std::optional<QByteArray> &replacedDigest) const
 {
     SaveRecord record;
     const std::lock_guard lock(journalMutex());
@@ -114,10 +115,14 @@ VaultJournalFile::SaveRecord VaultJournalFile::recordSave(const QString &root, c
         read = VaultJournal();
     }
     VaultJournal &journal = *read;
+    // Marked by this save, also when an earlier one marked it and never landed or never cleared
+    // it: what the start weighs is this save's write.
     for (VaultJournal::Import &entry : journal.imports) {
-        if (!entry.saving && ids.contains(entry.id)) {
+        if (ids.contains(entry.id)) {
+            record.markedSaving.append(entry);
             entry.saving = true;
-            record.markedSaving.append(entry.id);
+            entry.library = libraryDigest;
+            entry.replaced = replacedDigest;
         }
     }
     for (const QString &path : removedOriginals) {
@@ -142,9 +147,11 @@ void VaultJournalFile::undoSave(const QString &root, const SaveRecord &record) c
         std::optional<VaultJournal> journal = read(root);
         if (!journal)
             return;
-        for (VaultJournal::Import &entry : journal->imports)
-            if (record.markedSaving.contains(entry.id))
-                entry.saving = false;
+        for (VaultJournal::Import &entry : journal->imports) {
+            for (const VaultJournal::Import &before : record.markedSaving)
+                if (before.id == entry.id)
+                    entry = before;
+        }
         journal->removals.removeIf(
             [&](const VaultJournal::Removal &entry) { return record.recordedRemovals.contains(entry.fileName); });
         write(root, *journal);

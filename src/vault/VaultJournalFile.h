@@ -58,7 +58,8 @@ public:
     // What a save wrote into the journal before its library write (to undo if that fails).
     struct SaveRecord
     {
-        QList<QUuid> markedSaving;
+        // The import entries it marked, as they were before.
+        QList<VaultJournal::Import> markedSaving;
         QStringList recordedRemovals;
         bool isEmpty() const { return markedSaving.isEmpty() && recordedRemovals.isEmpty(); }
     };
@@ -69,10 +70,12 @@ public:
     // Before an original is sealed under `id`: an import whose record no library names yet.
     void recordImport(const QString &root, const QUuid &id) const;
     // Before a library naming `ids` and leaving out the originals `removedOriginals` (stored
-    // paths) is written (its sealed box's digest `libraryDigest`): the imports it names are being
-    // saved, the originals it leaves out are to be removed.
+    // paths) is written (its sealed box's digest `libraryDigest`, over the library file of digest
+    // `replacedDigest`, none when there is none): the imports it names are being saved by it, the
+    // originals it leaves out are to be removed.
     SaveRecord recordSave(const QString &root, const QSet<QUuid> &ids, const QSet<QString> &named,
-                          const QStringList &removedOriginals, const QByteArray &libraryDigest) const;
+                          const QStringList &removedOriginals, const QByteArray &libraryDigest,
+                          const std::optional<QByteArray> &replacedDigest) const;
     // The library write failed: the journal goes back to what it said (best effort).
     void undoSave(const QString &root, const SaveRecord &record) const;
     // Drops the entries that are done, writing the journal only when something changed. A vault
@@ -84,9 +87,12 @@ public:
     // (before anything else is stored or saved):
     //  - an import whose record no library ever named (it was never being saved) has its
     //    original removed;
-    //  - an import that was being saved keeps its original while the library or its previous
-    //    copy names it (that save may have landed); when neither does, its save never landed and
-    //    the original is removed; when the copy cannot be read, it is kept;
+    //  - an import that was being saved has its original removed only while the library is
+    //    still the one its save found in place (that save never landed) and the previous copy
+    //    does not name it either; once the library is any other (the save landed, and the
+    //    library was replaced since, by a backup say), the original is kept, and counted with the
+    //    files no record names. An entry of the first format, which holds no digests, keeps its
+    //    original too, as does one whose previous copy cannot be read;
     //  - a removal's original is removed unless the library names it, and when the library is
     //    still the one the removing save wrote, the previous copy becomes that library too (the
     //    save's own last step).

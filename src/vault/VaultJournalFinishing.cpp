@@ -32,7 +32,8 @@ VaultJournalFile::Finishing VaultJournalFile::finishWith(const QString &root, co
 {
     Finishing done;
     const QSet<QString> named = VaultOriginals::namedFiles(library.content.state);
-    // Read only when an import was being saved: whether its save landed.
+    const QByteArray libraryDigest = LibraryFile::digestOf(library.bytes);
+    // Read only when an import was being saved: whether a copy of the library names it.
     std::optional<std::optional<QSet<QString>>> copyNames;
 
     // Removes an original the journal proves unnamed; one that something else stands in for
@@ -52,11 +53,17 @@ VaultJournalFile::Finishing VaultJournalFile::finishWith(const QString &root, co
         if (named.contains(name))
             continue; // saved
         if (entry.saving) {
-            // Its save may have landed and the library been replaced since (a backup restored):
-            // kept while either copy of the library names it, or while the copy cannot be read.
-            if (!copyNames)
-                copyNames = namesInPreviousCopy(m_library, root);
-            if (!*copyNames || (*copyNames)->contains(name)) {
+            // Its save never landed only while the library is still the one that save found in
+            // place. Any other library may have replaced the one that named it (a backup
+            // restored): the original is kept. So is one whose entry holds no digests (the first
+            // format), and one the previous copy names or may name.
+            bool landedOrUnknown = entry.library.isEmpty() || entry.replaced != libraryDigest;
+            if (!landedOrUnknown) {
+                if (!copyNames)
+                    copyNames = namesInPreviousCopy(m_library, root);
+                landedOrUnknown = !*copyNames || (*copyNames)->contains(name);
+            }
+            if (landedOrUnknown) {
                 if (VaultOriginals::isThere(root, name))
                     done.keptDocuments.append(name);
                 continue;
@@ -66,7 +73,6 @@ VaultJournalFile::Finishing VaultJournalFile::finishWith(const QString &root, co
     }
 
     bool completeCopy = false;
-    const QByteArray libraryDigest = LibraryFile::digestOf(library.bytes);
     for (const VaultJournal::Removal &entry : journal.removals) {
         if (named.contains(entry.fileName))
             continue; // named again: its record is back

@@ -119,24 +119,38 @@ bool VaultOriginals::isThere(const QString &root, const QString &name)
     }
 }
 
-QStringList VaultOriginals::unnamedFiles(const QString &root, const QSet<QString> &named)
+QStringList VaultOriginals::entriesOf(const QString &root)
 {
-    QStringList names;
     try {
-        names = privatefiles::entryNames(VaultFolder::vaultFolderIn(root));
+        return privatefiles::entryNames(VaultFolder::vaultFolderIn(root));
     } catch (const FileSystemError &error) {
         if (error.errorNumber() == ENOENT)
             return {};
         throw;
     }
+}
+
+QStringList VaultOriginals::unnamedFiles(const QStringList &entries, const QSet<QString> &named)
+{
     QStringList unnamed;
-    for (const QString &name : std::as_const(names)) {
-        if (name.endsWith(QLatin1Char('.') + sealedExtension) && !name.startsWith(QLatin1Char('.'))
-            && !named.contains(name))
-            unnamed.append(name);
+    for (const QString &name : entries) {
+        // A write of an original in progress, or one a killed process left (removed at start).
+        const std::optional<QString> written = privatefiles::temporaryFileTarget(name);
+        if (named.contains(name) || (written && isOriginalName(*written)))
+            continue;
+        unnamed.append(name);
     }
     std::sort(unnamed.begin(), unnamed.end());
     return unnamed;
+}
+
+bool VaultOriginals::isStoredAt(const QString &storedPath) const
+{
+    try {
+        return privatefiles::isPresent(validatedPath(storedPath));
+    } catch (const OrvuError &) {
+        return false;
+    }
 }
 
 void VaultOriginals::storeProfilePhoto(const QByteArray &photo) const

@@ -53,10 +53,15 @@ public:
     static bool removeOwnFile(const QString &root, const QString &name);
     // Whether something stands under `name` in the Vault folder (true when that cannot be told).
     static bool isThere(const QString &root, const QString &name);
-    // The sealed files in the Vault folder of `root` ("….orvu", not a write's temporary file)
-    // whose names `named` does not hold, sorted. Empty when there is no Vault folder; throws
+    // The names in the Vault folder of `root`; empty when there is no Vault folder. Throws
     // FileSystemError when it cannot be listed.
-    static QStringList unnamedFiles(const QString &root, const QSet<QString> &named);
+    static QStringList entriesOf(const QString &root);
+    // Of `entries` (a listing of the Vault folder), every name that `named` does not hold, sealed
+    // or not, apart from the temporary files of writes of originals; sorted.
+    static QStringList unnamedFiles(const QStringList &entries, const QSet<QString> &named);
+    // Whether the original a record stores at `storedPath` is there (see validatedPath); false
+    // when the path leads nowhere inside the Vault folder.
+    bool isStoredAt(const QString &storedPath) const;
     // The file names a library names: its records' UUIDs as originals' names, and the last
     // component of every stored path.
     static QSet<QString> namedFiles(const OrvuState &state);

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include <csignal>
+#include <cstdio>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -33,6 +34,7 @@ using namespace orvu;
 using namespace orvu::app;
 using orvu::test::PermissionChecks;
 using orvu::test::sampleLibrary;
+using orvu::test::withSealedOriginals;
 
 namespace {
 
@@ -79,6 +81,28 @@ class TestSingleProcess : public QObject
         int exitCode = -1;
         QByteArray out, err;
     };
+
+    // What a sync tool or a restore does to the lock file while a window runs: `how` is "renamed
+    // over" (a new file written beside and renamed into its place), "removed", or "made again"
+    // (removed, then a new empty file).
+    void replaceLockFile(const QString &how) const
+    {
+        const QString lockFile = VaultProcessLock::lockPathFor(m_data);
+        QVERIFY(QFileInfo::exists(lockFile));
+        if (how == QLatin1String("renamed over")) {
+            const QString written = m_data + QStringLiteral("/.Orvu.lock.synced");
+            QFile file(written);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QCOMPARE(::rename(QFile::encodeName(written).constData(), QFile::encodeName(lockFile).constData()), 0);
+        } else {
+            QVERIFY(QFile::remove(lockFile));
+            if (how == QLatin1String("made again")) {
+                QFile file(lockFile);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        }
+    }
 
     static QProcessEnvironment environmentWith(const QStringList &environment)
     {
@@ -153,6 +177,7 @@ private Q_SLOTS:
         QTest::newRow("the data folder through a link") << true << false;
         QTest::newRow("another runtime folder") << false << true;
         QTest::newRow("both") << true << true;
+        QTest::newRow("the lock file written anew") << false << false;
     }
 
     void aSecondStartOnAnOpenVaultSaysSoAndLeavesIt()
@@ -162,6 +187,8 @@ private Q_SLOTS:
         LocalEncryptedStore().saveState(sampleLibrary());
         VaultProcessLock running(m_data);
         QCOMPARE(running.lock(), VaultProcessLock::Outcome::locked);
+        if (QByteArray(QTest::currentDataTag()) == "the lock file written anew")
+            replaceLockFile(QStringLiteral("renamed over"));
         QStringList environment;
         if (throughALink) {
             const QString link = m_home.filePath(QStringLiteral("linked-data"));
@@ -187,9 +214,18 @@ private Q_SLOTS:
 
     // The window started a second time, while the first one runs, shows the user that Orvu is
     // already open (a dialog on the desktop, not only a line on a terminal) and opens nothing;
-    // the first window keeps running on the vault.
+    // the first window keeps running on the vault. Also when the lock file was written anew by
+    // another program while the first window ran.
+    void aSecondWindowShowsThatOrvuIsAlreadyOpen_data()
+    {
+        QTest::addColumn<bool>("lockFileReplaced");
+        QTest::newRow("as the first window left it") << false;
+        QTest::newRow("the lock file written anew meanwhile") << true;
+    }
+
     void aSecondWindowShowsThatOrvuIsAlreadyOpen()
     {
+        QFETCH(bool, lockFileReplaced);
         const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
         const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
         if (xvfbRun.isEmpty() || xwininfo.isEmpty())
@@ -201,6 +237,8 @@ private Q_SLOTS:
             first.waitForFinished(30000);
         });
         startWindow(first);
+        if (lockFileReplaced)
+            replaceLockFile(QStringLiteral("renamed over"));
         const QString link = m_home.filePath(QStringLiteral("linked-data"));
         QVERIFY(QFile::link(m_data, link));
         const QString otherRuntime = m_home.filePath(QStringLiteral("other-runtime"));
@@ -309,7 +347,11 @@ private Q_SLOTS:
     void aWindowWaitsForReadersOnly()
     {
         VaultProcessLock reader(m_data);
-        QCOMPARE(reader.lockToRead(), VaultProcessLock::Outcome::locked); // no lock file yet: none held
+        // No lock file yet: the data folder is what a reader holds, shared, while it reads.
+        QCOMPARE(reader.lockToRead(), VaultProcessLock::Outcome::locked);
+        QVERIFY(reader.isLocked());
+        QVERIFY(!QFileInfo::exists(VaultProcessLock::lockPathFor(m_data)));
+        reader.unlock();
         VaultProcessLock window(m_data);
         QCOMPARE(window.lock(), VaultProcessLock::Outcome::locked);
         window.unlock();
@@ -328,6 +370,33 @@ private Q_SLOTS:
         VaultProcessLock second(m_data);
         QCOMPARE(second.lock(std::chrono::hours(1)), VaultProcessLock::Outcome::heldElsewhere);
         QCOMPARE(VaultProcessLock(m_data).lockToRead(), VaultProcessLock::Outcome::heldElsewhere);
+    }
+
+    // The lock file written anew, removed, or removed and made again while a window holds the
+    // vault (a sync tool, a restore): the window still holds it, and another window or a run that
+    // only looks finds it held, until the first lets go.
+    void aReplacedLockFileKeepsTheVaultHeld_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"renamed over", "removed", "made again"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+
+    void aReplacedLockFileKeepsTheVaultHeld()
+    {
+        QFETCH(QString, how);
+        VaultProcessLock window(m_data);
+        QCOMPARE(window.lock(), VaultProcessLock::Outcome::locked);
+        replaceLockFile(how);
+
+        VaultProcessLock second(m_data);
+        QCOMPARE(second.lock(std::chrono::milliseconds(300)), VaultProcessLock::Outcome::heldElsewhere);
+        QVERIFY(!second.isLocked());
+        QCOMPARE(VaultProcessLock(m_data).lockToRead(), VaultProcessLock::Outcome::heldElsewhere);
+        QVERIFY(window.isLocked());
+
+        window.unlock();
+        QCOMPARE(second.lock(), VaultProcessLock::Outcome::locked);
     }
 
     // What keeps the lock from being taken at all is named, with the lock file's path: the window
@@ -385,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.exitCode, 0);
         QCOMPARE(fresh.out, QByteArray("Vault ready: 0 records, 0 data sheets, 0 measurements.\n"));
 
-        LocalEncryptedStore().saveState(sampleLibrary());
+        LocalEncryptedStore().saveState(withSealedOriginals(sampleLibrary(), LocalEncryptedStore()));
         const Run stored = runProgram();
         QCOMPARE(stored.exitCode, 0);
         QCOMPARE(stored.out, QStringLiteral("Vault ready: %1 records, %2 data sheets, %3 measurements.\n")
@@ -396,6 +465,35 @@ private Q_SLOTS:
         // No lock stays behind the process: a next start is not refused.
         VaultProcessLock next(m_data);
         QCOMPARE(next.lock(), VaultProcessLock::Outcome::locked);
+    }
+
+    // Originals the library names that the vault folder lacks (the library restored without
+    // them): the status run says the vault needs attention, how many are missing, where they
+    // belong and that a backup may hold them; never that the vault is ready. A stray file there
+    // changes nothing of that, and nothing is removed.
+    void theStatusRunNamesMissingOriginals()
+    {
+        const LocalEncryptedStore store;
+        const OrvuState library = withSealedOriginals(sampleLibrary(), store);
+        store.saveState(library);
+        for (const HealthReport &report : library.reports)
+            QVERIFY(QFile::remove(report.encryptedPath));
+        QFile stray(m_data + QStringLiteral("/Orvu/Vault/notes.txt"));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
+        const auto before = everything(m_home.path());
+
+        const Run looked = runProgram();
+
+        QCOMPARE(looked.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(looked.out),
+                 QStringLiteral("Vault needs attention: %1 records, 0 data sheets, %2 measurements. The originals of "
+                                "%1 records are missing from %3/Orvu/Vault, where they belong. A backup of that folder "
+                                "may hold them: put them back there and open Orvu again.\n")
+                     .arg(library.reports.size())
+                     .arg(library.measurements.size())
+                     .arg(m_data));
+        QCOMPARE(everything(m_home.path()), before);
     }
 
     void theProgramKeepsItsSettingsInTheUsersConfigFolder()

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace orvu;
@@ -71,19 +73,13 @@ class TestVaultSafeguards : public QObject
         OrvuState library = sampleLibrary();
         for (HealthReport &report : library.reports)
             report.encryptedPath = store().storeReport("%PDF-1.4 original of " + report.fileName.toUtf8(), report.id);
-        HealthDataSheet sheet;
-        sheet.id = QUuid::createUuid();
-        sheet.fileName = QStringLiteral("labs.csv");
-        sheet.importedAt = QDateTime(QDate(2026, 2, 1), QTime(9, 0), Qt::UTC);
-        sheet.byteCount = 24;
-        sheet.kind = DataSheetKind::csv;
+        HealthDataSheet sheet = dataSheetWithOriginal(store());
         SheetBiomarker row;
         row.name = QStringLiteral("Glucose");
         row.resultText = QStringLiteral("95");
         row.sourceSheet = QStringLiteral("labs");
         row.sourceRow = 2;
         sheet.biomarkers = {row};
-        sheet.encryptedPath = store().storeReport("Test,Result\nGlucose,95\n", sheet.id);
         library.dataSheets = {sheet};
         // The first report's local extraction read its ferritin with a doubt.
         LocalOCRScan scan;
@@ -154,6 +150,18 @@ class TestVaultSafeguards : public QObject
                                                 QStringLiteral("mg/dL"), QVariant());
         else if (what == QLatin1String("delete a data sheet"))
             model().deleteDataSheet(sheet);
+        else if (what == QLatin1String("open the add-record sheet"))
+            model().setShowingAddReport(true);
+        else if (what == QLatin1String("open the add-data-sheet sheet"))
+            model().setShowingAddDataSheet(true);
+        else if (what == QLatin1String("open the measurement sheet"))
+            model().setShowingQuickEntry(true);
+        else if (what == QLatin1String("open a marker correction"))
+            model().setMarkerCorrection(QVariantMap{{QStringLiteral("reportID"), analysed},
+                                                    {QStringLiteral("provider"), QStringLiteral("openAI")},
+                                                    {QStringLiteral("markerKey"), QStringLiteral("glucose")}});
+        else if (what == QLatin1String("delete everything"))
+            model().deleteAllData();
         else
             QFAIL(qPrintable(QStringLiteral("no such change: ") + what));
         settle();
@@ -190,7 +198,8 @@ private Q_SLOTS:
                                  "analyse a report", "choose the analysis shown", "verify an analysis",
                                  "correct a marker", "confirm a marked value", "correct a marked value",
                                  "mark a data sheet reviewed", "correct a data sheet row",
-                                 "delete a data sheet"};
+                                 "delete a data sheet", "open the add-record sheet", "open the add-data-sheet sheet",
+                                 "open the measurement sheet", "open a marker correction", "delete everything"};
         for (const char *later : {"unknown key", "unknown value"})
             for (const char *change : changes)
                 QTest::addRow("%s: %s", later, change) << later << change;
@@ -214,6 +223,11 @@ private Q_SLOTS:
 
         this->change(change, library);
         QCOMPARE(model().toastText(), FileSystemError::laterVersionSentence);
+        // Refused as it opens: no sheet takes input that would be refused afterwards.
+        QVERIFY(!model().showingAddReport());
+        QVERIFY(!model().showingAddDataSheet());
+        QVERIFY(!model().showingQuickEntry());
+        QVERIFY(model().markerCorrection().isNull());
         QCOMPARE(model().reportList().size(), library.reports.size());
         QCOMPARE(model().dataSheetList().size(), library.dataSheets.size());
         QCOMPARE(model().measurementList().size(), library.measurements.size());
@@ -224,6 +238,135 @@ private Q_SLOTS:
         QVERIFY(model().isLibraryReadOnly());
         m_model.reset();
         QCOMPARE(filesUnder(m_ports->dataFolder()), before);
+    }
+
+    // Files dropped or chosen together into a later version's library: each one is refused with
+    // the later-version sentence as its own reason (the batch names it beside the file), never a
+    // generic failure, and nothing is written.
+    void aLaterVersionsLibraryRefusesEachImportOfABatchWithItsSentence()
+    {
+        const OrvuState library = seed();
+        QVERIFY(writeFile(root() + QStringLiteral("/library.orvu"),
+                          store().encrypt(laterVersionsText(library, QStringLiteral("unknown key")))));
+        const QMap<QString, QByteArray> before = filesUnder(m_ports->dataFolder());
+        start();
+        QVERIFY(model().isLibraryReadOnly());
+
+        const std::shared_ptr<AppModel::ImportBatch> batch = model().beginImportBatch();
+        const AppModel::ImportOutcome record =
+            m_ports->executor->runUntilDone(model().importForBatch(fixture("intake/text-report.pdf"), false, batch));
+        const AppModel::ImportOutcome sheet =
+            m_ports->executor->runUntilDone(model().importForBatch(fixture("sheets/labs_excel.csv"), true, batch));
+        QVERIFY(!record.imported);
+        QCOMPARE(record.refusal, FileSystemError::laterVersionSentence);
+        QVERIFY(!sheet.imported);
+        QCOMPARE(sheet.refusal, FileSystemError::laterVersionSentence);
+        QCOMPARE(filesUnder(m_ports->dataFolder()), before);
+    }
+
+    // A start on an empty data folder remembers that there is no library: one that appears before
+    // the first save (a backup restored, a sync tool) is not replaced by that save, which says
+    // the library was changed on disk; both library files stay as they came.
+    void aLibraryWrittenAfterAFreshStartIsNotReplaced()
+    {
+        start();
+        QVERIFY(model().isLocalVaultReady());
+        QVERIFY(model().showingProfileSetup());
+        // The backup's library, with two records, put in place while the window runs.
+        OrvuState restored = sampleLibrary();
+        restored.profileName = QStringLiteral("From the backup");
+        store().saveState(restored);
+        store().saveState(restored);
+        const QByteArray library = fileBytes(root() + QStringLiteral("/library.orvu"));
+        const QByteArray previous = fileBytes(root() + QStringLiteral("/library.previous.orvu"));
+
+        model().saveProfileName(QStringLiteral("Grace"));
+        settle();
+
+        const QString changed = QStringLiteral("Orvu's library was changed by another program. Quit and open Orvu again.");
+        QCOMPARE(model().toastText(), changed);
+        QCOMPARE(model().vaultStatusText().value_or(QString()), changed);
+        QCOMPARE(fileBytes(root() + QStringLiteral("/library.orvu")), library);
+        QCOMPARE(fileBytes(root() + QStringLiteral("/library.previous.orvu")), previous);
+        start();
+        QCOMPARE(model().clientName(), QStringLiteral("From the backup"));
+        QCOMPARE(model().reportList().size(), restored.reports.size());
+    }
+
+    // A recovery that cannot put the recovered library back says so; the next changes fail with
+    // the system's reason, not with another program's, and once the library can be written, the
+    // change is saved over the recovered library and the damaged one is kept aside.
+    void aRecoveryThatCannotWriteBackSaysSo()
+    {
+        const OrvuState library = seed();
+        const QString libraryPath = root() + QStringLiteral("/library.orvu");
+        QByteArray damaged = fileBytes(libraryPath);
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x20);
+        QVERIFY(writeFile(libraryPath, damaged));
+        // Immutable: the damaged library cannot be moved aside (as where the folder refuses).
+        const auto setImmutable = [&](bool immutable) {
+            QProcess chattr;
+            chattr.start(QStringLiteral("chattr"), {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), libraryPath});
+            return runToEnd(chattr) == 0;
+        };
+        if (!setImmutable(true))
+            QSKIP("files cannot be made immutable here (needs chattr, root and a file system that has the flag)");
+        auto mutableAgain = qScopeGuard([&] { setImmutable(false); });
+
+        start();
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().reportList().size(), library.reports.size());
+        const QString status = model().vaultStatusText().value_or(QString());
+        QVERIFY2(status.startsWith(QStringLiteral("Orvu recovered the encrypted library from its last known-good local "
+                                                  "state. The recovered library could not be written back: ")),
+                 qPrintable(status));
+        QVERIFY2(status.endsWith(QStringLiteral(" Orvu tries again at the next save.")), qPrintable(status));
+
+        for (int i = 0; i < 2; ++i) {
+            model().deleteMeasurement(json::uuidText(library.measurements.constFirst().id));
+            settle();
+            QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
+            const QString failure = model().vaultStatusText().value_or(QString());
+            QVERIFY2(!failure.contains(QStringLiteral("another program")), qPrintable(failure));
+            QVERIFY2(failure.contains(QStringLiteral("library.orvu")), qPrintable(failure));
+            QCOMPARE(model().measurementList().size(), library.measurements.size());
+        }
+
+        mutableAgain.dismiss();
+        QVERIFY(setImmutable(false));
+        model().deleteMeasurement(json::uuidText(library.measurements.constFirst().id));
+        settle();
+        QCOMPARE(model().measurementList().size(), library.measurements.size() - 1);
+        QCOMPARE(QDir(root()).entryList({QStringLiteral("library.damaged.*.orvu")}, QDir::Files).size(), 1);
+        start();
+        QCOMPARE(model().measurementList().size(), library.measurements.size() - 1);
+        QCOMPARE(model().reportList().size(), library.reports.size());
+    }
+
+    // Originals the library names but the Vault folder lacks (the library restored without them)
+    // are counted where they belong, a stray file beside them with the unnamed ones; nothing is
+    // removed, and a record deleted since no longer counts.
+    void missingOriginalsAreCounted()
+    {
+        const OrvuState library = seed();
+        QVERIFY(QFile::remove(library.reports.constFirst().encryptedPath));
+        QVERIFY(QFile::remove(library.dataSheets.constFirst().encryptedPath));
+        QVERIFY(writeFile(root() + QStringLiteral("/Vault/notes.txt"), "a text file left here by hand"));
+        const QMap<QString, QByteArray> originals = filesUnder(root() + QStringLiteral("/Vault"));
+
+        start();
+        QVERIFY(model().isLocalVaultReady());
+        QCOMPARE(model().missingOriginalCount(), 2);
+        QCOMPARE(model().unnamedOriginalCount(), 1);
+        QCOMPARE(model().unnamedOriginalsFolder(), root() + QStringLiteral("/Vault"));
+        QCOMPARE(filesUnder(root() + QStringLiteral("/Vault")), originals);
+
+        QSignalSpy announced(&model(), &AppModel::missingOriginalsChanged);
+        model().deleteDataSheet(json::uuidText(library.dataSheets.constFirst().id));
+        settle();
+        QCOMPARE(model().dataSheetList().size(), 0);
+        QCOMPARE(model().missingOriginalCount(), 1);
+        QVERIFY(!announced.isEmpty());
     }
 
     // Originals that no record of the library names (a backup of the library restored over a newer

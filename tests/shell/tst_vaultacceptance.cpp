@@ -148,11 +148,115 @@ private Q_SLOTS:
         restored.close();
 
         const Dump dump = runAndDump({"--wait-workspace", "--section", "privacy", "--settle-ms", "300"});
-        const QString note = QStringLiteral("2 sealed originals in %1/Vault are named by no record. Orvu keeps them: a "
+        const QString note = QStringLiteral("2 files in %1/Vault are named by no record. Orvu keeps them: a "
                                             "library restored from a backup may name them again.")
                                  .arg(vaultFolder());
         QVERIFY2(dump.has("vaultCard.unnamedOriginals", note), qPrintable(dump.named("vaultCard.unnamedOriginals").join(", ")));
         QCOMPARE(QDir(vaultFolder() + QStringLiteral("/Vault")).entryList(QDir::Files).size(), 2);
+    }
+
+    // The library restored without some of its originals (a copy of library.orvu alone), and a
+    // text file put into the Vault folder by hand: the vault card does not call the vault
+    // healthy, says how many originals are missing, where they belong and that a backup may hold
+    // them, and counts the text file with the files no record names; the status run says the
+    // same in its line; nothing is removed.
+    void theVaultCardAndStatusRunNameMissingOriginals()
+    {
+        const LocalEncryptedStore vault = store();
+        OrvuState library = test::withSealedOriginals(test::sampleLibrary(), vault);
+        vault.saveState(library);
+        for (const HealthReport &report : library.reports)
+            QVERIFY(QFile::remove(report.encryptedPath));
+        QFile stray(vaultFolder() + QStringLiteral("/Vault/notes.txt"));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.write("a note kept beside the originals");
+        stray.close();
+        const QMap<QString, QByteArray> before = everything(vaultFolder());
+
+        const Dump dump = runAndDump({"--wait-workspace", "--section", "privacy", "--settle-ms", "300"});
+        const QString folder = vaultFolder() + QStringLiteral("/Vault");
+        const QString missing = QStringLiteral("The originals of 2 records are missing from %1, where they belong. A "
+                                               "backup of that folder may hold them: put them back there and open Orvu "
+                                               "again.")
+                                    .arg(folder);
+        QVERIFY2(dump.has("vaultCard.missingOriginals", missing),
+                 qPrintable(dump.named("vaultCard.missingOriginals").join(", ")));
+        QVERIFY(dump.has("vaultCard.title", "Private vault needs attention"));
+        QVERIFY(dump.has("vaultCard.badge", "INCOMPLETE"));
+        QVERIFY(!dump.hasText(QStringLiteral("Private vault is healthy")));
+        QVERIFY2(dump.has("vaultCard.unnamedOriginals",
+                          QStringLiteral("1 file in %1 is named by no record. Orvu keeps it: a library restored from "
+                                         "a backup may name it again.")
+                              .arg(folder)),
+                 qPrintable(dump.named("vaultCard.unnamedOriginals").join(", ")));
+
+        QProcess status;
+        startProgram(status, {"--vault-status"});
+        QVERIFY(status.waitForFinished(60000));
+        const Run looked = finished(status);
+        QCOMPARE(looked.exitCode, 0);
+        QCOMPARE(looked.out, QStringLiteral("Vault needs attention: 2 records, 0 data sheets, 1 measurements. ") + missing
+                                 + QLatin1Char('\n'));
+        QCOMPARE(everything(vaultFolder()), before);
+    }
+
+    // A later version's vault shows that it is read-only before the user does anything, and every
+    // way of adding or deleting is refused as it opens, with the later-version sentence, never
+    // after input: the add sheets, the measurement sheet, the delete question, Delete everything
+    // and a drop. Nothing in the vault is tidied: the temporary files of killed writes stay.
+    void aLaterVersionsVaultRefusesBeforeAnyInput_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("neverShown"); // how the names of what must not open begin
+        // Every sheet shows a "sheetHeader." title, every question "alert." texts.
+        const QStringList sheet{"sheetHeader.", "addReport."};
+        const QStringList question{"alert."};
+        QTest::newRow("Add record") << QStringList{"--section", "Records", "--click", "records.addRecord"} << sheet;
+        QTest::newRow("Add data sheet") << QStringList{"--section", "Records", "--click", "records.addDataSheet"} << sheet;
+        QTest::newRow("Add measurement") << QStringList{"--section", "Records", "--click", "records.addMeasurement"}
+                                         << sheet;
+        QTest::newRow("the new-record command") << QStringList{"--keys", "Ctrl+N"} << sheet;
+        QTest::newRow("the measurement command") << QStringList{"--keys", "Ctrl+Shift+M"} << sheet;
+        QTest::newRow("Delete a report") << QStringList{"--section", "Records", "--click", "reportCard.newest.delete"}
+                                         << question;
+        QTest::newRow("Delete everything") << QStringList{"--section", "privacy", "--click", "profile.deleteAll"}
+                                           << question;
+    }
+
+    void aLaterVersionsVaultRefusesBeforeAnyInput()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, neverShown);
+        QByteArray text = test::sampleLibrary().encode();
+        text.chop(1);
+        text += R"(,"archivedReports":[]})";
+        QFile file(vaultFolder() + QStringLiteral("/library.orvu"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray sealed = store().encrypt(text);
+        QCOMPARE(file.write(sealed), sealed.size());
+        file.close();
+        // Temporary files a killed write left (of the later version's, maybe).
+        for (const QString &left : {vaultFolder() + QStringLiteral("/.library.orvu.Ab12Cd"),
+                                    vaultFolder() + QStringLiteral("/Vault/.0F2B6A4C-1D3E-4F5A-8B7C-9D0E1F2A3B4C.orvu.Xy34Zw")}) {
+            QVERIFY(QDir().mkpath(QFileInfo(left).path()));
+            QFile leftover(left);
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+            leftover.write("a killed write");
+        }
+        const QMap<QString, QByteArray> before = everything(path("data"));
+
+        const Dump dump = runAndDump(QStringList{"--wait-workspace"} + steps + QStringList{"--settle-ms", "400"});
+
+        for (const auto &line : dump.lines) {
+            for (const QString &name : neverShown)
+                QVERIFY2(!line.first.startsWith(name), qPrintable(line.first + ": " + line.second));
+        }
+        QVERIFY2(dump.has("toast.message", FileSystemError::laterVersionSentence),
+                 qPrintable(dump.named("toast.message").join(", ")));
+        QVERIFY(dump.has("topbar.vaultStatus", "READ-ONLY VAULT"));
+        QMap<QString, QByteArray> after = everything(path("data"));
+        after.remove(lockFile()); // the window's process lock, made by its start
+        QCOMPARE(after, before);
     }
 
     // A library a later version wrote opens read-only: the card, the notice and the sidebar say

@@ -196,9 +196,13 @@ private Q_SLOTS:
     // says so and where the damaged library was kept, and that file holds what was there.
     void damagedLibraryIsKeptWhenTheCopyOpens()
     {
-        OrvuState newer = test::sampleLibrary();
+        // The sample library with its originals, then a newer one: the copy is the sample.
+        const LocalEncryptedStore vault(path("data"));
+        const OrvuState sample = test::withSealedOriginals(test::sampleLibrary(), vault);
+        vault.saveState(sample);
+        OrvuState newer = sample;
         newer.profileName = QStringLiteral("Newer Name");
-        LocalEncryptedStore(path("data")).saveState(newer);
+        vault.saveState(newer);
         const QString library = path("data/Orvu/library.orvu");
         QFile file(library);
         QVERIFY(file.open(QIODevice::ReadWrite));

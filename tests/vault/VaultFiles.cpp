@@ -41,6 +41,30 @@ OrvuState libraryNamed(const QString &name)
     return state;
 }
 
+HealthReport reportWithOriginal(const LocalEncryptedStore &store, const QString &fileName)
+{
+    HealthReport report;
+    report.id = QUuid::createUuid();
+    report.fileName = fileName;
+    report.importedAt = QDateTime(QDate(2026, 3, 4), QTime(5, 6), Qt::UTC);
+    report.pageCount = 1;
+    report.byteCount = 9;
+    report.encryptedPath = store.storeReport("%PDF-1.4 " + fileName.toUtf8(), report.id);
+    return report;
+}
+
+HealthDataSheet dataSheetWithOriginal(const LocalEncryptedStore &store)
+{
+    HealthDataSheet sheet;
+    sheet.id = QUuid::createUuid();
+    sheet.fileName = QStringLiteral("labs.csv");
+    sheet.importedAt = QDateTime(QDate(2026, 2, 1), QTime(9, 0), Qt::UTC);
+    sheet.byteCount = 24;
+    sheet.kind = DataSheetKind::csv;
+    sheet.encryptedPath = store.storeReport("Test,Result\nGlucose,95\n", sheet.id);
+    return sheet;
+}
+
 QString errorOf(const std::function<void()> &call)
 {
     try {

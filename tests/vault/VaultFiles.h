@@ -21,6 +21,10 @@ QByteArray fileBytes(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 // A library whose profile name and one completion key are `name`.
 OrvuState libraryNamed(const QString &name);
+// A report named `fileName`, and a CSV data sheet, each with its original sealed into `store`'s
+// vault as an import seals it (recorded in the journal until a save names the record).
+HealthReport reportWithOriginal(const LocalEncryptedStore &store, const QString &fileName = QStringLiteral("panel.pdf"));
+HealthDataSheet dataSheetWithOriginal(const LocalEncryptedStore &store);
 // What a call threw, in short: "invalidState", "file system: 13", "changed by another program",
 // "written by a later version", …; "no error" when it threw nothing.
 QString errorOf(const std::function<void()> &call);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -22,18 +23,6 @@ using namespace orvu;
 using namespace orvu::test;
 
 namespace {
-
-HealthReport sampleReport(const LocalEncryptedStore &store)
-{
-    HealthReport report;
-    report.id = QUuid::createUuid();
-    report.fileName = QStringLiteral("panel.pdf");
-    report.importedAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
-    report.pageCount = 1;
-    report.byteCount = 9;
-    report.encryptedPath = store.storeReport("%PDF-1.4 original", report.id);
-    return report;
-}
 
 struct timespec modifiedTime(const QString &path)
 {
@@ -169,12 +158,18 @@ private Q_SLOTS:
         QFETCH(bool, inTheCopy);
         const LocalEncryptedStore writer = m_folders.store();
         OrvuState library = libraryNamed(QStringLiteral("later"));
-        library.reports = {sampleReport(writer), sampleReport(writer)};
+        library.reports = {reportWithOriginal(writer, QStringLiteral("original")),
+                           reportWithOriginal(writer, QStringLiteral("original"))};
         writer.saveState(library);
         writer.saveState(library);
         writer.storeProfilePhoto("photo bytes");
         // An import this version recorded and never saved: the later library may name it.
         const QString unsaved = writer.storeReport("an import never saved", QUuid::createUuid());
+        // What writes of a killed process left (of the later version's, maybe): not tidied either.
+        QVERIFY(writeFile(m_folders.inRoot(QStringLiteral(".library.orvu.Ab12Cd")), "a killed write"));
+        QVERIFY(writeFile(m_folders.vault + QLatin1Char('/') + QLatin1Char('.') + QFileInfo(unsaved).fileName()
+                              + QStringLiteral(".Xy34Zw"),
+                          "a killed write of an original"));
         const QByteArray later = writer.encrypt(laterVersionsText(library, change));
         QVERIFY(writeFile(inTheCopy ? m_folders.previous : m_folders.library, later));
         if (inTheCopy)
@@ -224,6 +219,121 @@ private Q_SLOTS:
         QVERIFY(!running.loadStateWithRecovery().writtenByLaterVersion);
         running.saveState(libraryNamed(QStringLiteral("saved")));
         QCOMPARE(m_folders.store().loadStateWithRecovery().state.profileName, QStringLiteral("saved"));
+    }
+
+    // A start that finds no library remembers that: a library written into the folder before its
+    // first save (a backup restored, a sync tool) is refused with the changed-on-disk sentence and
+    // replaced by nothing, in neither file. Without one, the first save writes the library.
+    void aLibraryThatAppearedAfterAFreshStartIsNotReplaced_data()
+    {
+        QTest::addColumn<bool>("appears");
+        QTest::newRow("a library appeared") << true;
+        QTest::newRow("none appeared") << false;
+    }
+
+    void aLibraryThatAppearedAfterAFreshStartIsNotReplaced()
+    {
+        QFETCH(bool, appears);
+        const LocalEncryptedStore running = m_folders.store();
+        QVERIFY(!running.hasStoredData());
+        running.rememberNoLibrary();
+        QByteArray theirs;
+        if (appears) {
+            const LocalEncryptedStore other = m_folders.store();
+            other.saveState(libraryNamed(QStringLiteral("restored")));
+            other.saveState(libraryNamed(QStringLiteral("restored")));
+            theirs = fileBytes(m_folders.library);
+        }
+        const QByteArray previousBefore = fileBytes(m_folders.previous);
+
+        const QString error = errorOf([&] { running.saveState(libraryNamed(QStringLiteral("first save"))); });
+
+        if (appears) {
+            QCOMPARE(error, QStringLiteral("changed by another program"));
+            QCOMPARE(fileBytes(m_folders.library), theirs);
+            QCOMPARE(fileBytes(m_folders.previous), previousBefore);
+            QCOMPARE(m_folders.store().loadStateWithRecovery().state.profileName, QStringLiteral("restored"));
+            try {
+                running.saveState(libraryNamed(QStringLiteral("first save")));
+            } catch (const FileSystemError &refused) {
+                QCOMPARE(refused.message(),
+                         QStringLiteral("Orvu's library was changed by another program. Quit and open Orvu again."));
+            }
+        } else {
+            QCOMPARE(error, QStringLiteral("no error"));
+            QCOMPARE(m_folders.store().loadStateWithRecovery().state.profileName, QStringLiteral("first save"));
+            QVERIFY(!QFileInfo::exists(m_folders.previous));
+        }
+    }
+
+    // A recovery that cannot write the recovered library back says why, and the next saves do not
+    // take the damaged library still in place for another program's: they fail with the system's
+    // reason while the write-back still cannot be made, keep the good copy as it is, and once it
+    // can, the save puts the damaged library aside and writes the new one over the copy's place.
+    void aRecoveryThatCannotWriteBackDoesNotBlameAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the library cannot be written") << "write" << QStringLiteral("file system: %1").arg(ENOSPC);
+        QTest::newRow("the damaged library cannot be moved aside") << "move" << QStringLiteral("file system: %1").arg(EPERM);
+    }
+
+    void aRecoveryThatCannotWriteBackDoesNotBlameAnotherProgram()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, error);
+        const LocalEncryptedStore writer = m_folders.store();
+        writer.saveState(libraryNamed(QStringLiteral("good copy")));
+        writer.saveState(libraryNamed(QStringLiteral("soon damaged")));
+        const QByteArray copy = fileBytes(m_folders.previous);
+        const QByteArray damaged = "damaged beyond opening, and longer than a box's 28 bytes";
+        QVERIFY(writeFile(m_folders.library, damaged));
+
+        LocalEncryptedStore running = m_folders.store();
+        bool failWrites = failing == QLatin1String("write");
+        running.setWriteFaultForTesting([&](const QString &path) -> std::optional<qint64> {
+            return failWrites && path == m_folders.library ? std::optional<qint64>(0) : std::nullopt;
+        });
+        // The damaged library cannot be renamed while it is immutable (as on a file system that
+        // refuses, or a file another tool holds).
+        const auto setImmutable = [&](bool immutable) {
+            QProcess chattr;
+            chattr.start(QStringLiteral("chattr"), {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), m_folders.library});
+            return runToEnd(chattr) == 0;
+        };
+        if (failing == QLatin1String("move") && !setImmutable(true))
+            QSKIP("files cannot be made immutable here (needs chattr, root and a file system that has the flag)");
+        auto mutableAgain = qScopeGuard([&] {
+            if (failing == QLatin1String("move"))
+                setImmutable(false);
+        });
+
+        LocalEncryptedStore::StateLoadResult loaded;
+        QCOMPARE(errorOf([&] { loaded = running.loadStateWithRecovery(); }), QStringLiteral("no error"));
+        QVERIFY(loaded.recoveredFromBackup);
+        QCOMPARE(loaded.state.profileName, QStringLiteral("good copy"));
+        QVERIFY(!loaded.writeBackFailure.isEmpty());
+        QVERIFY2(!loaded.writeBackFailure.contains(QStringLiteral("another program")), qPrintable(loaded.writeBackFailure));
+
+        // Twice: a failed attempt leaves nothing that the next one takes for another program's.
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(errorOf([&] { running.saveState(libraryNamed(QStringLiteral("changed"))); }), error);
+        QCOMPARE(fileBytes(m_folders.previous), copy);
+        if (failing == QLatin1String("move"))
+            QCOMPARE(fileBytes(m_folders.library), damaged);
+
+        failWrites = false;
+        mutableAgain.dismiss();
+        if (failing == QLatin1String("move"))
+            QVERIFY(setImmutable(false));
+        running.saveState(libraryNamed(QStringLiteral("changed")));
+        QCOMPARE(m_folders.store().loadStateWithRecovery().state.profileName, QStringLiteral("changed"));
+        QCOMPARE(fileBytes(m_folders.previous), copy);
+        const QStringList kept = QDir(m_folders.root).entryList({QStringLiteral("library.damaged.*.orvu")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(m_folders.inRoot(kept.constFirst())), damaged);
+        running.saveState(libraryNamed(QStringLiteral("changed again")));
+        QCOMPARE(m_folders.store().loadStateWithRecovery().state.profileName, QStringLiteral("changed again"));
     }
 
     // Content a later version may not have written either: a value of the wrong type is damage,

@@ -1047,8 +1047,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("copyIsTheLibrary"); // afterwards; false: the copy as it was
 
         QTest::newRow("import never saved") << "import" << QStringList{"x"} << "gone" << false;
-        // Neither the library nor its copy names it: the save that was to name it never landed.
+        // The library is still the one that save found, and neither it nor its copy names it:
+        // the save that was to name it never landed.
         QTest::newRow("import whose save never landed") << "import, saving" << QStringList{"x"} << "gone" << false;
+        // The library is another one (the save landed, then a backup was put back): kept.
+        QTest::newRow("import whose save landed, an older library put back")
+            << "import, saving, older library" << QStringList() << "gone" << false;
+        // An earlier version's entry holds no digests: nothing tells whether its save landed.
+        QTest::newRow("import being saved, recorded by an earlier version")
+            << "import, saving, first format" << QStringList() << "gone" << false;
         QTest::newRow("import saved") << "import, saved" << QStringList() << "gone" << false;
         QTest::newRow("import named by another record's stored path") << "import, named by path" << QStringList() << "gone" << false;
         QTest::newRow("import never saved, no library file") << "import, no library" << QStringList() << "stays" << false;
@@ -1085,10 +1092,24 @@ private Q_SLOTS:
 
         VaultJournal recorded;
         if (situation.startsWith(QLatin1String("import"))) {
-            recorded.imports = {{subject.id, situation == QLatin1String("import, saving")}};
+            recorded.imports = {{subject.id, false}};
             OrvuState withIt = library;
             withIt.reports.prepend(subject);
-            if (situation == QLatin1String("import, saved")) {
+            // What a save marking the import records: the library it writes, and the one it
+            // found in place (the library on disk now).
+            const QByteArray neverWritten(32, '\x5a');
+            const QByteArray found = QCryptographicHash::hash(fileBytes(m_library), QCryptographicHash::Sha256);
+            if (situation == QLatin1String("import, saving")) {
+                recorded.imports = {{subject.id, true, neverWritten, found}};
+            } else if (situation == QLatin1String("import, saving, older library")) {
+                // The save landed, and its entry was left; then the library before it was put back.
+                const QByteArray older = fileBytes(m_previous);
+                store().saveState(withIt);
+                recorded.imports = {{subject.id, true, QCryptographicHash::hash(fileBytes(m_library), QCryptographicHash::Sha256), found}};
+                writeFile(m_library, older);
+            } else if (situation == QLatin1String("import, saving, first format")) {
+                recorded.imports = {{subject.id, true}}; // written in the first format below
+            } else if (situation == QLatin1String("import, saved")) {
                 store().saveState(withIt);
                 recorded.imports = {{subject.id, true}};
             } else if (situation == QLatin1String("import, named by path")) {
@@ -1140,8 +1161,12 @@ private Q_SLOTS:
             damage(journalPath, Damage::flippedByte);
         } else if (situation.endsWith(QLatin1String("later journal"))) {
             QByteArray text = recorded.encode();
-            text.replace("\"format\":1", "\"format\":2");
+            text.replace("\"format\":" + QByteArray::number(VaultJournal::format),
+                         "\"format\":" + QByteArray::number(VaultJournal::format + 1));
             writeFile(journalPath, sealed(text));
+        } else if (situation.endsWith(QLatin1String("first format"))) {
+            writeFile(journalPath, sealed(R"({"format":1,"imports":[{"id":")" + json::uuidText(subject.id).toLatin1()
+                                          + R"(","saving":true}],"removals":[]})"));
         } else if (!recorded.isEmpty()) {
             writeFile(journalPath, sealed(recorded.encode()));
         }

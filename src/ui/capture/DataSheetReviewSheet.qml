@@ -21,7 +21,7 @@ Sheet {
     readonly property bool compact: roomHeight < 700
 
     function edit(filteredRow: int) {
-        if (_correction !== null)
+        if (_correction !== null || AppModel.refuseWhileReadOnly())
             return
         const row = review.rowAt(filteredRow)
         if (Object.keys(row).length === 0) // no such row

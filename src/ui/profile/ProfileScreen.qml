@@ -15,7 +15,7 @@ ColumnLayout {
     property var _alert: null
 
     function confirmDeleteAll() {
-        if (_alert !== null)
+        if (_alert !== null || AppModel.refuseWhileReadOnly())
             return
         const alert = deleteAlertComponent.createObject(root)
         alert.confirmed.connect(() => AppModel.deleteAllData())
@@ -76,7 +76,7 @@ ColumnLayout {
                             objectName: "profile.choosePhoto"
                             buttonStyle: "secondary"
                             text: "Choose profile photo"
-                            onClicked: photoDialog.open()
+                            onClicked: if (!AppModel.refuseWhileReadOnly()) photoDialog.open()
                         }
                         StyledButton {
                             readonly property string title: PrivacyRules.photoRemoverTitle(AppModel.profilePhotoData,

@@ -3,17 +3,23 @@ import QtQuick.Layouts
 import Orvu
 import Orvu.App
 
-// The vault card of the profile page: READY, READ-ONLY (a later version's library) or BLOCKED, the
-// coordinator's vault message (or the explanation of the encryption), how many sealed originals no
-// record names and where they are, and while blocked "Retry vault access", off while a load runs.
+// The vault card of the profile page: READY, READ-ONLY (a later version's library), INCOMPLETE
+// (originals the library names are missing) or BLOCKED, the coordinator's vault message (or the
+// explanation of the encryption), how many originals are missing and where they belong, how many
+// files no record names and where they are, and while blocked "Retry vault access", off while a
+// load runs.
 GlassCard {
     id: root
 
     readonly property var card: PrivacyRules.vaultCard(AppModel.isLocalVaultReady, AppModel.isLoadingWorkspace,
-                                                         AppModel.vaultStatusMessage, AppModel.isLibraryReadOnly)
+                                                         AppModel.vaultStatusMessage, AppModel.isLibraryReadOnly,
+                                                         AppModel.missingOriginalCount)
+    readonly property string missingNote: PrivacyRules.missingOriginalsNote(AppModel.missingOriginalCount,
+                                                                            AppModel.unnamedOriginalsFolder)
     readonly property string unnamedNote: PrivacyRules.unnamedOriginalsNote(AppModel.unnamedOriginalCount,
                                                                             AppModel.unnamedOriginalsFolder)
-    readonly property color stateColour: card.ready ? OrvuPalette.accentForeground : OrvuPalette.urgentForeground
+    readonly property color stateColour: card.ready && !card.attention ? OrvuPalette.accentForeground
+                                                                         : OrvuPalette.urgentForeground
 
     objectName: "vaultCard"
     padding: 20
@@ -26,7 +32,7 @@ GlassCard {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             radius: 12
-            color: ViewRules.withAlpha(root.card.ready ? OrvuPalette.accentForeground : OrvuPalette.urgentForeground, 0.09)
+            color: ViewRules.withAlpha(root.stateColour, 0.09)
 
             Symbol {
                 objectName: "vaultCard.icon"
@@ -57,6 +63,16 @@ GlassCard {
                 color: Theme.secondaryText
                 extraLineSpacing: 3
                 wrapMode: Text.Wrap
+            }
+            KitText {
+                objectName: "vaultCard.missingOriginals"
+                Layout.fillWidth: true
+                visible: root.missingNote.length > 0
+                text: root.missingNote
+                size: 11
+                color: Theme.primaryText
+                extraLineSpacing: 3
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             }
             KitText {
                 objectName: "vaultCard.unnamedOriginals"

@@ -27,6 +27,9 @@ ColumnLayout {
     // the question has finished closing, so that a window closed meanwhile still deletes it. The
     // question belongs to this screen, not to the card, so the card may go while it closes.
     function askToDeleteReport(id: string) {
+        // A later version's library: refused before the question, not after the answer.
+        if (AppModel.refuseWhileReadOnly())
+            return
         const alert = deleteQuestionComponent.createObject(root, { reportID: id })
         deleteQuestion = alert
         alert.confirmed.connect(() => AppModel.deleteReport(id))

@@ -78,7 +78,7 @@ QString lockCardDescription()
 }
 
 VaultCardState vaultCard(bool vaultReady, bool loadingWorkspace, const std::optional<QString> &message,
-                         bool readOnly)
+                         bool readOnly, int missingOriginals)
 {
     VaultCardState state;
     state.ready = vaultReady;
@@ -86,6 +86,11 @@ VaultCardState vaultCard(bool vaultReady, bool loadingWorkspace, const std::opti
         state.symbol = QStringLiteral("lock");
         state.title = QStringLiteral("Private vault is read-only");
         state.badge = QStringLiteral("READ-ONLY");
+    } else if (vaultReady && missingOriginals > 0) {
+        state.attention = true;
+        state.symbol = QStringLiteral("exclamationmark.shield");
+        state.title = QStringLiteral("Private vault needs attention");
+        state.badge = QStringLiteral("INCOMPLETE");
     } else if (vaultReady) {
         state.symbol = QStringLiteral("checkmark.shield");
         state.title = QStringLiteral("Private vault is healthy");
@@ -107,13 +112,25 @@ std::optional<QString> unnamedOriginalsNote(int count, const QString &folder)
 {
     if (count <= 0)
         return std::nullopt;
-    if (count == 1)
-        return QStringLiteral("1 sealed original in %1 is named by no record. Orvu keeps it: a library restored "
-                              "from a backup may name it again.")
-            .arg(folder);
-    return QStringLiteral("%1 sealed originals in %2 are named by no record. Orvu keeps them: a library restored "
-                          "from a backup may name them again.")
-        .arg(Fmt::number(count, 0), folder);
+    const bool one = count == 1;
+    return QStringLiteral("%1 in %2 %3 named by no record. Orvu keeps %4: a library restored from a backup may name %4 "
+                          "again.")
+        .arg(countText(count, QStringLiteral("file")), folder, one ? QStringLiteral("is") : QStringLiteral("are"),
+             one ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+std::optional<QString> missingOriginalsNote(int count, const QString &folder)
+{
+    if (count <= 0)
+        return std::nullopt;
+    // "The original of 1 record is …, where it belongs", "The originals of 3 records are …".
+    const bool single = count == 1;
+    const QString it = single ? QStringLiteral("it") : QStringLiteral("them");
+    return QStringLiteral("The %1 of %2 %3 missing from %4, where %5. A backup of that folder may hold %6: put %6 back "
+                          "there and open Orvu again.")
+        .arg(single ? QStringLiteral("original") : QStringLiteral("originals"),
+             countText(count, QStringLiteral("record")), single ? QStringLiteral("is") : QStringLiteral("are"), folder,
+             single ? QStringLiteral("it belongs") : QStringLiteral("they belong"), it);
 }
 
 bool canSaveName(const QString &name)
@@ -260,10 +277,13 @@ QVariantMap PrivacyRules::lockCard(bool privacyLockEnabled, bool configuring)
             {QStringLiteral("showsLockNow"), state.showsLockNow}};
 }
 
-QVariantMap PrivacyRules::vaultCard(bool vaultReady, bool loadingWorkspace, const QVariant &message, bool readOnly)
+QVariantMap PrivacyRules::vaultCard(bool vaultReady, bool loadingWorkspace, const QVariant &message, bool readOnly,
+                                    int missingOriginals)
 {
-    const rules::VaultCardState state = rules::vaultCard(vaultReady, loadingWorkspace, optionalText(message), readOnly);
+    const rules::VaultCardState state =
+        rules::vaultCard(vaultReady, loadingWorkspace, optionalText(message), readOnly, missingOriginals);
     return {{QStringLiteral("ready"), state.ready},
+            {QStringLiteral("attention"), state.attention},
             {QStringLiteral("symbol"), state.symbol},
             {QStringLiteral("title"), state.title},
             {QStringLiteral("badge"), state.badge},

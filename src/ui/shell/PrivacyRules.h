@@ -72,6 +72,8 @@ QString lockCardDescription();
 struct VaultCardState
 {
     bool ready = true;
+    // Usable, but not whole: drawn in the urgent colour (originals the library names are missing).
+    bool attention = false;
     QString symbol;
     QString title;
     QString badge;
@@ -81,11 +83,17 @@ struct VaultCardState
 };
 // `message`: the coordinator's vault status, shown whatever the state; without one the default
 // explanation of the encryption. `readOnly`: the library is a later version's, kept as it is.
+// `missingOriginals`: records whose originals the Vault folder lacks; a vault missing any is never
+// called healthy.
 VaultCardState vaultCard(bool vaultReady, bool loadingWorkspace, const std::optional<QString> &message,
-                         bool readOnly = false);
-// What the vault card says of the sealed files in the Vault folder that no record names: how many,
-// where, and that they are kept. None when there are none.
+                         bool readOnly = false, int missingOriginals = 0);
+// What the vault card says of the files in the Vault folder that no record names, sealed or not:
+// how many, where, and that they are kept. None when there are none.
 std::optional<QString> unnamedOriginalsNote(int count, const QString &folder);
+// What the vault card and the status run say of the originals the library names that are not in
+// the Vault folder: how many, where they belong, and that a backup may hold them. None when
+// there are none.
+std::optional<QString> missingOriginalsNote(int count, const QString &folder);
 
 // --- the profile and privacy page ---------------------------------------------------------------------
 
@@ -162,14 +170,18 @@ public:
     Q_INVOKABLE static QVariantList quickActions(int reviewItemCount, const QString &chatContextLabel);
     // {"switchOn", "switchEnabled", "showsStatusLine", "showsProgress", "showsLockNow"}
     Q_INVOKABLE static QVariantMap lockCard(bool privacyLockEnabled, bool configuring);
-    // {"ready", "symbol", "title", "badge", "message", "showsRetry", "retryEnabled"}; `message` is
-    // the coordinator's vaultStatusMessage (text or null).
+    // {"ready", "attention", "symbol", "title", "badge", "message", "showsRetry", "retryEnabled"};
+    // `message` is the coordinator's vaultStatusMessage (text or null).
     Q_INVOKABLE static QVariantMap vaultCard(bool vaultReady, bool loadingWorkspace, const QVariant &message,
-                                             bool readOnly = false);
-    // The note, or "" when there is none.
+                                             bool readOnly = false, int missingOriginals = 0);
+    // The notes, or "" when there is none.
     Q_INVOKABLE static QString unnamedOriginalsNote(int count, const QString &folder)
     {
         return rules::unnamedOriginalsNote(count, folder).value_or(QString());
+    }
+    Q_INVOKABLE static QString missingOriginalsNote(int count, const QString &folder)
+    {
+        return rules::missingOriginalsNote(count, folder).value_or(QString());
     }
     Q_INVOKABLE static bool canSaveName(const QString &name) { return rules::canSaveName(name); }
     // The remover's title, or "" when it is hidden; the photo and its error as the coordinator

@@ -142,18 +142,22 @@ Item {
     // Files dragged over the window: the overlay while they hover, and on drop each local file
     // goes, in order, to the import it belongs to. The window answers every drag and drop with
     // the copy action only, whatever the source proposes (a move would let a file manager delete
-    // the original); nothing is taken while the workspace is locked.
+    // the original); nothing is taken while the workspace is locked, nor into a later version's
+    // library, which says so as the files come over the window rather than after the drop.
     DropArea {
         id: dropTarget
         objectName: "root.dropTarget"
         anchors.fill: parent
         keys: ["text/uri-list"]
         // Each position is answered again: left alone, it would carry the source's proposal.
-        onEntered: drag => answerDrag(drag)
+        onEntered: drag => {
+            if (AppModel.isLibraryReadOnly && !AppModel.isPrivacyLocked && root.carriesFiles(drag))
+                AppModel.refuseWhileReadOnly()
+            answerDrag(drag)
+        }
         onPositionChanged: drag => answerDrag(drag)
         function answerDrag(drag) {
-            if (!(drag.supportedActions & Qt.CopyAction) || !drag.hasUrls
-                    || ImportRouter.localFiles(drag.urls).length === 0) {
+            if (AppModel.isLibraryReadOnly || !root.carriesFiles(drag)) {
                 drag.accepted = false
                 return
             }
@@ -161,7 +165,7 @@ Item {
         }
         onDropped: drop => {
             const files = ImportRouter.localFiles(drop.urls)
-            if (AppModel.isPrivacyLocked || root._refused || files.length === 0
+            if (AppModel.isPrivacyLocked || AppModel.isLibraryReadOnly || root._refused || files.length === 0
                     || !(drop.supportedActions & Qt.CopyAction)) {
                 drop.accepted = false
                 return
@@ -234,6 +238,13 @@ Item {
     // finished one is a short step of the GUI thread), so that choosing one later does not wait
     // for its file. The components are kept: what they read stays read.
     property var _readAhead: []
+
+    // Whether a drag offers local files that the window may copy.
+    function carriesFiles(drag: var): bool {
+        return (drag.supportedActions & Qt.CopyAction) !== 0 && drag.hasUrls
+               && ImportRouter.localFiles(drag.urls).length > 0
+    }
+
     function _readNext(files: var) {
         while (files.length > 0) {
             const component = Qt.createComponent(files.shift(), Component.Asynchronous, root)

@@ -103,9 +103,11 @@ QString versionLabel(const std::optional<QString> &version)
     return QStringLiteral("ORVU ") + version.value_or(QStringLiteral("DEV")) + QStringLiteral(" \u00B7 PRIVATE PILOT");
 }
 
-QString vaultStatusText(bool vaultReady)
+QString vaultStatusText(bool vaultReady, bool libraryReadOnly)
 {
-    return vaultReady ? QStringLiteral("ENCRYPTED LOCAL VAULT") : QStringLiteral("LOCAL VAULT UNAVAILABLE");
+    if (!vaultReady)
+        return QStringLiteral("LOCAL VAULT UNAVAILABLE");
+    return libraryReadOnly ? QStringLiteral("READ-ONLY VAULT") : QStringLiteral("ENCRYPTED LOCAL VAULT");
 }
 
 QString aiStatusText(qint64 connectedProviders)

@@ -68,7 +68,7 @@ struct VaultNotice
 VaultNotice vaultNotice(const std::optional<QString> &coordinatorMessage, bool keyringAnswers);
 
 // The top bar's status line.
-QString vaultStatusText(bool vaultReady);
+QString vaultStatusText(bool vaultReady, bool libraryReadOnly = false);
 QString aiStatusText(qint64 connectedProviders);
 // The appearance button: its symbol name and its help text.
 QString appearanceSymbol(AppearancePreference appearance);
@@ -131,7 +131,10 @@ public:
     Q_INVOKABLE static QString versionLabel(const QString &version);
     // {"title", "message", "hint"}; the message is the coordinator's vaultStatusMessage (null or a text).
     Q_INVOKABLE static QVariantMap vaultNotice(const QVariant &coordinatorMessage, bool keyringAnswers);
-    Q_INVOKABLE static QString vaultStatusText(bool vaultReady) { return rules::vaultStatusText(vaultReady); }
+    Q_INVOKABLE static QString vaultStatusText(bool vaultReady, bool libraryReadOnly)
+    {
+        return rules::vaultStatusText(vaultReady, libraryReadOnly);
+    }
     Q_INVOKABLE static QString aiStatusText(int connectedProviders) { return rules::aiStatusText(connectedProviders); }
     Q_INVOKABLE static QString appearanceSymbol(int appearance);
     Q_INVOKABLE static QString appearanceHelp(int appearance);

@@ -73,7 +73,8 @@ Item {
                 implicitWidth: 6
                 implicitHeight: 6
                 radius: 3
-                color: AppModel.isLocalVaultReady ? OrvuPalette.accentForeground : OrvuPalette.urgentForeground
+                color: AppModel.isLocalVaultReady && !AppModel.isLibraryReadOnly ? OrvuPalette.accentForeground
+                                                                                 : OrvuPalette.urgentForeground
             }
             KitText {
                 id: vaultText
@@ -83,7 +84,7 @@ Item {
                 Layout.fillWidth: status.stacked
                 Layout.minimumWidth: 40
                 Layout.maximumWidth: implicitWidth
-                text: ShellRules.vaultStatusText(AppModel.isLocalVaultReady)
+                text: ShellRules.vaultStatusText(AppModel.isLocalVaultReady, AppModel.isLibraryReadOnly)
                 textStyle: Units.caption
                 tracking: 0.9
                 color: Theme.secondaryText

@@ -80,6 +80,7 @@ public:
 
     bool hasStoredData() override { return m_store.hasStoredData(); }
     LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_store.loadStateWithRecovery(); }
+    void rememberNoLibrary() override { m_store.rememberNoLibrary(); }
     void saveState(const OrvuState &state) override
     {
         m_namingImport = m_importID && names(state, *m_importID);
@@ -124,9 +125,9 @@ public:
     LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override { return m_store.unfinishedDeletion(); }
     QString rootDirectory() override { return m_store.rootDirectory(); }
     LocalEncryptedStore::Finishing finishRecordedIntents() override { return m_store.finishRecordedIntents(); }
-    LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &library) override
+    LocalEncryptedStore::OriginalsInVault originalsInVault(const OrvuState &library) override
     {
-        return m_store.unnamedOriginals(library);
+        return m_store.originalsInVault(library);
     }
 
     // Armed once the library has opened: the load's own calls do not count.

@@ -73,6 +73,7 @@ public:
 
     bool hasStoredData() override { return m_inner->hasStoredData(); }
     LocalEncryptedStore::StateLoadResult loadStateWithRecovery() override { return m_inner->loadStateWithRecovery(); }
+    void rememberNoLibrary() override { m_inner->rememberNoLibrary(); }
     void saveState(const OrvuState &state) override;
     // Counted and failed as saveState.
     void saveStateAfterRemoval(const OrvuState &state, const QStringList &removedOriginals) override;
@@ -91,9 +92,9 @@ public:
     LocalEncryptedStore::UnfinishedDeletion unfinishedDeletion() override { return m_inner->unfinishedDeletion(); }
     QString rootDirectory() override { return m_inner->rootDirectory(); }
     LocalEncryptedStore::Finishing finishRecordedIntents() override { return m_inner->finishRecordedIntents(); }
-    LocalEncryptedStore::UnnamedOriginals unnamedOriginals(const OrvuState &library) override
+    LocalEncryptedStore::OriginalsInVault originalsInVault(const OrvuState &library) override
     {
-        return m_inner->unnamedOriginals(library);
+        return m_inner->originalsInVault(library);
     }
 
 private:

@@ -87,4 +87,13 @@ OrvuState sampleLibrary()
     return state;
 }
 
+OrvuState withSealedOriginals(OrvuState library, const LocalEncryptedStore &store)
+{
+    for (HealthReport &record : library.reports)
+        record.encryptedPath = store.storeReport("original of " + record.fileName.toUtf8(), record.id);
+    for (HealthDataSheet &sheet : library.dataSheets)
+        sheet.encryptedPath = store.storeReport("original of " + sheet.fileName.toUtf8(), sheet.id);
+    return library;
+}
+
 } // namespace orvu::test

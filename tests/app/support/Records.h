@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/OrvuState.h"
+#include "vault/LocalEncryptedStore.h"
 
 namespace orvu::test {
 
@@ -11,5 +12,8 @@ ManualMeasurement measurement(double value, MeasurementKind kind = MeasurementKi
 // A library of two reports (the older one analysed, its analysis suggesting two actions of which
 // the first is completed on its plan) and one measurement.
 OrvuState sampleLibrary();
+// `library` with an original sealed into `store`'s vault for each report and data sheet (a small
+// text naming its file), as imports leave a vault.
+OrvuState withSealedOriginals(OrvuState library, const LocalEncryptedStore &store);
 
 } // namespace orvu::test

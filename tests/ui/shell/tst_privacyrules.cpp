@@ -116,6 +116,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownMessage");
         QTest::addColumn<bool>("retry");
         QTest::addColumn<bool>("retryEnabled");
+        QTest::addColumn<int>("missing");    // originals the library names that the vault lacks
+        QTest::addColumn<bool>("attention"); // drawn in the urgent colour though usable
 
         const QString fallback = QStringLiteral(
             "The library is encrypted with AES-GCM, protected by the original device-only keyring key, and keeps a "
@@ -124,35 +126,51 @@ private Q_SLOTS:
         const QString blocked = QStringLiteral(
             "Encrypted Orvu data exists, but its original system keyring key is unavailable. No replacement key was created.");
         QTest::newRow("ready, no message") << true << false << "" << false << "Private vault is healthy" << "READY"
-                                           << "checkmark.shield" << fallback << false << false;
+                                           << "checkmark.shield" << fallback << false << false << 0 << false;
         QTest::newRow("ready after recovery") << true << false << recovered << false << "Private vault is healthy" << "READY"
-                                              << "checkmark.shield" << recovered << false << false;
+                                              << "checkmark.shield" << recovered << false << false << 0 << false;
         // A load running over a ready vault changes nothing on the card.
         QTest::newRow("ready, loading") << true << true << "" << false << "Private vault is healthy" << "READY"
-                                        << "checkmark.shield" << fallback << false << false;
+                                        << "checkmark.shield" << fallback << false << false << 0 << false;
         QTest::newRow("blocked") << false << false << blocked << false << "Private vault needs attention" << "BLOCKED"
-                                 << "exclamationmark.shield" << blocked << true << true;
+                                 << "exclamationmark.shield" << blocked << true << true << 0 << false;
         QTest::newRow("blocked while loading") << false << true << blocked << false << "Private vault needs attention"
-                                               << "BLOCKED" << "exclamationmark.shield" << blocked << true << false;
+                                               << "BLOCKED" << "exclamationmark.shield" << blocked << true << false << 0 << false;
         QTest::newRow("blocked, no message") << false << false << "" << false << "Private vault needs attention" << "BLOCKED"
-                                             << "exclamationmark.shield" << fallback << true << true;
+                                             << "exclamationmark.shield" << fallback << true << true << 0 << false;
         const QString later = QStringLiteral(
             "A later version of Orvu wrote this library. Orvu opened it read-only and will not change anything in it.");
         QTest::newRow("read-only") << true << false << later << true << "Private vault is read-only" << "READ-ONLY"
-                                   << "lock" << later << false << false;
+                                   << "lock" << later << false << false << 0 << false;
         // A blocked vault is blocked, whatever it was before.
         QTest::newRow("blocked, was read-only") << false << false << blocked << true << "Private vault needs attention"
-                                                << "BLOCKED" << "exclamationmark.shield" << blocked << true << true;
+                                                << "BLOCKED" << "exclamationmark.shield" << blocked << true << true << 0 << false;
+            // Originals the library names that are missing: never "healthy", but usable (no retry); a
+        // read-only or blocked card is what it was.
+        QTest::newRow("one original missing") << true << false << "" << false << "Private vault needs attention"
+                                              << "INCOMPLETE" << "exclamationmark.shield" << fallback << false << false
+                                              << 1 << true;
+        QTest::newRow("three originals missing, after recovery")
+            << true << false << recovered << false << "Private vault needs attention" << "INCOMPLETE"
+            << "exclamationmark.shield" << recovered << false << false << 3 << true;
+        QTest::newRow("read-only, originals missing") << true << false << later << true << "Private vault is read-only"
+                                                      << "READ-ONLY" << "lock" << later << false << false << 2 << false;
+        QTest::newRow("blocked, originals missing") << false << false << blocked << false << "Private vault needs attention"
+                                                    << "BLOCKED" << "exclamationmark.shield" << blocked << true << true
+                                                    << 2 << false;
     }
+
     void vaultCard()
     {
         QFETCH(bool, ready);
         QFETCH(bool, loading);
         QFETCH(QString, message);
         QFETCH(bool, readOnly);
-        const rules::VaultCardState state =
-            rules::vaultCard(ready, loading, message.isEmpty() ? std::nullopt : std::optional<QString>(message), readOnly);
+        QFETCH(int, missing);
+        const rules::VaultCardState state = rules::vaultCard(
+            ready, loading, message.isEmpty() ? std::nullopt : std::optional<QString>(message), readOnly, missing);
         QCOMPARE(state.ready, ready);
+        QTEST(state.attention, "attention");
         QTEST(state.title, "title");
         QTEST(state.badge, "badge");
         QTEST(state.symbol, "symbol");
@@ -161,38 +179,58 @@ private Q_SLOTS:
         QTEST(state.retryEnabled, "retryEnabled");
 
         // QML passes the coordinator's null for no message.
-        const QVariantMap map = PrivacyRules::vaultCard(ready, loading, message.isEmpty() ? QVariant::fromValue(nullptr)
-                                                                                          : QVariant(message), readOnly);
+        const QVariantMap map = PrivacyRules::vaultCard(
+            ready, loading, message.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(message), readOnly, missing);
         QCOMPARE(map.value("message").toString(), state.message);
+        QCOMPARE(map.value("attention").toBool(), state.attention);
+        QCOMPARE(map.value("title").toString(), state.title);
         QCOMPARE(map.value("badge").toString(), state.badge);
         QCOMPARE(map.value("retryEnabled").toBool(), state.retryEnabled);
     }
 
-    // Sealed originals no record names: how many, where, and that they are kept; nothing for none.
-    void unnamedOriginalsNote_data()
+    // What the vault card says of the files in the Vault folder: those no record names, sealed or
+    // not (how many, where, and that they are kept), and the originals the library names that are
+    // not there (how many, where they belong, and that a backup may hold them); nothing for none.
+    void originalsNotes_data()
     {
+        QTest::addColumn<bool>("missing"); // else: unnamed
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("note");
-        const QString folder = QStringLiteral("/home/sam/.local/share/Orvu/Vault");
-        QTest::newRow("none") << 0 << "";
-        QTest::newRow("one") << 1
-                             << "1 sealed original in /home/sam/.local/share/Orvu/Vault is named by no record. Orvu "
-                                "keeps it: a library restored from a backup may name it again.";
-        QTest::newRow("two") << 2
-                             << "2 sealed originals in /home/sam/.local/share/Orvu/Vault are named by no record. Orvu "
-                                "keeps them: a library restored from a backup may name them again.";
-        QTest::newRow("thousands, grouped") << 1234
-                                            << "1,234 sealed originals in /home/sam/.local/share/Orvu/Vault are named "
-                                               "by no record. Orvu keeps them: a library restored from a backup may "
-                                               "name them again.";
+        QTest::newRow("none unnamed") << false << 0 << "";
+        QTest::newRow("one unnamed") << false << 1
+                                     << "1 file in /home/sam/.local/share/Orvu/Vault is named by no record. Orvu keeps "
+                                        "it: a library restored from a backup may name it again.";
+        QTest::newRow("two unnamed") << false << 2
+                                     << "2 files in /home/sam/.local/share/Orvu/Vault are named by no record. Orvu "
+                                        "keeps them: a library restored from a backup may name them again.";
+        QTest::newRow("thousands unnamed, grouped")
+            << false << 1234
+            << "1,234 files in /home/sam/.local/share/Orvu/Vault are named by no record. Orvu keeps them: a library "
+               "restored from a backup may name them again.";
+        QTest::newRow("none missing") << true << 0 << "";
+        QTest::newRow("one missing") << true << 1
+                                     << "The original of 1 record is missing from /home/sam/.local/share/Orvu/Vault, "
+                                        "where it belongs. A backup of that folder may hold it: put it back there and "
+                                        "open Orvu again.";
+        QTest::newRow("three missing") << true << 3
+                                       << "The originals of 3 records are missing from "
+                                          "/home/sam/.local/share/Orvu/Vault, where they belong. A backup of that "
+                                          "folder may hold them: put them back there and open Orvu again.";
+        QTest::newRow("thousands missing, grouped")
+            << true << 1234
+            << "The originals of 1,234 records are missing from /home/sam/.local/share/Orvu/Vault, where they belong. A "
+               "backup of that folder may hold them: put them back there and open Orvu again.";
     }
 
-    void unnamedOriginalsNote()
+    void originalsNotes()
     {
+        QFETCH(bool, missing);
         QFETCH(int, count);
         QFETCH(QString, note);
-        QCOMPARE(PrivacyRules::unnamedOriginalsNote(count, QStringLiteral("/home/sam/.local/share/Orvu/Vault")), note);
-        QCOMPARE(rules::unnamedOriginalsNote(count, QStringLiteral("/home/sam/.local/share/Orvu/Vault")).has_value(),
+        const QString folder = QStringLiteral("/home/sam/.local/share/Orvu/Vault");
+        QCOMPARE(missing ? PrivacyRules::missingOriginalsNote(count, folder) : PrivacyRules::unnamedOriginalsNote(count, folder),
+                 note);
+        QCOMPARE((missing ? rules::missingOriginalsNote(count, folder) : rules::unnamedOriginalsNote(count, folder)).has_value(),
                  !note.isEmpty());
     }
 

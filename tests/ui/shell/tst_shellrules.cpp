@@ -129,19 +129,27 @@ private Q_SLOTS:
     void topBarTexts_data()
     {
         QTest::addColumn<bool>("vaultReady");
+        QTest::addColumn<bool>("readOnly");
         QTest::addColumn<int>("connected");
         QTest::addColumn<QString>("vault");
         QTest::addColumn<QString>("ai");
-        QTest::newRow("ready, none") << true << 0 << "ENCRYPTED LOCAL VAULT" << "AI NOT CONNECTED";
-        QTest::newRow("one provider") << true << 1 << "ENCRYPTED LOCAL VAULT" << QStringLiteral("1 AI READY \u00B7 CONSENT REQUIRED");
+        QTest::newRow("ready, none") << true << false << 0 << "ENCRYPTED LOCAL VAULT" << "AI NOT CONNECTED";
+        QTest::newRow("one provider") << true << false << 1 << "ENCRYPTED LOCAL VAULT"
+                                      << QStringLiteral("1 AI READY \u00B7 CONSENT REQUIRED");
         QTest::newRow("providers count while the vault is unavailable")
-            << false << 3 << "LOCAL VAULT UNAVAILABLE" << QStringLiteral("3 AI READY \u00B7 CONSENT REQUIRED");
+            << false << false << 3 << "LOCAL VAULT UNAVAILABLE" << QStringLiteral("3 AI READY \u00B7 CONSENT REQUIRED");
+        // A later version's library says so before anything is tried.
+        QTest::newRow("a later version's library") << true << true << 0 << "READ-ONLY VAULT" << "AI NOT CONNECTED";
+        QTest::newRow("unavailable, whatever it was") << false << true << 0 << "LOCAL VAULT UNAVAILABLE"
+                                                      << "AI NOT CONNECTED";
     }
     void topBarTexts()
     {
         QFETCH(bool, vaultReady);
+        QFETCH(bool, readOnly);
         QFETCH(int, connected);
-        QTEST(rules::vaultStatusText(vaultReady), "vault");
+        QTEST(rules::vaultStatusText(vaultReady, readOnly), "vault");
+        QTEST(ShellRules::vaultStatusText(vaultReady, readOnly), "vault");
         QTEST(rules::aiStatusText(connected), "ai");
     }
 
