@@ -358,7 +358,9 @@ void AppModel::handleSaveOutcome(const LibraryWriter::Outcome &outcome)
     // Set directly, not through showToast(): this banner stays until another toast replaces it.
     // A full disk is a cause the user can remedy at once, so the banner names it; so is a library
     // another program changed, which this run must not overwrite.
-    setToastText(outcome.outOfSpace ? outOfSpaceToast : outcome.changedElsewhere ? outcome.failure : saveFailureToast);
+    m_lastSaveFailureBanner =
+        outcome.outOfSpace ? outOfSpaceToast : outcome.changedElsewhere ? outcome.failure : saveFailureToast;
+    setToastText(m_lastSaveFailureBanner);
     resolveSaveWaiters(m_failedSaveSequence, false);
 }
 

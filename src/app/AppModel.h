@@ -961,7 +961,8 @@ private:
     // marks the vault as not ready.
     void failImport(std::exception_ptr error, const QString &fallback);
     // After an import's save failed (and rolled back, with its banner): when it failed for want of
-    // room, the import's own sentence for a full disk.
+    // room, the import's own sentence for a full disk; in a batch, the banner's sentence as that
+    // file's reason (its summary replaces the banner).
     void sayImportSaveFailure(const Operation &operation);
 
     // --- extraction (AppModel_Extraction.cpp) -------------------------------------------------------------
@@ -1264,8 +1265,10 @@ private:
         QString originalToRemove; // see persistAndWait
     };
     QList<std::shared_ptr<SaveWaiter>> m_saveWaiters;
-    // Whether the last save that failed found no room (a full disk, or the user's quota).
+    // Whether the last save that failed found no room (a full disk, or the user's quota), and the
+    // banner it showed.
     bool m_lastSaveFailureOutOfSpace = false;
+    QString m_lastSaveFailureBanner;
     // Originals of deletions whose save has landed, being removed on the executor; the
     // coordinator's end removes them itself (removing one twice is harmless).
     QStringList m_removingOriginals;

@@ -217,9 +217,14 @@ void AppModel::failImport(std::exception_ptr error, const QString &fallback)
 void AppModel::sayImportSaveFailure(const Operation &operation)
 {
     // The save's banner names the library; for want of room, the import says what to do in its
-    // own words, as when its original could not be sealed.
-    if (m_lastSaveFailureOutOfSpace && operation.isLive())
+    // own words, as when its original could not be sealed. A batch's summary, which replaces the
+    // banner, names the banner's reason beside the file.
+    if (!operation.isLive())
+        return;
+    if (m_lastSaveFailureOutOfSpace)
         refuseImport(outOfSpaceToast);
+    else if (m_importRefusal)
+        *m_importRefusal = m_lastSaveFailureBanner;
 }
 
 QCoro::Task<void> AppModel::removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,

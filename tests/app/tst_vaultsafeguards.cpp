@@ -264,6 +264,60 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(m_ports->dataFolder()), before);
     }
 
+    // A batch whose library save fails names that failure beside each file it cost, in the words
+    // of the save's banner (which the batch's summary replaces), never a generic sentence: a
+    // library that appeared since a fresh start refuses every file's save; a failing disk the
+    // one save it broke, the next file landing.
+    void aBatchNamesTheSaveFailureBesideEachFile_data()
+    {
+        QTest::addColumn<bool>("libraryAppeared"); // else: the first save fails as a disk does
+        QTest::addColumn<QStringList>("refusals");
+        const QString changed = QStringLiteral("Orvu's library was changed by another program. Quit and open Orvu again.");
+        QTest::newRow("a library appeared after a fresh start") << true << QStringList{changed, changed};
+        QTest::newRow("the first save fails")
+            << false << QStringList{QStringLiteral("Orvu could not save the encrypted library."), QString()};
+    }
+
+    void aBatchNamesTheSaveFailureBesideEachFile()
+    {
+        QFETCH(bool, libraryAppeared);
+        QFETCH(QStringList, refusals);
+        if (!libraryAppeared)
+            seed();
+        start();
+        QVERIFY(model().isLocalVaultReady());
+        const qsizetype records = model().reportList().size();
+        const qsizetype sheets = model().dataSheetList().size();
+        if (libraryAppeared) {
+            OrvuState restored = sampleLibrary();
+            restored.profileName = QStringLiteral("From the backup");
+            store().saveState(restored);
+        } else {
+            m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
+        }
+        const QString library = root() + QStringLiteral("/library.orvu");
+        const QByteArray libraryBefore = fileBytes(library);
+
+        const std::shared_ptr<AppModel::ImportBatch> batch = model().beginImportBatch();
+        const AppModel::ImportOutcome record =
+            m_ports->executor->runUntilDone(model().importForBatch(fixture("intake/text-report.pdf"), false, batch));
+        const AppModel::ImportOutcome sheet =
+            m_ports->executor->runUntilDone(model().importForBatch(fixture("sheets/labs_excel.csv"), true, batch));
+        settle();
+
+        QCOMPARE(record.imported, refusals.at(0).isEmpty());
+        QCOMPARE(record.refusal, refusals.at(0));
+        QCOMPARE(sheet.imported, refusals.at(1).isEmpty());
+        QCOMPARE(sheet.refusal, refusals.at(1));
+        QCOMPARE(model().reportList().size(), records);
+        QCOMPARE(model().dataSheetList().size(), sheets + (sheet.imported ? 1 : 0));
+        if (libraryAppeared)
+            QCOMPARE(fileBytes(library), libraryBefore);
+        // The refused files' sealed originals went with their saves.
+        const QStringList sealed = QDir(root() + QStringLiteral("/Vault")).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(sealed.size(), records + sheets + (sheet.imported ? 1 : 0));
+    }
+
     // A start on an empty data folder remembers that there is no library: one that appears before
     // the first save (a backup restored, a sync tool) is not replaced by that save, which says
     // the library was changed on disk; both library files stay as they came.

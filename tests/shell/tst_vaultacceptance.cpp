@@ -203,30 +203,49 @@ private Q_SLOTS:
     // A later version's vault shows that it is read-only before the user does anything, and every
     // way of adding or deleting is refused as it opens, with the later-version sentence, never
     // after input: the add sheets, the measurement sheet, the delete question, Delete everything
-    // and a drop. Nothing in the vault is tidied: the temporary files of killed writes stay.
+    // and a drop. Files imported together are refused each with that sentence beside its name.
+    // Nothing in the vault is tidied: the temporary files of killed writes stay.
     void aLaterVersionsVaultRefusesBeforeAnyInput_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("neverShown"); // how the names of what must not open begin
+        QTest::addColumn<QString>("toast");
         // Every sheet shows a "sheetHeader." title, every question "alert." texts.
         const QStringList sheet{"sheetHeader.", "addReport."};
         const QStringList question{"alert."};
-        QTest::newRow("Add record") << QStringList{"--section", "Records", "--click", "records.addRecord"} << sheet;
-        QTest::newRow("Add data sheet") << QStringList{"--section", "Records", "--click", "records.addDataSheet"} << sheet;
+        const QString sentence = FileSystemError::laterVersionSentence;
+        QTest::newRow("Add record") << QStringList{"--section", "Records", "--click", "records.addRecord"} << sheet
+                                    << sentence;
+        QTest::newRow("Add data sheet") << QStringList{"--section", "Records", "--click", "records.addDataSheet"} << sheet
+                                        << sentence;
         QTest::newRow("Add measurement") << QStringList{"--section", "Records", "--click", "records.addMeasurement"}
-                                         << sheet;
-        QTest::newRow("the new-record command") << QStringList{"--keys", "Ctrl+N"} << sheet;
-        QTest::newRow("the measurement command") << QStringList{"--keys", "Ctrl+Shift+M"} << sheet;
+                                         << sheet << sentence;
+        QTest::newRow("the new-record command") << QStringList{"--keys", "Ctrl+N"} << sheet << sentence;
+        QTest::newRow("the measurement command") << QStringList{"--keys", "Ctrl+Shift+M"} << sheet << sentence;
         QTest::newRow("Delete a report") << QStringList{"--section", "Records", "--click", "reportCard.newest.delete"}
-                                         << question;
+                                         << question << sentence;
         QTest::newRow("Delete everything") << QStringList{"--section", "privacy", "--click", "profile.deleteAll"}
-                                           << question;
+                                           << question << sentence;
+        // "sources/…": files outside the data folder, written by the test.
+        QTest::newRow("a record and a data sheet imported together")
+            << QStringList{"--section", "Records", "--import", "sources/visit.txt", "sources/labs.csv"} << sheet
+            << QStringLiteral("2 files were not imported: visit.txt: %1 labs.csv: %1").arg(sentence);
     }
 
     void aLaterVersionsVaultRefusesBeforeAnyInput()
     {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, neverShown);
+        QFETCH(QString, toast);
+        QVERIFY(QDir().mkpath(path("sources")));
+        for (QString &step : steps) {
+            if (!step.startsWith(QLatin1String("sources/")))
+                continue;
+            step = path(step);
+            QFile source(step);
+            QVERIFY(source.open(QIODevice::WriteOnly));
+            source.write(step.endsWith(QLatin1String(".csv")) ? "Test,Result\nGlucose,95\n" : "Visit note\nGlucose 5.4 mmol/L\n");
+        }
         QByteArray text = test::sampleLibrary().encode();
         text.chop(1);
         text += R"(,"archivedReports":[]})";
@@ -251,8 +270,7 @@ private Q_SLOTS:
             for (const QString &name : neverShown)
                 QVERIFY2(!line.first.startsWith(name), qPrintable(line.first + ": " + line.second));
         }
-        QVERIFY2(dump.has("toast.message", FileSystemError::laterVersionSentence),
-                 qPrintable(dump.named("toast.message").join(", ")));
+        QVERIFY2(dump.has("toast.message", toast), qPrintable(dump.named("toast.message").join(", ")));
         QVERIFY(dump.has("topbar.vaultStatus", "READ-ONLY VAULT"));
         QMap<QString, QByteArray> after = everything(path("data"));
         after.remove(lockFile()); // the window's process lock, made by its start
