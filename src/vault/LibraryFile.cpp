@@ -20,10 +20,8 @@ namespace {
 using Problem = FileSystemError::Problem;
 using Operation = FileSystemError::Operation;
 
-QString child(const QString &folder, const QString &name)
-{
-    return VaultFolder::child(folder, name);
-}
+// What a damaged library is kept aside as (see damagedLibraryName).
+const QString damagedLibraryStem = QStringLiteral("library.damaged");
 
 // Bytes that were read but are not a library: the only failures that a copy may stand in for.
 // A file that could not be read, or a box that could not be opened for want of the key, says
@@ -72,10 +70,7 @@ QByteArray LibraryFile::digestOf(QByteArrayView bytes)
 
 QString LibraryFile::damagedLibraryName(const QDateTime &keptAt, int attempt)
 {
-    QString name = QStringLiteral("library.damaged.") + keptAt.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    if (attempt > 1)
-        name += QLatin1Char('-') + QString::number(attempt);
-    return name + QStringLiteral(".orvu");
+    return VaultFolder::keptAsideName(damagedLibraryStem, keptAt, attempt);
 }
 
 void LibraryFile::remember(std::optional<QByteArray> digest, bool laterVersion, bool unwritten, bool unwrittenTooLarge) const
@@ -142,8 +137,8 @@ LibraryFile::Loaded LibraryFile::load(bool writeBack) const
     if (!found)
         return {};
     const QString root = *found;
-    const QString library = child(root, libraryFileName);
-    const QString previous = child(root, previousLibraryFileName);
+    const QString library = VaultFolder::child(root, libraryFileName);
+    const QString previous = VaultFolder::child(root, previousLibraryFileName);
     const bool libraryExists = privatefiles::isPresent(library);
     const bool previousExists = privatefiles::isPresent(previous);
     if (!libraryExists && !previousExists) {
@@ -181,7 +176,7 @@ LibraryFile::Loaded LibraryFile::load(bool writeBack) const
 
 LibraryFile::Loaded LibraryFile::recover(const QString &root, bool libraryExists, Reading copy) const
 {
-    const QString library = child(root, libraryFileName);
+    const QString library = VaultFolder::child(root, libraryFileName);
     Loaded loaded{std::move(copy.content.state), true, {}, copy.content.writtenByLaterVersion, {}};
     const QByteArray copyDigest = digestOf(copy.bytes);
     // The stamp is the copy's bytes, the ones decoded, once they stand as the library.
@@ -203,25 +198,18 @@ LibraryFile::Loaded LibraryFile::recover(const QString &root, bool libraryExists
     return loaded;
 }
 
-QString LibraryFile::keepDamagedAside(const QString &root) const
+QString LibraryFile::keepDamagedAside(const QString &root)
 {
     // Under a name of its own: a library damaged by an earlier recovery stays kept too.
-    const QString library = child(root, libraryFileName);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int attempt = 1; attempt <= damagedLibraryAttempts; ++attempt) {
-        const QString name = damagedLibraryName(now, attempt);
-        if (privatefiles::moveFileIfAbsent(library, child(root, name))) {
-            privatefiles::setPermissions(child(root, name), S_IRUSR | S_IWUSR);
-            return name;
-        }
-    }
+    if (const std::optional<QString> kept = VaultFolder::keepAside(root, libraryFileName, damagedLibraryStem))
+        return *kept;
     throw FileSystemError(Operation::write, root, EEXIST);
 }
 
 LibraryFile::Sealed LibraryFile::prepare(const QString &root, const OrvuState &state) const
 {
     const QByteArray json = state.encode();
-    const QString library = child(root, libraryFileName);
+    const QString library = VaultFolder::child(root, libraryFileName);
     if (json.size() > largestLibraryJSON)
         throw FileSystemError(Operation::write, library, Problem::tooLarge);
     bool known = false;
@@ -264,7 +252,7 @@ LibraryFile::Sealed LibraryFile::prepare(const QString &root, const OrvuState &s
             m_stamp->unwrittenTooLarge = false;
         }
     } else if (current) {
-        const QString previous = child(root, previousLibraryFileName);
+        const QString previous = VaultFolder::child(root, previousLibraryFileName);
         privatefiles::writeAtomically(previous, *current, m_folder.writeFault());
         privatefiles::setPermissions(previous, S_IRUSR | S_IWUSR);
     }
@@ -285,7 +273,7 @@ void LibraryFile::commit(const Sealed &sealed, PreviousCopy previousCopy) const
     remember(sealed.digest, false);
     privatefiles::setPermissions(sealed.library, S_IRUSR | S_IWUSR);
 
-    const QString previous = child(QFileInfo(sealed.library).absolutePath(), previousLibraryFileName);
+    const QString previous = VaultFolder::child(QFileInfo(sealed.library).absolutePath(), previousLibraryFileName);
     if (previousCopy == PreviousCopy::sameAsNew && privatefiles::isPresent(previous)) {
         // The copy is made from the file just written, byte for byte. If it cannot be written,
         // no copy is better than one holding what was removed.
@@ -300,7 +288,7 @@ void LibraryFile::commit(const Sealed &sealed, PreviousCopy previousCopy) const
 
 bool LibraryFile::replacePreviousCopy(const QString &root, const QByteArray &libraryBytes) const
 {
-    const QString previous = child(root, previousLibraryFileName);
+    const QString previous = VaultFolder::child(root, previousLibraryFileName);
     if (!privatefiles::isPresent(previous) || privatefiles::readFile(previous, libraryReadLimit) == libraryBytes)
         return false;
     privatefiles::writeAtomically(previous, libraryBytes, m_folder.writeFault());

@@ -53,7 +53,7 @@ public:
     // the same second gets "-2" after the time, and so on.
     static QString damagedLibraryName(const QDateTime &keptAt, int attempt = 1);
     // How many names of one second a recovery tries before it gives up keeping the library aside.
-    static constexpr int damagedLibraryAttempts = 100;
+    static constexpr int damagedLibraryAttempts = VaultFolder::keptAsideAttempts;
 
     struct Loaded
     {
@@ -138,7 +138,7 @@ private:
     bool rememberUnwritten(const QString &library, const QByteArray &copyDigest) const;
     Loaded recover(const QString &root, bool libraryExists, Reading copy) const;
     // Renames the library file in `root` to a name of its own (damagedLibraryName); that name.
-    QString keepDamagedAside(const QString &root) const;
+    static QString keepDamagedAside(const QString &root);
     // read(path), keeping the bytes read only with `keepBytes` (without them, the box is opened
     // where it was read, not in a copy), and giving their digest in `digest` if asked.
     Reading read(const QString &path, bool keepBytes, QByteArray *digest) const;

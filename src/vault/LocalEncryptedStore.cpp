@@ -8,11 +8,6 @@ namespace orvu {
 
 namespace {
 
-QString child(const QString &folder, const QString &name)
-{
-    return VaultFolder::child(folder, name);
-}
-
 QSet<QUuid> recordIDs(const OrvuState &state)
 {
     QSet<QUuid> ids;
@@ -60,7 +55,7 @@ void LocalEncryptedStore::requireWritable(const QString &path) const
 QString LocalEncryptedStore::storeReport(const QByteArray &document, const QUuid &id) const
 {
     const QString root = rootDirectory();
-    requireWritable(child(root, libraryFileName));
+    requireWritable(VaultFolder::child(root, libraryFileName));
     ensurePrivateDirectory(root);
     // Written down before the file: a run that ends before its record is saved leaves an original
     // the next start can prove unnamed.
@@ -76,7 +71,7 @@ QByteArray LocalEncryptedStore::loadReport(const QString &path) const
 void LocalEncryptedStore::deleteReport(const QString &path) const
 {
     const QString root = rootDirectory();
-    requireWritable(child(root, libraryFileName));
+    requireWritable(VaultFolder::child(root, libraryFileName));
     const QString name = m_originals.remove(path);
     // Nothing is left to finish for that file.
     try {
@@ -90,7 +85,7 @@ void LocalEncryptedStore::deleteReport(const QString &path) const
 
 void LocalEncryptedStore::storeProfilePhoto(const QByteArray &photo) const
 {
-    requireWritable(child(rootDirectory(), profilePhotoFileName));
+    requireWritable(VaultFolder::child(rootDirectory(), profilePhotoFileName));
     m_originals.storeProfilePhoto(photo);
 }
 
@@ -101,7 +96,7 @@ std::optional<QByteArray> LocalEncryptedStore::loadProfilePhoto() const
 
 void LocalEncryptedStore::deleteProfilePhoto() const
 {
-    requireWritable(child(rootDirectory(), profilePhotoFileName));
+    requireWritable(VaultFolder::child(rootDirectory(), profilePhotoFileName));
     m_originals.deleteProfilePhoto();
 }
 
@@ -137,7 +132,7 @@ void LocalEncryptedStore::saveState(const OrvuState &state, PreviousCopy previou
         // A step after the write may have failed: the journal follows what is on disk.
         bool landed = false;
         try {
-            const QString library = child(root, libraryFileName);
+            const QString library = VaultFolder::child(root, libraryFileName);
             landed = privatefiles::isPresent(library)
                      && LibraryFile::digestOf(privatefiles::readFile(library, libraryReadLimit)) == sealed.digest;
         } catch (const std::exception &) {
@@ -187,11 +182,11 @@ bool LocalEncryptedStore::hasStoredData() const
         return false; // no data folder can be reached: nothing can be stored there
     }
     // A vault folder that is a link or not a folder, or cannot be looked at, throws.
-    const QString root = child(data, folderName);
+    const QString root = VaultFolder::child(data, folderName);
     if (!privatefiles::isFolderPresent(root))
         return false;
     for (const QString &name : {libraryFileName, previousLibraryFileName, profilePhotoFileName}) {
-        if (privatefiles::isPresent(child(root, name)))
+        if (privatefiles::isPresent(VaultFolder::child(root, name)))
             return true;
     }
     const QString vault = VaultFolder::vaultFolderIn(root);

@@ -18,6 +18,27 @@ QString VaultFolder::child(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+QString VaultFolder::keptAsideName(const QString &stem, const QDateTime &keptAt, int attempt)
+{
+    QString name = stem + QLatin1Char('.') + keptAt.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (attempt > 1)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return name + QStringLiteral(".orvu");
+}
+
+std::optional<QString> VaultFolder::keepAside(const QString &root, const QString &fileName, const QString &stem)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int attempt = 1; attempt <= keptAsideAttempts; ++attempt) {
+        const QString name = keptAsideName(stem, now, attempt);
+        if (privatefiles::moveFileIfAbsent(child(root, fileName), child(root, name))) {
+            privatefiles::setPermissions(child(root, name), S_IRUSR | S_IWUSR);
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 QString VaultFolder::vaultFolderIn(const QString &root)
 {
     return child(root, vaultFolderName);

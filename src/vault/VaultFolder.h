@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -42,7 +43,20 @@ public:
     std::optional<QString> existingRootDirectory() const;
     // <root>/Vault, the folder of the originals.
     static QString vaultFolderIn(const QString &root);
+    // `name` in `folder`: the one way a path in the vault is made.
     static QString child(const QString &folder, const QString &name);
+
+    // The name a file kept aside under `stem` takes: stem + "." + the UTC date and time
+    // ("20261216T054427Z") + ".orvu"; a second one in the same second gets "-2" after the time,
+    // and so on.
+    static QString keptAsideName(const QString &stem, const QDateTime &keptAt, int attempt = 1);
+    // How many names of one second keepAside tries before it gives up.
+    static constexpr int keptAsideAttempts = 100;
+    // Renames `fileName` in `root` to the first keptAsideName of `stem` that nothing holds yet
+    // (never over another file), owner-only; that name. None when every name of this second is
+    // taken; throws FileSystemError when the rename fails otherwise (the file then stays where it
+    // was). What is there is kept whole: damaged or unreadable, it is still the user's.
+    static std::optional<QString> keepAside(const QString &root, const QString &fileName, const QString &stem);
 
     // Creates the folder (and parents) owner-only and sets it to 0700 again.
     void ensurePrivateDirectory(const QString &folder) const;

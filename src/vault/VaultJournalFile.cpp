@@ -3,8 +3,6 @@
 #include "vault/FileSystemError.h"
 #include "vault/VaultOriginals.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 
 namespace orvu {
@@ -12,7 +10,8 @@ namespace orvu {
 namespace {
 
 constexpr qint64 journalReadLimit = 4LL * 1024 * 1024;
-constexpr int unreadableJournalAttempts = 100;
+// What an unreadable journal is kept aside as (see unreadableJournalName).
+const QString unreadableJournalStem = QStringLiteral("journal.unreadable");
 
 // Read, changed and written under this lock, by every store of the process (one process has the
 // vault open).
@@ -22,24 +21,16 @@ std::mutex &journalMutex()
     return mutex;
 }
 
-QString child(const QString &folder, const QString &name)
-{
-    return VaultFolder::child(folder, name);
-}
-
 } // namespace
 
 QString VaultJournalFile::unreadableJournalName(const QDateTime &keptAt, int attempt)
 {
-    QString name = QStringLiteral("journal.unreadable.") + keptAt.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    if (attempt > 1)
-        name += QLatin1Char('-') + QString::number(attempt);
-    return name + QStringLiteral(".orvu");
+    return VaultFolder::keptAsideName(unreadableJournalStem, keptAt, attempt);
 }
 
 std::optional<VaultJournal> VaultJournalFile::read(const QString &root) const
 {
-    const QString path = child(root, journalFileName);
+    const QString path = VaultFolder::child(root, journalFileName);
     try {
         if (!privatefiles::isPresent(path))
             return VaultJournal();
@@ -51,24 +42,18 @@ std::optional<VaultJournal> VaultJournalFile::read(const QString &root) const
 
 void VaultJournalFile::write(const QString &root, const VaultJournal &journal) const
 {
-    const QString path = child(root, journalFileName);
+    const QString path = VaultFolder::child(root, journalFileName);
     if (journal.isEmpty())
         privatefiles::removeFile(path);
     else
         m_folder.writeSealedFile(path, m_folder.encrypt(journal.encode()));
 }
 
-QString VaultJournalFile::keepAside(const QString &root) const
+QString VaultJournalFile::keepAside(const QString &root)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int attempt = 1; attempt <= unreadableJournalAttempts; ++attempt) {
-        const QString name = unreadableJournalName(now, attempt);
-        if (privatefiles::moveFileIfAbsent(child(root, journalFileName), child(root, name))) {
-            privatefiles::setPermissions(child(root, name), S_IRUSR | S_IWUSR);
-            return name;
-        }
-    }
-    throw FileSystemError(FileSystemError::Operation::move, child(root, journalFileName), EEXIST);
+    if (const std::optional<QString> kept = VaultFolder::keepAside(root, journalFileName, unreadableJournalStem))
+        return *kept;
+    throw FileSystemError(FileSystemError::Operation::move, VaultFolder::child(root, journalFileName), EEXIST);
 }
 
 VaultJournal VaultJournalFile::readForChange(const QString &root) const
@@ -97,7 +82,7 @@ VaultJournalFile::SaveRecord VaultJournalFile::recordSave(const QString &root, c
 {
     SaveRecord record;
     const std::lock_guard lock(journalMutex());
-    const bool present = privatefiles::isPresent(child(root, journalFileName));
+    const bool present = privatefiles::isPresent(VaultFolder::child(root, journalFileName));
     if (!present && removedOriginals.isEmpty())
         return record; // nothing imported is waiting, nothing is to be removed
     std::optional<VaultJournal> read = present ? this->read(root) : VaultJournal();
@@ -165,7 +150,7 @@ void VaultJournalFile::clearFinished(const QString &root,
                                      const std::function<bool(const VaultJournal::Removal &)> &removalDone) const
 {
     const std::lock_guard lock(journalMutex());
-    if (!privatefiles::isPresent(child(root, journalFileName)))
+    if (!privatefiles::isPresent(VaultFolder::child(root, journalFileName)))
         return;
     std::optional<VaultJournal> journal = read(root);
     if (!journal)
@@ -184,7 +169,7 @@ VaultJournalFile::Finishing VaultJournalFile::finish() const
     QString root;
     try {
         root = m_folder.rootDirectory();
-        if (!privatefiles::isPresent(child(root, journalFileName)))
+        if (!privatefiles::isPresent(VaultFolder::child(root, journalFileName)))
             return done;
     } catch (const OrvuError &) {
         done.outcome = Outcome::unreadableJournal;
@@ -194,7 +179,7 @@ VaultJournalFile::Finishing VaultJournalFile::finish() const
     const std::optional<VaultJournal> journal = read(root);
     // The library the journal is weighed against: the file itself, as this version reads it.
     // Only with one of this version's does the journal belong to this version to act on.
-    const QString library = child(root, LibraryFile::libraryFileName);
+    const QString library = VaultFolder::child(root, LibraryFile::libraryFileName);
     LibraryFile::Reading current;
     try {
         if (!privatefiles::isPresent(library)) {

@@ -117,7 +117,7 @@ private:
     VaultJournal readForChange(const QString &root) const;
     // Renames an unreadable journal aside; its new name. Throws FileSystemError when it cannot
     // be moved (it then stays where it was).
-    QString keepAside(const QString &root) const;
+    static QString keepAside(const QString &root);
     // finish() once the journal and the library (this version's) are read. The caller holds the
     // journal lock.
     Finishing finishWith(const QString &root, const VaultJournal &journal, const LibraryFile::Reading &library) const;

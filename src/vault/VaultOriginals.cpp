@@ -18,11 +18,6 @@ QString lastComponent(const QString &path)
     return path.section(QLatin1Char('/'), -1);
 }
 
-QString child(const QString &folder, const QString &name)
-{
-    return VaultFolder::child(folder, name);
-}
-
 } // namespace
 
 QString VaultOriginals::fileNameFor(const QUuid &id)
@@ -55,7 +50,7 @@ QString VaultOriginals::seal(const QByteArray &document, const QUuid &id) const
     m_folder.ensurePrivateDirectory(root);
     const QString vault = VaultFolder::vaultFolderIn(root);
     m_folder.ensurePrivateDirectory(vault);
-    const QString path = child(vault, fileNameFor(id));
+    const QString path = VaultFolder::child(vault, fileNameFor(id));
     m_folder.writeSealedFile(path, m_folder.encrypt(document));
     return path;
 }
@@ -96,7 +91,7 @@ QString VaultOriginals::validatedPath(const QString &path) const
         throw SecureStoreError::invalidState();
     QString here;
     try {
-        here = privatefiles::resolvedPath(child(vault, storedName));
+        here = privatefiles::resolvedPath(VaultFolder::child(vault, storedName));
     } catch (const FileSystemError &) {
         throw SecureStoreError::invalidState();
     }
@@ -113,7 +108,7 @@ bool VaultOriginals::removeOwnFile(const QString &root, const QString &name)
 bool VaultOriginals::isThere(const QString &root, const QString &name)
 {
     try {
-        return privatefiles::isPresent(child(VaultFolder::vaultFolderIn(root), name));
+        return privatefiles::isPresent(VaultFolder::child(VaultFolder::vaultFolderIn(root), name));
     } catch (const OrvuError &) {
         return true;
     }
@@ -157,12 +152,12 @@ void VaultOriginals::storeProfilePhoto(const QByteArray &photo) const
 {
     const QString root = m_folder.rootDirectory();
     m_folder.ensurePrivateDirectory(root);
-    m_folder.writeSealedFile(child(root, profilePhotoFileName), m_folder.encrypt(photo));
+    m_folder.writeSealedFile(VaultFolder::child(root, profilePhotoFileName), m_folder.encrypt(photo));
 }
 
 std::optional<QByteArray> VaultOriginals::loadProfilePhoto() const
 {
-    const QString path = child(m_folder.rootDirectory(), profilePhotoFileName);
+    const QString path = VaultFolder::child(m_folder.rootDirectory(), profilePhotoFileName);
     if (!privatefiles::isPresent(path))
         return std::nullopt;
     return m_folder.decrypt(privatefiles::readFile(path, profilePhotoReadLimit));
@@ -170,7 +165,7 @@ std::optional<QByteArray> VaultOriginals::loadProfilePhoto() const
 
 void VaultOriginals::deleteProfilePhoto() const
 {
-    const QString path = child(m_folder.rootDirectory(), profilePhotoFileName);
+    const QString path = VaultFolder::child(m_folder.rootDirectory(), profilePhotoFileName);
     if (privatefiles::isPresent(path))
         privatefiles::removeFile(path);
 }
