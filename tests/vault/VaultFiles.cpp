@@ -1,6 +1,8 @@
 #include "VaultFiles.h"
 
 #include "vault/FileSystemError.h"
+#include "vault/KeychainStore.h"
+#include "vault/SecretServiceBackend.h"
 #include "vault/SecureStoreError.h"
 
 #include <QDir>
@@ -114,9 +116,27 @@ int runToEnd(QProcess &process)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+bool VaultFolders::sessionKeyringPresent()
+{
+    return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+}
+
+void VaultFolders::startTest()
+{
+    KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
+    KeychainStore::deleteVaultKey();
+    reset();
+}
+
+void VaultFolders::endSuite()
+{
+    KeychainStore::deleteVaultKey();
+}
+
 void VaultFolders::reset()
 {
     dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
     data = dir->filePath(QStringLiteral("data"));
     root = data + QStringLiteral("/Orvu");
     vault = root + QStringLiteral("/Vault");

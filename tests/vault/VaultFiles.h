@@ -43,6 +43,16 @@ struct VaultFolders
     QString library; // <root>/library.orvu
     QString previous;
 
+    // For a suite's initTestCase: whether the session bus with its Secret Service is there.
+    static bool sessionKeyringPresent();
+    static inline const char *const needsSessionKeyring =
+        "needs a session bus with a Secret Service: run through scripts/with-test-services";
+    // For each test's init: the session keyring holds the vault key, and holds none yet; a new
+    // throw-away folder (reset).
+    void startTest();
+    // For a suite's cleanupTestCase: no vault key is left in the session keyring.
+    static void endSuite();
+
     // Makes a new throw-away folder and names the paths in it.
     void reset();
     LocalEncryptedStore store() const { return LocalEncryptedStore(data); }

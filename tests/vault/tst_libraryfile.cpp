@@ -6,7 +6,6 @@
 #include "vault/FileSystemError.h"
 #include "vault/KeychainStore.h"
 #include "vault/LibraryFile.h"
-#include "vault/SecretServiceBackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,18 +41,10 @@ class TestLibraryFile : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
-                 "needs a session bus with a Secret Service: run through scripts/with-test-services");
-        KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
+        QVERIFY2(VaultFolders::sessionKeyringPresent(), VaultFolders::needsSessionKeyring);
     }
-
-    void init()
-    {
-        KeychainStore::deleteVaultKey();
-        m_folders.reset();
-    }
-
-    void cleanupTestCase() { KeychainStore::deleteVaultKey(); }
+    void init() { m_folders.startTest(); }
+    void cleanupTestCase() { VaultFolders::endSuite(); }
 
     // What backup tools, snapshots and permission changes do to the library file without changing
     // its content never refuses the next save (each moves the file's change time on).

@@ -1,11 +1,11 @@
 #include "PermissionChecks.h"
 #include "SecretTool.h"
+#include "VaultFiles.h"
 
 #include "model/Json.h"
 #include "vault/FileSystemError.h"
 #include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
-#include "vault/SecretServiceBackend.h"
 #include "vault/VaultJournal.h"
 
 #include <QCryptographicHash>
@@ -24,27 +24,11 @@
 #include <cstring>
 
 using namespace orvu;
-using orvu::test::PermissionChecks;
+using namespace orvu::test;
 
 // The vault on real files in a throw-away data folder, sealed under a vault key in the session's
 // real keyring (scripts/with-test-services).
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 unsigned modeOf(const QString &path)
 {
@@ -52,42 +36,6 @@ unsigned modeOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode & 07777;
-}
-
-OrvuState libraryNamed(const QString &name)
-{
-    OrvuState state;
-    state.profileName = name;
-    state.completedActionIDs = {QStringLiteral("plan|") + name};
-    return state;
-}
-
-template<typename Call>
-QString errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const SecureStoreError &error) {
-        switch (error.kind()) {
-        case SecureStoreError::Kind::keychain: return QStringLiteral("keychain");
-        case SecureStoreError::Kind::missingVaultKey: return QStringLiteral("missingVaultKey");
-        case SecureStoreError::Kind::invalidCiphertext: return QStringLiteral("invalidCiphertext");
-        case SecureStoreError::Kind::invalidState: return QStringLiteral("invalidState");
-        }
-    } catch (const FileSystemError &error) {
-        switch (error.problem()) {
-        case FileSystemError::Problem::none: return QStringLiteral("file system: ") + QString::number(error.errorNumber());
-        case FileSystemError::Problem::symbolicLink: return QStringLiteral("symbolic link");
-        case FileSystemError::Problem::notRegularFile: return QStringLiteral("not a regular file");
-        case FileSystemError::Problem::notFolder: return QStringLiteral("not a folder");
-        case FileSystemError::Problem::tooLarge: return QStringLiteral("too large");
-        case FileSystemError::Problem::changedByAnotherProgram: return QStringLiteral("changed by another program");
-        case FileSystemError::Problem::writtenByLaterVersion: return QStringLiteral("written by a later version");
-        }
-    } catch (const OrvuError &error) {
-        return QStringLiteral("other: ") + error.message();
-    }
-    return QStringLiteral("no error");
 }
 
 // What stands under a name in the vault before loading.
@@ -117,14 +65,16 @@ class LocalEncryptedStoreTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_data;
-    QString m_root;
-    QString m_vault;
-    QString m_library;
-    QString m_previous;
+    VaultFolders m_folders;
+    // Its paths, each test's anew (init).
+    const std::unique_ptr<QTemporaryDir> &m_dir = m_folders.dir;
+    const QString &m_data = m_folders.data;
+    const QString &m_root = m_folders.root;
+    const QString &m_vault = m_folders.vault;
+    const QString &m_library = m_folders.library;
+    const QString &m_previous = m_folders.previous;
 
-    LocalEncryptedStore store() const { return LocalEncryptedStore(m_data); }
+    LocalEncryptedStore store() const { return m_folders.store(); }
 
     // A box of `plaintext` sealed under the current vault key, as the store would seal it.
     QByteArray sealed(const QByteArray &plaintext) const { return store().encrypt(plaintext); }
@@ -151,7 +101,7 @@ private:
         return QDir(m_root).entryList({QStringLiteral("library.damaged.*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
                                       QDir::Name);
     }
-    QString inRoot(const QString &name) const { return m_root + QLatin1Char('/') + name; }
+    QString inRoot(const QString &name) const { return m_folders.inRoot(name); }
 
     QStringList temporaryLeftovers() const
     {
@@ -187,24 +137,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
-                 "needs a session bus with a Secret Service: run through scripts/with-test-services");
+        QVERIFY2(VaultFolders::sessionKeyringPresent(), VaultFolders::needsSessionKeyring);
     }
-
-    void init()
-    {
-        KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
-        KeychainStore::deleteVaultKey();
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_data = m_dir->filePath(QStringLiteral("data"));
-        m_root = m_data + QStringLiteral("/Orvu");
-        m_vault = m_root + QStringLiteral("/Vault");
-        m_library = m_root + QStringLiteral("/library.orvu");
-        m_previous = m_root + QStringLiteral("/library.previous.orvu");
-    }
-
-    void cleanupTestCase() { KeychainStore::deleteVaultKey(); }
+    void init() { m_folders.startTest(); }
+    void cleanupTestCase() { VaultFolders::endSuite(); }
 
     // --- documents ----------------------------------------------------------------------------
 

@@ -6,7 +6,6 @@
 #include "VaultFiles.h"
 
 #include "vault/KeychainStore.h"
-#include "vault/SecretServiceBackend.h"
 #include "vault/VaultDeletion.h"
 
 #include <QDir>
@@ -45,18 +44,10 @@ class TestVaultDeletion : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
-                 "needs a session bus with a Secret Service: run through scripts/with-test-services");
-        KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
+        QVERIFY2(VaultFolders::sessionKeyringPresent(), VaultFolders::needsSessionKeyring);
     }
-
-    void init()
-    {
-        KeychainStore::deleteVaultKey();
-        m_folders.reset();
-    }
-
-    void cleanupTestCase() { KeychainStore::deleteVaultKey(); }
+    void init() { m_folders.startTest(); }
+    void cleanupTestCase() { VaultFolders::endSuite(); }
 
     // Each step renames one folder; each state has one name, of its own deletion.
     void eachStateIsOneNameOnDisk()

@@ -9,7 +9,6 @@
 
 #include "vault/KeychainStore.h"
 #include "vault/LibraryFile.h"
-#include "vault/SecretServiceBackend.h"
 #include "vault/VaultJournal.h"
 #include "vault/VaultJournalFile.h"
 
@@ -52,18 +51,10 @@ class TestVaultJournalFile : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
-                 "needs a session bus with a Secret Service: run through scripts/with-test-services");
-        KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
+        QVERIFY2(VaultFolders::sessionKeyringPresent(), VaultFolders::needsSessionKeyring);
     }
-
-    void init()
-    {
-        KeychainStore::deleteVaultKey();
-        m_folders.reset();
-    }
-
-    void cleanupTestCase() { KeychainStore::deleteVaultKey(); }
+    void init() { m_folders.startTest(); }
+    void cleanupTestCase() { VaultFolders::endSuite(); }
 
     // Whether the start or the next import meets it first, an unreadable journal goes aside under
     // a name of its own, byte for byte, and a new one is begun; what it recorded is not acted on.
