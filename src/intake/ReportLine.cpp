@@ -297,8 +297,9 @@ std::optional<Reading> read(const QString &cleaned)
     Evidence e = evidenceAfter(tokens, value);
     if (countBefore >= 0)
         e.otherNumbers.prepend(tokens.at(countBefore).number);
-    // A unit before the value with another after it belongs to the name: "Neutrófilos % 58.2 %".
-    const bool unitAfter = !end.unit.isEmpty() && !e.unit.isEmpty();
+    // A unit before the value with another after it belongs to the name: "Neutrófilos % 58.2 %";
+    // not a unit in words, which the unit after it writes again ("Temperature Celsius 36.7 °C").
+    const bool unitAfter = !end.unit.isEmpty() && !e.unit.isEmpty() && !end.unitOfName;
     const qsizetype nameWordCount = unitAfter ? end.words + 1 : end.words;
     if (unitAfter)
         end.unit.clear();

@@ -164,6 +164,13 @@ NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords)
                        && (LabNames::key(last).isEmpty() || !LabNames::isKnown(joined(end.words))))) {
             end.flag = true;
             --end.words;
+        } else if (const auto written = end.unit.isEmpty() ? words::unitOfNameWord(trimmedOf(last, u":.()[]"))
+                                                            : std::nullopt;
+                   written && LabNames::isKnown(joined(end.words - 1))) {
+            // A vital sign's unit in words after its name: "Temperature Celsius: 36.7", "Pulse bpm 64".
+            end.unit = *written;
+            end.unitOfName = true;
+            --end.words;
         } else if (end.unit.isEmpty()) {
             // The unit before the value, or before the flag column: "Creatinine umol/L L 52".
             // A unit of two words: "mL/min/1.73 m²".

@@ -19,6 +19,7 @@ struct NameEnd
     bool flag = false;
     QString unit;
     bool unitRepaired = false;
+    bool unitOfName = false; // the unit is a word of the name ("Temperature Celsius")
 };
 
 NameEnd nameEndOf(const QList<const Token *> &tokens, qsizetype knownWords);

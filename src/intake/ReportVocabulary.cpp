@@ -96,6 +96,7 @@ quint32 roleNamed(const QString &name)
 struct Tables
 {
     QHash<QString, UnitKind> units; // lower-case
+    QHash<QString, QString> nameWordUnits; // lower-case word -> the unit it stands for after a name
     QHash<QString, QString> unitMisreadings;      // as read
     QHash<QString, QString> unitMisreadingsFolded; // lower-cased as read
     QHash<QString, QString> nameMisreadings;      // lower-case, letters and digits only
@@ -121,8 +122,11 @@ QString nameKey(QStringView name)
 Tables load()
 {
     Tables t;
-    for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/units.tsv")))
+    for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/units.tsv"))) {
         t.units.insert(row.at(0).toLower(), kindNamed(row.value(1)));
+        if (!row.value(2).isEmpty())
+            t.nameWordUnits.insert(row.at(0).toLower(), row.at(2));
+    }
     for (const QStringList &row : readRows(QStringLiteral(":/orvu/intake/misreadings.tsv"))) {
         if (row.size() < 3)
             continue;
@@ -289,6 +293,17 @@ UnitKind unitKind(QStringView unit)
 bool isListedUnit(QStringView unit)
 {
     return !unit.isEmpty() && tables().units.contains(foldedForLookup(unit));
+}
+
+std::optional<QString> unitOfNameWord(QStringView word)
+{
+    if (word.isEmpty())
+        return std::nullopt;
+    const Tables &t = tables();
+    const auto found = t.nameWordUnits.constFind(word.toString().toLower());
+    if (found == t.nameWordUnits.constEnd())
+        return std::nullopt;
+    return found.value();
 }
 
 std::optional<QString> repairedUnit(QStringView unit)

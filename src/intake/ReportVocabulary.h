@@ -33,6 +33,10 @@ UnitKind unitKind(QStringView unit);
 // glued to its number ("140mmol/L", "5mg").
 bool isListedUnit(QStringView unit);
 
+// The unit a word stands for when it closes a known analyte's name ("celsius" gives "°C",
+// "percent" "%", "bpm" "bpm"), or none (see vocabulary/units.tsv).
+std::optional<QString> unitOfNameWord(QStringView word);
+
 // What a misread unit stands for ("mg/db" gives "mg/dL", "K/BL" gives "K/µL", "ug/dLb" gives
 // "ug/dL", "ng/rnL" gives "ng/mL"), or none when it is read right or not a known misreading.
 std::optional<QString> repairedUnit(QStringView unit);

@@ -139,6 +139,8 @@ private Q_SLOTS:
         QTest::newRow("scanned PDF") << "scanned-report.pdf" << true << "Glucose" << 5 << int(S::Biomarkers);
         QTest::newRow("image") << "lab-small.png" << true << "Glucose" << 5 << int(S::Biomarkers);
         QTest::newRow("UTF-16 text") << "lab-utf16le.txt" << false << "Leukocytes" << 2 << int(S::Trends);
+        QTest::newRow("a visit summary's vital signs") << "vital-signs-record.txt" << false << "Temperature" << 4
+                                                       << int(S::Biomarkers);
     }
 
     void anImportedRecordIsExtractedAndSaved()

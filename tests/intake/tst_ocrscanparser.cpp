@@ -1,5 +1,7 @@
 #include "intake/OCRScanParser.h"
+#include "intake/ReportDocumentProcessor.h"
 
+#include "DocumentFixtures.h"
 #include "ForeignLocale.h"
 #include "LabelChecks.h"
 
@@ -784,6 +786,23 @@ private Q_SLOTS:
 
         // What the library stores reads back equal.
         QCOMPARE(LocalOCRScan::fromJson(json::parseObject(json::writeCompact(scan.toJson()))), scan);
+    }
+
+    // A visit summary exported as text: its vital signs name their unit in words, and its blood
+    // pressure, two numbers, gives no value. The record is read as an imported text record is.
+    void vitalSignsOfAVisitSummary()
+    {
+        const ExtractedPDFText extracted = ReportDocumentProcessor::extract(
+            fixtures::read(QStringLiteral("vital-signs-record.txt")), HealthReportSourceKind::text, OCRProcessingMode::automatic);
+        const LocalOCRScan scan = OCRScanParser::makeScan(extracted, QDateTime::currentDateTimeUtc());
+        QCOMPARE(scan.reportDate, std::optional<QDateTime>(utc(2025, 4, 3)));
+        QStringList read;
+        for (const OCRMarkerCandidate &marker : scan.markers) {
+            read.append(QStringLiteral("%1 %2 %3").arg(marker.name).arg(marker.numericValue).arg(marker.unit).trimmed());
+            QVERIFY2(!marker.needsReview, qPrintable(marker.reviewReason));
+        }
+        QCOMPARE(read, (QStringList{"Heart Rate 72", "Respiratory Rate 16", "Temperature 36.7 \u00b0C",
+                                    "Oxygen Saturation 98 %"}));
     }
 
     void makeScanWithoutDateOrMarkers()
