@@ -20,6 +20,23 @@ constexpr qsizetype proseWords = 10;
 // How far after a value its unit may stand (past flags, ranges and previous results).
 constexpr qsizetype unitSearchTokens = 6;
 
+// A comment in a table's cell with the value's unit in the next cell: "| 205 (Borderline)| mg/dL |",
+// "| 104 | Above range | mg/dL |". Only words stand from `at` to the end of the cell, and the
+// next cell is one laboratory unit.
+bool commentBeforeUnitCell(const QList<Token> &tokens, qsizetype at)
+{
+    qsizetype end = at;
+    while (end < tokens.size() && tokens.at(end).kind == Token::Kind::word)
+        ++end;
+    const qsizetype unit = end + 1;
+    if (end >= tokens.size() || tokens.at(end).kind != Token::Kind::separator || unit >= tokens.size()
+        || tokens.at(unit).kind != Token::Kind::word
+        || (unit + 1 < tokens.size() && tokens.at(unit + 1).kind != Token::Kind::separator))
+        return false;
+    const UnitKind kind = words::unitKind(trimmedOf(tokens.at(unit).text, u",;()[]"));
+    return kind == UnitKind::lab || kind == UnitKind::count;
+}
+
 } // namespace
 
 QString referenceText(const Token &token)
@@ -125,7 +142,7 @@ Evidence evidenceAfter(const QList<Token> &tokens, qsizetype value)
             e.unitRepaired = false;
             // A word: whatever follows is not this value's unit, unless the word labels a previous
             // result between the value and the unit both share ("98 Resultado anterior: 102 mg/dL").
-            unitOpen = (words::roles(word) & (Role::result | Role::previous)) != 0;
+            unitOpen = (words::roles(word) & (Role::result | Role::previous)) != 0 || commentBeforeUnitCell(tokens, i);
             continue;
         }
         if (const qsizetype more = unitCompletion(unit, tokens, i + 1); more > 0) {

@@ -444,7 +444,7 @@ bool looksDamagedUnit(const QString &unit)
         if (c == QLatin1Char('?') || c == QLatin1Char('@') || c == QChar(QChar::ReplacementCharacter))
             return true;
     }
-    if (unit.endsWith(QLatin1Char('/')))
+    if (unit.endsWith(QLatin1Char('/')) || words::hasDamagedPower(unit))
         return true;
     const qsizetype slash = unit.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || words::isListedUnit(unit) || LabUnits::isUnderstood(unit))

@@ -306,6 +306,17 @@ std::optional<QString> unitOfNameWord(QStringView word)
     return found.value();
 }
 
+bool hasDamagedPower(QStringView unit)
+{
+    if (!unit.contains(u"10"))
+        return false;
+    // "10" opening the unit or after a multiplication sign, then a "%", "*" or "^" with no digit
+    // after it, or a slash straight after "x10".
+    static const QRegularExpression damaged(
+        QStringLiteral("(?:\\A|[xX\u00d7 ])10(?:[%*^](?![0-9\u00b9\u00b2\u00b3\u2070-\u2079])|(?<=[xX\u00d7]10)/)"));
+    return damaged.match(unit).hasMatch() && !isListedUnit(unit) && !LabUnits::isUnderstood(unit);
+}
+
 std::optional<QString> repairedUnit(QStringView unit)
 {
     const Tables &t = tables();

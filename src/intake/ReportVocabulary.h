@@ -37,6 +37,10 @@ bool isListedUnit(QStringView unit);
 // "percent" "%", "bpm" "bpm"), or none (see vocabulary/units.tsv).
 std::optional<QString> unitOfNameWord(QStringView word);
 
+// Whether `unit` is no unit of the table and holds a power of ten whose exponent recognition
+// turned into a stray character: "x10%/uL", "x10*/uL", "x10/L", "10^/L".
+bool hasDamagedPower(QStringView unit);
+
 // What a misread unit stands for ("mg/db" gives "mg/dL", "K/BL" gives "K/µL", "ug/dLb" gives
 // "ug/dL", "ng/rnL" gives "ng/mL"), or none when it is read right or not a known misreading.
 std::optional<QString> repairedUnit(QStringView unit);

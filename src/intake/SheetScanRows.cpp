@@ -1,6 +1,7 @@
 // The rows of a sheet, one at a time: the values of the long and the wide layout, and why a row
 // gives none.
 
+#include "ReportVocabulary.h"
 #include "SheetScanner.h"
 
 #include "model/HealthDateParser.h"
@@ -172,6 +173,10 @@ void SheetScanner::take(SheetBiomarker &&value, qsizetype index, qsizetype colum
         if (column < stored.size() && !stored.at(column).isEmpty())
             value.resultText = stored.at(column);
     }
+    // A power of ten whose exponent recognition or typing lost ("x10%/uL") leaves the value's unit
+    // in doubt.
+    if (ReportVocabulary::hasDamagedPower(value.unit))
+        value.needsReview = true;
     // A number read one way is final now; another is read again in the sheet's style once the
     // sheet is read, with its row's range.
     if (final)

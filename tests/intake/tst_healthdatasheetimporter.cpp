@@ -576,6 +576,13 @@ private Q_SLOTS:
             << QByteArray("Test\tResult\tUnits\tNormal range\nSodium\t1,400\tmmol/L\t135-145\n"
                           "Hemoglobin\t138\tg/dL\t13.0-17.0\nGlucose\t98\tmg/dL\t70-99\n")
             << QStringLiteral("labs.tsv") << QList<double>{1400, 138, 98} << QList<bool>{true, true, false};
+        QTest::newRow("a power of ten whose exponent came out as a stray character is marked")
+            << QByteArray("Test\tResult\tUnits\nWBC\t8.2\tx10%/uL\nPlatelets\t220\tx10*/uL\nRBC\t4.61\tx10^6/uL\n"
+                          "Neutrophils\t4.1\t10*9/L\n")
+            << QStringLiteral("labs.tsv") << QList<double>{8.2, 220, 4.61, 4.1} << QList<bool>{true, true, false, false};
+        QTest::newRow("... in a wide layout's header")
+            << QByteArray("Date\tWBC (x10%/uL)\tPlatelets (x10^3/uL)\n2024-01-05\t8.2\t220\n")
+            << QStringLiteral("wide.tsv") << QList<double>{8.2, 220} << QList<bool>{true, false};
         // One rule for text cells of every format: a workbook's text cells read as the same
         // texts in a CSV, and its typed number keeps its value.
         const QList<double> italian{14.1, 42.3, 0.91, 4.5, 1.025, 1.025, 250000, 1.02};

@@ -530,6 +530,11 @@ private Q_SLOTS:
             << QStringLiteral("White Cell Count 6.5 x 10 9/L (4.0 - 11.0)") << QStringLiteral("unit");
         QTest::newRow("a power of ten that lost its superscript after a count")
             << QStringLiteral("Plaquetas 262 103/\u00b5L 150 - 450") << QStringLiteral("unit");
+        QTest::newRow("a power of ten whose exponent came out as a percent sign")
+            << QStringLiteral("Leukocytes 8.2 x10%/uL 4.0 - 11.0") << QStringLiteral("unit");
+        QTest::newRow("... as an asterisk") << QStringLiteral("Platelets 220 x10*/uL 150 - 400") << QStringLiteral("unit");
+        QTest::newRow("a power of ten written with an asterisk is clean")
+            << QStringLiteral("Leukocytes 6.3 10*9/L 4.0 - 11.0") << QString();
         QTest::newRow("a name opening with a symbol")
             << QStringLiteral("@Emperature Celsius 36.8 \u00b0C 36.0 - 37.5") << QStringLiteral("name");
     }
