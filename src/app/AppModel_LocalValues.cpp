@@ -65,7 +65,7 @@ bool AppModel::confirmLocalValue(const QString &reportID, const QString &valueKe
     if (!at)
         return false;
     QList<HealthReport> reports = m_reports;
-    reports[at->first].localScan->markers[at->second].needsReview = false;
+    reports[at->first].localScan->markers[at->second].settleReview();
     setReportList(std::move(reports));
     return persistThenSay(QStringLiteral("Value confirmed against the original."));
 }
@@ -93,7 +93,7 @@ bool AppModel::updateLocalValue(const QString &reportID, const QString &valueKey
     value.unit = text::trimmed(unit);
     if (const std::optional<qint64> page = readPageNumber(text::trimmed(sourcePageText)))
         value.sourcePage = *page;
-    value.needsReview = false;
+    value.settleReview();
     setReportList(std::move(reports));
     return persistThenSay(QStringLiteral("Value corrected against the original."));
 }

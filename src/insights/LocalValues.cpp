@@ -2,6 +2,8 @@
 
 #include "HistoryBuilders.h"
 
+#include <algorithm>
+
 namespace orvu::localvalues {
 
 ReportValues of(const HealthReport &report)
@@ -14,8 +16,11 @@ ReportValues of(const HealthReport &report)
     const QList<qsizetype> positions = OCRHistoryBuilder::valuePositions(report);
     result.values = positions.size();
     for (qsizetype position : positions) {
-        if (report.localScan->markers.at(position).needsReview)
+        const OCRMarkerCandidate &value = report.localScan->markers.at(position);
+        if (value.needsReview)
             ++result.marked;
+        else if (value.checkedAgainstOriginal())
+            ++result.checked;
     }
     return result;
 }
@@ -30,12 +35,25 @@ Totals totals(const QList<HealthReport> &reports)
         ++result.scannedReports;
         result.values += values.values;
         result.marked += values.marked;
+        result.checked += values.checked;
         if (!values.dated && values.values > 0) {
             result.undatedValues += values.values;
             ++result.undatedReports;
         }
     }
     return result;
+}
+
+qsizetype checkedCount(const QList<HealthReport> &reports)
+{
+    qsizetype count = 0;
+    for (const HealthReport &report : reports) {
+        if (report.localScan
+            && std::any_of(report.localScan->markers.cbegin(), report.localScan->markers.cend(),
+                           [](const OCRMarkerCandidate &value) { return value.checkedAgainstOriginal(); }))
+            count += of(report).checked;
+    }
+    return count;
 }
 
 QList<OCRMarkerCandidate> valuesOf(const HealthReport &report)

@@ -17,6 +17,8 @@ struct ReportValues
     bool dated = false;   // its scan found a report date: its values are History's points
     qsizetype values = 0;
     qsizetype marked = 0; // values marked for review
+    // Values once marked that the person has confirmed or corrected against the original.
+    qsizetype checked = 0;
 };
 ReportValues of(const HealthReport &report);
 
@@ -30,10 +32,14 @@ struct Totals
     qsizetype undatedValues = 0;
     qsizetype undatedReports = 0;
     qsizetype marked = 0;
+    qsizetype checked = 0;
 
     bool operator==(const Totals &) const = default;
 };
 Totals totals(const QList<HealthReport> &reports);
+// Totals::checked alone: the values once marked that the person has confirmed or corrected
+// (reports with none cost one look at their candidates).
+qsizetype checkedCount(const QList<HealthReport> &reports);
 
 // The report's values in the scan's order (the candidates at valuePositions()).
 QList<OCRMarkerCandidate> valuesOf(const HealthReport &report);

@@ -11,6 +11,15 @@ QString OCRMarkerCandidate::id() const
         + QLatin1Char('|') + unit;
 }
 
+void OCRMarkerCandidate::settleReview()
+{
+    if (!needsReview)
+        return;
+    needsReview = false;
+    if (reviewReason.isEmpty())
+        reviewReason = QStringLiteral("number");
+}
+
 QJsonObject OCRMarkerCandidate::toJson() const
 {
     QJsonObject o;

@@ -24,13 +24,21 @@ struct OCRMarkerCandidate
     // between them, or its name or unit was damaged by recognition. Stored only when set, so
     // older libraries read unchanged.
     bool needsReview = false;
-    // Why, when marked: "number", "unit" and "name" joined by commas ("unit,name"). A number
+    // Why it was marked: "number", "unit" and "name" joined by commas ("unit,name"). A number
     // whose two readings the line could not decide; a unit or a name that recognition damaged or
-    // that was repaired from a misreading. Stored only when set.
+    // that was repaired from a misreading. Stored only when set. It stays once the person has
+    // confirmed or corrected the value, as the trace of that check (checkedAgainstOriginal()).
     QString reviewReason = {};
 
     // sourcePage|name|resultText|unit
     QString id() const;
+
+    // The person confirmed or corrected the value against the original: the mark goes, why it was
+    // marked stays. A mark stored before reasons were kept was always a number read two ways, so
+    // it keeps "number". A value that was never marked is left as it is.
+    void settleReview();
+    // The value was marked for review and has since been confirmed or corrected.
+    bool checkedAgainstOriginal() const { return !needsReview && !reviewReason.isEmpty(); }
 
     QJsonObject toJson() const;
     static OCRMarkerCandidate fromJson(const QJsonObject &object);

@@ -6,6 +6,7 @@
 #include "Records.h"
 #include "TestPorts.h"
 #include "insights/HistoryBuilders.h"
+#include "insights/LocalValues.h"
 #include "model/Json.h"
 #include "vault/KeychainStore.h"
 
@@ -121,8 +122,11 @@ private Q_SLOTS:
 
         QVERIFY(model().confirmLocalValue(json::uuidText(target.id), key(target, 0)));
 
+        // A mark stored without its reason was a number read two ways: the reason stays as the
+        // trace of the check.
         HealthReport expected = target;
         expected.localScan->markers[0].needsReview = false;
+        expected.localScan->markers[0].reviewReason = QStringLiteral("number");
         QCOMPARE(model().reportList().constFirst(), expected);
         QCOMPARE(saved(0), expected);
         QCOMPARE(toast(), QStringLiteral("Value confirmed against the original."));
@@ -130,6 +134,42 @@ private Q_SLOTS:
         QVERIFY(std::none_of(points.cbegin(), points.cend(), [](const HistoryPoint &p) { return p.needsReview; }));
         for (const ReviewItem &item : model().reviewItemList())
             QVERIFY2(!item.id.startsWith(QLatin1String("check|")), qPrintable(item.id));
+    }
+
+    // A confirmed or corrected value keeps why it was marked, and counts as checked against its
+    // original (as Review counts it) once saved; a value that was never marked is not counted.
+    void aCheckKeepsWhyTheValueWasMarked_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("corrected");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("confirmed, a unit damaged in reading") << true << "unit" << false << "unit";
+        QTest::newRow("corrected, a name and a unit") << true << "unit,name" << true << "unit,name";
+        QTest::newRow("corrected, marked before reasons were kept") << true << "" << true << "number";
+        QTest::newRow("corrected, never marked") << false << "" << true << "";
+    }
+    void aCheckKeepsWhyTheValueWasMarked()
+    {
+        QFETCH(bool, marked);
+        QFETCH(QString, reason);
+        QFETCH(bool, corrected);
+        QFETCH(QString, kept);
+        HealthReport target = thyroidReport();
+        target.localScan->markers[0].needsReview = marked;
+        target.localScan->markers[0].reviewReason = reason;
+        start({target});
+        QCOMPARE(localvalues::checkedCount(model().reportList()), 0);
+        QVERIFY(corrected ? model().updateLocalValue(json::uuidText(target.id), key(target, 0), QStringLiteral("TSH"),
+                                                     QStringLiteral("1.2"), QStringLiteral("1.2"),
+                                                     QStringLiteral("mIU/L"), QStringLiteral("1"))
+                          : model().confirmLocalValue(json::uuidText(target.id), key(target, 0)));
+        const OCRMarkerCandidate stored = saved(0).localScan->markers.at(0);
+        QVERIFY(!stored.needsReview);
+        QCOMPARE(stored.reviewReason, kept);
+        QCOMPARE(stored.checkedAgainstOriginal(), marked);
+        QCOMPARE(localvalues::checkedCount(model().reportList()), marked ? 1 : 0);
+        QCOMPARE(localvalues::totals(model().reportList()).checked, marked ? 1 : 0);
     }
 
     // Corrected: each field as typed (blank name or result keeps the extracted one), the number

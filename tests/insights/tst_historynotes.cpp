@@ -207,8 +207,12 @@ private Q_SLOTS:
             {candidate("Glucose", 5.4, "mmol/L", 1), candidate("Sodium", 140, "mmol/L", 1),
              candidate("Glucose", 5.4, "mmol/L", 3), candidate("Potassium", std::numeric_limits<double>::infinity(), "mmol/L", 1),
              candidate("Glucose", 5.9, "mmol/L", 3, true)});
+        // Sodium was marked for its unit and confirmed since: checked, no longer marked.
+        OCRMarkerCandidate confirmed = candidate("Sodium", 139, "mmol/L", 2);
+        confirmed.reviewReason = QStringLiteral("unit");
         const HealthReport undated = scanned(QStringLiteral("note.md"), std::nullopt,
-                                             {candidate("Ferritin", 40, "ng/mL"), candidate("TSH", 1.2, "mIU/L", 1, true)});
+                                             {candidate("Ferritin", 40, "ng/mL"), candidate("TSH", 1.2, "mIU/L", 1, true),
+                                              confirmed, confirmed});
         HealthReport unscanned;
         unscanned.fileName = QStringLiteral("later.pdf");
 
@@ -216,6 +220,7 @@ private Q_SLOTS:
         QVERIFY(first.scanned && first.dated);
         QCOMPARE(first.values, 3);
         QCOMPARE(first.marked, 1);
+        QCOMPARE(first.checked, 0);
         QCOMPARE(OCRHistoryBuilder::points({dated}).size(), first.values);
         QStringList names;
         for (const OCRMarkerCandidate &value : localvalues::valuesOf(dated))
@@ -224,10 +229,13 @@ private Q_SLOTS:
 
         const localvalues::Totals totals = localvalues::totals({dated, undated, unscanned});
         QCOMPARE(totals.scannedReports, 2);
-        QCOMPARE(totals.values, 5);
-        QCOMPARE(totals.undatedValues, 2);
+        QCOMPARE(totals.values, 6);
+        QCOMPARE(totals.undatedValues, 3);
         QCOMPARE(totals.undatedReports, 1);
         QCOMPARE(totals.marked, 2);
+        // The confirmed value is read twice: it counts once, as every value does.
+        QCOMPARE(totals.checked, 1);
+        QCOMPARE(localvalues::checkedCount({dated, undated, unscanned}), 1);
         QCOMPARE(OCRHistoryBuilder::candidateCount({dated, undated, unscanned}), totals.values);
     }
 

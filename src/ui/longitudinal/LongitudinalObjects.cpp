@@ -5,6 +5,7 @@
 #include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/HistoryNotes.h"
+#include "insights/LocalValues.h"
 #include "model/Json.h"
 #include "ui/capture/CaptureRules.h"
 
@@ -268,10 +269,32 @@ void ReviewSummary::follow(AppModel &source)
     m_connections << connect(inbox, &QAbstractItemModel::rowsInserted, this, changed);
     m_connections << connect(inbox, &QAbstractItemModel::rowsRemoved, this, changed);
     m_connections << connect(inbox, &QAbstractItemModel::dataChanged, this, changed);
+    m_connections << connect(&source, &AppModel::reportsChanged, this, &ReviewSummary::rebuildReviewed);
+    m_connections << connect(&source, &AppModel::dataSheetsChanged, this, &ReviewSummary::rebuildReviewed);
+}
+
+QString ReviewSummary::reviewedDetail() const
+{
+    return sourcelinked::reviewedDetail(m_reviewed.reports, m_reviewed.values, m_reviewed.sheets);
+}
+
+void ReviewSummary::rebuildReviewed()
+{
+    Reviewed reviewed;
+    if (const AppModel *model = source()) {
+        reviewed.reports = model->verifiedCount();
+        reviewed.values = localvalues::checkedCount(model->reportList());
+        reviewed.sheets = model->reviewedSheetCount();
+    }
+    if (reviewed == m_reviewed)
+        return;
+    m_reviewed = reviewed;
+    Q_EMIT reviewedChanged();
 }
 
 void ReviewSummary::rebuild()
 {
+    rebuildReviewed();
     const sourcelinked::ReviewCounts counts =
         source() ? sourcelinked::reviewCounts(source()->reviewItems()->records()) : sourcelinked::ReviewCounts();
     if (counts.blocking == m_blocking && counts.verify == m_verify && counts.verifyValues == m_verifyValues)

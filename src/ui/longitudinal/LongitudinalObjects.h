@@ -120,7 +120,10 @@ private:
 };
 
 // The review inbox's summary (QML: ReviewSummary): how many entries block, how many wait for
-// verification and how many values those ask to check.
+// verification and how many values those ask to check; and what has been checked against an
+// original: reports with a reviewed analysis, values of local extraction confirmed or corrected
+// after a mark, and reviewed data sheets (reviewedCount, all three together, and reviewedDetail,
+// sourcelinked::reviewedDetail).
 class ReviewSummary : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
@@ -128,6 +131,8 @@ class ReviewSummary : public orvu::ui::WorkspaceObject
     Q_PROPERTY(int blockingCount READ blockingCount NOTIFY countsChanged)
     Q_PROPERTY(int verifyCount READ verifyCount NOTIFY countsChanged)
     Q_PROPERTY(int verifyValueCount READ verifyValueCount NOTIFY countsChanged)
+    Q_PROPERTY(int reviewedCount READ reviewedCount NOTIFY reviewedChanged)
+    Q_PROPERTY(QString reviewedDetail READ reviewedDetail NOTIFY reviewedChanged)
 
 public:
     explicit ReviewSummary(QObject *parent = nullptr);
@@ -135,18 +140,31 @@ public:
     int blockingCount() const { return int(m_blocking); }
     int verifyCount() const { return int(m_verify); }
     int verifyValueCount() const { return int(m_verifyValues); }
+    int reviewedCount() const { return int(m_reviewed.reports + m_reviewed.values + m_reviewed.sheets); }
+    QString reviewedDetail() const;
 
 Q_SIGNALS:
     void countsChanged();
+    void reviewedChanged();
 
 protected:
     void follow(app::AppModel &source) override;
     void rebuild() override;
 
 private:
+    void rebuildReviewed();
+
     qint64 m_blocking = 0;
     qint64 m_verify = 0;
     qint64 m_verifyValues = 0;
+    struct Reviewed
+    {
+        qint64 reports = 0;
+        qint64 values = 0;
+        qint64 sheets = 0;
+        bool operator==(const Reviewed &) const = default;
+    };
+    Reviewed m_reviewed;
 };
 
 // The first `limit` rows of a list model (QML: FirstRows), kept current as rows come and go, so

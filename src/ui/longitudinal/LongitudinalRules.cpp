@@ -151,17 +151,23 @@ QString verifyDetail(qint64 verifyItems)
     return QStringLiteral("Values waiting for review in ") + rules::countText(verifyItems, QStringLiteral("item"));
 }
 
-QString reviewedDetail(qint64 reports, qint64 sheets)
+QString reviewedDetail(qint64 reports, qint64 values, qint64 sheets)
 {
-    if (reports <= 0 && sheets <= 0)
-        return QStringLiteral("Nothing checked against an original yet");
     QStringList parts;
     if (reports > 0)
         parts << rules::countText(reports, QStringLiteral("report"));
+    if (values > 0)
+        parts << rules::countText(values, QStringLiteral("value"));
     if (sheets > 0)
         parts << rules::countText(sheets, QStringLiteral("data sheet"));
-    return parts.join(QStringLiteral(" and ")) + QStringLiteral(" checked against ")
-        + (reports + sheets == 1 ? QStringLiteral("its original") : QStringLiteral("their originals"));
+    if (parts.isEmpty())
+        return QStringLiteral("Nothing checked against an original yet");
+    const QString last = parts.takeLast();
+    const QString all = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return all + QStringLiteral(" checked against ")
+        + (std::max<qint64>(reports, 0) + std::max<qint64>(values, 0) + std::max<qint64>(sheets, 0) == 1
+               ? QStringLiteral("its original")
+               : QStringLiteral("their originals"));
 }
 
 bool showsViewAll(qint64 count)

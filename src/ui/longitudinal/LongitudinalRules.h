@@ -77,9 +77,10 @@ ReviewCounts reviewCounts(const QList<ReviewItem> &items);
 // The "Verify" card counts values, as its detail says: "Values waiting for review in 3 items"
 // ("Values waiting for review" when there is no item).
 QString verifyDetail(qint64 verifyItems);
-// What the "Reviewed" card counts: "1 report and 2 data sheets checked against their originals";
-// "Nothing checked against an original yet" for none.
-QString reviewedDetail(qint64 reports, qint64 sheets);
+// What the "Reviewed" card counts: reports with a reviewed analysis, values of local extraction
+// confirmed or corrected after a mark, and reviewed data sheets: "1 report, 2 values and 1 data
+// sheet checked against their originals"; "Nothing checked against an original yet" for none.
+QString reviewedDetail(qint64 reports, qint64 values, qint64 sheets);
 
 // --- recent measurements -------------------------------------------------------------------------------
 
@@ -129,10 +130,6 @@ public:
 
     Q_INVOKABLE static QString priorityBadge(int priority);
     Q_INVOKABLE static QString verifyDetail(int verifyItems) { return sourcelinked::verifyDetail(verifyItems); }
-    Q_INVOKABLE static QString reviewedDetail(int reports, int sheets)
-    {
-        return sourcelinked::reviewedDetail(reports, sheets);
-    }
 
     Q_INVOKABLE static int recentMeasurementRows() { return int(sourcelinked::recentMeasurementRows); }
     Q_INVOKABLE static bool showsViewAll(int count) { return sourcelinked::showsViewAll(count); }

@@ -49,9 +49,10 @@ ColumnLayout {
             objectName: "review.reviewed"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            value: ViewRules.countNumber(AppModel.verifiedCount + AppModel.reviewedSheetCount)
+            // Reports, values and data sheets checked against their originals, as its detail says.
+            value: ViewRules.countNumber(summary.reviewedCount)
             label: "Reviewed"
-            detail: LongitudinalRules.reviewedDetail(AppModel.verifiedCount, AppModel.reviewedSheetCount)
+            detail: summary.reviewedDetail
         }
     }
 

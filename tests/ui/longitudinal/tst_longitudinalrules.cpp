@@ -257,10 +257,15 @@ private Q_SLOTS:
         QCOMPARE(verifyDetail(2), QStringLiteral("Values waiting for review in 2 items"));
         QCOMPARE(verifyDetail(1), QStringLiteral("Values waiting for review in 1 item"));
         QCOMPARE(verifyDetail(0), QStringLiteral("Values waiting for review"));
-        QCOMPARE(reviewedDetail(1, 1), QStringLiteral("1 report and 1 data sheet checked against their originals"));
-        QCOMPARE(reviewedDetail(2, 0), QStringLiteral("2 reports checked against their originals"));
-        QCOMPARE(reviewedDetail(0, 1), QStringLiteral("1 data sheet checked against its original"));
-        QCOMPARE(reviewedDetail(0, 0), QStringLiteral("Nothing checked against an original yet"));
+        QCOMPARE(reviewedDetail(1, 0, 1), QStringLiteral("1 report and 1 data sheet checked against their originals"));
+        QCOMPARE(reviewedDetail(2, 0, 0), QStringLiteral("2 reports checked against their originals"));
+        QCOMPARE(reviewedDetail(0, 0, 1), QStringLiteral("1 data sheet checked against its original"));
+        QCOMPARE(reviewedDetail(0, 0, 0), QStringLiteral("Nothing checked against an original yet"));
+        // Values confirmed or corrected against the original count with the rest.
+        QCOMPARE(reviewedDetail(0, 1, 0), QStringLiteral("1 value checked against its original"));
+        QCOMPARE(reviewedDetail(0, 3, 0), QStringLiteral("3 values checked against their originals"));
+        QCOMPARE(reviewedDetail(1, 2, 1), QStringLiteral("1 report, 2 values and 1 data sheet checked against their originals"));
+        QCOMPARE(reviewedDetail(2, 1, 0), QStringLiteral("2 reports and 1 value checked against their originals"));
     }
 
     void recentMeasurements_data()
