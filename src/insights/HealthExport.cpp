@@ -299,12 +299,18 @@ QByteArray packageBytes(const QByteArray &worksheet)
 
 QString sourceLocation(const HistoryPoint &point)
 {
+    QString location;
     if (point.sourceID == u"sheet") {
-        if (point.sourceColumn && *point.sourceColumn > 0)
-            return QStringLiteral("Row %1, Column %2").arg(point.sourcePage).arg(SheetBiomarker::columnName(*point.sourceColumn));
-        return QStringLiteral("Row %1").arg(point.sourcePage);
+        location = point.sourceColumn && *point.sourceColumn > 0
+                       ? QStringLiteral("Row %1, Column %2").arg(point.sourcePage).arg(SheetBiomarker::columnName(*point.sourceColumn))
+                       : QStringLiteral("Row %1").arg(point.sourcePage);
+    } else {
+        location = QStringLiteral("Page %1").arg(point.sourcePage);
     }
-    return QStringLiteral("Page %1").arg(point.sourcePage);
+    // A value read with a doubt leaves the window with its mark, as every view shows it.
+    if (point.needsReview)
+        location += QStringLiteral(" \u00B7 marked for review");
+    return location;
 }
 
 QByteArray workbookData(const QList<HistoryPoint> &points, const QString &title)

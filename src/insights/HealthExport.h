@@ -28,7 +28,8 @@ QByteArray workbookData(const QList<HistoryPoint> &points, const QString &title)
 QByteArray trendPNG(const QList<HistoryPoint> &series, const QString &title);
 
 // The text of a point's Source Location cell: "Row 14, Column C" or "Row 14" for sheet points,
-// "Page 3" for every other source (manual points read "Page 0").
+// "Page 3" for every other source (manual points read "Page 0"); a value marked for review says
+// so after it ("Page 3 · marked for review"), so the workbook never lists it as a plain result.
 QString sourceLocation(const HistoryPoint &point);
 
 } // namespace HealthExport

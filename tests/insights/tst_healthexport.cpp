@@ -231,6 +231,27 @@ private Q_SLOTS:
         QCOMPARE(second[6].toObject().value(u"value").toString(), QStringLiteral("Row 14, Column C"));
     }
 
+    // A value marked for review is never a plain result in the workbook: its Source Location
+    // cell carries the mark, as openpyxl reads it; the columns stay as they are.
+    void markedValueKeepsItsMarkInTheWorkbook()
+    {
+        HistoryPoint marked = point(QStringLiteral("Platelets"), 250, QStringLiteral("K/GL"), at(2024, 5, 2), QStringLiteral("ocr"), 2);
+        marked.resultText = QStringLiteral("250");
+        marked.needsReview = true;
+        const QList<HistoryPoint> points{point(QStringLiteral("Platelets"), 240, QStringLiteral("K/uL"), at(2024, 1, 2),
+                                               QStringLiteral("ocr"), 1),
+                                         marked};
+        const QJsonArray rows = openpyxlView(HealthExport::workbookData(points, QString())).value(u"rows").toArray();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].toArray().size(), 7);
+        QCOMPARE(rows[1].toArray()[6].toObject().value(u"value").toString(), QStringLiteral("Page 1"));
+        const QJsonArray second = rows[2].toArray();
+        QCOMPARE(second.size(), 7);
+        QCOMPARE(second[2].toObject().value(u"value").toString(), QStringLiteral("250"));
+        QCOMPARE(second[4].toObject().value(u"value").toString(), QStringLiteral("K/GL"));
+        QCOMPARE(second[6].toObject().value(u"value").toString(), QStringLiteral("Page 2 \u00B7 marked for review"));
+    }
+
     // Characters XML 1.0 cannot carry are dropped, so the part stays well-formed; the rest of
     // the name survives.
     void forbiddenControlCharactersAreDropped()
@@ -309,13 +330,18 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("page");
         QTest::addColumn<qint64>("column"); // -1: none
         QTest::addColumn<QString>("expected");
-        QTest::newRow("sheet with column") << "sheet" << qint64(14) << qint64(3) << "Row 14, Column C";
-        QTest::newRow("sheet column 27") << "sheet" << qint64(14) << qint64(27) << "Row 14, Column AA";
-        QTest::newRow("sheet column 0") << "sheet" << qint64(14) << qint64(0) << "Row 14";
-        QTest::newRow("sheet without column") << "sheet" << qint64(14) << qint64(-1) << "Row 14";
-        QTest::newRow("local scan") << "ocr" << qint64(3) << qint64(-1) << "Page 3";
-        QTest::newRow("provider") << "claude" << qint64(2) << qint64(5) << "Page 2";
-        QTest::newRow("manual") << "manual" << qint64(0) << qint64(-1) << "Page 0";
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("sheet with column") << "sheet" << qint64(14) << qint64(3) << "Row 14, Column C" << false;
+        QTest::newRow("sheet column 27") << "sheet" << qint64(14) << qint64(27) << "Row 14, Column AA" << false;
+        QTest::newRow("sheet column 0") << "sheet" << qint64(14) << qint64(0) << "Row 14" << false;
+        QTest::newRow("sheet without column") << "sheet" << qint64(14) << qint64(-1) << "Row 14" << false;
+        QTest::newRow("local scan") << "ocr" << qint64(3) << qint64(-1) << "Page 3" << false;
+        QTest::newRow("provider") << "claude" << qint64(2) << qint64(5) << "Page 2" << false;
+        QTest::newRow("manual") << "manual" << qint64(0) << qint64(-1) << "Page 0" << false;
+        QTest::newRow("local scan, marked for review") << "ocr" << qint64(3) << qint64(-1)
+                                                        << "Page 3 \u00B7 marked for review" << true;
+        QTest::newRow("sheet, marked for review") << "sheet" << qint64(7) << qint64(2)
+                                                  << "Row 7, Column B \u00B7 marked for review" << true;
     }
     void sourceLocation()
     {
@@ -323,8 +349,10 @@ private Q_SLOTS:
         QFETCH(qint64, page);
         QFETCH(qint64, column);
         QFETCH(QString, expected);
-        const HistoryPoint p = point(QStringLiteral("x"), 1, QString(), at(2024, 1, 1), source, page,
-                                     column < 0 ? std::nullopt : std::optional<qint64>(column));
+        QFETCH(bool, marked);
+        HistoryPoint p = point(QStringLiteral("x"), 1, QString(), at(2024, 1, 1), source, page,
+                               column < 0 ? std::nullopt : std::optional<qint64>(column));
+        p.needsReview = marked;
         QCOMPARE(HealthExport::sourceLocation(p), expected);
     }
 
