@@ -47,6 +47,24 @@ qsizetype markedCount(const QList<HistoryPoint> &points)
     return std::count_if(points.cbegin(), points.cend(), [](const HistoryPoint &point) { return point.needsReview; });
 }
 
+QString seriesUnit(const QList<HistoryPoint> &series)
+{
+    const auto clean = std::find_if(series.cbegin(), series.cend(), [](const HistoryPoint &point) { return !point.needsReview; });
+    if (clean != series.cend())
+        return clean->unit;
+    return series.isEmpty() ? QString() : series.constFirst().unit;
+}
+
+QList<HistoryPoint> markedValues(const QList<HistoryPoint> &points, const QString &markerName)
+{
+    QList<HistoryPoint> marked;
+    for (const HistoryPoint &point : points) {
+        if (point.needsReview && text::canonicallyEqual(point.markerName, markerName))
+            marked.append(point);
+    }
+    return marked;
+}
+
 qsizetype UnitNotice::leftOutCount() const
 {
     qsizetype count = 0;
@@ -58,8 +76,7 @@ qsizetype UnitNotice::leftOutCount() const
 UnitNotice unitNotice(const QList<HistoryPoint> &points, const QString &markerName, const QList<HistoryPoint> &series)
 {
     UnitNotice notice;
-    if (!series.isEmpty())
-        notice.seriesUnit = series.constFirst().unit;
+    notice.seriesUnit = seriesUnit(series);
     // Units compared as the series compares them: the spellings of one unit are one.
     const auto key = [](const QString &unit) { return LabUnits::seriesKey(unit); };
     const QString seriesKey = key(notice.seriesUnit);

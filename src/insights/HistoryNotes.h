@@ -21,6 +21,13 @@ QString defaultMarker(const QList<HistoryPoint> &points, const QStringList &mark
 // The points of a series that its line and comparison use: those not marked for review.
 QList<HistoryPoint> linePoints(const QList<HistoryPoint> &series);
 qsizetype markedCount(const QList<HistoryPoint> &points);
+// The unit a series is in, as stored: that of its first value not marked for review (a marked
+// value's unit may be a damaged spelling of it), else that of its first value; empty for none.
+QString seriesUnit(const QList<HistoryPoint> &series);
+// Every value of `markerName` among `points` (names compared as comparableSeries() compares
+// them) that is marked for review, whatever its unit, in the order given: the marks a view of
+// the marker shows, of those in the series' unit (rings on its chart) and of the others alike.
+QList<HistoryPoint> markedValues(const QList<HistoryPoint> &points, const QString &markerName);
 
 // The values of one marker that its comparable series leaves out for their unit.
 struct UnitNotice

@@ -125,19 +125,19 @@ void HistorySeries::rebuildSeries()
         }
         m_dateAxis = longitudinal::dateAxis(dates);
         m_valueAxis = longitudinal::valueAxis(values);
-        QList<HistoryPoint> marked;
-        for (const HistoryPoint &point : std::as_const(series)) {
-            if (point.needsReview)
-                marked.append(point);
-        }
-        m_marked->setRecords(std::move(marked));
         m_series->setRecords(std::move(series));
     }
+    // Every marked value of the marker shows its mark, whatever its unit (a unit damaged in
+    // reading puts a value outside the series).
+    QList<HistoryPoint> marked = history::markedValues(m_points->records(), m_markerName);
+    const bool markedDiffer = marked != m_marked->records();
+    if (markedDiffer)
+        m_marked->setRecords(std::move(marked));
     if (comparison != m_comparison) {
         m_comparison = std::move(comparison);
         Q_EMIT comparisonChanged();
     }
-    if (seriesDiffers || otherUnitsDiffer)
+    if (seriesDiffers || otherUnitsDiffer || markedDiffer)
         Q_EMIT seriesChanged();
 }
 
@@ -193,9 +193,13 @@ QString HistorySeries::seriesTitle() const
 QString HistorySeries::seriesDetail() const
 {
     const QList<HistoryPoint> &series = m_series->records();
-    const qsizetype marked = m_marked->rowCount();
-    return longitudinal::seriesCardDetail(series.size() - marked, series.isEmpty() ? QString() : series.constFirst().unit,
-                                          marked);
+    const qsizetype marked = history::markedCount(series);
+    return longitudinal::seriesCardDetail(series.size() - marked, history::seriesUnit(series), marked);
+}
+
+int HistorySeries::markedElsewhereCount() const
+{
+    return int(m_marked->rowCount() - history::markedCount(m_series->records()));
 }
 
 QString HistorySeries::otherUnitsDetail() const

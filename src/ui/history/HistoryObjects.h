@@ -22,7 +22,9 @@ namespace orvu::ui {
 //   code-point order; defaultMarker: the marker the views open on (the first with a value not
 //   marked for review, history::defaultMarker); series: the comparable series of markerName,
 //   its values marked for review included (off the chart's line and out of the comparison);
-//   marked: those of them, markedCount their number; hasComparison, comparison
+//   marked: every value of the marker marked for review, whatever its unit, oldest first
+//   (history::markedValues), markedCount their number, markedElsewhereCount those of them in
+//   another unit than the series (not on its chart); hasComparison, comparison
 //   ({"previous", "latest", "absoluteChange", "percentageChange"} or null), direction
 //   ("Higher", "Lower", "Unchanged" or empty) and comparisonDetail (the Today sentence).
 // What the series and comparison cards show, as texts (announced with the series or the
@@ -42,6 +44,7 @@ class HistorySeries : public orvu::ui::WorkspaceObject
     Q_PROPERTY(orvu::app::HistoryPointListModel *series READ series CONSTANT)
     Q_PROPERTY(orvu::app::HistoryPointListModel *marked READ marked CONSTANT)
     Q_PROPERTY(int markedCount READ markedCount NOTIFY seriesChanged)
+    Q_PROPERTY(int markedElsewhereCount READ markedElsewhereCount NOTIFY seriesChanged)
     Q_PROPERTY(QStringList markers READ markers NOTIFY markersChanged)
     Q_PROPERTY(QString defaultMarker READ defaultMarker NOTIFY markersChanged)
     Q_PROPERTY(bool hasComparison READ hasComparison NOTIFY comparisonChanged)
@@ -69,6 +72,7 @@ public:
     app::HistoryPointListModel *series() const { return m_series; }
     app::HistoryPointListModel *marked() const { return m_marked; }
     int markedCount() const { return int(m_marked->rowCount()); }
+    int markedElsewhereCount() const;
     QStringList markers() const { return m_markers; }
     QString defaultMarker() const { return m_defaultMarker; }
     // The marker a view opens on for one record (a report or sheet identifier): the first of its

@@ -39,14 +39,14 @@ void HistoryPage::updateTexts()
     namespace rules = longitudinal;
     const QString id = sourceID();
     const QList<HistoryPoint> &seriesPoints = series()->records();
-    const QString firstUnit = seriesPoints.isEmpty() ? QString() : seriesPoints.constFirst().unit;
+    const QString firstUnit = history::seriesUnit(seriesPoints);
     const AppModel *model = source();
 
     Texts texts;
     texts.pageKicker = rules::pageKicker(id);
     texts.pageDescription = rules::pageDescription(id);
     // The chart's line leaves out the values marked for review.
-    const qsizetype marked = markedCount();
+    const qsizetype marked = history::markedCount(seriesPoints);
     texts.chartDetail = rules::chartDetail(id, seriesPoints.size() - marked, firstUnit, marked);
     texts.chartCaption = rules::chartCaption(id, seriesPoints.size() - marked);
     texts.fourthColumnHeader = rules::fourthColumnHeader(id);

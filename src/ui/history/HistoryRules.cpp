@@ -62,6 +62,28 @@ QString markedPart(qsizetype marked)
 }
 } // namespace
 
+QString markedValuesWhy(qsizetype count, qsizetype elsewhere)
+{
+    const bool one = count == 1;
+    const qsizetype onChart = count - elsewhere;
+    QString where;
+    if (elsewhere <= 0)
+        where = QStringLiteral("a ring on the chart");
+    else if (onChart <= 0)
+        where = one ? QStringLiteral("it is in another unit than the chart and not on it")
+                    : QStringLiteral("they are in other units than the chart and not on it");
+    else
+        where = rules::countNumber(onChart) + (onChart == 1 ? QStringLiteral(" is a ring") : QStringLiteral(" are rings"))
+            + QStringLiteral(" on the chart; ") + rules::countNumber(elsewhere)
+            + (elsewhere == 1 ? QStringLiteral(" is in another unit and not on it")
+                              : QStringLiteral(" are in other units and not on it"));
+    return (one ? QStringLiteral("1 value of this marker is")
+                : rules::countNumber(count) + QStringLiteral(" values of this marker are"))
+        + QStringLiteral(" marked for review: the reading was in doubt, so ")
+        + (one ? QStringLiteral("it stays") : QStringLiteral("they stay")) + QStringLiteral(" off the line (") + where
+        + QStringLiteral(") until you confirm or correct ") + (one ? QStringLiteral("it.") : QStringLiteral("them."));
+}
+
 QString seriesCardDetail(qsizetype count, const QString &firstUnit, qsizetype marked)
 {
     if (count == 0 && marked == 0)

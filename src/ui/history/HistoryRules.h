@@ -35,6 +35,12 @@ QString percentageText(const std::optional<double> &percentage);
 // A point's value for review: its result text as stored and its unit ("<0.1 mg/dL"), or the
 // number used beside that text where the text reads otherwise (rules::resultAsUsed).
 QString resultWithUnit(const QString &resultText, double value, const QString &unit);
+// Why a marker's marked values are listed apart: `count` values marked for review, `elsewhere`
+// of them in another unit than the chart (so not on it). "1 value of this marker is marked for
+// review: the reading was in doubt, so it stays off the line (a ring on the chart) until you
+// confirm or correct it."; with values in another unit the ring is said only of those on the
+// chart ("… (2 are rings on the chart; 1 is in another unit and not on it) …").
+QString markedValuesWhy(qsizetype count, qsizetype elsewhere);
 
 // --- series card --------------------------------------------------------------------------------
 
@@ -197,6 +203,10 @@ public:
     Q_INVOKABLE static QString resultWithUnit(const QString &resultText, double value, const QString &unit)
     {
         return longitudinal::resultWithUnit(resultText, value, unit);
+    }
+    Q_INVOKABLE static QString markedValuesWhy(int count, int elsewhere)
+    {
+        return longitudinal::markedValuesWhy(count, elsewhere);
     }
     Q_INVOKABLE static QString timelineLabel(const QString &kind);
     Q_INVOKABLE static QString timelineSymbol(const QString &kind);

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Orvu
 import Orvu.App
 
-// The values of a series marked for review (`history`, a HistorySeries): why they are off the
-// line, and each with its date, result, source and the line it was read from, and a "Check"
+// The values of a marker marked for review, whatever their unit (`history`, a HistorySeries): why
+// they are off the line, and each with its date, result, source and the line it was read from, and a "Check"
 // button that opens the correction sheet on it, where the person confirms or corrects it against
 // the original.
 ColumnLayout {
@@ -20,11 +20,7 @@ ColumnLayout {
     KitText {
         objectName: root.objectName + ".why"
         Layout.fillWidth: true
-        text: (root.history.markedCount === 1 ? "1 value of this marker is" : root.history.markedCount + " values of this marker are")
-              + " marked for review: the reading was in doubt, so "
-              + (root.history.markedCount === 1 ? "it stays" : "they stay")
-              + " off the line (a ring on the chart) until you confirm or correct "
-              + (root.history.markedCount === 1 ? "it." : "them.")
+        text: HistoryRules.markedValuesWhy(root.history.markedCount, root.history.markedElsewhereCount)
         size: 11
         weight: Font.Medium
         color: OrvuPalette.urgentForeground

@@ -469,6 +469,38 @@ OrvuState markedSample(const Vault &vault)
     return state;
 }
 
+// Values marked for review among clean ones, as a person finds them after importing reports:
+// lipid panels of 2024, 2025 and 2026 and a recheck in 2025 read on this computer. The 2025
+// triglycerides (a number read two ways) and the recheck's (in mmol/L, another unit than the
+// panels') are marked, and so are the 2024 platelets (their unit, "K/µL" where the later panels
+// write "10^3/µL", taken for damaged in reading).
+OrvuState marksSample(const Vault &vault)
+{
+    OrvuState state = emptySample();
+    const auto panel = [&vault](const QString &file, const QDateTime &imported) {
+        HealthReport report = vault.report(QStringLiteral("samples/") + file, file, imported);
+        report.localScan = vault.scan(report, imported.addSecs(60));
+        return report;
+    };
+    const auto mark = [](HealthReport &report, const QString &name, const QString &reason) {
+        for (OCRMarkerCandidate &value : report.localScan->markers) {
+            if (value.name == name) {
+                value.needsReview = true;
+                value.reviewReason = reason;
+            }
+        }
+    };
+    HealthReport newest = panel(QStringLiteral("lipids-2026.md"), at(2026, 2, 16, 9, 0));
+    HealthReport recheck = panel(QStringLiteral("lipids-2025-recheck.md"), at(2025, 8, 22, 9, 0));
+    mark(recheck, QStringLiteral("Triglycerides"), QStringLiteral("number"));
+    HealthReport middle = panel(QStringLiteral("lipids-2025.md"), at(2025, 2, 14, 9, 0));
+    mark(middle, QStringLiteral("Triglycerides"), QStringLiteral("number"));
+    HealthReport oldest = panel(QStringLiteral("lipids-2024.md"), at(2024, 2, 12, 9, 0));
+    mark(oldest, QStringLiteral("Platelets"), QStringLiteral("unit"));
+    state.reports = {newest, recheck, middle, oldest};
+    return state;
+}
+
 // The benchmarks' library, every report's original the one small text PDF.
 OrvuState largeSample(const Vault &vault, int reports)
 {
@@ -539,7 +571,7 @@ QStringList names()
 {
     return {QStringLiteral("sample"), QStringLiteral("empty"), QStringLiteral("records"), QStringLiteral("analysis"),
             QStringLiteral("local-only"), QStringLiteral("emergency"), QStringLiteral("longitudinal"),
-            QStringLiteral("marked"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k"),
+            QStringLiteral("marked"), QStringLiteral("marks"), QStringLiteral("lib200"), QStringLiteral("lib1000"), QStringLiteral("sheet20k"),
             QStringLiteral("exports")};
 }
 
@@ -572,6 +604,8 @@ OrvuState make(const QString &name, const QString &dataFolder)
         state = longitudinalSample(vault);
     else if (name == QLatin1String("marked"))
         state = markedSample(vault);
+    else if (name == QLatin1String("marks"))
+        state = marksSample(vault);
     else if (name == QLatin1String("lib200"))
         state = largeSample(vault, 200);
     else if (name == QLatin1String("lib1000"))

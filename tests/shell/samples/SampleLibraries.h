@@ -27,6 +27,9 @@
 //   marked        Ana: a thyroid and iron panel a year apart extracted on this computer, the
 //                 newer's ferritin marked for review; a blood count without a report date,
 //                 extracted; a reviewed wearable activity export that gives no units
+//   marks         Ana: lipid panels of 2024, 2025 and 2026 and a 2025 recheck extracted on this
+//                 computer; the 2025 triglycerides, the recheck's (in mmol/L, another unit) and
+//                 the 2024 platelets (written K/µL) marked for review
 //   lib200        the benchmarks' large library: 200 reports, each analysed by two providers
 //   lib1000       the same with 1000 reports
 //   sheet20k      Ana: one reviewed CSV data sheet of 20,000 rows, a few without unit or date
