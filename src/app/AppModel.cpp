@@ -1023,9 +1023,9 @@ void AppModel::scheduleSourceValueCount()
     for (const HealthDataSheet &sheet : std::as_const(m_dataSheets))
         values += sheet.biomarkers.size();
     if (values <= countedAtOnce) {
-        const qsizetype count = history::sourceLinkedValueCount(m_reports, m_dataSheets, m_measurements);
-        m_sourceValueCount.setNow(count);
-        announceSourceValueCount(count);
+        QHash<QString, qsizetype> counts = history::sourcePointCounts(m_reports, m_dataSheets, m_measurements);
+        announceSourceValueCount(counts);
+        m_sourceValueCount.setNow(std::move(counts));
         return;
     }
     if (m_sourceValueCountScheduled)
@@ -1038,21 +1038,25 @@ void AppModel::scheduleSourceValueCount()
             if (!m_sourceValueCount.needsBuild())
                 return;
             auto build = [reports = m_reports, sheets = m_dataSheets, measurements = m_measurements] {
-                return history::sourceLinkedValueCount(reports, sheets, measurements);
+                return history::sourcePointCounts(reports, sheets, measurements);
             };
             m_sourceValueCount.start(*m_ports.executor, m_alive, std::move(build), [this] {
-                if (const auto &count = m_sourceValueCount.value())
-                    announceSourceValueCount(*count);
+                if (const auto &counts = m_sourceValueCount.value())
+                    announceSourceValueCount(*counts);
             });
         },
         Qt::QueuedConnection);
 }
 
-void AppModel::announceSourceValueCount(qsizetype count)
+void AppModel::announceSourceValueCount(const QHash<QString, qsizetype> &counts)
 {
-    if (count == m_announcedSourceValueCount)
+    if (counts == m_announcedSourcePointCounts)
         return;
-    m_announcedSourceValueCount = count;
+    qsizetype total = 0;
+    for (const qsizetype count : counts)
+        total += count;
+    m_announcedSourceValueCount = total;
+    m_announcedSourcePointCounts = counts;
     Q_EMIT sourceValueCountChanged();
 }
 

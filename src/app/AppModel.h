@@ -268,6 +268,10 @@ public:
     // values, else off the GUI thread once for the changes of one turn (the previous count shows
     // until the new one is announced).
     Q_PROPERTY(int sourceValueCount READ sourceValueCount NOTIFY sourceValueCountChanged)
+    // The same values by source, announced with them (history::sourcePointCounts): a map from
+    // "ocr", "sheet", "manual" and each provider raw value to its count, sources without values
+    // left out (the History badge counts the source History opens on).
+    Q_PROPERTY(QVariantMap sourcePointCounts READ sourcePointCounts NOTIFY sourceValueCountChanged)
     // The reports with an analysis or a local extraction, each counted once (the Trends badge).
     Q_PROPERTY(int reportsWithResultsCount READ reportsWithResultsCount NOTIFY reportsChanged)
     Q_PROPERTY(int connectedProviderCount READ connectedProviderCount NOTIFY connectedProvidersChanged)
@@ -575,6 +579,7 @@ public:
     int sheetBiomarkerCount() const;
     int sourceLinkedBiomarkerCount() const;
     int sourceValueCount() const;
+    QVariantMap sourcePointCounts() const;
     int reportsWithResultsCount() const;
     int connectedProviderCount() const;
     ReviewInboxModel *reviewItems() const { return m_reviewInboxModel; }
@@ -1124,7 +1129,7 @@ private:
     // Counts the source values again, at once for a small library, else off the GUI thread (once
     // for the changes of one turn), and announces a count that differs.
     void scheduleSourceValueCount();
-    void announceSourceValueCount(qsizetype count);
+    void announceSourceValueCount(const QHash<QString, qsizetype> &counts);
     // Starts the inbox's build unless it is current or a build of the current inputs runs.
     void requestReviewInbox();
     // Shows a built inbox and the next best action it leads to.
@@ -1220,8 +1225,9 @@ private:
     ComputedValue<QList<HealthTimelineEvent>> m_timelineEvents;
     ComputedValue<QList<ReviewItem>> m_reviewInbox;
     bool m_reviewInboxScheduled = false;
-    ComputedValue<qsizetype> m_sourceValueCount;
+    ComputedValue<QHash<QString, qsizetype>> m_sourceValueCount;
     qsizetype m_announcedSourceValueCount = 0;
+    QHash<QString, qsizetype> m_announcedSourcePointCounts;
     bool m_sourceValueCountScheduled = false;
 
     // --- private bookkeeping --------------------------------------------------------------------------------------

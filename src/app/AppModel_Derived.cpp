@@ -261,6 +261,14 @@ int AppModel::sourceValueCount() const
     return int(m_announcedSourceValueCount);
 }
 
+QVariantMap AppModel::sourcePointCounts() const
+{
+    QVariantMap counts;
+    for (auto it = m_announcedSourcePointCounts.cbegin(); it != m_announcedSourcePointCounts.cend(); ++it)
+        counts.insert(it.key(), qint64(it.value()));
+    return counts;
+}
+
 int AppModel::reportsWithResultsCount() const
 {
     return int(std::count_if(m_reports.cbegin(), m_reports.cend(), [](const HealthReport &report) {

@@ -547,6 +547,15 @@ QList<HistoryPoint> reviewedPoints(const QList<HealthReport> &reports, const QLi
 qsizetype sourceLinkedValueCount(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
                                  const QList<ManualMeasurement> &measurements)
 {
+    qsizetype count = 0;
+    for (const qsizetype points : sourcePointCounts(reports, sheets, measurements))
+        count += points;
+    return count;
+}
+
+QHash<QString, qsizetype> sourcePointCounts(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
+                                            const QList<ManualMeasurement> &measurements)
+{
     std::vector<Source> sources;
     collectScans(sources, reports);
     for (AIProvider provider : allCases<AIProvider>())
@@ -554,10 +563,19 @@ qsizetype sourceLinkedValueCount(const QList<HealthReport> &reports, const QList
     collectSheetRows(sources, sheets, true);
     collectMeasurements(sources, measurements);
     NameCache normalized;
-    qsizetype count = 0;
-    for (const Source &source : sources)
-        count += pointCount(source, normalized);
-    return count;
+    QHash<QString, qsizetype> counts;
+    for (const Source &source : sources) {
+        const qsizetype points = pointCount(source, normalized);
+        if (points == 0)
+            continue;
+        switch (source.kind) {
+        case Source::scan: counts[QStringLiteral("ocr")] += points; break;
+        case Source::analysis: counts[rawValue(source.provider)] += points; break;
+        case Source::sheetRow: counts[QStringLiteral("sheet")] += points; break;
+        case Source::measurement: counts[QStringLiteral("manual")] += points; break;
+        }
+    }
+    return counts;
 }
 
 } // namespace history

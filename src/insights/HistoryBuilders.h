@@ -7,6 +7,7 @@
 #include "model/HealthReport.h"
 #include "model/Measurement.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,11 @@ QList<HistoryPoint> reviewedPoints(const QList<HealthReport> &reports, const QLi
 // values), counted without making them.
 qsizetype sourceLinkedValueCount(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
                                  const QList<ManualMeasurement> &measurements);
+// The same points counted by source, without making them: the local scans' ("ocr"), the reviewed
+// sheets' ("sheet"), the measurements' ("manual") and each provider's verified analyses' (by its
+// raw value); a source without points is left out.
+QHash<QString, qsizetype> sourcePointCounts(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
+                                            const QList<ManualMeasurement> &measurements);
 } // namespace history
 
 } // namespace orvu

@@ -8,6 +8,8 @@
 #include "model/RawEnum.h"
 #include "ui/kit/InsightsFacade.h"
 
+#include <algorithm>
+
 namespace orvu::ui {
 
 using app::AppModel;
@@ -95,6 +97,18 @@ QString HistorySeries::defaultMarkerOf(const QString &recordId) const
     if (own.isEmpty())
         return m_defaultMarker;
     return history::defaultMarker(own, HealthHistoryBuilder::markerNames(own));
+}
+
+QString HistorySeries::firstMarkedMarkerOf(const QString &recordId) const
+{
+    const auto id = app::view::parseID(recordId);
+    if (!id)
+        return QString();
+    const QList<HistoryPoint> &points = m_points->records();
+    const auto marked = std::find_if(points.cbegin(), points.cend(), [&id](const HistoryPoint &point) {
+        return point.reportID == *id && point.needsReview;
+    });
+    return marked == points.cend() ? QString() : marked->markerName;
 }
 
 void HistorySeries::assignSourceID(const QString &source)

@@ -78,6 +78,9 @@ public:
     // The marker a view opens on for one record (a report or sheet identifier): the first of its
     // markers with a value not marked for review; defaultMarker when the record has no point.
     Q_INVOKABLE QString defaultMarkerOf(const QString &recordId) const;
+    // The marker of the record's first value marked for review (in the record's order), or empty
+    // when none of its values is marked.
+    Q_INVOKABLE QString firstMarkedMarkerOf(const QString &recordId) const;
     bool hasComparison() const { return m_comparison.has_value(); }
     QVariant comparison() const;
     QString direction() const;

@@ -235,6 +235,11 @@ QStringList sourceIDs()
     return ids;
 }
 
+QString pointSourceKey(const QString &source)
+{
+    return source == dataSheets ? QStringLiteral("sheet") : source;
+}
+
 QString sourceLabel(const QString &source)
 {
     if (source == ocr)

@@ -92,6 +92,9 @@ QStringList sourceIDs();
 // The picker's text: "Local extraction · no AI", "Reviewed data sheets", "Manual measurements",
 // or the provider's display name; empty for an unknown identifier.
 QString sourceLabel(const QString &source);
+// The key of a History source in the coordinator's counts by source (AppModel::sourcePointCounts):
+// "sheet" for "data-sheets", the source itself otherwise.
+QString pointSourceKey(const QString &source);
 
 // The source the screen opens on: the current one while local extraction has points; else the
 // first of manual, data sheets and the providers in order that has points; else the current one.

@@ -1,11 +1,13 @@
 #include "ShellRules.h"
 
 #include "model/PlatformWording.h"
+#include "ui/history/HistoryRules.h"
 #include "ui/kit/ViewRules.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
 
+#include <algorithm>
 #include <iterator>
 
 namespace orvu::ui::rules {
@@ -22,6 +24,14 @@ QList<QList<OrvuSection>> navigationGroups()
 
 namespace {
 
+// The source History opens on, as the page chooses it.
+QString historyOpening(const NavCounts &counts)
+{
+    return longitudinal::chosenSource(QStringLiteral("ocr"), [&counts](const QString &source) {
+        return counts.sourcePoints.value(longitudinal::pointSourceKey(source)) > 0;
+    });
+}
+
 // The count a section's badge shows, or none.
 std::optional<qint64> badgeCount(OrvuSection section, const NavCounts &counts)
 {
@@ -31,7 +41,7 @@ std::optional<qint64> badgeCount(OrvuSection section, const NavCounts &counts)
         value = counts.reviewItems;
         break;
     case OrvuSection::records:
-        value = counts.reports;
+        value = std::max<qint64>(counts.reports, 0) + std::max<qint64>(counts.dataSheets, 0);
         break;
     case OrvuSection::biomarkers:
         value = counts.sourceValues;
@@ -40,7 +50,7 @@ std::optional<qint64> badgeCount(OrvuSection section, const NavCounts &counts)
         value = counts.reportsWithResults;
         break;
     case OrvuSection::history:
-        value = counts.scanned + counts.reviewedSheets;
+        value = counts.sourcePoints.value(longitudinal::pointSourceKey(historyOpening(counts)));
         break;
     default:
         return std::nullopt;
@@ -68,15 +78,21 @@ QString navBadgeMeaning(OrvuSection section, const NavCounts &counts)
     switch (section) {
     case OrvuSection::review:
         return countText(*value, QStringLiteral("item")) + QStringLiteral(" to review");
-    case OrvuSection::records:
-        return countText(*value, QStringLiteral("report"));
+    case OrvuSection::records: {
+        QStringList parts;
+        if (counts.reports > 0)
+            parts << countText(counts.reports, QStringLiteral("report"));
+        if (counts.dataSheets > 0)
+            parts << countText(counts.dataSheets, QStringLiteral("data sheet"));
+        return parts.join(QStringLiteral(" and "));
+    }
     case OrvuSection::biomarkers:
         return countText(*value, QStringLiteral("source value"));
     case OrvuSection::trends:
         return countText(*value, QStringLiteral("report")) + QStringLiteral(" with an analysis or a local extraction");
     case OrvuSection::history:
-        return countText(counts.scanned, QStringLiteral("extracted report")) + QStringLiteral(" and ")
-            + countText(counts.reviewedSheets, QStringLiteral("reviewed sheet"));
+        return countText(*value, QStringLiteral("value")) + QStringLiteral(" from ")
+            + longitudinal::sourceLabel(historyOpening(counts));
     default:
         return QString();
     }
@@ -302,11 +318,13 @@ rules::NavCounts navCounts(const QVariantMap &counts)
     const auto read = [&counts](const char *key) { return counts.value(QLatin1String(key)).toLongLong(); };
     rules::NavCounts result;
     result.reports = read("reports");
+    result.dataSheets = read("dataSheets");
     result.reviewItems = read("reviewItems");
     result.sourceValues = read("sourceValues");
     result.reportsWithResults = read("reportsWithResults");
-    result.scanned = read("scanned");
-    result.reviewedSheets = read("reviewedSheets");
+    const QVariantMap points = counts.value(QStringLiteral("sourcePoints")).toMap();
+    for (auto it = points.cbegin(); it != points.cend(); ++it)
+        result.sourcePoints.insert(it.key(), it.value().toLongLong());
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "model/Enumerations.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -20,24 +21,27 @@ namespace orvu::ui::rules {
 // The sidebar's three groups, in the order they are listed (Review before Records).
 QList<QList<OrvuSection>> navigationGroups();
 
-// The counts the sidebar's badges are made from. Each badge counts what its section's page counts:
-// Biomarkers the page's source values (AppModel::sourceValueCount), Trends the reports that have an
-// analysis or a local extraction, each once.
+// The counts the sidebar's badges are made from. Each badge counts what its section's page opens
+// on: Records its reports and data sheets, Biomarkers the page's source values
+// (AppModel::sourceValueCount), Trends the reports that have an analysis or a local extraction,
+// each once, History the values of the source the page opens on (longitudinal::chosenSource over
+// `sourcePoints`, AppModel::sourcePointCounts).
 struct NavCounts
 {
     qint64 reports = 0;
+    qint64 dataSheets = 0;
     qint64 reviewItems = 0;
     qint64 sourceValues = 0;
     qint64 reportsWithResults = 0;
-    qint64 scanned = 0;
-    qint64 reviewedSheets = 0;
+    // Values by source: "ocr", "sheet", "manual" and each provider raw value.
+    QHash<QString, qint64> sourcePoints;
 };
 // The badge of a section entry: the count grouped as every count is (countNumber()), or none.
 // Only Review, Records, Biomarkers, Trends and History carry one, and only while their count is
-// at least 1 (History counts scanned reports plus reviewed sheets).
+// at least 1.
 std::optional<QString> navBadge(OrvuSection section, const NavCounts &counts);
-// What a badge counts, in words, for the entry's description ("272 source values", "4 extracted
-// reports and 2 reviewed sheets"); empty where there is no badge.
+// What a badge counts, in words, for the entry's description ("272 source values", "3 reports and
+// 1 data sheet", "6 values from Local extraction · no AI"); empty where there is no badge.
 QString navBadgeMeaning(OrvuSection section, const NavCounts &counts);
 
 // The sidebar's status card.

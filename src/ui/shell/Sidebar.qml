@@ -20,11 +20,11 @@ Item {
 
     readonly property var counts: ({
         reports: AppModel.reports.count,
+        dataSheets: AppModel.dataSheets.count,
         reviewItems: AppModel.reviewItems.count,
         sourceValues: AppModel.sourceValueCount,
         reportsWithResults: AppModel.reportsWithResultsCount,
-        scanned: AppModel.scannedCount,
-        reviewedSheets: AppModel.reviewedSheetCount
+        sourcePoints: AppModel.sourcePointCounts
     })
     readonly property var status: ShellRules.sidebarStatus(AppModel.isLocalVaultReady, AppModel.connectedProviderCount,
                                                           AppModel.isLibraryReadOnly)

@@ -25,8 +25,13 @@ ColumnLayout {
     readonly property bool undated: shownValues.scanned && !shownValues.dated && shownValues.count > 0
     // The marker chosen in the local trend preview.
     property string localMarkerName: ""
-    // The marker the preview opens on: the shown report's first not marked for review.
-    readonly property string firstLocalMarker: localPoints.defaultMarkerOf(shownValues.resolvedReportId)
+    // The marker the preview opens on: that of the shown report's first value marked for review,
+    // which the page lists first (its ring on the chart is the report's own), else the report's
+    // first marker not marked for review.
+    readonly property string firstLocalMarker: {
+        const marked = localPoints.firstMarkedMarkerOf(shownValues.resolvedReportId)
+        return marked !== "" ? marked : localPoints.defaultMarkerOf(shownValues.resolvedReportId)
+    }
 
     objectName: "screen.trends"
     spacing: Units.screenSpacing

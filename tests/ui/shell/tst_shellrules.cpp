@@ -15,9 +15,9 @@ using namespace orvu::ui;
 namespace {
 
 rules::NavCounts counts(qint64 reports, qint64 reviewItems, qint64 sourceValues, qint64 reportsWithResults,
-                        qint64 scanned, qint64 reviewedSheets)
+                        QHash<QString, qint64> sourcePoints = {}, qint64 dataSheets = 0)
 {
-    return {reports, reviewItems, sourceValues, reportsWithResults, scanned, reviewedSheets};
+    return {reports, dataSheets, reviewItems, sourceValues, reportsWithResults, std::move(sourcePoints)};
 }
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -58,27 +58,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("badge");   // "" for none
         QTest::addColumn<QString>("meaning"); // what it counts, "" for none
 
-        const rules::NavCounts empty = counts(0, 0, 0, 0, 0, 0);
+        const rules::NavCounts empty = counts(0, 0, 0, 0);
         for (OrvuSection section : allCases<OrvuSection>())
             QTest::addRow("empty workspace: %s", qPrintable(rawValue(section))) << section << empty << QString() << QString();
-        QTest::newRow("first report: records") << OrvuSection::records << counts(1, 0, 0, 0, 0, 0) << "1" << "1 report";
-        QTest::newRow("a thousand grouped") << OrvuSection::records << counts(1024, 0, 0, 0, 0, 0) << "1,024"
+        QTest::newRow("first report: records") << OrvuSection::records << counts(1, 0, 0, 0) << "1" << "1 report";
+        QTest::newRow("a thousand grouped") << OrvuSection::records << counts(1024, 0, 0, 0) << "1,024"
                                             << "1,024 reports";
-        QTest::newRow("review counts inbox items") << OrvuSection::review << counts(0, 3, 0, 0, 0, 0) << "3"
+        // Records lists data sheets too: its badge counts them.
+        QTest::newRow("records of data sheets only") << OrvuSection::records << counts(0, 0, 0, 0, {}, 2) << "2"
+                                                     << "2 data sheets";
+        QTest::newRow("records of both") << OrvuSection::records << counts(3, 0, 0, 0, {}, 1) << "4"
+                                         << "3 reports and 1 data sheet";
+        QTest::newRow("review counts inbox items") << OrvuSection::review << counts(0, 3, 0, 0) << "3"
                                                    << "3 items to review";
-        QTest::newRow("biomarkers: the page's source values") << OrvuSection::biomarkers << counts(0, 0, 272, 0, 0, 0)
+        QTest::newRow("biomarkers: the page's source values") << OrvuSection::biomarkers << counts(0, 0, 272, 0)
                                                               << "272" << "272 source values";
-        QTest::newRow("biomarkers of a large library") << OrvuSection::biomarkers << counts(1000, 0, 19999, 0, 0, 0)
+        QTest::newRow("biomarkers of a large library") << OrvuSection::biomarkers << counts(1000, 0, 19999, 0)
                                                        << "19,999" << "19,999 source values";
-        QTest::newRow("trends: reports with results") << OrvuSection::trends << counts(3, 0, 0, 2, 2, 0) << "2"
+        QTest::newRow("trends: reports with results") << OrvuSection::trends << counts(3, 0, 0, 2) << "2"
                                                       << "2 reports with an analysis or a local extraction";
-        QTest::newRow("history: scanned report plus reviewed sheet")
-            << OrvuSection::history << counts(1, 0, 0, 0, 1, 1) << "2" << "1 extracted report and 1 reviewed sheet";
-        QTest::newRow("history ignores analyses") << OrvuSection::history << counts(1, 0, 0, 5, 0, 0) << QString()
-                                                  << QString();
-        QTest::newRow("today never has a badge") << OrvuSection::today << counts(9, 9, 9, 9, 9, 9) << QString() << QString();
-        QTest::newRow("plan never has a badge") << OrvuSection::plan << counts(9, 9, 9, 9, 9, 9) << QString() << QString();
-        QTest::newRow("a negative count shows nothing") << OrvuSection::records << counts(-1, 0, 0, 0, 0, 0) << QString()
+        // History counts the values of the source it opens on: local extraction while it has
+        // values, else measurements, reviewed sheets, then the providers in their order.
+        QTest::newRow("history: local extraction first")
+            << OrvuSection::history << counts(2, 0, 9, 2, {{"ocr", 6}, {"sheet", 3}}) << "6"
+            << "6 values from Local extraction \u00B7 no AI";
+        QTest::newRow("history: a reviewed sheet when nothing else has values")
+            << OrvuSection::history << counts(1, 0, 3, 1, {{"sheet", 3}}) << "3" << "3 values from Reviewed data sheets";
+        QTest::newRow("history: measurements before sheets")
+            << OrvuSection::history << counts(0, 0, 5, 0, {{"sheet", 3}, {"manual", 2}}) << "2"
+            << "2 values from Manual measurements";
+        QTest::newRow("history: the first provider with values")
+            << OrvuSection::history << counts(2, 0, 7, 2, {{"gemini", 4}, {"claude", 3}}) << "3"
+            << "3 values from Claude";
+        // A reviewed sheet whose rows give no value (no unit) leaves History on local extraction,
+        // which has none: no badge, as the page has nothing to show.
+        QTest::newRow("history of a sheet without values") << OrvuSection::history << counts(1, 0, 0, 1) << QString()
+                                                           << QString();
+        QTest::newRow("today never has a badge") << OrvuSection::today << counts(9, 9, 9, 9, {{"ocr", 9}}, 9) << QString()
+                                                 << QString();
+        QTest::newRow("plan never has a badge") << OrvuSection::plan << counts(9, 9, 9, 9, {{"ocr", 9}}, 9) << QString()
+                                                << QString();
+        QTest::newRow("a negative count shows nothing") << OrvuSection::records << counts(-1, 0, 0, 0) << QString()
                                                         << QString();
     }
     void navBadge()
