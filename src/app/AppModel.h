@@ -362,11 +362,14 @@ public:
         QSet<QUuid> awaited;
         // Every file has landed.
         bool landed = false;
+        // The refused files, each with its reason, as the batch's last toast lists them.
+        QString refusalSummary;
     };
     std::shared_ptr<ImportBatch> beginImportBatch();
     // Every file of the batch has landed; `refusals` of them were not imported, which
-    // `refusalSummary` says file by file. The summary shows now, within the batch's toast when
-    // the batch ends at once (nothing left to extract), else on its own until the batch ends.
+    // `refusalSummary` says file by file. The summary shows now, on its own until the batch ends
+    // (within the batch's toast when it ends at once), and again in the batch's last toast, so
+    // the message that stays last names every refused file with its reason.
     void endImportBatch(const std::shared_ptr<ImportBatch> &batch, qint64 refusals, const QString &refusalSummary);
     // One file of a batch: imported as above (`dataSheet` chooses the data-sheet import), except
     // that a refusal or failure is handed back as its sentence instead of shown, so the batch can
@@ -848,14 +851,14 @@ private:
     // Set by a successful load, the empty start and the reset after deleting all data; cleared
     // by an unload and by every blocked outcome of a load.
     void setWorkspaceLoaded(bool loaded) { m_workspaceLoaded = loaded; }
-    // For writing entry points: true when a library is loaded that this version may change;
-    // otherwise returns false, and unless the workspace is privacy-locked (a refusal, not a
-    // failure) shows the vault status (or the save-failure sentence when there is none), or for
-    // a later version's library its sentence, as a toast.
-    bool requireLoadedWorkspace();
-    // What requireLoadedWorkspace says: none when a change can be made; the empty text while
-    // privacy-locked (refused, nothing to say).
+    // Why the library cannot be changed now: none when a library is loaded that this version may
+    // change; else the later-version sentence for a later version's library, the vault status (or
+    // the save-failure sentence when there is none) when no library is loaded, and an empty text
+    // while the workspace is privacy-locked (a refusal, not a failure, said by nothing).
     std::optional<QString> changeRefusal() const;
+    // For writing entry points: true when changeRefusal() has none; otherwise returns false and
+    // shows the refusal, when it has words, as a toast.
+    bool requireLoadedWorkspace();
     // Cancels every running operation and clears the sensitive clipboard text that is still ours.
     void cancelInFlightOperations();
 
@@ -988,9 +991,10 @@ private:
     // A record of the batch no longer waits for its extraction (ended, failed or gone); the batch
     // ends once nothing more is awaited.
     void settleBatchRecord(const std::shared_ptr<ImportBatch> &batch, const QUuid &reportID);
-    // Ends the batch when every file has landed and no extraction is awaited: its toast (followed
-    // by `refusalSummary` when given) and the one move of the window. Returns whether it ended.
-    bool finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch, const QString &refusalSummary = {});
+    // Ends the batch when every file has landed and no extraction is awaited: its toast (with the
+    // batch's refused files and their reasons) and the one move of the window. Returns whether it
+    // ended.
+    bool finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch);
     void finishScan(const QUuid &reportID);
     void runNextQueuedScan();
     // One report's extraction, from the stored original to the saved scan.

@@ -470,9 +470,10 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
 namespace {
 
 // "18 records imported: 272 values found, 3 of them to review in Review", and what else the batch met, a
-// sentence each (the refused files only when `countRefused`): where the values of records
-// without a report date are, and where the values are when the window did not go there.
-QString batchToast(const AppModel::ImportBatch &batch, std::optional<OrvuSection> elsewhere, bool countRefused)
+// sentence each: where the values of records without a report date are, and where the values
+// are when the window did not go there; then, on lines of their own, the refused files with
+// their reasons (a count of them when the batch has none to list).
+QString batchToast(const AppModel::ImportBatch &batch, std::optional<OrvuSection> elsewhere)
 {
     const auto count = [](qint64 n, const QString &one, const QString &many) {
         return Fmt::number(double(n), 0) + QLatin1Char(' ') + (n == 1 ? one : many);
@@ -497,12 +498,14 @@ QString batchToast(const AppModel::ImportBatch &batch, std::optional<OrvuSection
     if (batch.unread > 0)
         more << QStringLiteral("Local extraction failed for ")
                     + count(batch.unread, QStringLiteral("record"), QStringLiteral("records"));
-    if (countRefused && batch.refused > 0)
+    if (batch.refusalSummary.isEmpty() && batch.refused > 0)
         more << count(batch.refused, QStringLiteral("file was not imported"), QStringLiteral("files were not imported"));
     if (elsewhere && batch.chartable > 0)
         more << QStringLiteral("Open %1 to see them").arg(rawValue(*elsewhere));
     if (!more.isEmpty())
         text += QStringLiteral(". ") + more.join(QStringLiteral(". ")) + QLatin1Char('.');
+    if (!batch.refusalSummary.isEmpty())
+        text += QLatin1Char('\n') + batch.refusalSummary;
     return text;
 }
 
@@ -523,7 +526,8 @@ void AppModel::endImportBatch(const std::shared_ptr<ImportBatch> &batch, qint64 
         return;
     batch->landed = true;
     batch->refused = refusals;
-    if (!finishBatchIfDone(batch, refusalSummary) && !refusalSummary.isEmpty())
+    batch->refusalSummary = refusalSummary;
+    if (!finishBatchIfDone(batch) && !refusalSummary.isEmpty())
         showToast(refusalSummary);
 }
 
@@ -534,15 +538,15 @@ void AppModel::settleBatchRecord(const std::shared_ptr<ImportBatch> &batch, cons
     finishBatchIfDone(batch);
 }
 
-bool AppModel::finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch, const QString &refusalSummary)
+bool AppModel::finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch)
 {
     // A batch dropped by a lock or the deletion of everything ends without a word.
     if (!batch->landed || !batch->awaited.isEmpty() || !m_importBatches.removeOne(batch))
         return false;
     // Nothing stored: the refusals say it all.
     if (batch->imported == 0) {
-        if (!refusalSummary.isEmpty())
-            showToast(refusalSummary);
+        if (!batch->refusalSummary.isEmpty())
+            showToast(batch->refusalSummary);
         return true;
     }
     // Biomarkers shows the dated values and the sheets; the values of records without a report
@@ -558,11 +562,7 @@ bool AppModel::finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch, cons
                 waiting.requestedFrom = target;
         }
     }
-    // Said file by file when the batch ends as its files land; otherwise said then already.
-    QString toast = batchToast(*batch, moves ? std::nullopt : std::optional(target), refusalSummary.isEmpty());
-    if (!refusalSummary.isEmpty())
-        toast += QLatin1Char('\n') + refusalSummary;
-    showToast(toast);
+    showToast(batchToast(*batch, moves ? std::nullopt : std::optional(target)));
     return true;
 }
 

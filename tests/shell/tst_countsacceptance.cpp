@@ -260,6 +260,114 @@ private Q_SLOTS:
             QVERIFY2(pageCount.contains(QLatin1Char(',')), qPrintable(pageCount));
     }
 
+    // A batch that refused a FHIR bundle and an old workbook keeps each refused file's name and
+    // its true reason in the last toast, the one that sums the batch once its records' extraction
+    // has ended; with more refused files than the list shows one by one, the rest fold into one
+    // line under their count that still names each with its reason.
+    void aBatchKeepsItsRefusalsInItsLastToast_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("extraRefused");
+        QTest::newRow("two refused, 1080x726") << QStringLiteral("1080x726") << 0;
+        QTest::newRow("six refused, 1320x860") << QStringLiteral("1320x860") << 4;
+    }
+    void aBatchKeepsItsRefusalsInItsLastToast()
+    {
+        QFETCH(QString, size);
+        QFETCH(int, extraRefused);
+        reseed(QStringLiteral("empty"));
+        QFile bundle(QStringLiteral(ORVU_FIXTURES_DIR "/sheets/fhir_bundle.json"));
+        QVERIFY(bundle.open(QIODevice::ReadOnly));
+        QStringList files{write("iron-2024.md", markdownReport("Iron panel", QDate(2024, 6, 3), {"Ferritin 40 ng/mL (30 - 400)"})),
+                          write("bundle.json", bundle.readAll()), write("labs.xls", "not a workbook of this century"),
+                          write("iron-2025.md", markdownReport("Iron panel", QDate(2025, 6, 9), {"Ferritin 55 ng/mL (30 - 400)"}))};
+        for (int i = 0; i < extraRefused; ++i)
+            files << write(QStringLiteral("scan-%1.docx").arg(i + 1), "a document Orvu does not read");
+        const Run run = m_rig.runProgram(QStringList{"--wait-workspace", "--resize", size, "--report-changes", "--import"}
+                                         + files + QStringList{"--settle-ms", "600", "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Changes changes = changesOf(run);
+        QVERIFY(!changes.toasts.isEmpty());
+        const QString last = changes.toasts.constLast();
+        const QString record = QStringLiteral("Choose a PDF, PNG/JPEG/HEIC/TIFF image, Markdown, or plain-text report.");
+        QVERIFY2(last.startsWith(QLatin1String("2 records imported: 2 values found")), qPrintable(last));
+        const QStringList lines = last.split(QStringLiteral("\\n"));
+        QCOMPARE(lines.value(1), QStringLiteral("%1 files were not imported:").arg(2 + extraRefused));
+        QVERIFY2(lines.value(2).startsWith(QLatin1String("bundle.json: This JSON file is a FHIR Bundle, not a table of rows")),
+                 qPrintable(last));
+        QCOMPARE(lines.value(3), QStringLiteral("labs.xls: ") + record);
+        if (extraRefused == 0) {
+            QCOMPARE(lines.size(), 4);
+        } else {
+            QCOMPARE(lines.value(4), QStringLiteral("scan-1.docx: ") + record);
+            QCOMPARE(lines.value(5), QStringLiteral("+ 3 more: scan-2.docx, scan-3.docx, scan-4.docx (%1)").arg(record));
+            QCOMPARE(lines.size(), 6);
+        }
+    }
+
+    // Records' badge counts its reports and data sheets, History's the values of the source its
+    // page opens on (none where that source has none, as its empty page says).
+    void theRecordsAndHistoryBadgesCountWhatTheirPagesOpenOn_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QString>("historySource");
+        QTest::addColumn<QString>("historyValues"); // "" for no badge
+        // Three extracted reports, six of their values dated, and a reviewed sheet without units.
+        QTest::newRow("marked, 1080x726") << "marked" << "1080x726" << "4" << "Local extraction \u00B7 no AI" << "6";
+        // One reviewed sheet: History opens on its rows.
+        QTest::newRow("sheet20k, 1320x860") << "sheet20k" << "1320x860" << "1" << "Reviewed data sheets" << "19,571";
+        // Three sheets nobody has reviewed: Records lists them; History has nothing to show.
+        QTest::newRow("exports, 1080x726") << "exports" << "1080x726" << "3" << "Local extraction \u00B7 no AI" << "";
+    }
+    void theRecordsAndHistoryBadgesCountWhatTheirPagesOpenOn()
+    {
+        QFETCH(QString, sample);
+        QFETCH(QString, size);
+        QFETCH(QString, records);
+        QFETCH(QString, historySource);
+        QFETCH(QString, historyValues);
+        reseed(sample);
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--resize", size, "--section", "History", "--settle-ms", "600"});
+        QCOMPARE(dump.named("nav.records.badge"), QStringList{records});
+        QCOMPARE(dump.named("nav.history.badge"), historyValues.isEmpty() ? QStringList() : QStringList{historyValues});
+        QCOMPARE(dump.named("menuPicker.value").value(0), historySource);
+        const QString summary = dump.named("history.sourceCard.summary").value(0);
+        if (historyValues.isEmpty()) {
+            QVERIFY(dump.hasText(QStringLiteral("No local trend yet.")));
+        } else if (sample == QLatin1String("sheet20k")) {
+            QVERIFY2(summary.endsWith(QStringLiteral(" \u00B7 ") + historyValues + QStringLiteral(" comparable rows")),
+                     qPrintable(summary));
+        } else {
+            QVERIFY2(summary.contains(QStringLiteral(", ") + historyValues + QStringLiteral(" dated;")), qPrintable(summary));
+        }
+    }
+
+    // "Check values" of one report opens that report's page with the chart of the marker of its
+    // value marked for review: the value waiting for the check there is the report's own.
+    void checkValuesOpensTheReportItNames_data() { addSizes(); }
+    void checkValuesOpensTheReportItNames()
+    {
+        QFETCH(QString, size);
+        reseed(QStringLiteral("marks"));
+        const Run run = m_rig.runProgram({"--wait-workspace", "--resize", size, "--section", "Review", "--dump-visible-text",
+                                          m_rig.path("review.txt"), "--click", "review.item.1.action", "--settle-ms", "600",
+                                          "--dump-visible-text", m_rig.path("page.txt"), "--click", "seriesCard.marked",
+                                          "--dump-visible-text", m_rig.path("marked.txt"), "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Dump review = readDump(m_rig.path("review.txt"));
+        QVERIFY2(review.named("review.item.1.detail").value(0).startsWith(QLatin1String("lipids-2025 has 1 value")),
+                 qPrintable(review.named("review.item.1.detail").join(", ")));
+        const Dump page = readDump(m_rig.path("page.txt"));
+        QVERIFY2(page.has("sectionLabel.title", "Values found in lipids-2025"),
+                 qPrintable(page.named("sectionLabel.title").join(", ")));
+        const Dump marked = readDump(m_rig.path("marked.txt"));
+        QVERIFY2(marked.has("sectionLabel.title", "Triglycerides"), qPrintable(marked.named("sectionLabel.title").join(", ")));
+        QCOMPARE(marked.named("seriesCard.marked.point.0.source"),
+                 QStringList{"\u201C- Triglycerides 210 mg/dL (< 150)\u201D"});
+    }
+
     // The plan says how its completed actions relate to those of other plans, so that
     // together they make the count Progress shows and the timeline's completed actions.
     void planProgressAndTimelineAgree_data()

@@ -37,7 +37,7 @@ QCoro::Task<app::AppModel::ImportOutcome> asOutcome(QCoro::Task<bool> import)
 } // namespace
 
 QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSheets, std::function<void(int)> landed,
-                           std::function<void(QStringList)> refused)
+                           std::function<void(QList<intake::ImportRefusal>)> refused)
 {
     // Every import takes its turn now, so they land in this order whatever else is started later.
     // Several files report their refusals together at the end, so none is lost behind the next
@@ -59,17 +59,15 @@ QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSh
     const QPointer<app::AppModel> coordinator(&model);
     int imported = 0;
     int ended = 0;
-    QStringList refusals;
+    QList<intake::ImportRefusal> refusals;
     for (std::size_t i = 0; i < imports.size(); ++i) {
         const app::AppModel::ImportOutcome outcome = co_await imports[i];
         ++ended;
         if (outcome.imported)
             ++imported;
         else if (gather)
-            refusals.append(intake::importRefusalLine(QFileInfo(urls.at(qsizetype(i)).path()).fileName(),
-                                                      outcome.refusal.isEmpty()
-                                                          ? QStringLiteral("It could not be imported.")
-                                                          : outcome.refusal));
+            refusals.append({QFileInfo(urls.at(qsizetype(i)).path()).fileName(),
+                             outcome.refusal.isEmpty() ? QStringLiteral("It could not be imported.") : outcome.refusal});
         if (landed)
             landed(ended);
     }
@@ -93,7 +91,7 @@ QCoro::Task<void> runBatch(QPointer<ImportBatch> batch, app::AppModel &model, QL
         if (batch)
             batch->setHandled(ended);
     };
-    std::function<void(QStringList)> refused = [batch](QStringList refusals) {
+    std::function<void(QList<intake::ImportRefusal>)> refused = [batch](QList<intake::ImportRefusal> refusals) {
         if (batch)
             batch->setRefusals(std::move(refusals));
     };
@@ -118,6 +116,14 @@ ImportBatch *startBatch(QObject *model, QList<QUrl> urls, bool asDataSheets)
 QString ImportBatch::progressText() const
 {
     return intake::importProgress(m_handled, m_total);
+}
+
+QStringList ImportBatch::refusals() const
+{
+    QStringList lines;
+    for (const intake::ImportRefusal &refusal : m_refusals)
+        lines << intake::importRefusalLine(refusal.fileName, refusal.reason);
+    return lines;
 }
 
 QString ImportBatch::refusalSummary() const

@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include "IntakeRules.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -27,11 +29,12 @@ bool isDataSheet(const QUrl &url);
 // all started at once and land in that order; `landed` (when given) is called after each one
 // with the number that have ended. The coordinator checks every file. A single file's refusal
 // is its own toast; several files are one import batch of the coordinator (it moves the window
-// and sums the batch in one toast once their extraction has ended), and their refusals are
-// gathered into one toast after the last file, a line for each file with its reason, and handed
-// to `refused` (when given).
+// and sums the batch in one toast once their extraction has ended, the refused files listed
+// under it), and their refusals are gathered into one toast after the last file, each file with
+// its reason (intake::importRefusalSummary()), and handed to `refused` (when given).
 QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSheets = false,
-                           std::function<void(int)> landed = {}, std::function<void(QStringList)> refused = {});
+                           std::function<void(int)> landed = {},
+                           std::function<void(QList<intake::ImportRefusal>)> refused = {});
 
 } // namespace importing
 
@@ -39,7 +42,7 @@ QCoro::Task<int> importAll(app::AppModel &model, QList<QUrl> urls, bool asDataSh
 // handled, with `progressText` ("Importing 3 of 11…") following the files as they land; then
 // `finished` tells how many were imported, and `refusals` holds a line for each file that was
 // not ("labs.xls: Choose a supported health-record file.", only for a batch of several files)
-// and `refusalSummary` those lines under their count. `finished` always comes from the event
+// and `refusalSummary` them under their count (intake::importRefusalSummary()). `finished` always comes from the event
 // loop, after the call that made the batch has returned, so a view that connects to the batch it
 // was given never misses it.
 class ImportBatch : public QObject
@@ -63,12 +66,12 @@ public:
     int total() const { return m_total; }
     int handled() const { return m_handled; }
     QString progressText() const;
-    QStringList refusals() const { return m_refusals; }
+    QStringList refusals() const;
     QString refusalSummary() const;
     // `handled` files have ended.
     void setHandled(int handled);
     // The refusals, announced with the outcome.
-    void setRefusals(QStringList refusals) { m_refusals = std::move(refusals); }
+    void setRefusals(QList<intake::ImportRefusal> refusals) { m_refusals = std::move(refusals); }
     // Records the outcome and announces it from the event loop.
     void complete(int importedCount);
 
@@ -81,7 +84,7 @@ private:
     int m_importedCount = 0;
     int m_total = 0;
     int m_handled = 0;
-    QStringList m_refusals;
+    QList<intake::ImportRefusal> m_refusals;
 };
 
 // The router for QML (the singleton "ImportRouter"): the add-record sheet, the add-data-sheet

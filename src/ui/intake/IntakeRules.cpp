@@ -3,6 +3,8 @@
 #include "model/TextRules.h"
 #include "ui/kit/ViewRules.h"
 
+#include <QHash>
+
 namespace orvu::ui::intake {
 
 bool canContinue(const QString &name)
@@ -45,13 +47,33 @@ QString importRefusalLine(const QString &fileName, const QString &reason)
     return fileName + QStringLiteral(": ") + reason;
 }
 
-QString importRefusalSummary(const QStringList &lines)
+QString importRefusalSummary(const QList<ImportRefusal> &refusals)
 {
-    if (lines.isEmpty())
+    if (refusals.isEmpty())
         return QString();
-    const QString head = lines.size() == 1 ? QStringLiteral("1 file was not imported:")
-                                           : QStringLiteral("%1 files were not imported:").arg(rules::countNumber(lines.size()));
-    return head + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    QStringList lines{refusals.size() == 1
+                          ? QStringLiteral("1 file was not imported:")
+                          : QStringLiteral("%1 files were not imported:").arg(rules::countNumber(refusals.size()))};
+    // Past the first few, one line: the rest by reason, in the order the reasons come.
+    const qsizetype shown = refusals.size() > refusalLinesShown + 1 ? refusalLinesShown : refusals.size();
+    for (qsizetype i = 0; i < shown; ++i)
+        lines << importRefusalLine(refusals.at(i).fileName, refusals.at(i).reason);
+    if (shown < refusals.size()) {
+        QStringList reasons;
+        QHash<QString, QStringList> files;
+        for (qsizetype i = shown; i < refusals.size(); ++i) {
+            const ImportRefusal &refusal = refusals.at(i);
+            if (!files.contains(refusal.reason))
+                reasons << refusal.reason;
+            files[refusal.reason] << refusal.fileName;
+        }
+        QStringList groups;
+        for (const QString &reason : std::as_const(reasons))
+            groups << files.value(reason).join(QStringLiteral(", ")) + QStringLiteral(" (") + reason + QLatin1Char(')');
+        lines << QStringLiteral("+ %1 more: ").arg(rules::countNumber(refusals.size() - shown))
+                     + groups.join(QStringLiteral("; "));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace orvu::ui::intake

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 // The rules of getting records in: the first-run name sheet's button and the open panels' name
@@ -25,9 +26,21 @@ QStringList dataSheetExtensions();
 QString importProgress(int handled, int total);
 // A file a batch did not import, with its reason: "labs.xls: Choose a supported health-record file."
 QString importRefusalLine(const QString &fileName, const QString &reason);
-// The one message of a batch's refusals (lines as above), a line each under "2 files were not
-// imported:" ("1 file was not imported:"); empty without refusals.
-QString importRefusalSummary(const QStringList &lines);
+struct ImportRefusal
+{
+    QString fileName;
+    QString reason;
+    bool operator==(const ImportRefusal &) const = default;
+};
+// How many refused files the summary lists a line each before it folds the rest.
+inline constexpr qsizetype refusalLinesShown = 3;
+// The one message of a batch's refusals, under "2 files were not imported:" ("1 file was not
+// imported:"): the first refusalLinesShown files a line each (as importRefusalLine()), then the
+// rest folded into one line under their count that still names every file with its reason, the
+// files of one reason together in the order met: "+ 3 more: a.doc, b.doc (Choose a supported
+// health-record file.); c.pdf (This exact file is already in the private library.)". Empty
+// without refusals.
+QString importRefusalSummary(const QList<ImportRefusal> &refusals);
 
 } // namespace orvu::ui::intake
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(orvu::ui::intake::ImportRefusal)
+
 #include <algorithm>
 #include <memory>
 
@@ -111,21 +113,34 @@ private Q_SLOTS:
 
     void importRefusalSummary_data()
     {
-        QTest::addColumn<QStringList>("lines");
+        using Refusals = QList<intake::ImportRefusal>;
+        const QString kind = QStringLiteral("Choose a supported health-record file.");
+        const QString copy = QStringLiteral("This exact file is already in the private library.");
+        QTest::addColumn<Refusals>("refusals");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("none") << QStringList() << "";
-        QTest::newRow("one") << QStringList{"old.xls: Choose a supported health-record file."}
+        QTest::newRow("none") << Refusals() << "";
+        QTest::newRow("one") << Refusals{{"old.xls", kind}}
                              << "1 file was not imported:\nold.xls: Choose a supported health-record file.";
-        QTest::newRow("two") << QStringList{"a.pdf: This exact file is already in the private library.",
-                                            "big.pdf: Choose a health record smaller than 20 MB."}
+        QTest::newRow("two") << Refusals{{"a.pdf", copy}, {"big.pdf", "Choose a health record smaller than 20 MB."}}
                              << "2 files were not imported:\na.pdf: This exact file is already in the private library.\n"
                                 "big.pdf: Choose a health record smaller than 20 MB.";
+        // Four still read a line each: folding one would save nothing.
+        QTest::newRow("four, a line each") << Refusals{{"a.doc", kind}, {"b.doc", kind}, {"c.doc", kind}, {"d.pdf", copy}}
+                                           << "4 files were not imported:\na.doc: " + kind + "\nb.doc: " + kind
+                                                  + "\nc.doc: " + kind + "\nd.pdf: " + copy;
+        // Past three, the rest fold into one line under their count: every file still named,
+        // the files of one reason together, the reasons in the order met.
+        QTest::newRow("six, folded after three")
+            << Refusals{{"a.doc", kind}, {"b.pdf", copy}, {"c.doc", kind}, {"d.pdf", copy}, {"e.doc", kind},
+                        {"f: notes.pdf", copy}}
+            << "6 files were not imported:\na.doc: " + kind + "\nb.pdf: " + copy + "\nc.doc: " + kind
+                   + "\n+ 3 more: d.pdf, f: notes.pdf (" + copy + "); e.doc (" + kind + ")";
     }
     void importRefusalSummary()
     {
-        QFETCH(QStringList, lines);
+        QFETCH(QList<intake::ImportRefusal>, refusals);
         QFETCH(QString, summary);
-        QCOMPARE(intake::importRefusalSummary(lines), summary);
+        QCOMPARE(intake::importRefusalSummary(refusals), summary);
     }
 
     // A batch of several files against a real coordinator: it counts the files as they land, and
@@ -192,6 +207,19 @@ private Q_SLOTS:
             for (const QString &text : std::as_const(shown))
                 QVERIFY2(!text.startsWith(QLatin1String("Choose a PDF")) && !text.startsWith(QLatin1String("This exact")),
                          qPrintable(text));
+        }
+        // The batch's own toast, which comes once the extraction of what it stored has ended and
+        // stays the last, still names every refused file with its reason.
+        if (imported > 0 && names.size() > 1) {
+            const auto summed = [&] {
+                return !shown.isEmpty() && shown.constLast().contains(QLatin1String(" imported:"));
+            };
+            for (int turn = 0; turn < 400 && !summed(); ++turn) {
+                ports.executor->runAll();
+                QTest::qWait(10);
+            }
+            QVERIFY2(summed(), qPrintable(shown.join(" | ")));
+            QVERIFY2(shown.constLast().endsWith(QLatin1Char('\n') + toast), qPrintable(shown.constLast()));
         }
     }
 
