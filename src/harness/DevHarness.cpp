@@ -66,7 +66,7 @@ int valueCount(const QString &option)
         {QStringLiteral("--report-stall"), 0},      {QStringLiteral("--wait-visible"), 1},
         {QStringLiteral("--report-changes"), 0},    {QStringLiteral("--wait-file"), 1},
         {QStringLiteral("--focus"), 1},            {QStringLiteral("--dump-focus"), 1},
-        {QStringLiteral("--tab-walk"), 2},
+        {QStringLiteral("--tab-walk"), 2},         {QStringLiteral("--dump-first-frame"), 1},
     };
     return counts.value(option, -1);
 }
@@ -311,6 +311,8 @@ DevHarness::DevHarness(QStringList &arguments)
             m_reportFrames = true;
         } else if (option == QLatin1String("--report-changes")) {
             m_reportChanges = true;
+        } else if (option == QLatin1String("--dump-first-frame")) {
+            m_firstFrameDump = values[0];
         } else if (option == QLatin1String(DevHarness::allowCoreDumpsOption)) {
             // Read by main() before anything else runs.
         } else if (option == QLatin1String("--quit-after")) {
@@ -412,6 +414,10 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
     connect(m_window, &QQuickWindow::frameSwapped, this, [this, firstFrame, readyReported, swap] {
         if (*firstFrame) {
             *firstFrame = false;
+            // What the first frame showed: nothing has been made since it was drawn (whatever its
+            // swap starts is made over later turns).
+            if (!m_firstFrameDump.isEmpty() && !writeDump(m_firstFrameDump, visibleTextDump()))
+                complain(QStringLiteral("could not write ") + m_firstFrameDump);
             if (m_reportFrames)
                 watchStalls(*swap);
             QTimer::singleShot(m_pause, this, &DevHarness::runNext);
@@ -425,6 +431,27 @@ void DevHarness::start(QQmlApplicationEngine &engine, app::AppModel &model)
         }
         std::fflush(stdout);
     });
+}
+
+QString DevHarness::visibleTextDump() const
+{
+    QString dump = QStringLiteral("window.size\t%1x%2\nwindow.id\t0x%3\n")
+                       .arg(m_window->width())
+                       .arg(m_window->height())
+                       .arg(m_window->winId(), 0, 16);
+    if (const QQuickItem *focus = m_window->activeFocusItem(); focus && !focus->objectName().isEmpty())
+        dump += QStringLiteral("window.focus\t") + focus->objectName() + QLatin1Char('\n');
+    const QRectF windowRect(QPointF(0, 0), m_window->size());
+    for (QQuickItem *item : allItems(m_window->contentItem())) {
+        QString text = shownText(item);
+        if (text.isEmpty() || visibleRect(item, windowRect).isEmpty())
+            continue;
+        // A text cut short on screen (elided or out of lines) says so.
+        if (item->property("truncated").toBool())
+            text += QStringLiteral("\u2026[elided]");
+        dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\n');
+    }
+    return dump;
 }
 
 void DevHarness::watchStalls(Moment from)
@@ -747,23 +774,7 @@ bool DevHarness::run(const Step &step)
         return true;
     }
     if (option == QLatin1String("--dump-visible-text")) {
-        QString dump = QStringLiteral("window.size\t%1x%2\nwindow.id\t0x%3\n")
-                           .arg(m_window->width())
-                           .arg(m_window->height())
-                           .arg(m_window->winId(), 0, 16);
-        if (const QQuickItem *focus = m_window->activeFocusItem(); focus && !focus->objectName().isEmpty())
-            dump += QStringLiteral("window.focus\t") + focus->objectName() + QLatin1Char('\n');
-        const QRectF windowRect(QPointF(0, 0), m_window->size());
-        for (QQuickItem *item : allItems(m_window->contentItem())) {
-            QString text = shownText(item);
-            if (text.isEmpty() || visibleRect(item, windowRect).isEmpty())
-                continue;
-            // A text cut short on screen (elided or out of lines) says so.
-            if (item->property("truncated").toBool())
-                text += QStringLiteral("\u2026[elided]");
-            dump += item->objectName() + QLatin1Char('\t') + text + QLatin1Char('\n');
-        }
-        if (!writeDump(step.values[0], dump)) {
+        if (!writeDump(step.values[0], visibleTextDump())) {
             complain(QStringLiteral("could not write ") + step.values[0]);
             return false;
         }

@@ -12,6 +12,8 @@
 //   --owner-check-delay-ms MS the scripted answer comes MS later (the check shows as running)
 //   --clock-speed N         every wait of the coordinator passes N times faster (the automatic
 //                           lock's two minutes in one second at 120)
+//   --dump-first-frame FILE write the visible-text dump (as --dump-visible-text) of what the
+//                           window's first frame showed, as soon as it is on the screen
 //   --allow-core-dumps      leave the process dumpable (the program otherwise forbids core
 //                           files and ptrace at start), for debugging a crash
 // Steps, run in the order given once the window has shown its first frame; before each step the
@@ -170,6 +172,8 @@ private:
     void answerOpenPanel();
     // The legibility dump's lines (see --dump-legibility).
     QString legibilityDump();
+    // The lines of --dump-visible-text: the window's size and id, the focus and every text shown.
+    QString visibleTextDump() const;
     // The contrast of a text that a see-through fill drawn after it covers in part (an edge
     // fade), read from the window's picture: nothing where no such fill covers it.
     std::optional<double> legibilityUnderCover(QQuickItem *item, const QRectF &glyphs, const QRectF &visible);
@@ -203,6 +207,7 @@ private:
     std::chrono::milliseconds m_ownerCheckDelay{0};
     std::optional<double> m_clockSpeed;
     bool m_reportFrames = false;
+    QString m_firstFrameDump;
     bool m_reportChanges = false;
     std::optional<int> m_quitAfter;
     QList<Step> m_steps;

@@ -240,6 +240,44 @@ private Q_SLOTS:
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
 
+    // The opening cover, held up by a slow keyring, reads at WCAG AA on its own gradient and glow
+    // in every skin and scheme (every text, the keyring note included), and the window's first
+    // frame already shows the menu bar's titles.
+    void theOpeningCoverReadsAndTheMenuShowsAtOnce_data() { screensReadInEverySkin_data(); }
+    void theOpeningCoverReadsAndTheMenuShowsAtOnce()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QString, appearance);
+        m_rig.prepare();
+        if (!QDir(m_rig.path("data")).removeRecursively())
+            qWarning("the old vault could not be removed");
+        test::samples::seed(QStringLiteral("sample"), m_rig.path("data"));
+        {
+            QSettings file(m_rig.path("config/Orvu/Orvu.conf"), QSettings::IniFormat);
+            file.setValue("orvu.skin", skin);
+            file.setValue("orvu.appearance", appearance);
+        }
+        const Run run = m_rig.runProgram({"--dump-first-frame", m_rig.path("first.txt"), "--keyring-delay-ms", "6000",
+                                          "--settle-ms", "800", "--dump-legibility", m_rig.path("cover.txt"),
+                                          "--quit-after", "0"});
+        m_rig.expectClean(run);
+        const Dump first = readDump(m_rig.path("first.txt"));
+        QCOMPARE(first.named("menu.title"), (QStringList{"File", "Workspace"}));
+        QVERIFY(first.has("vaultOpening.title", "Opening Orvu"));
+
+        const QList<Legible> cover = readLegibility(m_rig.path("cover.txt"));
+        QStringList faint;
+        QSet<QString> seen;
+        for (const Legible &line : cover) {
+            seen.insert(line.name);
+            if (line.ratio < line.required())
+                faint.append(line.describe(QStringLiteral("opening cover")));
+        }
+        for (const char *name : {"vaultOpening.title", "vaultOpening.detail", "vaultOpening.keyringNote"})
+            QVERIFY2(seen.contains(QString::fromLatin1(name)), name);
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
+    }
+
     void disabledButtonLooksDisabled_data()
     {
         QTest::addColumn<QString>("skin");

@@ -6,8 +6,8 @@ import Orvu.App
 // The application's one window: decorated and opaque, 1320 × 860 at first and never smaller
 // than 1080 × 700 of content, with the root view as its content and the menu commands in a menu
 // bar of its own (WindowMenuBar). The bar, and the Quick Controls it brings with it, are made
-// right after the first frame, which shows the bar's strip without its titles; the opening cover
-// stays until the bar is made.
+// right after the first frame, which shows the bar's strip with its titles drawn where the bar
+// puts them (plain texts that make nothing else); the opening cover stays until the bar is made.
 T.ApplicationWindow {
     id: window
 
@@ -59,6 +59,26 @@ T.ApplicationWindow {
             color: ViewRules.withAlpha(Theme.primaryText, 0.08)
         }
 
+        // The titles until the bar is made, laid out as its items lay theirs out.
+        Row {
+            visible: !window._menuBarMade
+            height: parent.height
+            Repeater {
+                model: ShellRules.menuTitles()
+                Text {
+                    required property string modelData
+                    objectName: "menu.title"
+                    height: parent.height
+                    leftPadding: 10
+                    rightPadding: 10
+                    text: ShellRules.mnemonicTitle(modelData, false)
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: Theme.menuText
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
         Loader {
             id: menuBarContent
             objectName: "menu.barContent"

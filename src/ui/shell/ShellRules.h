@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -127,6 +128,8 @@ public:
     Q_INVOKABLE static QVariantList navigationGroups();
     // The badge text, or "" for none, and what it counts ("" for none), from the counts
     // {reports, reviewItems, sourceValues, reportsWithResults, scanned, reviewedSheets}.
+    // The menu bar's titles, in order, with the mnemonic letter after "&" ("&File").
+    Q_INVOKABLE static QStringList menuTitles() { return {QStringLiteral("&File"), QStringLiteral("&Workspace")}; }
     Q_INVOKABLE static QString navBadge(int section, const QVariantMap &counts);
     Q_INVOKABLE static QString navBadgeMeaning(int section, const QVariantMap &counts);
     // {"urgent", "title", "message"}.

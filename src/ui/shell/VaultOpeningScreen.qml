@@ -98,7 +98,9 @@ Item {
             text: "The system may ask you to allow access to the existing Orvu keyring item"
             textStyle: Units.caption
             tracking: 0
-            color: Qt.rgba(1, 1, 1, 0.38)
+            // Quieter than the line above it, yet at 4.5:1 on the gradient and its glow in every
+            // skin (as the lock cover's footer).
+            color: Qt.rgba(1, 1, 1, 0.55)
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }

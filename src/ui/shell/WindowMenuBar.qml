@@ -46,7 +46,7 @@ MenuBar {
 
     CommandMenu {
         objectName: "menu.file"
-        title: qsTr("&File")
+        title: ShellRules.menuTitles()[0]
         separatorsBefore: [3]
 
         commands: [
@@ -83,7 +83,7 @@ MenuBar {
 
     CommandMenu {
         objectName: "menu.workspace"
-        title: qsTr("&Workspace")
+        title: ShellRules.menuTitles()[1]
         separatorsBefore: [3]
 
         commands: [
