@@ -9,7 +9,10 @@
 #include "Acceptance.h"
 #include "SampleLibraries.h"
 
+#include <QImage>
 #include <QSettings>
+
+#include <cmath>
 
 using namespace orvu;
 using namespace orvu::acceptance;
@@ -84,6 +87,18 @@ QList<Stop> readStops(const QString &path)
             stops.last().ring = value.toInt();
     }
     return stops;
+}
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 const QStringList &skins()
@@ -311,6 +326,139 @@ private Q_SLOTS:
         const Dump dump = runAndDump({"--wait-workspace", "--keys", "Ctrl+/", "--keys", "H", "--keys", "i"});
         QCOMPARE(dump.focus, QStringLiteral("chat.draft"));
         QCOMPARE(dump.named("chat.draft"), QStringList{"hi"});
+    }
+
+    // In every skin and scheme, by the keyboard: each picker (History's source and marker,
+    // Biomarkers' source and marker, the report picker) opens on Return, and a closed one keeps its
+    // choice under the arrows; a click on a sidebar entry leaves the keys to the page it opens
+    // (Space scrolls it); Up on the first command of a menu goes round to the last, in the open
+    // menu, and Escape gives the keyboard back, ringed, to what had it; the palette's selected row
+    // stands at 3:1 or more against the others; and after locking and unlocking by the keyboard
+    // the control that had it has it again, ringed, the lock screen having started on "Unlock
+    // Orvu".
+    void flowsEndOnAControl_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<QString>("scheme");
+        for (const QString &skin : skins()) {
+            for (const char *scheme : {"light", "dark"})
+                QTest::addRow("%s, %s", qPrintable(skin), scheme) << skin << QString::fromLatin1(scheme);
+        }
+    }
+    void flowsEndOnAControl()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QString, scheme);
+        seedSample("longitudinal");
+        setLook(skin, scheme);
+        {
+            QSettings settings(path("config/Orvu/Orvu.conf"), QSettings::IniFormat);
+            settings.setValue("orvu.privacyLockEnabled", true);
+        }
+        QStringList steps{"--owner-check", "allow", "--resize", "1080x726", "--dump-focus", path("lock-start.txt"),
+                          "--keys", "Return", "--type", "lock.password", "right", "--keys", "Return", "--settle-ms",
+                          "800"};
+        // Each picker by the keyboard: closed, the arrows choose nothing; Return opens it.
+        const QList<QPair<QString, QString>> pickers{{"history", "history.source"},
+                                                     {"history", "history.marker"},
+                                                     {"biomarkers", "biomarkers.source"},
+                                                     {"biomarkers", "biomarkers.marker"},
+                                                     {"trends", "reportPicker.menu"}};
+        for (qsizetype i = 0; i < pickers.size(); ++i) {
+            steps << "--section" << pickers[i].first << "--focus" << pickers[i].second << "--dump-visible-text"
+                  << path(QStringLiteral("picker-%1-before.txt").arg(i)) << "--keys" << "Down" << "--keys" << "End"
+                  << "--dump-visible-text" << path(QStringLiteral("picker-%1-moved.txt").arg(i)) << "--keys" << "Return"
+                  << "--settle-ms" << "300" << "--dump-visible-text" << path(QStringLiteral("picker-%1-open.txt").arg(i))
+                  << "--keys" << "Escape" << "--settle-ms" << "300";
+        }
+        steps << "--section" << "today" << "--click" << "nav.records" << "--dump-focus" << path("clicked.txt")
+              << "--keys" << "Space" << "--settle-ms" << "300"
+              << "--dump-visible-text" << path("clicked-space.txt");
+        // (The File menu opens clear of the pointer, which the click above left on the sidebar: a
+        // menu opened under the pointer starts on the command it points at.)
+        steps << "--focus" << "topbar.search" << "--keys" << "Alt+F" << "--dump-focus" << path("menu-opened.txt")
+              << "--keys" << "Up" << "--dump-focus"
+              << path("menu-up.txt") << "--keys" << "Escape" << "--dump-focus" << path("menu-closed.txt");
+        steps << "--keys" << "Ctrl+K" << "--settle-ms" << "400" << "--screenshot" << path("palette.png") << "--dump-geometry"
+              << path("palette.txt") << "--keys" << "Escape";
+        steps << "--focus" << "topbar.search" << "--keys" << "Ctrl+Shift+L" << "--settle-ms" << "600" << "--dump-focus"
+              << path("locked.txt") << "--keys" << "Return" << "--type" << "lock.password" << "right" << "--keys"
+              << "Return" << "--settle-ms" << "1200" << "--dump-focus" << path("unlocked.txt");
+        run(steps);
+
+        QStringList found;
+        const auto expectRinged = [&found, this](const QString &file, const QString &name, const QString &what) {
+            const Stop stop = readStops(path(file)).value(0);
+            if (stop.name != name)
+                found.append(what + ": the keyboard is on " + stop.describe() + ", not " + name);
+            else if (!stop.showsFocus())
+                found.append(what + QStringLiteral(": no ring (%1 pixels)").arg(stop.ring));
+        };
+        expectRinged("lock-start.txt", "lock.unlock", "the lock screen");
+        for (qsizetype i = 0; i < pickers.size(); ++i) {
+            const QString value = pickers[i].second == QLatin1String("reportPicker.menu") ? "reportPicker.value"
+                                                                                           : "menuPicker.value";
+            const Dump before = readDump(path(QStringLiteral("picker-%1-before.txt").arg(i)));
+            const Dump moved = readDump(path(QStringLiteral("picker-%1-moved.txt").arg(i)));
+            const Dump open = readDump(path(QStringLiteral("picker-%1-open.txt").arg(i)));
+            if (before.focus != pickers[i].second)
+                found.append(pickers[i].second + ": not focused");
+            if (moved.named(value) != before.named(value))
+                found.append(pickers[i].second + ": the arrows changed a closed picker");
+            const QString entry = value == QLatin1String("reportPicker.value") ? "reportPicker.entry." : "menuPicker.entry.";
+            const bool listed = std::any_of(open.lines.cbegin(), open.lines.cend(),
+                                            [&entry](const auto &line) { return line.first.startsWith(entry); });
+            if (!listed)
+                found.append(pickers[i].second + ": Return did not open it");
+        }
+        // A click hands the keys to the page: Space scrolls it instead of pressing the entry again.
+        const Stop clicked = readStops(path("clicked.txt")).value(0);
+        if (clicked.name != QLatin1String("root.screenArea"))
+            found.append("a clicked entry keeps the keyboard: " + clicked.describe());
+        if (!readDump(path("clicked-space.txt")).named("pageHeader.title").isEmpty())
+            found.append("Space did not scroll the page opened by a click");
+        expectRinged("menu-opened.txt", "menu.addHealthRecord.item", "the File menu opened by Alt+F");
+        expectRinged("menu-up.txt", "menu.quit.item", "Up on the menu's first command");
+        expectRinged("menu-closed.txt", "topbar.search", "the menu closed by Escape");
+
+        // The selected row's outline against the next row's fill, at the same place of each.
+        const QImage picture(path("palette.png"));
+        const Geometry palette = readGeometry(path("palette.txt"));
+        const QRect selected = palette.named("palette.action.addReport").value(0).box;
+        const QRect other = palette.named("palette.action.addMeasurement").value(0).box;
+        if (picture.isNull() || selected.isEmpty() || other.isEmpty()) {
+            found.append("the palette was not drawn");
+        } else {
+            const double dpr = double(picture.width()) / palette.windowSize.width();
+            const auto at = [&](const QRect &box) {
+                return picture.pixelColor(qRound((box.x() + 1) * dpr), qRound((box.y() + box.height() / 2) * dpr));
+            };
+            const double ratio = contrast(at(selected), at(other));
+            if (ratio < 3)
+                found.append(QStringLiteral("the palette's selected row stands at %1:1").arg(ratio));
+        }
+        expectRinged("locked.txt", "lock.unlock", "the lock screen after Ctrl+Shift+L");
+        expectRinged("unlocked.txt", "topbar.search", "after unlocking");
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Today's next step opens a data sheet's review on Biomarkers; closed by Escape, the sheet
+    // leaves the keyboard on a control that shows it (the section's sidebar entry, ringed), since
+    // the button that opened it is gone with Today. In every skin and scheme.
+    void aSheetWhoseOpenerIsGoneLeavesTheKeyboardOnAControl_data() { flowsEndOnAControl_data(); }
+    void aSheetWhoseOpenerIsGoneLeavesTheKeyboardOnAControl()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QString, scheme);
+        seedSample("exports");
+        setLook(skin, scheme);
+        run({"--resize", "1080x726", "--section", "today", "--focus", "nextBest.action", "--keys", "Return", "--settle-ms",
+             "600", "--dump-visible-text", path("sheet.txt"), "--keys", "Escape", "--settle-ms", "400", "--dump-focus",
+             path("closed.txt")});
+        QVERIFY(readDump(path("sheet.txt")).has("sheetHeader.kicker", "SOURCE VERIFICATION"));
+        const Stop closed = readStops(path("closed.txt")).value(0);
+        QCOMPARE(closed.name, QStringLiteral("nav.biomarkers"));
+        QVERIFY2(closed.showsFocus(), qPrintable(QStringLiteral("%1 pixels").arg(closed.ring)));
     }
 
     // A marker chosen with the pointer leaves the keyboard with the page: End scrolls the page to

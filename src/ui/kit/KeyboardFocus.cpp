@@ -217,6 +217,21 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
 bool KeyboardFocus::pressButtonByKey(QQuickWindow *window, QEvent *event)
 {
     const auto *key = static_cast<QKeyEvent *>(event);
+    // A picker that is closed keeps its choice: the keys that move through its entries move only
+    // in its open list.
+    if (isClosedPicker(window->activeFocusItem()) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            break;
+        }
+    }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     if (event->type() == QEvent::KeyRelease) {
@@ -233,8 +248,10 @@ bool KeyboardFocus::pressButtonByKey(QQuickWindow *window, QEvent *event)
         return true; // held down: its repeats press nothing more
     if (key->modifiers() & ~Qt::KeypadModifier)
         return false;
+    // A button is pressed; a closed picker opens, as Space opens it.
     QQuickItem *focus = window->activeFocusItem();
-    if (!focus || !focus->inherits("QQuickAbstractButton") || !focus->isEnabled() || !focus->isVisible())
+    if (!focus || !(focus->inherits("QQuickAbstractButton") || isClosedPicker(focus)) || !focus->isEnabled()
+        || !focus->isVisible())
         return false;
     if (!m_returnAsSpace.contains(window))
         connect(window, &QObject::destroyed, this, [this, window] { m_returnAsSpace.remove(window); });
@@ -242,6 +259,14 @@ bool KeyboardFocus::pressButtonByKey(QQuickWindow *window, QEvent *event)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QCoreApplication::sendEvent(window, &press);
     return true;
+}
+
+bool KeyboardFocus::isClosedPicker(const QQuickItem *item)
+{
+    if (!item || !item->inherits("QQuickComboBox"))
+        return false;
+    const auto *popup = item->property("popup").value<QObject *>();
+    return !popup || !popup->property("visible").toBool();
 }
 
 void KeyboardFocus::focusEntered(QQuickItem *item, Qt::FocusReason reason)
@@ -282,11 +307,15 @@ void KeyboardFocus::focusEntered(QQuickItem *item, Qt::FocusReason reason)
             if (opener.item && opener.item->inherits("QQuickMenuBarItem"))
                 opener = m_beforeMenuBar.value(window);
             m_openers.insert(popup, opener);
+            m_popupWindows.insert(popup, window);
             const int closed = popup->metaObject()->indexOfSignal("closed()");
             if (closed >= 0)
                 connect(popup, popup->metaObject()->method(closed), this,
                         metaObject()->method(metaObject()->indexOfSlot("popupClosed()")));
-            connect(popup, &QObject::destroyed, this, [this, popup] { m_openers.remove(popup); });
+            connect(popup, &QObject::destroyed, this, [this, popup] {
+                m_openers.remove(popup);
+                m_popupWindows.remove(popup);
+            });
         }
     }
 
@@ -349,26 +378,40 @@ void KeyboardFocus::popupClosed()
     if (!popup)
         return;
     const Holder opener = m_openers.take(popup);
+    const QPointer<QQuickWindow> window = m_popupWindows.take(popup);
     disconnect(popup, nullptr, this, nullptr);
-    giveBack(opener);
+    if (giveBack(opener, m_keyboardInUse) || !window)
+        return;
+    // What opened it is gone or no longer shows (a page that its action left, a row it deleted):
+    // unless a pop-up opened since holds the keyboard, the window's own rule places it.
+    QQuickItem *holder = window->activeFocusItem();
+    QQuickItem *holderLayer = holder ? popupLayer(holder) : nullptr;
+    if (holderLayer && holderLayer->isVisible())
+        return;
+    Q_EMIT openerGone(window);
 }
 
-void KeyboardFocus::giveBack(const Holder &opener)
+bool KeyboardFocus::giveBack(const Holder &opener, bool keyboardInUse)
 {
     QQuickItem *item = opener.item;
     QQuickWindow *window = item ? item->window() : nullptr;
     if (!window || !item->isVisible() || !item->isEnabled())
-        return;
+        return false;
+    // Opened from no control (a shortcut on the page, or the control that opened it went away
+    // first and left the keyboard to its scope): closed with the keyboard, it is placed where it
+    // shows.
+    if (keyboardInUse && !item->activeFocusOnTab() && !takesTyping(item))
+        return false;
     QQuickItem *holder = window->activeFocusItem();
     if (holder && holder != item) {
         // A pop-up opened since holds the keyboard: it gives it back in its turn.
         QQuickItem *holderLayer = popupLayer(holder);
         if (holderLayer && holderLayer->isVisible() && holderLayer != popupLayer(item))
-            return;
+            return true;
         // The person clicked another control as the menu closed: the keyboard stays with it.
         const QVariant holderReason = holder->property("focusReason");
         if (holderReason.isValid() && holderReason.toInt() == Qt::MouseFocusReason)
-            return;
+            return true;
     }
     // Given back already (by the menu bar, say), but for another reason: its ring follows the
     // reason it had.
@@ -376,6 +419,7 @@ void KeyboardFocus::giveBack(const Holder &opener)
         item->setProperty("focusReason", int(opener.reason));
     else
         item->forceActiveFocus(opener.reason);
+    return true;
 }
 
 } // namespace orvu::ui

@@ -16,7 +16,9 @@ namespace orvu::ui {
 // How the keyboard moves through every window of the application (the singleton
 // "KeyboardFocus"; prepareApplication() installs it):
 // - Return and Enter press a focused button as Space does: the button goes down on the key's
-//   press and is clicked on its release.
+//   press and is clicked on its release. On a closed picker (a combo box) they open its list as
+//   Space does, and the keys that move through its entries (the arrows, Page Up and Down, Home,
+//   End) do nothing: a picker's choice moves only in its open list.
 // - A control (a Tab stop or a field) that takes the keyboard focus other than by the pointer comes
 //   into view whole in every scroll area it sits in, innermost first (see revealedOffset()), and
 //   stays in view while the page settles around it (rows above it made at their real height
@@ -24,7 +26,10 @@ namespace orvu::ui {
 // - A pop-up (a sheet, a question, a menu) that takes the keyboard gives it back when it closes
 //   to the item that had it before it opened, with the same reason (so a focus ring the keyboard
 //   showed shows again), as long as that item still shows and is enabled, no pop-up opened since
-//   holds the keyboard and the person did not click another control as it closed.
+//   holds the keyboard and the person did not click another control as it closed. When that
+//   item is gone or no longer shows, or is no control (a scope) and the keyboard is in use,
+//   `openerGone(window)` lets the window place the keyboard on a control that shows it (unless a
+//   pop-up opened since holds it).
 // - `keyboardInUse` tells whether the person's last input was a key (rather than the pointer).
 class KeyboardFocus : public QObject
 {
@@ -62,6 +67,8 @@ public:
 
 Q_SIGNALS:
     void keyboardInUseChanged();
+    // A pop-up of `window` closed and what opened it no longer shows.
+    void openerGone(QObject *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -73,8 +80,11 @@ private:
     explicit KeyboardFocus(QObject *parent = nullptr);
 
     void setKeyboardInUse(bool inUse);
-    // A key event on a window: true when it was taken (Return or Enter turned into Space).
+    // A key event on a window: true when it was taken (Return or Enter turned into Space, or a
+    // moving key on a closed picker).
     bool pressButtonByKey(QQuickWindow *window, QEvent *event);
+    // A combo box whose list is not open.
+    static bool isClosedPicker(const QQuickItem *item);
     void focusEntered(QQuickItem *item, Qt::FocusReason reason);
     // Keeps `item` in view over the window's next frames (see the class comment); followKept()
     // is each frame's turn.
@@ -86,8 +96,11 @@ private:
         QPointer<QQuickItem> item;
         Qt::FocusReason reason = Qt::OtherFocusReason;
     };
-    // Gives the keyboard back to what opened a pop-up that has closed, where it still may.
-    static void giveBack(const Holder &opener);
+    // Gives the keyboard back to what opened a pop-up that has closed, where it still may; false
+    // when that item is gone or does not show (or is disabled), or is no control while the
+    // keyboard is in use (`keyboardInUse`); true when it was given back or rightly left where it
+    // is.
+    static bool giveBack(const Holder &opener, bool keyboardInUse);
 
     bool m_keyboardInUse = false;
     // The windows where Return is held down as Space for a button.
@@ -99,6 +112,7 @@ private:
     QHash<QObject *, Holder> m_beforeMenuBar;
     // The pop-ups that took the keyboard, each with the item that had it before.
     QHash<QObject *, Holder> m_openers;
+    QHash<QObject *, QPointer<QQuickWindow>> m_popupWindows;
     // Where an item sits in each scroll area it is in (innermost first): its box in the area's
     // content, and where the area's view starts.
     struct Placement

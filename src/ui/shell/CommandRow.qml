@@ -5,7 +5,8 @@ import Orvu
 
 // One entry of the command palette: an accent icon tile, the title over a one-line detail, and
 // an arrow at the trailing edge, on a faint rounded fill that is the whole click target. The row
-// Return would choose (`selected`) is tinted; a row that holds the keyboard is outlined.
+// Return would choose (`selected`) is tinted and outlined in the accent, which stands at 3:1 or
+// more against the other rows' fill in every skin; a row that holds the keyboard is outlined too.
 T.AbstractButton {
     id: control
 
@@ -76,7 +77,8 @@ T.AbstractButton {
         radius: 13
         color: control.selected ? ViewRules.withAlpha(OrvuPalette.blue, 0.1)
                                 : ViewRules.withAlpha(Theme.primaryText, control.hovered ? 0.05 : 0.025)
-        border.width: control.visualFocus ? 2 : 0
-        border.color: ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
+        border.width: control.visualFocus || control.selected ? 2 : 0
+        border.color: control.selected ? OrvuPalette.accentForeground
+                                       : ViewRules.withAlpha(OrvuPalette.accentForeground, 0.85)
     }
 }

@@ -34,6 +34,25 @@ Item {
         prompt.open()
     }
 
+    // The cover starts on its one control, with its ring: Return or Space unlocks.
+    function takeKeyboard() {
+        if (unlockButton.enabled)
+            unlockButton.forceActiveFocus(Qt.TabFocusReason)
+        else
+            root.forceActiveFocus()
+    }
+
+    // A check that ends with the workspace still locked (refused, cancelled, or the vault not
+    // opened) leaves the keyboard on "Unlock Orvu" again.
+    Connections {
+        target: AppModel
+        function onIsConfiguringPrivacyLockChanged() {
+            if (!AppModel.isConfiguringPrivacyLock && root.visible && AppModel.isPrivacyLocked
+                    && (root._prompt === null || root._prompt.finished))
+                root.takeKeyboard()
+        }
+    }
+
     Accessible.role: Accessible.Pane
     Accessible.name: "Orvu privacy lock"
 
@@ -108,6 +127,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
         }
         StyledButton {
+            id: unlockButton
             objectName: "lock.unlock"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 5

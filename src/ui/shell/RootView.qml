@@ -65,8 +65,9 @@ Item {
                 return
             event.accepted = root._workspace !== null && root._workspace.scrollByKey(event.key, event.modifiers)
         }
-        // Once the panel shows, the keyboard is in it (see _homeKeyboard()).
-        onEnabledChanged: root._homeKeyboard()
+        // Once the panel shows, the keyboard is in it (see _returnKeyboard()); looked at once the
+        // panel's other bindings (its visibility) have followed.
+        onEnabledChanged: if (enabled) Qt.callLater(root._returnKeyboard)
         // The panel fades out as a cover comes. As a cover goes, the panel is whole at once beneath
         // it: both covers are opaque, so the cover fading out over it shows the same cross-fade,
         // and each frame of that fade draws the panel at full strength, which the software scene
@@ -192,7 +193,7 @@ Item {
     // The covers, above everything else, each fading in and out.
     VaultOpeningScreen {
         // Takes the keyboard from whatever had it in the panel.
-        onVisibleChanged: if (visible) forceActiveFocus()
+        onVisibleChanged: if (visible) root._coverTakesKeyboard(this)
         objectName: "cover.vaultOpening"
         anchors.fill: parent
         refusal: AppModel.vaultRefusal
@@ -210,8 +211,11 @@ Item {
         z: 100
         active: AppModel.privacyLockEnabled || AppModel.isPrivacyLocked
         sourceComponent: PrivacyLockScreen {
-            // Takes the keyboard from whatever had it in the panel.
-            onVisibleChanged: if (visible) forceActiveFocus()
+            // Takes the keyboard from whatever had it in the panel, onto "Unlock Orvu".
+            onVisibleChanged: if (visible) root._coverTakesKeyboard(this)
+            // Lifted, it fades out without its controls: nothing on it takes the keyboard back
+            // from the panel (the password prompt closing, say).
+            enabled: root.cover === "privacyLock"
             objectName: "cover.privacyLock"
             opacity: 0
             visible: opacity > 0
@@ -277,6 +281,53 @@ Item {
         }
     }
 
+    // The control in the panel that held the keyboard when a cover came, and the reason it had
+    // it: it has the keyboard again when the cover goes (after an unlock), if it still shows.
+    property Item _heldBeforeCover: null
+    property bool _heldRecorded: false
+    property int _heldReason: Qt.OtherFocusReason
+    // The item in the panel that held the keyboard last (the panel lets it go as a cover comes).
+    property Item _lastInPanel: null
+    function _noteKeyboard() {
+        const holder = root.Window.activeFocusItem
+        for (let at = holder; at; at = at.parent) {
+            if (at === panel) {
+                root._lastInPanel = holder
+                return
+            }
+        }
+    }
+    function _coverTakesKeyboard(cover: Item) {
+        const holder = root._lastInPanel
+        if (holder !== null && holder.activeFocusOnTab && !root._heldRecorded) {
+            root._heldBeforeCover = holder
+            root._heldRecorded = true
+            const reason = (holder as T.Control)?.focusReason
+            root._heldReason = reason === undefined ? Qt.OtherFocusReason : reason
+        }
+        if (cover.takeKeyboard !== undefined)
+            cover.takeKeyboard()
+        else
+            cover.forceActiveFocus()
+    }
+    // The panel shows again after a cover: the control that held the keyboard before it, if it
+    // still shows (with a ring while the keyboard is in use); a control that shows it when that
+    // one is gone; else the keyboard's usual home.
+    function _returnKeyboard() {
+        const held = root._heldBeforeCover
+        const recorded = root._heldRecorded
+        root._heldBeforeCover = null
+        root._heldRecorded = false
+        if (held !== null && held.visible && held.enabled) {
+            held.forceActiveFocus(KeyboardFocus.keyboardInUse ? Qt.TabFocusReason : root._heldReason)
+            return
+        }
+        if (recorded)
+            root._keyboardToControl()
+        else
+            root._homeKeyboard()
+    }
+
     // The keyboard belongs in the panel while it shows: when nothing there, in a sheet, in a menu
     // or in the menu bar holds it (the cover that had it has gone, a sheet has closed), the screen
     // area takes it, so the page keys reach the page.
@@ -292,11 +343,35 @@ Item {
             root._workspace.takeKeyboard()
     }
 
+    // A sheet, question or menu closed and the control that opened it no longer shows (its action
+    // left the page, or removed the row): the keyboard goes to a control that shows it, the
+    // selected section's entry, when the person is using the keyboard; else to the page.
+    Connections {
+        target: KeyboardFocus
+        function onOpenerGone(window: QtObject) {
+            if (window === root.Window.window)
+                root._keyboardToControl()
+        }
+    }
+    function _keyboardToControl() {
+        if (!panel.enabled || root._workspace === null)
+            return
+        // A control of the panel that shows has it already (given back after an unlock, say).
+        const holder = root.Window.activeFocusItem
+        if (holder !== null && holder.activeFocusOnTab && holder.visible && root._lastInPanel === holder)
+            return
+        if (KeyboardFocus.keyboardInUse)
+            root._workspace.takeKeyboardAtControl(Qt.TabFocusReason)
+        else
+            root._workspace.takeKeyboard()
+    }
+
     // Wherever the keyboard goes, whether it is still somewhere it belongs is checked once the
     // change is done. (A control the keyboard moves to comes into view whole: KeyboardFocus.)
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
+            root._noteKeyboard()
             homeLater.restart()
         }
     }

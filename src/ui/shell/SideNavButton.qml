@@ -6,9 +6,12 @@ import Orvu.App
 
 // One section entry of the sidebar: symbol, title and count badge; filled with the accent while
 // its section is the selected one. A click selects the section at once (again, if it is already
-// selected, which changes nothing).
+// selected, which changes nothing). Tab stops at it; a click does not take the keyboard: chosen
+// with the pointer, the entry says so (`chosenByPointer`) and the page it opens takes the keys.
 T.AbstractButton {
     id: control
+
+    signal chosenByPointer()
 
     required property int section
     required property string title
@@ -29,7 +32,7 @@ T.AbstractButton {
     rightInset: 8
     leftPadding: 20
     rightPadding: 20
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
 
     Accessible.role: Accessible.Button
@@ -58,7 +61,11 @@ T.AbstractButton {
         return next !== null && next.objectName.startsWith("nav.") && next !== control ? next : null
     }
 
-    onClicked: AppModel.selection = section
+    onClicked: {
+        AppModel.selection = section
+        if (!KeyboardFocus.keyboardInUse)
+            control.chosenByPointer()
+    }
     onSelectedChanged: if (selected) reveal()
     onActiveFocusChanged: if (activeFocus) reveal()
     Component.onCompleted: if (selected) reveal()

@@ -18,6 +18,24 @@ Item {
     // Whether the strip draws its own material; the root view draws it instead, rounded.
     property bool filled: true
 
+    // An entry was chosen with the pointer: the page it opens takes the keys.
+    signal pageKeyboardWanted()
+
+    // Gives the keyboard to the selected section's entry (for `reason`); false when none shows.
+    function focusSelectedEntry(reason: int): bool {
+        const stack = [navColumn]
+        while (stack.length > 0) {
+            const item = stack.pop()
+            for (let i = 0; i < item.children.length; ++i)
+                stack.push(item.children[i])
+            if (item instanceof SideNavButton && item.selected && item.visible) {
+                item.forceActiveFocus(reason)
+                return true
+            }
+        }
+        return false
+    }
+
     readonly property var counts: ({
         reports: AppModel.reports.count,
         dataSheets: AppModel.dataSheets.count,
@@ -197,6 +215,7 @@ Item {
                                 height: root.entryHeight
                                 scroller: navList
                                 counts: root.counts
+                                onChosenByPointer: root.pageKeyboardWanted()
                             }
                         }
                     }

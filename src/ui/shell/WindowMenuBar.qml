@@ -186,6 +186,35 @@ MenuBar {
         id: commandItem
         readonly property string shortcutText: action ? ShellRules.shortcutText(action.shortcut) : ""
         objectName: action ? action.objectName + ".item" : ""
+
+        // The next command that can run in one direction from this one, going round past either
+        // end: Up on the first command goes to the last and Down on the last to the first, so
+        // the keyboard stays in the open menu (the bar would take it and close the menu).
+        function _wrapTo(by: int): int {
+            const menu = commandItem.menu
+            const count = menu ? menu.count : 0
+            for (let step = 1; step <= count; ++step) {
+                const at = ((menu.currentIndex + by * step) % count + count) % count
+                const item = menu.itemAt(at)
+                if (item && item.enabled && item instanceof MenuItem)
+                    return at
+            }
+            return -1
+        }
+        Keys.onUpPressed: event => {
+            const at = commandItem._wrapTo(-1)
+            if (at >= commandItem.menu.currentIndex)
+                commandItem.menu.currentIndex = at
+            else
+                event.accepted = false
+        }
+        Keys.onDownPressed: event => {
+            const at = commandItem._wrapTo(1)
+            if (at >= 0 && at <= commandItem.menu.currentIndex)
+                commandItem.menu.currentIndex = at
+            else
+                event.accepted = false
+        }
         leftPadding: 12
         rightPadding: 12
         font.pixelSize: 13

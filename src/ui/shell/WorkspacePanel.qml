@@ -29,6 +29,12 @@ Item {
     function takeKeyboard() {
         screenArea.forceActiveFocus()
     }
+    // Gives the keyboard to a control that shows it: the selected section's entry in the sidebar
+    // (for `reason`), else the screen area.
+    function takeKeyboardAtControl(reason: int) {
+        if (!sidebar.focusSelectedEntry(reason))
+            takeKeyboard()
+    }
 
     CardChrome {
         anchors.fill: parent
@@ -72,11 +78,13 @@ Item {
         spacing: 0
 
         Sidebar {
+            id: sidebar
             objectName: "root.sidebar"
             Layout.preferredWidth: Units.sidebarWidth
             Layout.fillHeight: true
             // The fill is the panel's (above), rounded at the corners.
             filled: false
+            onPageKeyboardWanted: workspace.takeKeyboard()
         }
         Rectangle {
             Layout.preferredWidth: 1

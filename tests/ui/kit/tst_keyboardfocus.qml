@@ -268,7 +268,8 @@ TestCase {
     }
 
     // A choice made with the pointer leaves the keyboard where it was: End then reaches the page,
-    // not the picker. Reached by Tab, the picker keeps the keyboard and its keys choose.
+    // not the picker. Reached by Tab, the picker keeps the keyboard: closed, its keys choose
+    // nothing; Return and Space open it, and in its open list they choose.
     function test_aPickerChosenWithThePointerKeepsNoKeyboard() {
         const picker = createTemporaryObject(pickerComponent, testCase)
         mouseClick(picker)
@@ -281,7 +282,20 @@ TestCase {
         compare(picker.currentIndex, 1, "End did not choose the last entry")
 
         picker.forceActiveFocus(Qt.TabFocusReason)
+        for (const key of [Qt.Key_Down, Qt.Key_Up, Qt.Key_End, Qt.Key_Home, Qt.Key_PageDown])
+            keyClick(key)
+        compare(picker.currentIndex, 1, "a closed picker keeps its choice")
+        verify(!picker.popup.visible)
+        keyClick(Qt.Key_Return)
+        tryCompare(picker.popup, "opened", true)
         keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryCompare(picker.popup, "visible", false)
+        compare(picker.currentIndex, 2)
+        keyClick(Qt.Key_Space)
+        tryCompare(picker.popup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(picker.popup, "visible", false)
         compare(picker.currentIndex, 2)
     }
 }
