@@ -127,6 +127,14 @@ inline Geometry readGeometry(const QString &path)
     return geometry;
 }
 
+// The window's smallest size and a roomy one: the rows of a `_data()` table with one column, "size".
+inline void addWindowSizes()
+{
+    QTest::addColumn<QString>("size");
+    QTest::newRow("1080x726") << QStringLiteral("1080x726");
+    QTest::newRow("1320x860") << QStringLiteral("1320x860");
+}
+
 // The sections by case name and title, in case order.
 inline const QList<QPair<QString, OrvuSection>> &sections()
 {

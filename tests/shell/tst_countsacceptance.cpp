@@ -55,13 +55,6 @@ class CountsAcceptance : public QObject
 
     Rig m_rig;
 
-    static void addSizes()
-    {
-        QTest::addColumn<QString>("size");
-        QTest::newRow("1080x726") << QStringLiteral("1080x726");
-        QTest::newRow("1320x860") << QStringLiteral("1320x860");
-    }
-
     QString write(const QString &name, const QByteArray &bytes)
     {
         QFile file(m_rig.path(name));
@@ -82,7 +75,7 @@ private Q_SLOTS:
     // Eighteen records dropped at once: none moves the window or speaks while the batch runs;
     // once the last record's local extraction has ended, the window opens Biomarkers once and one
     // toast sums the batch. The badge then counts what the page counts.
-    void aBatchMovesTheWindowOnceAndSumsItself_data() { addSizes(); }
+    void aBatchMovesTheWindowOnceAndSumsItself_data() { addWindowSizes(); }
     void aBatchMovesTheWindowOnceAndSumsItself()
     {
         QFETCH(QString, size);
@@ -134,7 +127,7 @@ private Q_SLOTS:
     // toast's values are the cards' values (a value the PDF repeats on its second page once);
     // those of the record without a report date are on its card and out of History and
     // Biomarkers; the sheet's rows are what the toast sends to Review, and Review counts them.
-    void aBatchsCountsAgreeWhereverTheyAreShown_data() { addSizes(); }
+    void aBatchsCountsAgreeWhereverTheyAreShown_data() { addWindowSizes(); }
     void aBatchsCountsAgreeWhereverTheyAreShown()
     {
         QFETCH(QString, size);
@@ -196,7 +189,7 @@ private Q_SLOTS:
     // Three newer reports give free thyroxine in one unit and an older one in another: the chart
     // follows the three, and History says for the chosen marker what it leaves out and in which
     // unit. TSH's two spellings (uIU/mL, mIU/L) are one unit, so nothing of it is left out.
-    void historySaysWhatTheSeriesLeavesOut_data() { addSizes(); }
+    void historySaysWhatTheSeriesLeavesOut_data() { addWindowSizes(); }
     void historySaysWhatTheSeriesLeavesOut()
     {
         QFETCH(QString, size);
@@ -346,7 +339,7 @@ private Q_SLOTS:
 
     // "Check values" of one report opens that report's page with the chart of the marker of its
     // value marked for review: the value waiting for the check there is the report's own.
-    void checkValuesOpensTheReportItNames_data() { addSizes(); }
+    void checkValuesOpensTheReportItNames_data() { addWindowSizes(); }
     void checkValuesOpensTheReportItNames()
     {
         QFETCH(QString, size);

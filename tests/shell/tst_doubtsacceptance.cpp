@@ -23,13 +23,6 @@ class DoubtsAcceptance : public QObject
 
     Rig m_rig;
 
-    static void addSizes()
-    {
-        QTest::addColumn<QString>("size");
-        QTest::newRow("1080x726") << QStringLiteral("1080x726");
-        QTest::newRow("1320x860") << QStringLiteral("1320x860");
-    }
-
     void reseed(const QString &sample)
     {
         QVERIFY(QDir(m_rig.path("data")).removeRecursively());
@@ -60,7 +53,7 @@ private Q_SLOTS:
 
     // The blood count states no date: its card says so and lists its values with their source
     // line, offers "Values" instead of a trend, and its page lists every value.
-    void anUndatedReportsValuesAreListedOnItsCardAndPage_data() { addSizes(); }
+    void anUndatedReportsValuesAreListedOnItsCardAndPage_data() { addWindowSizes(); }
     void anUndatedReportsValuesAreListedOnItsCardAndPage()
     {
         QFETCH(QString, size);
@@ -94,7 +87,7 @@ private Q_SLOTS:
     // Ferritin "1,250" is marked: the inbox counts it, History and Biomarkers show it marked with
     // its source line, off the line (no comparison). Confirmed in the correction sheet, it joins
     // the line, the inbox is clear, and the library keeps it unmarked.
-    void aMarkedValueIsMarkedWhereverItIsShownUntilConfirmed_data() { addSizes(); }
+    void aMarkedValueIsMarkedWhereverItIsShownUntilConfirmed_data() { addWindowSizes(); }
     void aMarkedValueIsMarkedWhereverItIsShownUntilConfirmed()
     {
         QFETCH(QString, size);
@@ -146,7 +139,7 @@ private Q_SLOTS:
 
     // A wearable export imported and reviewed as a person does: its rows give no unit, so
     // Biomarkers and History say which rows stay out of charts and why.
-    void aReviewedSheetWithoutUnitsIsExplained_data() { addSizes(); }
+    void aReviewedSheetWithoutUnitsIsExplained_data() { addWindowSizes(); }
     void aReviewedSheetWithoutUnitsIsExplained()
     {
         QFETCH(QString, size);

@@ -55,13 +55,6 @@ class MarksAcceptance : public QObject
 
     Rig m_rig;
 
-    static void addSizes()
-    {
-        QTest::addColumn<QString>("size");
-        QTest::newRow("1080x726") << QStringLiteral("1080x726");
-        QTest::newRow("1320x860") << QStringLiteral("1320x860");
-    }
-
     // Runs the program on the sample through `steps`; "@name" writes the visible-text dump
     // name.txt and the geometry dump name.geometry.txt there. Returns the dumps by name.
     QHash<QString, Dump> run(const QStringList &steps)
@@ -203,7 +196,7 @@ private Q_SLOTS:
     // line and a "Check" button, says which is on the chart, and lists the rows of the series in
     // date order on the screen; on platelets, whose oldest value is marked and written K/µL, the
     // chart's unit is the series' 10^3/µL.
-    void historyShowsEveryMark_data() { addSizes(); }
+    void historyShowsEveryMark_data() { addWindowSizes(); }
     void historyShowsEveryMark()
     {
         QFETCH(QString, size);

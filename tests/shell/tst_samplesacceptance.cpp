@@ -79,9 +79,9 @@ private Q_SLOTS:
         m_rig.expectClean(run);
         const Dump open = readDump(m_rig.path("open.txt"));
         QVERIFY2(open.has("sidebar.displayName", state.profileName), qPrintable(open.named("sidebar.displayName").join(", ")));
-        // Grouped as every count is ("1,000").
-        QCOMPARE(open.named("nav.records.badge"),
-                 state.reports.isEmpty() ? QStringList() : QStringList{Fmt::number(double(state.reports.size()), 0)});
+        // Records counts its reports and its data sheets, grouped as every count is ("1,000").
+        const qsizetype records = state.reports.size() + state.dataSheets.size();
+        QCOMPARE(open.named("nav.records.badge"), records == 0 ? QStringList() : QStringList{Fmt::number(double(records), 0)});
         // No cover and no sheet over the workspace: the library opened, and it has a name.
         QVERIFY(open.named("vaultOpening.title").isEmpty());
         QVERIFY(open.named("sheetHeader.title").isEmpty());

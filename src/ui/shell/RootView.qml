@@ -67,7 +67,7 @@ Item {
         }
         // Once the panel shows, the keyboard is in it (see _returnKeyboard()); looked at once the
         // panel's other bindings (its visibility) have followed.
-        onEnabledChanged: if (enabled) Qt.callLater(root._returnKeyboard)
+        onEnabledChanged: if (enabled) returnLater.restart()
         // The panel fades out as a cover comes. As a cover goes, the panel is whole at once beneath
         // it: both covers are opaque, so the cover fading out over it shows the same cross-fade,
         // and each frame of that fade draws the panel at full strength, which the software scene
@@ -213,9 +213,6 @@ Item {
         sourceComponent: PrivacyLockScreen {
             // Takes the keyboard from whatever had it in the panel, onto "Unlock Orvu".
             onVisibleChanged: if (visible) root._coverTakesKeyboard(this)
-            // Lifted, it fades out without its controls: nothing on it takes the keyboard back
-            // from the panel (the password prompt closing, say).
-            enabled: root.cover === "privacyLock"
             objectName: "cover.privacyLock"
             opacity: 0
             visible: opacity > 0
@@ -228,6 +225,13 @@ Item {
         target: privacyCover.item
         property: "opacity"
         value: root.cover === "privacyLock" ? 1 : 0
+    }
+    // Lifted, the lock fades out without its controls: nothing on it takes the keyboard back from
+    // the panel (the password prompt closing, say).
+    Binding {
+        target: privacyCover.item
+        property: "enabled"
+        value: root.cover === "privacyLock"
     }
 
     SheetHost {
@@ -398,6 +402,11 @@ Item {
         id: homeLater
         interval: 0
         onTriggered: root._homeKeyboard()
+    }
+    Timer {
+        id: returnLater
+        interval: 0
+        onTriggered: root._returnKeyboard()
     }
 
     // The command palette's quick action, run a moment after the palette closed.
