@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 
 #include <algorithm>
 #include <QStandardPaths>
@@ -52,6 +53,54 @@ private Q_SLOTS:
         QVERIFY(QDir(m_rig.path("data")).removeRecursively());
         m_sample = test::samples::make(QStringLiteral("longitudinal"), m_rig.path("data"));
         LocalEncryptedStore(m_rig.path("data")).saveState(m_sample);
+    }
+
+    // A data sheet's dates written with their times stay on one line in its card's DATE column
+    // (as tall as the row's marker cell), whole, in every skin and scheme at the smallest window
+    // and at the default one.
+    void theDateColumnFitsADateTime_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("size");
+        for (const char *skin : {"Liquid Glass", "CLI Terminal", "Mac OS 9", "Windows 95 Zen", "Notion"}) {
+            for (const char *scheme : {"light", "dark"})
+                QTest::addRow("%s, %s, 1080x726", skin, scheme) << skin << scheme << "1080x726";
+        }
+        QTest::newRow("Liquid Glass, light, 1320x860") << "Liquid Glass" << "light" << "1320x860";
+    }
+    void theDateColumnFitsADateTime()
+    {
+        QFETCH(QString, skin);
+        QFETCH(QString, scheme);
+        QFETCH(QString, size);
+        QVERIFY(QDir(m_rig.path("data")).removeRecursively());
+        test::samples::seed(QStringLiteral("exports"), m_rig.path("data"));
+        {
+            QSettings settings(m_rig.path("config/Orvu/Orvu.conf"), QSettings::IniFormat);
+            settings.setValue("orvu.skin", skin);
+            settings.setValue("orvu.appearance", scheme);
+        }
+        const Dump dump = m_rig.runAndDump({"--wait-workspace", "--resize", size, "--section", "Biomarkers", "--click",
+                                            "dataSheetCard.observations.row.7", "--dump-geometry", m_rig.path("geometry.txt")});
+        const Geometry geometry = readGeometry(m_rig.path("geometry.txt"));
+        int rows = 0;
+        for (int i = 0; i < 8; ++i) {
+            const QString row = QStringLiteral("dataSheetCard.observations.row.%1").arg(i);
+            const QString date = dump.named(row + ".date").value(0);
+            if (date.isEmpty())
+                continue;
+            ++rows;
+            QVERIFY2(date.contains(QLatin1Char(':')) && !date.endsWith(QLatin1String("[elided]")), qPrintable(date));
+            const QRect dateBox = geometry.named(row + ".date").value(0).box;
+            const QRect nameBox = geometry.named(row + ".name").value(0).box;
+            QVERIFY2(dateBox.height() == nameBox.height() && dateBox.height() > 0,
+                     qPrintable(QStringLiteral("%1: \"%2\" is %3 high, the row's marker %4")
+                                    .arg(row, date)
+                                    .arg(dateBox.height())
+                                    .arg(nameBox.height())));
+        }
+        QCOMPARE(rows, 8);
     }
 
     void reviewInbox()

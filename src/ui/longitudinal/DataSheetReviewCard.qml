@@ -23,6 +23,19 @@ GlassCard {
         id: preview
         sheetId: root.model?.id ?? ""
     }
+    // The date column: as wide as the widest date shown (a date with its time on one line) with
+    // a little room before the source, and never narrower than 110.
+    readonly property real _dateWidth: {
+        let widest = 110
+        for (const date of preview.dateCells)
+            widest = Math.max(widest, Math.ceil(dateMetrics.advanceWidth(date)) + 6)
+        return widest
+    }
+    FontMetrics {
+        id: dateMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: 11
+    }
 
     ColumnLayout {
         spacing: 14
@@ -98,6 +111,7 @@ GlassCard {
             objectName: root.name + ".heading"
             Layout.fillWidth: true
             heading: true
+            dateWidth: root._dateWidth
             name: "MARKER"
             result: "RESULT"
             date: "DATE"
@@ -112,6 +126,7 @@ GlassCard {
 
                 objectName: root.name + ".row." + index
                 Layout.fillWidth: true
+                dateWidth: root._dateWidth
                 name: model.name
                 result: model.resultCell
                 date: model.dateCell

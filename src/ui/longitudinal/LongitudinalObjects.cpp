@@ -245,7 +245,14 @@ void DataSheetPreview::rebuild()
             }
         }
     }
+    QStringList dates;
+    for (const SheetBiomarker &row : std::as_const(rows))
+        dates << sourcelinked::previewDateCell(row);
     m_rows->setRows(std::move(rows));
+    if (dates != m_dateCells) {
+        m_dateCells = std::move(dates);
+        Q_EMIT dateCellsChanged();
+    }
     const QString more = sourcelinked::moreRowsLine(total);
     if (more != m_moreRows) {
         m_moreRows = more;

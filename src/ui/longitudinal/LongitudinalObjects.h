@@ -87,13 +87,15 @@ private:
 
 // The first rows of one data sheet of the workspace, for its card (QML: DataSheetPreview):
 // `sheetId` names the sheet; rows: up to eight rows with the roles name, resultCell, dateCell
-// ("Not stated" without a date) and source; moreRows: "+ 12 more source rows" or empty.
+// ("Not stated" without a date) and source; dateCells: those rows' dateCell texts, in order (the
+// card sizes its date column to the widest); moreRows: "+ 12 more source rows" or empty.
 class DataSheetPreview : public orvu::ui::WorkspaceObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString sheetId READ sheetId WRITE setSheetId NOTIFY sheetIdChanged)
     Q_PROPERTY(QAbstractItemModel *rows READ rows CONSTANT)
+    Q_PROPERTY(QStringList dateCells READ dateCells NOTIFY dateCellsChanged)
     Q_PROPERTY(QString moreRows READ moreRows NOTIFY moreRowsChanged)
 
 public:
@@ -102,10 +104,12 @@ public:
     QString sheetId() const { return m_sheetId; }
     void setSheetId(const QString &id);
     QAbstractItemModel *rows() const;
+    QStringList dateCells() const { return m_dateCells; }
     QString moreRows() const { return m_moreRows; }
 
 Q_SIGNALS:
     void sheetIdChanged();
+    void dateCellsChanged();
     void moreRowsChanged();
 
 protected:
@@ -115,6 +119,7 @@ protected:
 private:
     class Rows;
     QString m_sheetId;
+    QStringList m_dateCells;
     QString m_moreRows;
     Rows *m_rows;
 };

@@ -3,11 +3,14 @@ import QtQuick.Layouts
 import Orvu
 
 // One line of a data-sheet card's preview, or with `heading` its column headings: the marker
-// takes the width left by result (160), date (110) and source (110). Long texts stay on one line.
+// takes the width left by result (160), date (`dateWidth`, at least 110: the card makes it as
+// wide as its widest date, so a date with a time stays on one line) and source (110). Long
+// texts stay on one line.
 RowLayout {
     id: root
 
     property bool heading: false
+    property real dateWidth: 110
     property string name
     property string result
     property string date
@@ -41,7 +44,7 @@ RowLayout {
     Cell {
         heading: root.heading
         objectName: root.objectName + ".date"
-        Layout.preferredWidth: 110
+        Layout.preferredWidth: root.dateWidth
         wrapMode: Text.Wrap
         text: root.date
     }
