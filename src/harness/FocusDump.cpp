@@ -14,15 +14,6 @@ namespace orvu::harness {
 
 namespace {
 
-QString box(const QRectF &rect)
-{
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(qRound(rect.x()))
-        .arg(qRound(rect.y()))
-        .arg(qRound(rect.width()))
-        .arg(qRound(rect.height()));
-}
-
 // The QML type of an item (its file's name for a QML component), else its C++ class.
 QString typeName(const QQuickItem *item)
 {
@@ -121,8 +112,8 @@ QString focusDump(QQuickWindow *window)
     dump += QStringLiteral("focus.within\t") + within + QLatin1Char('\n');
     dump += QStringLiteral("focus.tabStop\t") + (focus->activeFocusOnTab() ? QStringLiteral("yes") : QStringLiteral("no"))
         + QLatin1Char('\n');
-    dump += QStringLiteral("focus.box\t") + box(itemBox) + QLatin1Char('\n');
-    dump += QStringLiteral("focus.shown\t") + box(shown) + QLatin1Char('\n');
+    dump += QStringLiteral("focus.box\t") + boxText(itemBox) + QLatin1Char('\n');
+    dump += QStringLiteral("focus.shown\t") + boxText(shown) + QLatin1Char('\n');
     // A menu's entry shows the keyboard by its highlight, which stays while the keyboard is away.
     dump += QStringLiteral("focus.highlighted\t")
         + (focus->property("highlighted").toBool() ? QStringLiteral("yes") : QStringLiteral("no")) + QLatin1Char('\n');

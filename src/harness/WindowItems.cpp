@@ -32,6 +32,15 @@ bool drawnRow(QQuickItem *list, QQuickItem *content, QQuickItem *row)
     return held == row;
 }
 
+bool isSymbolText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_PrivateUse && !c.isSpace())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QList<QQuickItem *> allItems(QQuickItem *root)
@@ -181,6 +190,26 @@ bool scrollUntilMade(QQuickWindow *window, const QString &name)
         waitForFrame(window);
     }
     return false;
+}
+
+QString shownText(QQuickItem *item)
+{
+    if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+        return {};
+    QString text = item->inherits("QQuickTextInput") ? item->property("displayText").toString()
+                                                     : item->property("text").toString();
+    if (isSymbolText(text))
+        return {};
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString boxText(const QRectF &rect)
+{
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(qRound(rect.x()))
+        .arg(qRound(rect.y()))
+        .arg(qRound(rect.width()))
+        .arg(qRound(rect.height()));
 }
 
 void waitForFrame(QQuickWindow *window)

@@ -50,6 +50,14 @@ bool scrollIntoView(QQuickItem *item);
 // to where it was. Whether one is made.
 bool scrollUntilMade(QQuickWindow *window, const QString &name);
 
+// The text an item shows, as the dumps write it (its line breaks as spaces); empty for none, or
+// for a text of symbols only (an icon). A field shows what it displays: a password field's dots,
+// never the typed key.
+QString shownText(QQuickItem *item);
+
+// A box as the dumps write it, "x,y,w,h", rounded to pixels.
+QString boxText(const QRectF &rect);
+
 // Runs the event loop until the window shows its next frame (at most a second).
 void waitForFrame(QQuickWindow *window);
 
