@@ -3,7 +3,10 @@
 // Reaches the coordinator's private state from the benchmarks: one definition for every
 // benchmark program, so the ones that link the shared screen fixture agree with it.
 
+#include "app/AnalysisArea.h"
 #include "app/AppModel.h"
+#include "app/ChatArea.h"
+#include "app/ProviderArea.h"
 
 namespace orvu::app {
 
@@ -22,12 +25,12 @@ struct AppModelTestAccess
     static void setReports(AppModel &model, QList<HealthReport> reports) { model.setReportList(std::move(reports)); }
     static void setChatMessages(AppModel &model, QList<ChatMessage> messages)
     {
-        model.setChatMessageList(std::move(messages));
+        model.m_chat->setMessages(std::move(messages));
     }
-    static void setAnalysisProgress(AppModel &model, const QString &text) { model.setAnalysisProgress(text); }
+    static void setAnalysisProgress(AppModel &model, const QString &text) { model.m_analysis->setProgress(text); }
     static void setConnected(AppModel &model, QSet<AIProvider> providers)
     {
-        model.setConnectedProviderSet(std::move(providers));
+        model.m_providers->setConnectedProviderSet(std::move(providers));
     }
 };
 

@@ -3,6 +3,13 @@
 
 #include "app/AppModel.h"
 
+#include "app/AnalysisArea.h"
+#include "app/AppModelHost.h"
+#include "app/ChatArea.h"
+#include "app/LockArea.h"
+#include "app/ProviderArea.h"
+#include "app/SettingsArea.h"
+
 #include "app/Suspension.h"
 #include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
@@ -12,16 +19,6 @@
 #include "vault/FileSystemError.h"
 
 namespace orvu::app {
-
-static_assert(int(AppModel::Section::Privacy) + 1 == int(RawValues<OrvuSection>::cases.size()));
-static_assert(int(AppModel::Appearance::Dark) + 1 == int(RawValues<AppearancePreference>::cases.size()));
-static_assert(int(AppModel::Skin::Notion) + 1 == int(RawValues<AppSkin>::cases.size()));
-static_assert(int(AppModel::OCRMode::PaddleOCR) + 1 == int(RawValues<OCRProcessingMode>::cases.size()));
-static_assert(int(AppModel::Provider::LMStudio) + 1 == int(RawValues<AIProvider>::cases.size()));
-static_assert(int(AppModel::SourceKind::Text) + 1 == int(RawValues<HealthReportSourceKind>::cases.size()));
-static_assert(int(AppModel::ChatScope::VerifiedHistory) + 1 == int(RawValues<ChatContextScope>::cases.size()));
-static_assert(int(AppModel::Measurement::Custom) + 1 == int(RawValues<MeasurementKind>::cases.size()));
-static_assert(int(AppModel::UseCase::Symptoms) + 1 == int(RawValues<HealthUseCase>::cases.size()));
 
 namespace {
 
@@ -46,6 +43,13 @@ AppModel::AppModel(Ports ports, QObject *parent)
     , m_ports(std::move(ports))
 {
     m_ports.requireAll();
+    m_host = std::make_unique<CoordinatorHost>(*this);
+    m_settings = std::make_unique<SettingsArea>(*m_host);
+    m_providers = std::make_unique<ProviderArea>(*m_host);
+    m_chat = std::make_unique<ChatArea>(*m_host, *m_providers);
+    m_lock = std::make_unique<LockArea>(*m_host);
+    m_analysis = std::make_unique<AnalysisArea>(*m_host, *m_providers);
+    forwardAreaSignals();
     m_writer = std::make_shared<LibraryWriter>(m_ports.vault, m_ports.keyring);
     // Connected before any view can connect, so the values built off the GUI thread are out of
     // date before anyone hears of a change.
@@ -85,7 +89,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
         removeDeletedDataSettings();
     readSettings();
     refreshDerived();
-    refreshProviderRows();
+    m_providers->refreshProviderRows();
     if (!showSmallReviewInboxNow())
         requestReviewInbox();
     if (!m_vaultRefusal.isEmpty()) {
@@ -93,8 +97,36 @@ AppModel::AppModel(Ports ports, QObject *parent)
         return;
     }
     // With the privacy lock on, nothing is read from the vault or the keyring before an unlock.
-    if (!m_privacyLockEnabled)
+    if (!m_lock->isEnabled())
         beginWorkspaceLoad();
+}
+
+void AppModel::forwardAreaSignals()
+{
+    const auto forward = [this](auto *area, auto areaSignal, auto signal) { connect(area, areaSignal, this, signal); };
+    forward(m_settings.get(), &SettingsArea::appearanceChanged, &AppModel::appearanceChanged);
+    forward(m_settings.get(), &SettingsArea::skinChanged, &AppModel::skinChanged);
+    forward(m_settings.get(), &SettingsArea::ocrModeChanged, &AppModel::ocrModeChanged);
+    forward(m_settings.get(), &SettingsArea::photoChanged, &AppModel::profilePhotoDataChanged);
+    forward(m_settings.get(), &SettingsArea::photoErrorChanged, &AppModel::profilePhotoErrorChanged);
+    forward(m_providers.get(), &ProviderArea::connectedChanged, &AppModel::connectedProvidersChanged);
+    forward(m_providers.get(), &ProviderArea::savedChanged, &AppModel::savedCredentialProvidersChanged);
+    forward(m_providers.get(), &ProviderArea::connectingChanged, &AppModel::isConnectingProviderChanged);
+    forward(m_providers.get(), &ProviderArea::errorChanged, &AppModel::connectionErrorChanged);
+    forward(m_providers.get(), &ProviderArea::issueChanged, &AppModel::connectionIssueChanged);
+    forward(m_providers.get(), &ProviderArea::modelsChanged, &AppModel::discoveredLocalModelsChanged);
+    forward(m_providers.get(), &ProviderArea::discoveringChanged, &AppModel::discoveringLocalProvidersChanged);
+    forward(m_chat.get(), &ChatArea::providerChanged, &AppModel::selectedChatProviderChanged);
+    forward(m_chat.get(), &ChatArea::scopeChanged, &AppModel::chatContextScopeChanged);
+    forward(m_chat.get(), &ChatArea::draftChanged, &AppModel::chatDraftChanged);
+    forward(m_chat.get(), &ChatArea::messagesChanged, &AppModel::chatMessagesChanged);
+    forward(m_chat.get(), &ChatArea::sendingChanged, &AppModel::isSendingChatChanged);
+    forward(m_chat.get(), &ChatArea::errorChanged, &AppModel::chatErrorChanged);
+    forward(m_lock.get(), &LockArea::enabledChanged, &AppModel::privacyLockEnabledChanged);
+    forward(m_lock.get(), &LockArea::lockedChanged, &AppModel::isPrivacyLockedChanged);
+    forward(m_lock.get(), &LockArea::unlockErrorChanged, &AppModel::privacyUnlockErrorChanged);
+    forward(m_lock.get(), &LockArea::configuringChanged, &AppModel::isConfiguringPrivacyLockChanged);
+    forward(m_analysis.get(), &AnalysisArea::progressChanged, &AppModel::analysisProgressChanged);
 }
 
 AppModel::~AppModel()
@@ -394,7 +426,7 @@ std::optional<QString> AppModel::changeRefusal() const
     if (m_workspaceLoaded)
         return m_libraryReadOnly ? std::optional(FileSystemError::laterVersionSentence) : std::nullopt;
     // Locked: the call is refused, nothing failed.
-    if (m_isPrivacyLocked)
+    if (m_lock->isLocked())
         return QString();
     return m_vaultStatusMessage.value_or(saveFailureToast);
 }
@@ -409,10 +441,7 @@ bool AppModel::requireLoadedWorkspace()
 
 void AppModel::cancelInFlightOperations()
 {
-    m_scheduledPrivacyLock.cancel();
-
-    m_chatOperation.cancel();
-    setIsSendingChat(false);
+    m_chat->stopRequest();
 
     m_scanOperation.cancel();
     setScanningReportUuid(std::nullopt);
@@ -420,22 +449,14 @@ void AppModel::cancelInFlightOperations()
     m_queuedScans.clear();
     m_importBatches.clear();
 
-    m_analysisOperations.cancelAll();
-    m_analysisPresentationOperation.cancel();
-    m_delayedConnectionOperation.cancel();
+    m_analysis->cancelOperations();
 
-    m_privacyAuthenticationOperation.cancel();
-    setIsConfiguringPrivacyLock(false);
+    m_lock->cancelOperations();
 
-    m_connectionOperations.cancelAll();
-    m_modelDiscoveryOperations.cancelAll();
-    setDiscoveringLocalProviderSet({});
-    setIsConnectingProviderValue(std::nullopt);
+    m_providers->cancelOperations();
 
     m_clipboardClearOperation.cancel();
     m_workspaceLoadOperation.cancel();
-    invalidateCredentialRefresh();
-    m_credentialRefreshOperation.cancel();
 
     clearSensitiveClipboardNow();
 }
@@ -476,12 +497,6 @@ QVariantMap AppModel::completedActionDates() const
 }
 
 QVariant AppModel::selectedReportID() const { return view::idValue(m_selectedReportID); }
-AppModel::Appearance AppModel::appearance() const { return toView(m_appearance); }
-AppModel::Skin AppModel::skin() const { return toView(m_skin); }
-AppModel::OCRMode AppModel::ocrMode() const { return toView(m_ocrMode); }
-QVariant AppModel::profilePhotoData() const { return view::bytesValue(m_profilePhotoData); }
-QVariant AppModel::profilePhotoError() const { return view::textValue(m_profilePhotoError); }
-QVariant AppModel::privacyUnlockError() const { return view::textValue(m_privacyUnlockError); }
 QVariant AppModel::vaultStatusMessage() const { return view::textValue(m_vaultStatusMessage); }
 
 QVariant AppModel::providerPickerReport() const
@@ -515,38 +530,6 @@ QString AppModel::reviewingDataSheetID() const
 QVariant AppModel::toast() const { return view::textValue(m_toast); }
 QVariant AppModel::scanningReportID() const { return view::idValue(m_scanningReportID); }
 
-QVariant AppModel::isConnectingProvider() const
-{
-    return m_isConnectingProvider ? QVariant::fromValue(toView(*m_isConnectingProvider)) : view::null();
-}
-
-QVariant AppModel::connectionError() const { return view::textValue(m_connectionError); }
-
-QVariant AppModel::connectionIssue() const
-{
-    return m_connectionIssue ? QVariant(view::providerIssueValue(*m_connectionIssue)) : view::null();
-}
-
-QVariantMap AppModel::discoveredLocalModels() const
-{
-    QVariantMap map;
-    for (auto it = m_discoveredLocalModels.cbegin(); it != m_discoveredLocalModels.cend(); ++it) {
-        QVariantList models;
-        for (const LocalModelOption &option : it.value())
-            models.append(QVariantMap{{QStringLiteral("name"), option.name},
-                                      {QStringLiteral("isRemote"), option.isRemote}});
-        map.insert(rawValue(it.key()), models);
-    }
-    return map;
-}
-
-AppModel::Provider AppModel::selectedChatProvider() const { return toView(m_selectedChatProvider); }
-AppModel::ChatScope AppModel::chatContextScope() const { return toView(m_chatContextScope); }
-QVariant AppModel::chatError() const { return view::textValue(m_chatError); }
-QVariant AppModel::sendingChatProvider() const
-{
-    return m_sendingChatProvider ? QVariant::fromValue(toView(*m_sendingChatProvider)) : view::null();
-}
 
 // --- writers for QML (presentation state) ------------------------------------------------------------
 
@@ -660,19 +643,6 @@ void AppModel::setSearchQuery(const QString &query)
     Q_EMIT searchQueryChanged();
 }
 
-void AppModel::setSelectedChatProvider(Provider provider)
-{
-    setSelectedChatProviderValue(fromView(provider));
-}
-
-void AppModel::setChatDraft(const QString &draft)
-{
-    if (m_chatDraft == draft)
-        return;
-    m_chatDraft = draft;
-    Q_EMIT chatDraftChanged();
-}
-
 // --- setters that announce the change -------------------------------------------------------------------
 // The inputs of the derived values (and the sheets the views open) announce only a real change,
 // so nothing derived is recomputed for an assignment of the same value. The other values
@@ -747,46 +717,6 @@ void AppModel::setClientName(const QString &name)
     Q_EMIT clientNameChanged();
 }
 
-void AppModel::setAppearanceValue(AppearancePreference appearance)
-{
-    m_appearance = appearance;
-    Q_EMIT appearanceChanged();
-}
-
-void AppModel::setSkinValue(AppSkin skin)
-{
-    m_skin = skin;
-    Q_EMIT skinChanged();
-}
-
-void AppModel::setOCRModeValue(OCRProcessingMode mode)
-{
-    m_ocrMode = mode;
-    Q_EMIT ocrModeChanged();
-}
-
-void AppModel::setConnectedProviderSet(QSet<AIProvider> providers)
-{
-    if (m_connectedProviders == providers)
-        return;
-    m_connectedProviders = std::move(providers);
-    refreshDerived();
-    refreshProviderRows();
-    Q_EMIT connectedProvidersChanged();
-}
-
-void AppModel::setProfilePhotoBytes(std::optional<QByteArray> data)
-{
-    m_profilePhotoData = std::move(data);
-    Q_EMIT profilePhotoDataChanged();
-}
-
-void AppModel::setProfilePhotoErrorText(std::optional<QString> error)
-{
-    m_profilePhotoError = std::move(error);
-    Q_EMIT profilePhotoErrorChanged();
-}
-
 void AppModel::setIsLocalVaultReady(bool ready)
 {
     if (m_isLocalVaultReady == ready)
@@ -800,30 +730,6 @@ void AppModel::setIsLoadingWorkspace(bool loading)
 {
     m_isLoadingWorkspace = loading;
     Q_EMIT isLoadingWorkspaceChanged();
-}
-
-void AppModel::setPrivacyLockEnabledValue(bool enabled)
-{
-    m_privacyLockEnabled = enabled;
-    Q_EMIT privacyLockEnabledChanged();
-}
-
-void AppModel::setIsPrivacyLocked(bool locked)
-{
-    m_isPrivacyLocked = locked;
-    Q_EMIT isPrivacyLockedChanged();
-}
-
-void AppModel::setPrivacyUnlockErrorText(std::optional<QString> error)
-{
-    m_privacyUnlockError = std::move(error);
-    Q_EMIT privacyUnlockErrorChanged();
-}
-
-void AppModel::setIsConfiguringPrivacyLock(bool configuring)
-{
-    m_isConfiguringPrivacyLock = configuring;
-    Q_EMIT isConfiguringPrivacyLockChanged();
 }
 
 void AppModel::setVaultStatusText(std::optional<QString> message)
@@ -882,12 +788,6 @@ void AppModel::setToastText(std::optional<QString> toast)
     Q_EMIT toastChanged();
 }
 
-void AppModel::setAnalysisProgress(const QString &progress)
-{
-    m_analysisProgress = progress;
-    Q_EMIT analysisProgressChanged();
-}
-
 void AppModel::setScanningReportUuid(std::optional<QUuid> id)
 {
     m_scanningReportID = id;
@@ -898,73 +798,6 @@ void AppModel::setScanProgress(const QString &progress)
 {
     m_scanProgress = progress;
     Q_EMIT scanProgressChanged();
-}
-
-void AppModel::setIsConnectingProviderValue(std::optional<AIProvider> provider)
-{
-    m_isConnectingProvider = provider;
-    refreshProviderRows();
-    Q_EMIT isConnectingProviderChanged();
-}
-
-void AppModel::setConnectionErrorText(std::optional<QString> error)
-{
-    m_connectionError = std::move(error);
-    Q_EMIT connectionErrorChanged();
-}
-
-void AppModel::setConnectionIssueValue(std::optional<ProviderAPIError> issue)
-{
-    m_connectionIssue = std::move(issue);
-    Q_EMIT connectionIssueChanged();
-}
-
-void AppModel::setDiscoveredLocalModelMap(QHash<AIProvider, QList<LocalModelOption>> models)
-{
-    m_discoveredLocalModels = std::move(models);
-    refreshProviderRows();
-    Q_EMIT discoveredLocalModelsChanged();
-}
-
-void AppModel::setDiscoveringLocalProviderSet(QSet<AIProvider> providers)
-{
-    m_discoveringLocalProviders = std::move(providers);
-    refreshProviderRows();
-    Q_EMIT discoveringLocalProvidersChanged();
-}
-
-void AppModel::setSavedCredentialProviderSet(QSet<AIProvider> providers)
-{
-    m_savedCredentialProviders = std::move(providers);
-    refreshProviderRows();
-    Q_EMIT savedCredentialProvidersChanged();
-}
-
-void AppModel::setSelectedChatProviderValue(AIProvider provider)
-{
-    if (m_selectedChatProvider == provider)
-        return;
-    m_selectedChatProvider = provider;
-    Q_EMIT selectedChatProviderChanged();
-    refreshDerived();
-}
-
-void AppModel::setChatContextScopeValue(ChatContextScope scope)
-{
-    if (m_chatContextScope == scope)
-        return;
-    m_chatContextScope = scope;
-    Q_EMIT chatContextScopeChanged();
-    refreshDerived();
-}
-
-void AppModel::setChatMessageList(QList<ChatMessage> messages)
-{
-    if (m_chatMessages == messages)
-        return;
-    m_chatMessages = std::move(messages);
-    m_chatModel->setRecords(m_chatMessages);
-    Q_EMIT chatMessagesChanged();
 }
 
 void AppModel::refreshDerived()
@@ -978,7 +811,7 @@ void AppModel::refreshDerived()
     // While the inbox is being built again, the next best action waits for it.
     if (m_reviewInbox.value())
         refreshNextBestAction();
-    const QString label = chatContextLabel();
+    const QString label = m_chat->contextLabel();
     if (label != m_announcedChatContextLabel) {
         m_announcedChatContextLabel = label;
         Q_EMIT chatContextLabelChanged();
@@ -1088,39 +921,6 @@ void AppModel::refreshNextBestAction()
 void AppModel::refreshSearchResults()
 {
     m_searchModel->setRecords(workspaceSearchResultList());
-}
-
-void AppModel::refreshProviderRows()
-{
-    QList<ProviderRow> rows;
-    for (AIProvider provider : allCases<AIProvider>()) {
-        ProviderRow row;
-        row.provider = provider;
-        row.isConnected = m_connectedProviders.contains(provider);
-        row.hasSavedCredential = m_savedCredentialProviders.contains(provider);
-        row.isConnecting = m_isConnectingProvider == provider;
-        row.isDiscovering = m_discoveringLocalProviders.contains(provider);
-        const LocalProviderConfiguration configuration = configurationFor(provider);
-        row.endpoint = configuration.endpoint;
-        row.model = configuration.model;
-        row.isRemoteLocalModel = isRemoteLocalModel(toView(provider));
-        row.discoveredModels = m_discoveredLocalModels.value(provider);
-        rows.append(row);
-    }
-    m_providerModel->setRecords(std::move(rows));
-}
-
-void AppModel::setIsSendingChat(bool sending, std::optional<AIProvider> provider)
-{
-    m_isSendingChat = sending;
-    m_sendingChatProvider = sending ? provider : std::nullopt;
-    Q_EMIT isSendingChatChanged();
-}
-
-void AppModel::setChatErrorText(std::optional<QString> error)
-{
-    m_chatError = std::move(error);
-    Q_EMIT chatErrorChanged();
 }
 
 } // namespace orvu::app

@@ -7,34 +7,24 @@
 // - This header declares the whole surface the views see: every property (with the signal that
 //   announces its change) and every method. A view-facing method that tells a sheet whether it
 //   worked returns bool.
-// - The behaviour lives in one source file per concern: AppModel.cpp (construction, the saved
-//   state, persist() and its rollback, the operation bookkeeping, cancelInFlightOperations()),
-//   AppModel_Toasts.cpp (toasts and the sensitive clipboard), and AppModel_Startup.cpp,
-//   _Settings, _Lock, _Import, _Extraction, _Sheets, _Derived, _Actions, _Providers,
-//   _LocalModels, _Analysis, _Review, _Chat, _Summary, _CredentialProbe, _ProviderChoice. A file
-//   whose concern is not built yet holds empty bodies; filling one in touches that file (and,
-//   for new private helpers, the private section below) only.
-// - Everything outside the process comes in through `Ports` (Ports.h): the vault, the keyring,
-//   the owner check, intake, the provider clients, settings, the clock, the clipboard, the
-//   browser, the save panel and the executor for blocking work. Never reach the platform
-//   directly from here: tests run the coordinator on fakes (tests/app/support).
-// - Long-running work follows one pattern (Operations.h). Starting: `Operation op =
-//   m_<family>.start(m_generation);` (this cancels the family's previous task), then run a
-//   coroutine that takes `op` by value. After every co_await: `if (!op.isStillCurrent()) { finish
-//   quietly; co_return; }` — the check also covers a coordinator that is gone, so it comes before
-//   any use of `this`. At the end: `if (op.finish()) <clear the family's busy flag>;`.
-//   Coroutines are started and left running (QCoro tasks run on their own); they catch every
-//   exception themselves.
-// - Timers go through `m_ports.clock->sleep(duration, token)`; blocking work through
-//   `runDetached(*m_ports.executor, …)` with copies of what it needs.
-// - A method that changes one of the six saved properties calls persist() before returning and
-//   looks at its result. While no library has been loaded (start-up blocked, still opening, or
-//   locked) `requireLoadedWorkspace()` refuses writing operations; persist() itself then writes
-//   nothing.
-// - What the views read: record lists as id-keyed list models (WorkspaceModels.h, InsightModels.h);
-//   larger derived values through the typed screen objects of src/ui; one record a property names
-//   as a map (ViewValues.h); identifiers as upper-case UUID text, optionals as null, enumerations
-//   as the view enumerations below. C++ callers and tests use typed accessors (`reportList()`, …).
+// - AppModel owns the workspace state (the six saved values and the selected report), the one
+//   persist(), the generation and the toasts. Each area of behaviour is an object of its own that
+//   owns its state and logic (SettingsArea, ProviderArea, ChatArea, LockArea, AnalysisArea; see
+//   each header); AppModel's members forward to them and announce their changes as its own.
+//   An area reaches the coordinator only through AreaHost (AreaHost.h) and never includes this
+//   header. What is not in an area yet lives in AppModel.cpp (construction, the saved state,
+//   persist() and its rollback, cancelInFlightOperations()) and AppModel_<concern>.cpp.
+// - Everything outside the process comes in through `Ports` (Ports.h); tests run the coordinator
+//   on fakes (tests/app/support). Long-running work follows one pattern (Operations.h): start an
+//   `Operation` from the family's slot, check `isStillCurrent()` after every co_await (before any
+//   use of `this`), and `finish()` at the end. Timers go through the clock port, blocking work
+//   through `runDetached(*executor, …)` with copies of what it needs.
+// - A method that changes one of the six saved values calls persist() and looks at its result;
+//   while no library is loaded `requireLoadedWorkspace()` refuses writing operations.
+// - What the views read: record lists as id-keyed list models (WorkspaceModels.h, InsightModels.h),
+//   one record as a map (ViewValues.h), identifiers as upper-case UUID text, optionals as null,
+//   enumerations as the view enumerations below (mapped in ViewEnums.h). C++ callers and tests
+//   use the typed readers (`reportList()`, …).
 
 #include "ai/ProviderAPIError.h"
 #include "app/ComputedValue.h"
@@ -72,6 +62,12 @@
 namespace orvu::app {
 
 struct AppModelTestAccess;
+class AnalysisArea;
+class ChatArea;
+class CoordinatorHost;
+class LockArea;
+class ProviderArea;
+class SettingsArea;
 class Suspension;
 
 // How the start-up's question "is the vault key there" was answered.
@@ -527,10 +523,10 @@ public:
     QVariant profilePhotoError() const;
     bool isLocalVaultReady() const { return m_isLocalVaultReady; }
     bool isLoadingWorkspace() const { return m_isLoadingWorkspace; }
-    bool privacyLockEnabled() const { return m_privacyLockEnabled; }
-    bool isPrivacyLocked() const { return m_isPrivacyLocked; }
+    bool privacyLockEnabled() const;
+    bool isPrivacyLocked() const;
     QVariant privacyUnlockError() const;
-    bool isConfiguringPrivacyLock() const { return m_isConfiguringPrivacyLock; }
+    bool isConfiguringPrivacyLock() const;
     QVariant vaultStatusMessage() const;
     bool isLibraryReadOnly() const { return m_libraryReadOnly; }
     int unnamedOriginalCount() const { return int(m_unnamedOriginals.size()); }
@@ -554,7 +550,7 @@ public:
     QString reviewingDataSheetID() const;
     QVariant markerCorrection() const;
     QVariant toast() const;
-    QString analysisProgress() const { return m_analysisProgress; }
+    QString analysisProgress() const;
     QVariant scanningReportID() const;
     QString scanProgress() const { return m_scanProgress; }
     QVariant isConnectingProvider() const;
@@ -564,9 +560,9 @@ public:
     QString searchQuery() const { return m_searchQuery; }
     Provider selectedChatProvider() const;
     ChatScope chatContextScope() const;
-    QString chatDraft() const { return m_chatDraft; }
-    ChatTranscriptModel *chatMessages() const { return m_chatModel; }
-    bool isSendingChat() const { return m_isSendingChat; }
+    QString chatDraft() const;
+    ChatTranscriptModel *chatMessages() const;
+    bool isSendingChat() const;
     QVariant sendingChatProvider() const;
     QVariant chatError() const;
 
@@ -588,7 +584,7 @@ public:
     ReviewInboxModel *reviewItems() const { return m_reviewInboxModel; }
     QVariant nextBestAction() const;
     SearchResultListModel *workspaceSearchResults() const { return m_searchModel; }
-    ProviderListModel *providers() const { return m_providerModel; }
+    ProviderListModel *providers() const;
     QString chatContextLabel() const;
 
     // --- property writers for QML (presentation state) ----------------------------------------------
@@ -619,29 +615,29 @@ public:
     const QSet<QString> &completedActionIDSet() const { return m_completedActionIDs; }
     const QMap<QString, QDateTime> &completedActionDateMap() const { return m_completedActionDates; }
     std::optional<QUuid> selectedReportUuid() const { return m_selectedReportID; }
-    AppearancePreference appearanceValue() const { return m_appearance; }
-    AppSkin skinValue() const { return m_skin; }
-    OCRProcessingMode ocrModeValue() const { return m_ocrMode; }
+    AppearancePreference appearanceValue() const;
+    AppSkin skinValue() const;
+    OCRProcessingMode ocrModeValue() const;
     // The provider sets (connectedProviders, savedCredentialProviders, discoveringLocalProviders),
     // each announced by its own change signal; views read them per provider from `providers`.
-    const QSet<AIProvider> &connectedProviderSet() const { return m_connectedProviders; }
-    const QSet<AIProvider> &savedCredentialProviderSet() const { return m_savedCredentialProviders; }
+    const QSet<AIProvider> &connectedProviderSet() const;
+    const QSet<AIProvider> &savedCredentialProviderSet() const;
     const std::optional<QString> &toastText() const { return m_toast; }
     const std::optional<QString> &vaultStatusText() const { return m_vaultStatusMessage; }
-    AIProvider selectedChatProviderValue() const { return m_selectedChatProvider; }
-    ChatContextScope chatContextScopeValue() const { return m_chatContextScope; }
-    const QList<ChatMessage> &chatMessageList() const { return m_chatMessages; }
+    AIProvider selectedChatProviderValue() const;
+    ChatContextScope chatContextScopeValue() const;
+    const QList<ChatMessage> &chatMessageList() const;
     const std::optional<AnalysisRequest> &consentRequestValue() const { return m_consentRequest; }
     const std::optional<HealthReport> &providerPickerReportValue() const { return m_providerPickerReport; }
     std::optional<AIProvider> connectionProviderValue() const { return m_connectionProvider; }
-    std::optional<AIProvider> isConnectingProviderValue() const { return m_isConnectingProvider; }
-    const std::optional<ProviderAPIError> &connectionIssueValue() const { return m_connectionIssue; }
+    std::optional<AIProvider> isConnectingProviderValue() const;
+    const std::optional<ProviderAPIError> &connectionIssueValue() const;
     std::optional<QUuid> scanningReportUuid() const { return m_scanningReportID; }
     const std::optional<HealthDataSheet> &reviewingDataSheetValue() const { return m_reviewingDataSheet; }
     const std::optional<QByteArray> &previewBytes() const { return m_previewData; }
-    const std::optional<QByteArray> &profilePhotoBytes() const { return m_profilePhotoData; }
-    const QHash<AIProvider, QList<LocalModelOption>> &discoveredLocalModelMap() const { return m_discoveredLocalModels; }
-    const QSet<AIProvider> &discoveringLocalProviderSet() const { return m_discoveringLocalProviders; }
+    const std::optional<QByteArray> &profilePhotoBytes() const;
+    const QHash<AIProvider, QList<LocalModelOption>> &discoveredLocalModelMap() const;
+    const QSet<AIProvider> &discoveringLocalProviderSet() const;
     // The generation counter (moved on only by a lock and by deleting all data).
     qint64 workspaceGeneration() const { return m_generation.value(); }
 
@@ -681,23 +677,11 @@ public:
     void startUseCase(HealthUseCase useCase);
     void viewInsights(const QUuid &reportID);
 
-    // --- enumeration mapping between the model's and the views' forms -------------------------------------
-    static Section toView(OrvuSection value) { return Section(int(value)); }
-    static Appearance toView(AppearancePreference value) { return Appearance(int(value)); }
-    static Skin toView(AppSkin value) { return Skin(int(value)); }
-    static OCRMode toView(OCRProcessingMode value) { return OCRMode(int(value)); }
-    static Provider toView(AIProvider value) { return Provider(int(value)); }
-    static SourceKind toView(HealthReportSourceKind value) { return SourceKind(int(value)); }
-    static ChatScope toView(ChatContextScope value) { return ChatScope(int(value)); }
-    static OrvuSection fromView(Section value) { return OrvuSection(int(value)); }
-    static AppearancePreference fromView(Appearance value) { return AppearancePreference(int(value)); }
-    static AppSkin fromView(Skin value) { return AppSkin(int(value)); }
-    static OCRProcessingMode fromView(OCRMode value) { return OCRProcessingMode(int(value)); }
-    static AIProvider fromView(Provider value) { return AIProvider(int(value)); }
-    static HealthReportSourceKind fromView(SourceKind value) { return HealthReportSourceKind(int(value)); }
-    static ChatContextScope fromView(ChatScope value) { return ChatContextScope(int(value)); }
-    static MeasurementKind fromView(Measurement value) { return MeasurementKind(int(value)); }
-    static HealthUseCase fromView(UseCase value) { return HealthUseCase(int(value)); }
+    // The model's and the views' forms of an enumeration (ViewEnums.h).
+    template<typename Model>
+    static constexpr auto toView(Model value);
+    template<typename View>
+    static constexpr auto fromView(View value);
 
 Q_SIGNALS:
     void selectionChanged();
@@ -772,6 +756,7 @@ Q_SIGNALS:
 
 private:
     friend struct AppModelTestAccess;
+    friend class CoordinatorHost;
 
     // --- the saved state and its save (AppModel.cpp) ------------------------------------------------
     // The six saved values as they are published now. Copies; never saves.
@@ -861,6 +846,8 @@ private:
     bool requireLoadedWorkspace();
     // Cancels every running operation and clears the sensitive clipboard text that is still ours.
     void cancelInFlightOperations();
+    // Announces the areas' changes as the coordinator's own.
+    void forwardAreaSignals();
 
     // --- toasts and the clipboard (AppModel_Toasts.cpp) ----------------------------------------------
     void copySensitiveTextToClipboard(const QString &text);
@@ -926,21 +913,13 @@ private:
     // The legacy profile name of older versions, cleaned; empty when none is stored.
     QString legacyProfileName() const;
 
-    // --- settings (AppModel_Settings.cpp) ----------------------------------------------------------------
+    // --- settings and lock (AppModel_Settings.cpp, AppModel_Lock.cpp) ------------------------------
+    // Every area's stored settings (construction).
     void readSettings();
-    static QString connectionStateKey(AIProvider provider);
-    LocalProviderConfiguration configurationFor(AIProvider provider) const;
-    static QString sanitizedProfileName(const QString &name);
-    QString cleanOrFallback(const QString &text, const QString &fallback) const;
-
-    // --- lock (AppModel_Lock.cpp) ------------------------------------------------------------------------
+    // The coordinator's part of a lock: the generation moves on, every operation is cancelled, and
+    // the library is saved and unloaded.
+    void lockWorkspace();
     void unloadWorkspace();
-    QCoro::Task<void> runPrivacyLockEnabling(Operation operation, QString password);
-    QCoro::Task<void> runPrivacyUnlock(Operation operation, QString password);
-    QCoro::Task<void> runScheduledPrivacyLock(Operation operation);
-    // Reports left analysing by runs that no longer exist: analysed when they hold an analysis,
-    // else ready, with their error cleared. True when one changed. (Load, lock, deleting all.)
-    static bool settleInterruptedAnalyses(QList<HealthReport> &reports);
 
     // --- import (AppModel_Import.cpp) ------------------------------------------------------------------------
     // The checks both imports share: a loaded library, a regular file of 1 to `largest` bytes
@@ -1022,55 +1001,10 @@ private:
     QCoro::Task<void> saveExport(QByteArray bytes, QString dialogTitle, QString proposedName, QString nameFilter,
                                  QString savedToast);
 
-    // --- credential probe (AppModel_CredentialProbe.cpp) ------------------------------------------------------
-    void refreshSavedCredentialProviders();
-    void invalidateCredentialRefresh();
-    QCoro::Task<void> runCredentialRefresh(Operation operation);
-    // Publishes the saved set and the connected set that follows from it and the flags.
-    void applySavedCredentials(const QSet<AIProvider> &saved);
-    // Whether any provider's connection flag is stored (true or false).
-    bool anyConnectionFlagStored() const;
-
-    // --- provider choice, connection and local models (AppModel_ProviderChoice.cpp, _Providers, _LocalModels) ---
-    // The hand-over 0.26 s after a provider choice: the consent sheet (`consent`) or the
-    // provider's connection sheet, for the report as it is when the wait ends.
-    QCoro::Task<void> runAnalysisPresentation(Operation operation, QUuid reportID, AIProvider provider,
-                                              bool consent);
-    QCoro::Task<void> runDelayedConnection(Operation operation, AIProvider provider);
-    // One connection test; `endpoint` and `model` are what the sheet gave (none: the configured).
-    QCoro::Task<void> runConnectionTest(Operation operation, AIProvider provider, QString key,
-                                        std::optional<QString> endpoint, std::optional<QString> model);
-    // The failure steps of a connection test (a stale attempt changes nothing).
-    void failConnectionTest(const Operation &operation, AIProvider provider, const QString &key,
-                            std::exception_ptr error);
-    // Writes a credential to the provider's keyring item; throws SecureStoreError.
-    void saveCredential(const QString &credential, AIProvider provider);
-    void setConnectionFlag(AIProvider provider, bool connected);
-    QCoro::Task<void> runModelStart(Operation operation, AIProvider provider, QString endpoint, QString model);
-    // The remote flag of the first model named exactly `model` in the runtime's last listing.
-    bool discoveredModelIsRemote(AIProvider provider, const QString &model) const;
-
     // --- clinician summary (AppModel_Summary.cpp) ---------------------------------------------------------------
-    QString clinicianSummary(const HealthReport &report, const MedicalAnalysis &analysis) const;
     // The report of the report page as a record: the selected one, else the first with an
     // analysis, else the first; none without reports.
     std::optional<HealthReport> selectedReportRecord() const;
-
-    // --- analysis (AppModel_Analysis.cpp) ------------------------------------------------------------------------
-    // One run of `provider` on the report, registered as `operation`; every outcome is written into
-    // the workspace (nothing once the run is no longer current).
-    QCoro::Task<void> analyze(Operation operation, QUuid reportID, AIProvider provider);
-    // The failure path of a run that is still current and not cancelled.
-    void failAnalysis(const QUuid &reportID, AIProvider provider, std::exception_ptr error);
-
-    // --- chat (AppModel_Chat.cpp) --------------------------------------------------------------------------------
-    std::optional<QString> verifiedChatContext() const;
-    // The reports whose `provider` analysis the user reviewed, newest analysis first (a stable
-    // sort of `reports`).
-    QList<HealthReport> chatReviewedReports(AIProvider provider) const;
-    QCoro::Task<void> runChatRequest(Operation operation, AIProvider provider, QString question,
-                                     std::optional<QString> context, QList<ChatMessage> history);
-    void reportChatFailure(AIProvider provider, std::exception_ptr failure);
 
     // --- setters that announce the change (AppModel.cpp) ---------------------------------------------------------
     void setReportList(QList<HealthReport> reports);
@@ -1080,18 +1014,8 @@ private:
     void setCompletedActionDateMap(QMap<QString, QDateTime> dates);
     void setSelectedReportUuid(std::optional<QUuid> id);
     void setClientName(const QString &name);
-    void setAppearanceValue(AppearancePreference appearance);
-    void setSkinValue(AppSkin skin);
-    void setOCRModeValue(OCRProcessingMode mode);
-    void setConnectedProviderSet(QSet<AIProvider> providers);
-    void setProfilePhotoBytes(std::optional<QByteArray> data);
-    void setProfilePhotoErrorText(std::optional<QString> error);
     void setIsLocalVaultReady(bool ready);
     void setIsLoadingWorkspace(bool loading);
-    void setPrivacyLockEnabledValue(bool enabled);
-    void setIsPrivacyLocked(bool locked);
-    void setPrivacyUnlockErrorText(std::optional<QString> error);
-    void setIsConfiguringPrivacyLock(bool configuring);
     void setVaultStatusText(std::optional<QString> message);
     void setProviderPickerReportValue(std::optional<HealthReport> report);
     void setConnectionProviderValue(std::optional<AIProvider> provider);
@@ -1101,21 +1025,8 @@ private:
     void setPreviewKindValue(HealthReportSourceKind kind);
     void setReviewingDataSheetValue(std::optional<HealthDataSheet> sheet);
     void setToastText(std::optional<QString> toast);
-    void setAnalysisProgress(const QString &progress);
     void setScanningReportUuid(std::optional<QUuid> id);
     void setScanProgress(const QString &progress);
-    void setIsConnectingProviderValue(std::optional<AIProvider> provider);
-    void setConnectionErrorText(std::optional<QString> error);
-    void setConnectionIssueValue(std::optional<ProviderAPIError> issue);
-    void setDiscoveredLocalModelMap(QHash<AIProvider, QList<LocalModelOption>> models);
-    void setDiscoveringLocalProviderSet(QSet<AIProvider> providers);
-    void setSavedCredentialProviderSet(QSet<AIProvider> providers);
-    void setSelectedChatProviderValue(AIProvider provider);
-    void setChatContextScopeValue(ChatContextScope scope);
-    void setChatMessageList(QList<ChatMessage> messages);
-    // `provider`: the request's provider while sending.
-    void setIsSendingChat(bool sending, std::optional<AIProvider> provider = std::nullopt);
-    void setChatErrorText(std::optional<QString> error);
 
     // Recomputes the derived values after one of their inputs changed (the records, the
     // selected report, the profile name, the vault state, the connected providers, the
@@ -1141,8 +1052,6 @@ private:
     // Announces the next best action of the inbox model's rows when it changed.
     void refreshNextBestAction();
     void refreshSearchResults();
-    // Rebuilds the provider rows (connection state, configuration, discovered models).
-    void refreshProviderRows();
 
     // The report with this identifier in `reports`, or none.
     std::optional<qsizetype> reportIndex(const QUuid &id) const;
@@ -1163,18 +1072,8 @@ private:
     QMap<QString, QDateTime> m_completedActionDates;
     std::optional<QUuid> m_selectedReportID;
     QString m_clientName;
-    AppearancePreference m_appearance = AppearancePreference::system;
-    AppSkin m_skin = AppSkin::glass;
-    OCRProcessingMode m_ocrMode = OCRProcessingMode::automatic;
-    QSet<AIProvider> m_connectedProviders;
-    std::optional<QByteArray> m_profilePhotoData;
-    std::optional<QString> m_profilePhotoError;
     bool m_isLocalVaultReady = true;
     bool m_isLoadingWorkspace = false;
-    bool m_privacyLockEnabled = false;
-    bool m_isPrivacyLocked = false;
-    std::optional<QString> m_privacyUnlockError;
-    bool m_isConfiguringPrivacyLock = false;
     std::optional<QString> m_vaultStatusMessage;
     bool m_showingAddReport = false;
     bool m_showingAddDataSheet = false;
@@ -1190,35 +1089,19 @@ private:
     HealthReportSourceKind m_previewKind = HealthReportSourceKind::pdf;
     bool m_showingPreview = false;
     std::optional<QString> m_toast;
-    QString m_analysisProgress;
     std::optional<QUuid> m_scanningReportID;
     QString m_scanProgress;
-    std::optional<AIProvider> m_isConnectingProvider;
-    std::optional<QString> m_connectionError;
-    std::optional<ProviderAPIError> m_connectionIssue;
-    QHash<AIProvider, QList<LocalModelOption>> m_discoveredLocalModels;
-    QSet<AIProvider> m_discoveringLocalProviders;
     QString m_searchQuery;
     std::optional<HealthDataSheet> m_reviewingDataSheet;
     std::optional<QVariantMap> m_markerCorrection;
     std::optional<QUuid> m_historyFocus;
-    QSet<AIProvider> m_savedCredentialProviders;
-    AIProvider m_selectedChatProvider = AIProvider::openAI;
-    ChatContextScope m_chatContextScope = ChatContextScope::currentReport;
-    QString m_chatDraft;
-    QList<ChatMessage> m_chatMessages;
-    bool m_isSendingChat = false;
-    std::optional<AIProvider> m_sendingChatProvider;
-    std::optional<QString> m_chatError;
 
     // The list models over the published lists (children of the coordinator).
     ReportListModel *const m_reportModel = new ReportListModel(this);
     DataSheetListModel *const m_dataSheetModel = new DataSheetListModel(this);
     MeasurementListModel *const m_measurementModel = new MeasurementListModel(this);
     ReviewInboxModel *const m_reviewInboxModel = new ReviewInboxModel(this);
-    ChatTranscriptModel *const m_chatModel = new ChatTranscriptModel(this);
     SearchResultListModel *const m_searchModel = new SearchResultListModel(this);
-    ProviderListModel *const m_providerModel = new ProviderListModel(this);
     // The derived values as last announced.
     std::optional<HealthReport> m_announcedSelectedReport;
     std::optional<NextBestAction> m_announcedNextBestAction;
@@ -1250,7 +1133,6 @@ private:
     QSet<QUuid> m_missingOriginals;
     // Set at construction when the vault refuses to be opened (see VaultPort::refusal).
     QString m_vaultRefusal;
-    std::optional<AnalysisRequest> m_pendingAnalysisRequest;
     QList<ScanRequest> m_queuedScans;
     // Resumed when the newest import ends (the next one waits on it).
     std::shared_ptr<Suspension> m_importTurn;
@@ -1284,21 +1166,21 @@ private:
     QStringList m_removingOriginals;
 
     // Operation families (handle = the slot's running task, identifier = the slot's current id).
-    OperationSlot m_chatOperation;            // identifier: activeChatRequestID
     OperationSlot m_scanOperation;            // identifier: the scanning report
-    KeyedOperations<AIProvider> m_connectionOperations;     // connection tests and model starts
-    KeyedOperations<AIProvider> m_modelDiscoveryOperations; // model listings
-    KeyedOperations<QUuid> m_analysisOperations;            // per report
-    OperationSlot m_analysisPresentationOperation;          // hand-over after the provider picker
-    OperationSlot m_delayedConnectionOperation;             // hand-over from the quick chat sheet
-    OperationSlot m_privacyAuthenticationOperation;
-    OperationSlot m_scheduledPrivacyLock;
-    std::chrono::milliseconds m_scheduledPrivacyLockDeadline{0}; // on the clock's sinceBoot()
     OperationSlot m_workspaceLoadOperation;                 // checked by generation only
-    OperationSlot m_credentialRefreshOperation;
     // The pending clear of sensitive clipboard text and the change count it waits on.
     OperationSlot m_clipboardClearOperation;
     std::optional<qint64> m_sensitiveClipboardChangeCount;
+
+    // --- the areas (each owns its state and logic; see its header) ----------------------------------
+    std::unique_ptr<CoordinatorHost> m_host;
+    std::unique_ptr<SettingsArea> m_settings;
+    std::unique_ptr<ProviderArea> m_providers;
+    std::unique_ptr<ChatArea> m_chat;
+    std::unique_ptr<LockArea> m_lock;
+    std::unique_ptr<AnalysisArea> m_analysis;
 };
 
 } // namespace orvu::app
+
+#include "app/ViewEnums.h"

@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 
+#include "app/AnalysisArea.h"
+
 #include "app/ViewValues.h"
 #include "insights/EvidenceSourceLibrary.h"
 #include "insights/HealthExport.h"
@@ -237,7 +239,7 @@ void AppModel::deleteReport(const QString &reportID)
     const HealthReport report = m_reports.at(*index);
 
     // Its running work stops first; results still on their way find their request gone.
-    m_analysisOperations.cancel(*id);
+    m_analysis->dropRun(*id);
     stopScanning(*id);
 
     QList<HealthReport> reports = m_reports;

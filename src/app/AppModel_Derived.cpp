@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 
+#include "app/ProviderArea.h"
+
 #include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/PlanActions.h"
@@ -280,7 +282,7 @@ int AppModel::connectedProviderCount() const
 {
     const auto cases = allCases<AIProvider>();
     return int(std::count_if(cases.begin(), cases.end(),
-                             [this](AIProvider provider) { return m_connectedProviders.contains(provider); }));
+                             [this](AIProvider provider) { return m_providers->connectedProviderSet().contains(provider); }));
 }
 
 QVariant AppModel::nextBestAction() const

@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 
+#include "app/SettingsArea.h"
+
 #include "app/ViewValues.h"
 #include "insights/LocalValues.h"
 #include "intake/OCRScanParser.h"
@@ -115,7 +117,7 @@ void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo, std::op
     }
 
     setScanningReportUuid(reportID);
-    setScanProgress(progressText(report.sourceKind, m_ocrMode));
+    setScanProgress(progressText(report.sourceKind, m_settings->ocrMode()));
     const Operation operation = m_scanOperation.start(m_generation);
     runScan(operation, report, request);
 }
@@ -123,7 +125,7 @@ void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo, std::op
 QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, ScanRequest request)
 {
     const QUuid id = report.id;
-    const OCRProcessingMode mode = m_ocrMode;
+    const OCRProcessingMode mode = m_settings->ocrMode();
 
     std::optional<ExtractedPDFText> extracted;
     std::exception_ptr failure;

@@ -1,372 +1,67 @@
-// Settings and the profile: appearance, skin, OCR engine, chat scope, profile name and photo,
-// provider configuration.
+// The settings' and the profile's members of the coordinator (SettingsArea holds them), and the
+// reading of the settings every area keeps.
 
 #include "app/AppModel.h"
 
-#include "app/ChosenFile.h"
+#include "app/ChatArea.h"
+#include "app/LockArea.h"
+#include "app/ProviderArea.h"
+#include "app/SettingsArea.h"
 #include "app/ViewValues.h"
-#include "intake/ImageSource.h"
-#include "model/PlatformWording.h"
-#include "model/RawEnum.h"
-#include "model/TextRules.h"
-
-#include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvu::app {
 
-namespace {
-
-const QString appearanceKey = QStringLiteral("orvu.appearance");
-const QString legacyDarkModeKey = QStringLiteral("orvu.darkMode");
-const QString skinKey = QStringLiteral("orvu.skin");
-const QString ocrModeKey = QStringLiteral("orvu.ocrMode");
-const QString chatContextScopeKey = QStringLiteral("orvu.chatContextScope");
-const QString privacyLockEnabledKey = QStringLiteral("orvu.privacyLockEnabled");
-const QString legacyProfileNameKey = QStringLiteral("orvu.clientName");
-
-constexpr qsizetype profileNameLimit = 120;
-constexpr qsizetype endpointLimit = 2048;
-constexpr qsizetype modelLimit = 256;
-constexpr qint64 profilePhotoByteLimit = 5'242'880;
-
-const QString photoTooLargeToast = QStringLiteral("Choose a profile image smaller than 5 MB.");
-const QString photoNotSavedToast = QStringLiteral("The profile photo could not be saved.");
-
-QString perProviderKey(AIProvider provider, const char *suffix)
-{
-    return QStringLiteral("orvu.") + rawValue(provider) + QLatin1Char('.') + QLatin1String(suffix);
-}
-
-// The stored text of an enumeration setting, when it names a case.
-template<typename E>
-std::optional<E> storedCase(SettingsPort &settings, const QString &key)
-{
-    const std::optional<QVariant> value = settings.value(key);
-    if (!value)
-        return std::nullopt;
-    return fromRawValue<E>(value->toString());
-}
-
-bool storedFlag(SettingsPort &settings, const QString &key)
-{
-    const std::optional<QVariant> value = settings.value(key);
-    return value && value->toBool();
-}
-
-struct BuiltInConfiguration
-{
-    int port; // 0: no endpoint
-    const char *model;
-};
-
-BuiltInConfiguration builtInConfiguration(AIProvider provider)
-{
-    switch (provider) {
-    case AIProvider::openAI: return {0, "gpt-5.6-sol"};
-    case AIProvider::claude: return {0, "claude-sonnet-5"};
-    case AIProvider::gemini: return {0, "gemini-2.5-pro"};
-    case AIProvider::ollama: return {11434, "llama3.2"};
-    case AIProvider::llamaCpp: return {8080, "local-model"};
-    case AIProvider::lmStudio: return {1234, "local-model"};
-    }
-    return {0, ""};
-}
-
-// Reads the file the user chose as a photo without ever waiting on it or reading more than the
-// limit: opened without blocking (a FIFO or device would otherwise hang the open), then checked
-// as a regular file on the open descriptor, so what is read is what was checked.
-enum class PhotoRead { ok, tooLarge, unreadable };
-
-PhotoRead readPhotoFile(const QByteArray &nativePath, QByteArray &bytes)
-{
-    struct stat info{};
-    if (::stat(nativePath.constData(), &info) != 0)
-        return PhotoRead::unreadable;
-    if (!S_ISREG(info.st_mode) || info.st_size < 1 || info.st_size > profilePhotoByteLimit)
-        return PhotoRead::tooLarge;
-
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return PhotoRead::unreadable;
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    // The file may have been replaced between the two looks: check what was opened.
-    if (::fstat(fd, &info) != 0)
-        return PhotoRead::unreadable;
-    if (!S_ISREG(info.st_mode) || info.st_size < 1 || info.st_size > profilePhotoByteLimit)
-        return PhotoRead::tooLarge;
-
-    // One byte more than the limit shows a file that grew after the check.
-    bytes.resize(profilePhotoByteLimit + 1);
-    qint64 total = 0;
-    while (total < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return PhotoRead::unreadable;
-        }
-        if (got == 0)
-            break;
-        total += got;
-    }
-    if (total > profilePhotoByteLimit || total < 1)
-        return PhotoRead::tooLarge;
-    bytes.truncate(total);
-    return PhotoRead::ok;
-}
-
-} // namespace
-
 void AppModel::readSettings()
 {
-    SettingsPort &settings = *m_ports.settings;
-
     setClientName(QString());
     setShowingProfileSetup(false);
+    m_settings->readStoredPreferences();
+    m_providers->readStoredConnections();
+    m_chat->readStoredChoice();
 
-    if (auto appearance = storedCase<AppearancePreference>(settings, appearanceKey)) {
-        setAppearanceValue(*appearance);
-    } else if (auto legacy = settings.value(legacyDarkModeKey)) {
-        setAppearanceValue(legacy->toBool() ? AppearancePreference::dark : AppearancePreference::light);
-    } else {
-        setAppearanceValue(AppearancePreference::system);
-    }
-    setSkinValue(storedCase<AppSkin>(settings, skinKey).value_or(AppSkin::glass));
-    setOCRModeValue(storedCase<OCRProcessingMode>(settings, ocrModeKey).value_or(OCRProcessingMode::automatic));
-
-    // Only the local runtimes count as connected at start; the credential probe decides about
-    // the cloud providers once the workspace is open.
-    QSet<AIProvider> connected;
-    for (AIProvider provider : allCases<AIProvider>())
-        if (provider::isLocal(provider) && storedFlag(settings, connectionStateKey(provider)))
-            connected.insert(provider);
-    setConnectedProviderSet(connected);
-    setSavedCredentialProviderSet({});
-
-    AIProvider chatProvider = AIProvider::openAI;
-    for (AIProvider provider : allCases<AIProvider>()) {
-        if (connected.contains(provider)) {
-            chatProvider = provider;
-            break;
-        }
-    }
-    setSelectedChatProviderValue(chatProvider);
-    setChatContextScopeValue(
-        storedCase<ChatContextScope>(settings, chatContextScopeKey).value_or(ChatContextScope::currentReport));
-
-    setProfilePhotoBytes(std::nullopt);
-    setProfilePhotoErrorText(std::nullopt);
+    m_settings->setProfilePhotoBytes(std::nullopt);
+    m_settings->setProfilePhotoErrorText(std::nullopt);
     setIsLocalVaultReady(true);
     setIsLoadingWorkspace(false);
     setVaultStatusText(std::nullopt);
-
-    const bool lockEnabled = storedFlag(settings, privacyLockEnabledKey);
-    setPrivacyLockEnabledValue(lockEnabled);
-    setIsPrivacyLocked(lockEnabled);
-    setPrivacyUnlockErrorText(std::nullopt);
+    m_lock->readStored();
 }
 
-void AppModel::setAppearance(Appearance appearance)
-{
-    const AppearancePreference value = fromView(appearance);
-    m_ports.settings->setValue(appearanceKey, rawValue(value));
-    m_ports.settings->remove(legacyDarkModeKey);
-    setAppearanceValue(value);
-}
-
-void AppModel::toggleDarkMode()
-{
-    setAppearance(m_appearance == AppearancePreference::dark ? Appearance::Light : Appearance::Dark);
-}
-
-void AppModel::setSkin(Skin skin)
-{
-    // Stored before it is announced: whatever follows the announcement finds the new skin in
-    // the settings too.
-    const AppSkin value = fromView(skin);
-    m_ports.settings->setValue(skinKey, rawValue(value));
-    setSkinValue(value);
-}
-
-void AppModel::setOCRMode(OCRMode mode)
-{
-    const OCRProcessingMode value = fromView(mode);
-    setOCRModeValue(value);
-    m_ports.settings->setValue(ocrModeKey, rawValue(value));
-    showToast(ocrmode::title(value) + QStringLiteral(" selected for local extraction."));
-}
-
-void AppModel::setChatContextScope(ChatScope scope)
-{
-    const ChatContextScope value = fromView(scope);
-    setChatContextScopeValue(value);
-    m_ports.settings->setValue(chatContextScopeKey, rawValue(value));
-}
+void AppModel::setAppearance(Appearance appearance) { m_settings->setAppearance(fromView(appearance)); }
+void AppModel::toggleDarkMode() { m_settings->toggleDarkMode(); }
+void AppModel::setSkin(Skin skin) { m_settings->setSkin(fromView(skin)); }
+void AppModel::setOCRMode(OCRMode mode) { m_settings->setOCRMode(fromView(mode)); }
 
 void AppModel::saveProfileName(const QString &name)
 {
-    const QString cleaned = sanitizedProfileName(name);
-    if (cleaned.isEmpty())
-        return;
-    // A library that was not loaded is never replaced by an empty one with a name.
-    if (!requireLoadedWorkspace())
-        return;
-    setClientName(cleaned);
-    // The name kept in the settings by older versions goes only once the library holds this one.
-    if (!persistThenSay(QStringLiteral("Profile saved in the encrypted vault."),
-                        [this] { m_ports.settings->remove(legacyProfileNameKey); }))
-        return;
-    setShowingProfileSetup(false);
+    if (m_settings->saveProfileName(name))
+        setShowingProfileSetup(false);
 }
 
-bool AppModel::importProfilePhoto(const QUrl &url)
-{
-    if (!url.isLocalFile()) {
-        showToast(photoNotSavedToast);
-        return false;
-    }
-    // Storing a photo needs the vault key: while the vault is blocked it would make a new one.
-    if (!requireLoadedWorkspace())
-        return false;
-
-    QByteArray bytes;
-    switch (readPhotoFile(localFilePath(url), bytes)) {
-    case PhotoRead::ok:
-        break;
-    case PhotoRead::tooLarge:
-        showToast(photoTooLargeToast);
-        return false;
-    case PhotoRead::unreadable:
-        showToast(photoNotSavedToast);
-        return false;
-    }
-
-    // The validator's own sentence is not shown here.
-    try {
-        (void)m_ports.intake->validate(bytes, HealthReportSourceKind::image);
-    } catch (const std::exception &) {
-        showToast(photoNotSavedToast);
-        return false;
-    }
-
-    try {
-        // The container comes from the bytes; a small decode proves the pixels are readable.
-        if (ImageSource::open(bytes).decode(64).isNull())
-            throw std::runtime_error("no image");
-    } catch (const std::exception &) {
-        showToast(QStringLiteral("That image could not be read."));
-        return false;
-    }
-
-    try {
-        m_ports.vault->storeProfilePhoto(bytes);
-    } catch (const std::exception &) {
-        showToast(photoNotSavedToast);
-        return false;
-    }
-
-    setProfilePhotoBytes(bytes);
-    setProfilePhotoErrorText(std::nullopt);
-    showToast(QStringLiteral("Profile photo encrypted on %1.").arg(wording::thisComputer()));
-    return true;
-}
-
-void AppModel::removeProfilePhoto()
-{
-    // Locked or not loaded: the photo file belongs to a workspace that is not open.
-    if (!requireLoadedWorkspace())
-        return;
-    try {
-        m_ports.vault->deleteProfilePhoto();
-    } catch (const std::exception &) {
-        showToast(QStringLiteral("The profile photo could not be removed."));
-        return;
-    }
-    setProfilePhotoBytes(std::nullopt);
-    setProfilePhotoErrorText(std::nullopt);
-    showToast(QStringLiteral("Profile photo removed."));
-}
+bool AppModel::importProfilePhoto(const QUrl &url) { return m_settings->importProfilePhoto(url); }
+void AppModel::removeProfilePhoto() { m_settings->removeProfilePhoto(); }
 
 QVariantMap AppModel::configuration(Provider provider) const
 {
-    const LocalProviderConfiguration configuration = configurationFor(fromView(provider));
+    const LocalProviderConfiguration configuration = SettingsArea::configurationFor(*m_ports.settings, fromView(provider));
     return {{QStringLiteral("endpoint"), configuration.endpoint}, {QStringLiteral("model"), configuration.model}};
 }
 
 bool AppModel::isRemoteLocalModel(Provider provider) const
 {
-    const AIProvider value = fromView(provider);
-    if (!provider::isLocal(value))
-        return false;
-    return storedFlag(*m_ports.settings, perProviderKey(value, "modelIsRemote"));
+    return SettingsArea::isRemoteLocalModel(*m_ports.settings, fromView(provider));
 }
 
-QString AppModel::displayName() const
-{
-    return text::isBlank(m_clientName) ? QStringLiteral("Your profile") : m_clientName;
-}
-
-QString AppModel::initials() const
-{
-    const QStringList words = m_clientName.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() >= 2)
-        return (text::prefix(words.constFirst(), 1) + text::prefix(words.constLast(), 1)).toUpper();
-    if (m_clientName.isEmpty())
-        return QStringLiteral("OR");
-    return text::prefix(m_clientName, 2).toUpper();
-}
-
-QString AppModel::connectionStateKey(AIProvider provider)
-{
-    return QStringLiteral("orvu.") + rawValue(provider) + QStringLiteral(".connectionVerified");
-}
-
-LocalProviderConfiguration AppModel::configurationFor(AIProvider provider) const
-{
-    const BuiltInConfiguration builtIn = builtInConfiguration(provider);
-    const std::optional<QVariant> endpoint = m_ports.settings->value(perProviderKey(provider, "endpoint"));
-    const std::optional<QVariant> model = m_ports.settings->value(perProviderKey(provider, "model"));
-
-    LocalProviderConfiguration configuration;
-    configuration.endpoint = endpoint ? endpoint->toString()
-                             : builtIn.port ? QStringLiteral("http://127.0.0.1:%1").arg(builtIn.port)
-                                            : QString();
-    configuration.model = model ? model->toString() : QString::fromLatin1(builtIn.model);
-    // Cut, not trimmed or checked: the runtime's client validates the address.
-    configuration.endpoint = text::prefix(configuration.endpoint, endpointLimit);
-    configuration.model = text::prefix(configuration.model, modelLimit);
-    return configuration;
-}
-
-QString AppModel::sanitizedProfileName(const QString &name)
-{
-    // Every line break becomes a space; then trim and cut to the bound.
-    QString source = name;
-    source.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); // one break, not two
-    QString oneLine;
-    oneLine.reserve(source.size());
-    for (QChar ch : source) {
-        const char16_t unit = ch.unicode();
-        const bool lineBreak = unit == u'\n' || unit == u'\r' || unit == 0x0B || unit == 0x0C || unit == 0x85
-                               || unit == 0x2028 || unit == 0x2029;
-        oneLine.append(lineBreak ? QChar(u' ') : ch);
-    }
-    return text::prefix(text::trimmed(oneLine), profileNameLimit);
-}
-
-QString AppModel::cleanOrFallback(const QString &text, const QString &fallback) const
-{
-    const QString cleaned = text::trimmed(text);
-    return cleaned.isEmpty() ? fallback : cleaned;
-}
+QString AppModel::displayName() const { return SettingsArea::displayName(m_clientName); }
+QString AppModel::initials() const { return SettingsArea::initials(m_clientName); }
+AppModel::Appearance AppModel::appearance() const { return toView(m_settings->appearance()); }
+AppModel::Skin AppModel::skin() const { return toView(m_settings->skin()); }
+AppModel::OCRMode AppModel::ocrMode() const { return toView(m_settings->ocrMode()); }
+QVariant AppModel::profilePhotoData() const { return view::bytesValue(m_settings->profilePhotoBytes()); }
+QVariant AppModel::profilePhotoError() const { return view::textValue(m_settings->profilePhotoError()); }
+AppearancePreference AppModel::appearanceValue() const { return m_settings->appearance(); }
+AppSkin AppModel::skinValue() const { return m_settings->skin(); }
+OCRProcessingMode AppModel::ocrModeValue() const { return m_settings->ocrMode(); }
+const std::optional<QByteArray> &AppModel::profilePhotoBytes() const { return m_settings->profilePhotoBytes(); }
 
 } // namespace orvu::app

@@ -2,6 +2,10 @@
 
 #include "app/AppModel.h"
 
+#include "app/AnalysisArea.h"
+#include "app/ProviderArea.h"
+#include "app/SettingsArea.h"
+
 #include "app/Suspension.h"
 #include "app/ViewValues.h"
 #include "model/OrvuError.h"
@@ -17,8 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto keyringProbeTimeout = 8s;
-
-const QString legacyProfileNameKey = QStringLiteral("orvu.clientName");
 
 QString openingText() { return QStringLiteral("Opening the encrypted local vault\u2026"); }
 
@@ -157,8 +159,8 @@ QCoro::Task<void> AppModel::runWorkspaceLoad(Operation operation)
 
 QString AppModel::legacyProfileName() const
 {
-    const std::optional<QVariant> stored = m_ports.settings->value(legacyProfileNameKey);
-    return sanitizedProfileName(stored ? stored->toString() : QString());
+    const std::optional<QVariant> stored = m_ports.settings->value(SettingsArea::legacyProfileNameKey);
+    return SettingsArea::sanitizedProfileName(stored ? stored->toString() : QString());
 }
 
 QCoro::Task<VaultKeyProbeResult> AppModel::probeVaultKey(Ports ports, bool createIfMissing,
@@ -239,10 +241,10 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
         if (!co_await loadWorkspace(operation))
             co_return;
         setIsLoadingWorkspace(false);
-        if (anyConnectionFlagStored())
-            refreshSavedCredentialProviders();
+        if (m_providers->anyConnectionFlagStored())
+            m_providers->refreshSavedCredentialProviders();
         else
-            applySavedCredentials({});
+            m_providers->applySavedCredentials({});
         co_return;
     }
 
@@ -261,7 +263,7 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
         if (!co_await loadWorkspace(operation))
             co_return;
         setIsLoadingWorkspace(false);
-        refreshSavedCredentialProviders();
+        m_providers->refreshSavedCredentialProviders();
         break;
     case VaultKeyProbeResult::Kind::missing:
         setIsLoadingWorkspace(false);
@@ -351,9 +353,9 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
     opened.writeBackFailure = loaded.writeBackFailure;
     OrvuState &state = opened.state;
     state = std::move(loaded.state);
-    state.profileName = sanitizedProfileName(state.profileName);
+    state.profileName = SettingsArea::sanitizedProfileName(state.profileName);
     // A report that was being analysed when the last run ended is no longer analysing.
-    opened.resetReports = settleInterruptedAnalyses(state.reports);
+    opened.resetReports = AnalysisArea::settleInterruptedAnalyses(state.reports);
     if (state.profileName.isEmpty() && !legacyName.isEmpty())
         state.profileName = legacyName;
 
@@ -414,15 +416,15 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
         setOriginalsInVault(std::move(opened.originals));
         applyState(opened.state);
         m_persistedState = opened.state;
-        setProfilePhotoBytes(std::nullopt);
-        setProfilePhotoErrorText(std::nullopt);
+        m_settings->setProfilePhotoBytes(std::nullopt);
+        m_settings->setProfilePhotoErrorText(std::nullopt);
         setIsLocalVaultReady(true);
         setVaultStatusText(std::nullopt);
         setShowingProfileSetup(legacyName.isEmpty());
         // The first library: written with the key the probe made. The name kept in the settings
         // by older versions goes only once the library holding it is on disk.
         if (!legacyName.isEmpty())
-            (void)persistThenSay(QString(), [this] { m_ports.settings->remove(legacyProfileNameKey); });
+            (void)persistThenSay(QString(), [this] { m_ports.settings->remove(SettingsArea::legacyProfileNameKey); });
         return;
     case OpenedLibrary::Outcome::stored:
         break;
@@ -436,8 +438,8 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
     m_persistedState = state;
     setOriginalsInVault(std::move(opened.originals));
 
-    setProfilePhotoBytes(opened.photoFailed ? std::nullopt : std::move(opened.photo));
-    setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
+    m_settings->setProfilePhotoBytes(opened.photoFailed ? std::nullopt : std::move(opened.photo));
+    m_settings->setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
 
     setIsLocalVaultReady(true);
     QStringList status;
@@ -455,7 +457,7 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
 
     const bool adoptsLegacyName = !legacyName.isEmpty() && legacyName == state.profileName;
     if (!opened.readOnly && (opened.resetReports || adoptsLegacyName))
-        (void)persistThenSay(QString(), [this] { m_ports.settings->remove(legacyProfileNameKey); });
+        (void)persistThenSay(QString(), [this] { m_ports.settings->remove(SettingsArea::legacyProfileNameKey); });
 }
 
 } // namespace orvu::app

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 
+#include "app/ClinicianSummary.h"
 #include "model/ProviderPages.h"
 
 #include <QStringList>
@@ -9,8 +10,6 @@
 namespace orvu::app {
 
 namespace {
-
-const QString notStated = QStringLiteral("Not clearly stated");
 
 // The analysis prompt copied for the provider's own chat. It carries no health data and no
 // setting.
@@ -32,31 +31,6 @@ const QString handoffPrompt = QStringLiteral(
     "\n"
     "I will verify every extracted value against the original record. This is educational support, not "
     "medical care.");
-
-QString orNotStated(const QString &text)
-{
-    return text.isEmpty() ? notStated : text;
-}
-
-// Each item as "- item", one a line; nothing for an empty list.
-QString bulletList(const QStringList &items)
-{
-    QStringList lines;
-    lines.reserve(items.size());
-    for (const QString &item : items)
-        lines.append(QStringLiteral("- ") + item);
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString markerLine(const LabMarker &marker)
-{
-    return QStringLiteral("- ") + marker.name + QStringLiteral(": ") + marker.resultWithUnit()
-        + QStringLiteral("; reference: ")
-        + (marker.referenceText.isEmpty() ? QStringLiteral("reference not stated") : marker.referenceText)
-        + QStringLiteral("; laboratory flag: ")
-        + (marker.laboratoryFlag.isEmpty() ? QStringLiteral("no printed flag") : marker.laboratoryFlag)
-        + QStringLiteral("; page ") + QString::number(marker.sourcePage);
-}
 
 } // namespace
 
@@ -86,26 +60,6 @@ void AppModel::copyClinicianSummary()
     }
     copySensitiveTextToClipboard(clinicianSummary(*report, *analysis));
     showToast(QStringLiteral("Clinician-ready summary copied. It clears from the clipboard after 60 seconds."));
-}
-
-QString AppModel::clinicianSummary(const HealthReport &report, const MedicalAnalysis &analysis) const
-{
-    QStringList markerLines;
-    markerLines.reserve(analysis.markers.size());
-    for (const LabMarker &marker : analysis.markers)
-        markerLines.append(markerLine(marker));
-
-    return QStringLiteral("ORVU CLINICIAN-READY SUMMARY\nSource: ") + report.fileName
-        + QStringLiteral("\nReport date: ") + orNotStated(analysis.reportDate)
-        + QStringLiteral("\nLaboratory: ") + orNotStated(analysis.laboratory)
-        + QStringLiteral("\nUrgency label: ") + urgency::title(analysis.urgencyLevel)
-        + QStringLiteral("\nUrgency basis: ") + analysis.urgencyReason
-        + QStringLiteral("\n\nPLAIN-LANGUAGE SUMMARY\n") + bulletList(analysis.simpleSummary)
-        + QStringLiteral("\n\nUSER-VERIFIED EXTRACTED VALUES\n") + markerLines.join(QLatin1Char('\n'))
-        + QStringLiteral("\n\nWHAT REMAINS UNKNOWN\n") + bulletList(analysis.whatRemainsUnknown)
-        + QStringLiteral("\n\nQUESTIONS FOR A CLINICIAN\n") + bulletList(analysis.doctorQuestions)
-        + QStringLiteral("\n\nGenerated with ") + analysis.provider + QStringLiteral(" / ") + analysis.model
-        + QStringLiteral(". Educational decision support only; not a diagnosis or treatment instruction.");
 }
 
 void AppModel::openAccountHandoff(Provider chosen)

@@ -3,6 +3,12 @@
 
 #include "app/AppModel.h"
 
+#include "app/AnalysisArea.h"
+#include "app/ChatArea.h"
+#include "app/LockArea.h"
+#include "app/ProviderArea.h"
+#include "app/SettingsArea.h"
+
 #include "model/OrvuError.h"
 #include "model/PlatformWording.h"
 #include "model/RawEnum.h"
@@ -88,7 +94,7 @@ bool AppModel::deleteKeyringItems(KeyringPort &keyring)
 void AppModel::removeDeletedDataSettings()
 {
     for (AIProvider provider : allCases<AIProvider>()) {
-        m_ports.settings->remove(connectionStateKey(provider));
+        m_ports.settings->remove(SettingsArea::connectionStateKey(provider));
         const QString prefix = QStringLiteral("orvu.") + rawValue(provider);
         m_ports.settings->remove(prefix + QStringLiteral(".endpoint"));
         m_ports.settings->remove(prefix + QStringLiteral(".model"));
@@ -152,7 +158,7 @@ void AppModel::deleteAllData()
     } catch (const std::exception &error) {
         // Every run was cancelled above: reports they left analysing must not stay so.
         QList<HealthReport> reports = m_reports;
-        if (settleInterruptedAnalyses(reports))
+        if (AnalysisArea::settleInterruptedAnalyses(reports))
             setReportList(std::move(reports));
         // The library stays: a save dropped above is handed over again.
         if (droppedSave)
@@ -180,16 +186,14 @@ void AppModel::deleteAllData()
     m_persistedState = OrvuState::empty();
     setSelectedReportUuid(std::nullopt);
     setClientName(QString());
-    setConnectedProviderSet({});
-    setSavedCredentialProviderSet({});
-    setProfilePhotoBytes(std::nullopt);
-    setSkinValue(allCases<AppSkin>().front());
-    setPrivacyLockEnabledValue(false);
-    setIsPrivacyLocked(false);
-    setPrivacyUnlockErrorText(std::nullopt);
-    setChatMessageList({});
-    setChatDraft(QString());
-    setChatContextScopeValue(ChatContextScope::currentReport);
+    m_providers->setConnectedProviderSet({});
+    m_providers->setSavedCredentialProviderSet({});
+    m_settings->setProfilePhotoBytes(std::nullopt);
+    m_settings->setSkinValue(allCases<AppSkin>().front());
+    m_lock->reset();
+    m_chat->setMessages({});
+    m_chat->setDraft(QString());
+    m_chat->setContextScope(ChatContextScope::currentReport);
     setVaultStatusText(std::nullopt);
     setIsLocalVaultReady(true);
     // Decrypted data held for presentation goes with the library, as on a lock.
@@ -199,7 +203,7 @@ void AppModel::deleteAllData()
     setMarkerCorrection(QVariant());
     setConsentRequestValue(std::nullopt);
     setProviderPickerReportValue(std::nullopt);
-    m_pendingAnalysisRequest.reset();
+    m_providers->setPendingAnalysisRequest(std::nullopt);
     // An empty library, ready for the next save to make a new vault and key.
     setWorkspaceLoaded(true);
 

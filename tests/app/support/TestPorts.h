@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "HandClock.h"
 #include "app/AppModel.h"
+#include "app/ProviderArea.h"
 
 #include <QTemporaryDir>
 
@@ -88,7 +89,7 @@ struct AppModelTestAccess
     static bool holdsPresentedData(const AppModel &model)
     {
         return model.m_previewData || model.m_showingPreview || model.m_reviewingDataSheet || model.m_consentRequest
-               || model.m_providerPickerReport || model.m_pendingAnalysisRequest;
+               || model.m_providerPickerReport || model.m_providers->pendingAnalysisRequest();
     }
     // What deleting a report does to the extraction queue: stop it, then start the next.
     static void stopScanningForDeletion(AppModel &model, const QUuid &reportID)

@@ -1,8 +1,8 @@
-// Choosing a local model and listing a runtime's models.
+// The local runtimes' models: choosing one (a model start) and listing what a runtime serves.
 
-#include "app/AppModel.h"
+#include "app/ProviderArea.h"
 
-#include "app/ViewValues.h"
+#include "app/SettingsArea.h"
 #include "model/RawEnum.h"
 #include "model/TextRules.h"
 
@@ -10,21 +10,7 @@ namespace orvu::app {
 
 namespace {
 
-QString perProviderKey(AIProvider provider, const char *suffix)
-{
-    return QStringLiteral("orvu.") + rawValue(provider) + QLatin1Char('.') + QLatin1String(suffix);
-}
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const OrvuError &known) {
-        return known.message();
-    } catch (...) {
-    }
-    return QStringLiteral("The local AI server is unavailable.");
-}
+const QString serverUnavailable = QStringLiteral("The local AI server is unavailable.");
 
 // The runtime's saved token, read away from the GUI thread; none when there is no item. Throws
 // what the keyring throws.
@@ -38,7 +24,7 @@ QCoro::Task<std::optional<QString>> savedToken(Ports ports, AIProvider provider)
 
 } // namespace
 
-bool AppModel::discoveredModelIsRemote(AIProvider provider, const QString &model) const
+bool ProviderArea::discoveredModelIsRemote(AIProvider provider, const QString &model) const
 {
     for (const LocalModelOption &option : m_discoveredLocalModels.value(provider))
         if (option.name == model)
@@ -46,20 +32,19 @@ bool AppModel::discoveredModelIsRemote(AIProvider provider, const QString &model
     return false;
 }
 
-void AppModel::chooseLocalModel(const QString &model, Provider viewProvider)
+void ProviderArea::chooseLocalModel(const QString &model, AIProvider provider)
 {
-    const AIProvider provider = fromView(viewProvider);
     if (!provider::isLocal(provider) || model.isEmpty())
         return;
-    const QString endpoint = configurationFor(provider).endpoint;
+    const QString endpoint = SettingsArea::configurationFor(*m_host.ports().settings, provider).endpoint;
     // Shares the connection test's slot: a model start and a test of one runtime cancel each other.
-    Operation operation = m_connectionOperations.start(provider, m_generation);
+    Operation operation = m_connectionOperations.start(provider, m_host.generation());
     setIsConnectingProviderValue(provider);
     setConnectionErrorText(std::nullopt);
     runModelStart(operation, provider, endpoint, model);
 }
 
-QCoro::Task<void> AppModel::runModelStart(Operation operation, AIProvider provider, QString endpoint, QString model)
+QCoro::Task<void> ProviderArea::runModelStart(Operation operation, AIProvider provider, QString endpoint, QString model)
 {
     // Every value the awaited calls get lives outside the try block and is named: with GCC 12,
     // temporaries of a co_await expression, and locals of a try block left by an exception, are
@@ -69,11 +54,11 @@ QCoro::Task<void> AppModel::runModelStart(Operation operation, AIProvider provid
     QString key;
     const LocalProviderConfiguration configuration{endpoint, model};
     try {
-        token = co_await savedToken(m_ports, provider);
+        token = co_await savedToken(m_host.ports(), provider);
         if (!operation.isStillCurrent())
             throw CancellationError();
         key = token.value_or(QString());
-        co_await m_ports.providers->testConnection(provider, key, configuration, operation.cancellation());
+        co_await m_host.ports().providers->testConnection(provider, key, configuration, operation.cancellation());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -83,29 +68,22 @@ QCoro::Task<void> AppModel::runModelStart(Operation operation, AIProvider provid
     }
 
     if (failure) {
-        QSet<AIProvider> connected = m_connectedProviders;
-        connected.remove(provider);
-        setConnectedProviderSet(std::move(connected));
-        setConnectionFlag(provider, false);
-        setConnectionErrorText(describe(failure));
-        showToast(QStringLiteral("The selected model could not be started."));
+        markConnected(provider, false);
+        setConnectionErrorText(describeFailure(failure, serverUnavailable));
+        m_host.showToast(QStringLiteral("The selected model could not be started."));
     } else {
-        m_ports.settings->setValue(perProviderKey(provider, "model"), model);
-        m_ports.settings->setValue(perProviderKey(provider, "modelIsRemote"), discoveredModelIsRemote(provider, model));
-        QSet<AIProvider> connected = m_connectedProviders;
-        connected.insert(provider);
-        setConnectedProviderSet(std::move(connected));
-        setConnectionFlag(provider, true);
-        setSelectedChatProviderValue(provider);
-        showToast(provider::displayName(provider) + QStringLiteral(" switched to ") + model + QLatin1Char('.'));
+        m_host.ports().settings->setValue(SettingsArea::providerKey(provider, "model"), model);
+        m_host.ports().settings->setValue(SettingsArea::providerKey(provider, "modelIsRemote"), discoveredModelIsRemote(provider, model));
+        markConnected(provider, true);
+        Q_EMIT chatProviderChosen(provider);
+        m_host.showToast(provider::displayName(provider) + QStringLiteral(" switched to ") + model + QLatin1Char('.'));
     }
     if (operation.finish() && m_isConnectingProvider == provider)
         setIsConnectingProviderValue(std::nullopt);
 }
 
-QString AppModel::startModelDiscovery(Provider viewProvider, const QString &endpoint, const QString &token)
+QString ProviderArea::startModelDiscovery(AIProvider provider, const QString &endpoint, const QString &token)
 {
-    const AIProvider provider = fromView(viewProvider);
     discoverModels(provider, endpoint, token);
     if (!provider::isLocal(provider))
         return QString();
@@ -113,7 +91,7 @@ QString AppModel::startModelDiscovery(Provider viewProvider, const QString &endp
     return attempt ? attempt->toString(QUuid::WithoutBraces) : QString();
 }
 
-void AppModel::cancelLocalModelDiscovery(const QString &attempt)
+void ProviderArea::cancelLocalModelDiscovery(const QString &attempt)
 {
     if (attempt.isEmpty())
         return;
@@ -131,12 +109,12 @@ void AppModel::cancelLocalModelDiscovery(const QString &attempt)
     }
 }
 
-QCoro::Task<void> AppModel::discoverModels(AIProvider provider, QString endpoint, QString token)
+QCoro::Task<void> ProviderArea::discoverModels(AIProvider provider, QString endpoint, QString token)
 {
     if (!provider::isLocal(provider))
         co_return;
     // Starting cancels the runtime's earlier listing.
-    Operation operation = m_modelDiscoveryOperations.start(provider, m_generation);
+    Operation operation = m_modelDiscoveryOperations.start(provider, m_host.generation());
     QSet<AIProvider> discovering = m_discoveringLocalProviders;
     discovering.insert(provider);
     setDiscoveringLocalProviderSet(std::move(discovering));
@@ -147,11 +125,11 @@ QCoro::Task<void> AppModel::discoverModels(AIProvider provider, QString endpoint
     std::optional<QString> usedToken = text::trimmed(token);
     try {
         if (usedToken->isEmpty()) {
-            usedToken = co_await savedToken(m_ports, provider);
+            usedToken = co_await savedToken(m_host.ports(), provider);
             if (!operation.isStillCurrent())
                 throw CancellationError();
         }
-        models = co_await m_ports.providers->availableModels(provider, endpoint, usedToken,
+        models = co_await m_host.ports().providers->availableModels(provider, endpoint, usedToken,
                                                             operation.cancellation());
     } catch (...) {
         failure = std::current_exception();
@@ -162,14 +140,14 @@ QCoro::Task<void> AppModel::discoverModels(AIProvider provider, QString endpoint
         if (failure) {
             discovered.insert(provider, {});
             setDiscoveredLocalModelMap(std::move(discovered));
-            setConnectionErrorText(describe(failure));
+            setConnectionErrorText(describeFailure(failure, serverUnavailable));
         } else {
             discovered.insert(provider, models);
             setDiscoveredLocalModelMap(std::move(discovered));
-            const QString configuredModel = configurationFor(provider).model;
+            const QString configuredModel = SettingsArea::configurationFor(*m_host.ports().settings, provider).model;
             for (const LocalModelOption &option : models) {
                 if (option.name == configuredModel) {
-                    m_ports.settings->setValue(perProviderKey(provider, "modelIsRemote"), option.isRemote);
+                    m_host.ports().settings->setValue(SettingsArea::providerKey(provider, "modelIsRemote"), option.isRemote);
                     break;
                 }
             }
@@ -178,7 +156,7 @@ QCoro::Task<void> AppModel::discoverModels(AIProvider provider, QString endpoint
                 setConnectionErrorText(QStringLiteral("The server responded, but no loaded model was found."));
             } else {
                 const qsizetype count = models.size();
-                showToast(QStringLiteral("Found %1 available model%2.")
+                m_host.showToast(QStringLiteral("Found %1 available model%2.")
                               .arg(count)
                               .arg(count == 1 ? QString() : QStringLiteral("s")));
             }

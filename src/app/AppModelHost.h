@@ -1,0 +1,66 @@
+#pragma once
+
+// CoordinatorHost: the coordinator's side of AreaHost, the one way the area objects reach the
+// workspace state that AppModel owns. Only AppModel's own sources include this header.
+
+#include "app/AppModel.h"
+#include "app/AreaHost.h"
+
+namespace orvu::app {
+
+class CoordinatorHost final : public AreaHost
+{
+public:
+    explicit CoordinatorHost(AppModel &model) : m_model(model) {}
+
+    const Ports &ports() const override { return m_model.m_ports; }
+    const WorkspaceGeneration &generation() const override { return m_model.m_generation; }
+    std::weak_ptr<const bool> lifetime() const override { return m_model.m_alive; }
+
+    const QList<HealthReport> &reportList() const override { return m_model.m_reports; }
+    std::optional<qsizetype> reportIndex(const QUuid &id) const override { return m_model.reportIndex(id); }
+    OrvuSection selectionValue() const override { return m_model.m_selection; }
+    std::optional<HealthReport> selectedReportRecord() const override { return m_model.selectedReportRecord(); }
+    void setReportList(QList<HealthReport> reports) override { m_model.setReportList(std::move(reports)); }
+    void setSelectedReportUuid(std::optional<QUuid> id) override { m_model.setSelectedReportUuid(id); }
+    void setClientName(const QString &name) override { m_model.setClientName(name); }
+    void setSelection(OrvuSection section) override { m_model.setSelection(AppModel::toView(section)); }
+    void refreshDerived() override { m_model.refreshDerived(); }
+
+    bool persistThenSay(QString savedToast, std::function<void()> afterSave) override
+    {
+        return m_model.persistThenSay(std::move(savedToast), std::move(afterSave));
+    }
+    bool persist() override { return m_model.persist(); }
+    bool requireLoadedWorkspace() override { return m_model.requireLoadedWorkspace(); }
+    bool refuseWhileReadOnly() override { return m_model.refuseWhileReadOnly(); }
+
+    bool isWorkspaceOpen() const override { return m_model.m_isLocalVaultReady && m_model.m_workspaceLoaded; }
+    std::optional<QString> vaultStatusText() const override { return m_model.m_vaultStatusMessage; }
+    QCoro::Task<void> openWorkspace(Operation operation) override
+    {
+        return m_model.loadWorkspaceAfterKeychainProbe(std::move(operation));
+    }
+    void lockWorkspace() override { m_model.lockWorkspace(); }
+
+    void setConnectionProviderValue(std::optional<AIProvider> provider) override
+    {
+        m_model.setConnectionProviderValue(provider);
+    }
+    void setConsentRequestValue(std::optional<AnalysisRequest> request) override
+    {
+        m_model.setConsentRequestValue(std::move(request));
+    }
+
+    void setProviderPickerReportValue(std::optional<HealthReport> report) override
+    {
+        m_model.setProviderPickerReportValue(std::move(report));
+    }
+
+    void showToast(const QString &message) override { m_model.showToast(message); }
+
+private:
+    AppModel &m_model;
+};
+
+} // namespace orvu::app
