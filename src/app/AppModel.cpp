@@ -7,6 +7,7 @@
 #include "app/AppModelHost.h"
 #include "app/ChatArea.h"
 #include "app/LockArea.h"
+#include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
 #include "app/SettingsArea.h"
 
@@ -49,6 +50,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     m_chat = std::make_unique<ChatArea>(*m_host, *m_providers);
     m_lock = std::make_unique<LockArea>(*m_host);
     m_analysis = std::make_unique<AnalysisArea>(*m_host, *m_providers);
+    m_presentation = std::make_unique<PresentationArea>(*m_host);
     forwardAreaSignals();
     m_writer = std::make_shared<LibraryWriter>(m_ports.vault, m_ports.keyring);
     // Connected before any view can connect, so the values built off the GUI thread are out of
@@ -127,6 +129,24 @@ void AppModel::forwardAreaSignals()
     forward(m_lock.get(), &LockArea::unlockErrorChanged, &AppModel::privacyUnlockErrorChanged);
     forward(m_lock.get(), &LockArea::configuringChanged, &AppModel::isConfiguringPrivacyLockChanged);
     forward(m_analysis.get(), &AnalysisArea::progressChanged, &AppModel::analysisProgressChanged);
+    for (auto [areaSignal, signal] : std::initializer_list<std::pair<void (PresentationArea::*)(), void (AppModel::*)()>>{
+             {&PresentationArea::selectionChanged, &AppModel::selectionChanged},
+             {&PresentationArea::showingAddReportChanged, &AppModel::showingAddReportChanged},
+             {&PresentationArea::showingAddDataSheetChanged, &AppModel::showingAddDataSheetChanged},
+             {&PresentationArea::showingQuickEntryChanged, &AppModel::showingQuickEntryChanged},
+             {&PresentationArea::showingQuickChatChanged, &AppModel::showingQuickChatChanged},
+             {&PresentationArea::showingCommandPaletteChanged, &AppModel::showingCommandPaletteChanged},
+             {&PresentationArea::showingProfileSetupChanged, &AppModel::showingProfileSetupChanged},
+             {&PresentationArea::providerPickerReportChanged, &AppModel::providerPickerReportChanged},
+             {&PresentationArea::connectionProviderChanged, &AppModel::connectionProviderChanged},
+             {&PresentationArea::consentRequestChanged, &AppModel::consentRequestChanged},
+             {&PresentationArea::previewDataChanged, &AppModel::previewDataChanged},
+             {&PresentationArea::previewTitleChanged, &AppModel::previewTitleChanged},
+             {&PresentationArea::previewKindChanged, &AppModel::previewKindChanged},
+             {&PresentationArea::showingPreviewChanged, &AppModel::showingPreviewChanged},
+             {&PresentationArea::reviewingDataSheetChanged, &AppModel::reviewingDataSheetChanged},
+             {&PresentationArea::markerCorrectionChanged, &AppModel::markerCorrectionChanged}})
+        forward(m_presentation.get(), areaSignal, signal);
 }
 
 AppModel::~AppModel()
@@ -479,7 +499,6 @@ std::optional<qsizetype> AppModel::dataSheetIndex(const QUuid &id) const
 
 // --- readers for QML -------------------------------------------------------------------------------
 
-AppModel::Section AppModel::selection() const { return toView(m_selection); }
 
 QStringList AppModel::completedActionIDs() const
 {
@@ -499,33 +518,6 @@ QVariantMap AppModel::completedActionDates() const
 QVariant AppModel::selectedReportID() const { return view::idValue(m_selectedReportID); }
 QVariant AppModel::vaultStatusMessage() const { return view::textValue(m_vaultStatusMessage); }
 
-QVariant AppModel::providerPickerReport() const
-{
-    return m_providerPickerReport ? QVariant(view::reportValue(*m_providerPickerReport)) : view::null();
-}
-
-QVariant AppModel::connectionProvider() const
-{
-    return m_connectionProvider ? QVariant::fromValue(toView(*m_connectionProvider)) : view::null();
-}
-
-QVariant AppModel::consentRequest() const
-{
-    return m_consentRequest ? QVariant(view::analysisRequestValue(*m_consentRequest)) : view::null();
-}
-
-QVariant AppModel::previewData() const { return view::bytesValue(m_previewData); }
-AppModel::SourceKind AppModel::previewKind() const { return toView(m_previewKind); }
-
-QVariant AppModel::reviewingDataSheet() const
-{
-    return m_reviewingDataSheet ? QVariant(view::dataSheetValue(*m_reviewingDataSheet)) : view::null();
-}
-
-QString AppModel::reviewingDataSheetID() const
-{
-    return m_reviewingDataSheet ? json::uuidText(m_reviewingDataSheet->id) : QString();
-}
 
 QVariant AppModel::toast() const { return view::textValue(m_toast); }
 QVariant AppModel::scanningReportID() const { return view::idValue(m_scanningReportID); }
@@ -533,105 +525,9 @@ QVariant AppModel::scanningReportID() const { return view::idValue(m_scanningRep
 
 // --- writers for QML (presentation state) ------------------------------------------------------------
 
-void AppModel::setSelection(Section section)
-{
-    if (m_selection == fromView(section))
-        return;
-    m_selection = fromView(section);
-    Q_EMIT selectionChanged();
-}
-
 void AppModel::setSelectedReportID(const QVariant &id)
 {
     setSelectedReportUuid(id.isNull() ? std::nullopt : view::parseID(id.toString()));
-}
-
-void AppModel::setShowingAddReport(bool showing)
-{
-    // A later version's library: the sheet does not open, and says why.
-    if (m_showingAddReport == showing || (showing && refuseWhileReadOnly()))
-        return;
-    m_showingAddReport = showing;
-    Q_EMIT showingAddReportChanged();
-}
-
-void AppModel::setShowingAddDataSheet(bool showing)
-{
-    // A later version's library: the sheet does not open, and says why.
-    if (m_showingAddDataSheet == showing || (showing && refuseWhileReadOnly()))
-        return;
-    m_showingAddDataSheet = showing;
-    Q_EMIT showingAddDataSheetChanged();
-}
-
-void AppModel::setShowingQuickEntry(bool showing)
-{
-    // A later version's library: the sheet does not open, and says why.
-    if (m_showingQuickEntry == showing || (showing && refuseWhileReadOnly()))
-        return;
-    m_showingQuickEntry = showing;
-    Q_EMIT showingQuickEntryChanged();
-}
-
-void AppModel::setShowingQuickChat(bool showing)
-{
-    if (m_showingQuickChat == showing)
-        return;
-    m_showingQuickChat = showing;
-    Q_EMIT showingQuickChatChanged();
-}
-
-void AppModel::setShowingCommandPalette(bool showing)
-{
-    if (m_showingCommandPalette == showing)
-        return;
-    m_showingCommandPalette = showing;
-    Q_EMIT showingCommandPaletteChanged();
-}
-
-// The views close these sheets by writing null; anything else is ignored (the coordinator
-// decides what they show).
-void AppModel::setProviderPickerReport(const QVariant &report)
-{
-    if (report.isNull())
-        setProviderPickerReportValue(std::nullopt);
-}
-
-void AppModel::setConnectionProvider(const QVariant &provider)
-{
-    if (provider.isNull())
-        setConnectionProviderValue(std::nullopt);
-}
-
-void AppModel::setShowingProfileSetup(bool showing)
-{
-    if (m_showingProfileSetup == showing)
-        return;
-    m_showingProfileSetup = showing;
-    Q_EMIT showingProfileSetupChanged();
-}
-
-void AppModel::setConsentRequest(const QVariant &request)
-{
-    if (request.isNull())
-        setConsentRequestValue(std::nullopt);
-}
-
-void AppModel::setShowingPreview(bool showing)
-{
-    if (m_showingPreview == showing)
-        return;
-    m_showingPreview = showing;
-    Q_EMIT showingPreviewChanged();
-    // The decrypted original is held only while the sheet shows it.
-    if (!showing && m_previewData)
-        setPreviewBytes(std::nullopt);
-}
-
-void AppModel::setReviewingDataSheet(const QVariant &sheet)
-{
-    if (sheet.isNull())
-        setReviewingDataSheetValue(std::nullopt);
 }
 
 void AppModel::setSearchQuery(const QString &query)
@@ -736,50 +632,6 @@ void AppModel::setVaultStatusText(std::optional<QString> message)
 {
     m_vaultStatusMessage = std::move(message);
     Q_EMIT vaultStatusMessageChanged();
-}
-
-void AppModel::setProviderPickerReportValue(std::optional<HealthReport> report)
-{
-    m_providerPickerReport = std::move(report);
-    Q_EMIT providerPickerReportChanged();
-}
-
-void AppModel::setConnectionProviderValue(std::optional<AIProvider> provider)
-{
-    m_connectionProvider = provider;
-    Q_EMIT connectionProviderChanged();
-}
-
-void AppModel::setConsentRequestValue(std::optional<AnalysisRequest> request)
-{
-    m_consentRequest = std::move(request);
-    Q_EMIT consentRequestChanged();
-}
-
-void AppModel::setPreviewBytes(std::optional<QByteArray> data)
-{
-    m_previewData = std::move(data);
-    Q_EMIT previewDataChanged();
-}
-
-void AppModel::setPreviewTitle(const QString &title)
-{
-    m_previewTitle = title;
-    Q_EMIT previewTitleChanged();
-}
-
-void AppModel::setPreviewKindValue(HealthReportSourceKind kind)
-{
-    m_previewKind = kind;
-    Q_EMIT previewKindChanged();
-}
-
-void AppModel::setReviewingDataSheetValue(std::optional<HealthDataSheet> sheet)
-{
-    if (m_reviewingDataSheet == sheet)
-        return;
-    m_reviewingDataSheet = std::move(sheet);
-    Q_EMIT reviewingDataSheetChanged();
 }
 
 void AppModel::setToastText(std::optional<QString> toast)

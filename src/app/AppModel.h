@@ -9,10 +9,10 @@
 //   worked returns bool.
 // - AppModel owns the workspace state (the six saved values and the selected report), the one
 //   persist(), the generation and the toasts. Each area of behaviour is an object of its own that
-//   owns its state and logic (SettingsArea, ProviderArea, ChatArea, LockArea, AnalysisArea; see
-//   each header); AppModel's members forward to them and announce their changes as its own.
-//   An area reaches the coordinator only through AreaHost (AreaHost.h) and never includes this
-//   header. What is not in an area yet lives in AppModel.cpp (construction, the saved state,
+//   owns its state and logic (SettingsArea, ProviderArea, ChatArea, LockArea, AnalysisArea,
+//   PresentationArea; see each header); AppModel's members forward to them and announce their
+//   changes as its own. An area reaches the coordinator only through AreaHost (AreaHost.h) and
+//   never includes this header. The rest lives in AppModel.cpp (construction, the saved state,
 //   persist() and its rollback, cancelInFlightOperations()) and AppModel_<concern>.cpp.
 // - Everything outside the process comes in through `Ports` (Ports.h); tests run the coordinator
 //   on fakes (tests/app/support). Long-running work follows one pattern (Operations.h): start an
@@ -66,6 +66,7 @@ class AnalysisArea;
 class ChatArea;
 class CoordinatorHost;
 class LockArea;
+class PresentationArea;
 class ProviderArea;
 class SettingsArea;
 class Suspension;
@@ -533,19 +534,19 @@ public:
     QString unnamedOriginalsFolder() const { return m_unnamedOriginalsFolder; }
     int missingOriginalCount() const;
     QString vaultRefusal() const { return m_vaultRefusal; }
-    bool showingAddReport() const { return m_showingAddReport; }
-    bool showingAddDataSheet() const { return m_showingAddDataSheet; }
-    bool showingQuickEntry() const { return m_showingQuickEntry; }
-    bool showingQuickChat() const { return m_showingQuickChat; }
-    bool showingCommandPalette() const { return m_showingCommandPalette; }
+    bool showingAddReport() const;
+    bool showingAddDataSheet() const;
+    bool showingQuickEntry() const;
+    bool showingQuickChat() const;
+    bool showingCommandPalette() const;
     QVariant providerPickerReport() const;
     QVariant connectionProvider() const;
-    bool showingProfileSetup() const { return m_showingProfileSetup; }
+    bool showingProfileSetup() const;
     QVariant consentRequest() const;
     QVariant previewData() const;
-    QString previewTitle() const { return m_previewTitle; }
+    QString previewTitle() const;
     SourceKind previewKind() const;
-    bool showingPreview() const { return m_showingPreview; }
+    bool showingPreview() const;
     QVariant reviewingDataSheet() const;
     QString reviewingDataSheetID() const;
     QVariant markerCorrection() const;
@@ -607,7 +608,7 @@ public:
     void setChatDraft(const QString &draft);
 
     // --- typed readers for C++ callers and tests --------------------------------------------------------
-    OrvuSection selectionValue() const { return m_selection; }
+    OrvuSection selectionValue() const;
     const QList<HealthReport> &reportList() const { return m_reports; }
     int reportCount() const { return int(m_reports.size()); }
     const QList<HealthDataSheet> &dataSheetList() const { return m_dataSheets; }
@@ -627,14 +628,14 @@ public:
     AIProvider selectedChatProviderValue() const;
     ChatContextScope chatContextScopeValue() const;
     const QList<ChatMessage> &chatMessageList() const;
-    const std::optional<AnalysisRequest> &consentRequestValue() const { return m_consentRequest; }
-    const std::optional<HealthReport> &providerPickerReportValue() const { return m_providerPickerReport; }
-    std::optional<AIProvider> connectionProviderValue() const { return m_connectionProvider; }
+    const std::optional<AnalysisRequest> &consentRequestValue() const;
+    const std::optional<HealthReport> &providerPickerReportValue() const;
+    std::optional<AIProvider> connectionProviderValue() const;
     std::optional<AIProvider> isConnectingProviderValue() const;
     const std::optional<ProviderAPIError> &connectionIssueValue() const;
     std::optional<QUuid> scanningReportUuid() const { return m_scanningReportID; }
-    const std::optional<HealthDataSheet> &reviewingDataSheetValue() const { return m_reviewingDataSheet; }
-    const std::optional<QByteArray> &previewBytes() const { return m_previewData; }
+    const std::optional<HealthDataSheet> &reviewingDataSheetValue() const;
+    const std::optional<QByteArray> &previewBytes() const;
     const std::optional<QByteArray> &profilePhotoBytes() const;
     const QHash<AIProvider, QList<LocalModelOption>> &discoveredLocalModelMap() const;
     const QSet<AIProvider> &discoveringLocalProviderSet() const;
@@ -1017,13 +1018,6 @@ private:
     void setIsLocalVaultReady(bool ready);
     void setIsLoadingWorkspace(bool loading);
     void setVaultStatusText(std::optional<QString> message);
-    void setProviderPickerReportValue(std::optional<HealthReport> report);
-    void setConnectionProviderValue(std::optional<AIProvider> provider);
-    void setConsentRequestValue(std::optional<AnalysisRequest> request);
-    void setPreviewBytes(std::optional<QByteArray> data);
-    void setPreviewTitle(const QString &title);
-    void setPreviewKindValue(HealthReportSourceKind kind);
-    void setReviewingDataSheetValue(std::optional<HealthDataSheet> sheet);
     void setToastText(std::optional<QString> toast);
     void setScanningReportUuid(std::optional<QUuid> id);
     void setScanProgress(const QString &progress);
@@ -1064,7 +1058,6 @@ private:
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 
     // --- published state ------------------------------------------------------------------------------------------
-    OrvuSection m_selection = OrvuSection::today;
     QList<HealthReport> m_reports;
     QList<HealthDataSheet> m_dataSheets;
     QList<ManualMeasurement> m_measurements;
@@ -1075,26 +1068,10 @@ private:
     bool m_isLocalVaultReady = true;
     bool m_isLoadingWorkspace = false;
     std::optional<QString> m_vaultStatusMessage;
-    bool m_showingAddReport = false;
-    bool m_showingAddDataSheet = false;
-    bool m_showingQuickEntry = false;
-    bool m_showingQuickChat = false;
-    bool m_showingCommandPalette = false;
-    std::optional<HealthReport> m_providerPickerReport;
-    std::optional<AIProvider> m_connectionProvider;
-    bool m_showingProfileSetup = false;
-    std::optional<AnalysisRequest> m_consentRequest;
-    std::optional<QByteArray> m_previewData;
-    QString m_previewTitle = QStringLiteral("Medical report");
-    HealthReportSourceKind m_previewKind = HealthReportSourceKind::pdf;
-    bool m_showingPreview = false;
     std::optional<QString> m_toast;
     std::optional<QUuid> m_scanningReportID;
     QString m_scanProgress;
     QString m_searchQuery;
-    std::optional<HealthDataSheet> m_reviewingDataSheet;
-    std::optional<QVariantMap> m_markerCorrection;
-    std::optional<QUuid> m_historyFocus;
 
     // The list models over the published lists (children of the coordinator).
     ReportListModel *const m_reportModel = new ReportListModel(this);
@@ -1179,6 +1156,7 @@ private:
     std::unique_ptr<ChatArea> m_chat;
     std::unique_ptr<LockArea> m_lock;
     std::unique_ptr<AnalysisArea> m_analysis;
+    std::unique_ptr<PresentationArea> m_presentation;
 };
 
 } // namespace orvu::app

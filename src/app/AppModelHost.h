@@ -5,6 +5,7 @@
 
 #include "app/AppModel.h"
 #include "app/AreaHost.h"
+#include "app/PresentationArea.h"
 
 namespace orvu::app {
 
@@ -19,7 +20,7 @@ public:
 
     const QList<HealthReport> &reportList() const override { return m_model.m_reports; }
     std::optional<qsizetype> reportIndex(const QUuid &id) const override { return m_model.reportIndex(id); }
-    OrvuSection selectionValue() const override { return m_model.m_selection; }
+    OrvuSection selectionValue() const override { return m_model.m_presentation->selection(); }
     std::optional<HealthReport> selectedReportRecord() const override { return m_model.selectedReportRecord(); }
     void setReportList(QList<HealthReport> reports) override { m_model.setReportList(std::move(reports)); }
     void setSelectedReportUuid(std::optional<QUuid> id) override { m_model.setSelectedReportUuid(id); }
@@ -45,16 +46,16 @@ public:
 
     void setConnectionProviderValue(std::optional<AIProvider> provider) override
     {
-        m_model.setConnectionProviderValue(provider);
+        m_model.m_presentation->setConnectionProvider(provider);
     }
     void setConsentRequestValue(std::optional<AnalysisRequest> request) override
     {
-        m_model.setConsentRequestValue(std::move(request));
+        m_model.m_presentation->setConsentRequest(std::move(request));
     }
 
     void setProviderPickerReportValue(std::optional<HealthReport> report) override
     {
-        m_model.setProviderPickerReportValue(std::move(report));
+        m_model.m_presentation->setProviderPickerReport(std::move(report));
     }
 
     void showToast(const QString &message) override { m_model.showToast(message); }

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/AnalysisArea.h"
+#include "app/PresentationArea.h"
 
 #include "app/ViewValues.h"
 #include "insights/EvidenceSourceLibrary.h"
@@ -222,9 +223,9 @@ void AppModel::previewReport(const QString &reportID)
         showToast(originalNotOpenedToast);
         return;
     }
-    setPreviewBytes(std::move(original));
-    setPreviewTitle(previewTitleFor(report.fileName));
-    setPreviewKindValue(report.sourceKind);
+    m_presentation->setPreviewBytes(std::move(original));
+    m_presentation->setPreviewTitle(previewTitleFor(report.fileName));
+    m_presentation->setPreviewKind(report.sourceKind);
     setShowingPreview(true);
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/AnalysisArea.h"
+#include "app/PresentationArea.h"
 #include "app/ViewValues.h"
 
 namespace orvu::app {
@@ -10,8 +11,9 @@ namespace orvu::app {
 void AppModel::confirmAnalysis(const QVariantMap &request)
 {
     // The sheet hands back the request it shows; only the current one is confirmed.
-    if (m_consentRequest && request.value(QStringLiteral("id")).toString() == m_consentRequest->id())
-        confirmAnalysis(*m_consentRequest);
+    const std::optional<AnalysisRequest> &shown = m_presentation->consentRequest();
+    if (shown && request.value(QStringLiteral("id")).toString() == shown->id())
+        confirmAnalysis(*shown);
 }
 
 void AppModel::confirmAnalysis(const AnalysisRequest &request) { m_analysis->confirm(request); }

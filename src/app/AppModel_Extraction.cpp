@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 
+#include "app/PresentationArea.h"
 #include "app/SettingsArea.h"
 
 #include "app/ViewValues.h"
@@ -99,7 +100,7 @@ void AppModel::scanReport(const QUuid &reportID, OrvuSection navigateTo, std::op
         return;
     }
     const HealthReport report = m_reports.at(*index);
-    const ScanRequest request{reportID, navigateTo, requestedFrom.value_or(m_selection), batch};
+    const ScanRequest request{reportID, navigateTo, requestedFrom.value_or(m_presentation->selection()), batch};
 
     if (m_scanningReportID) {
         const bool waiting = std::any_of(m_queuedScans.cbegin(), m_queuedScans.cend(),
@@ -204,7 +205,7 @@ QCoro::Task<void> AppModel::runScan(Operation operation, HealthReport report, Sc
         const OrvuSection target = found.values > 0 && !found.dated ? OrvuSection::trends : request.navigateTo;
         // The window opens the section only for a user still where the extraction was asked
         // for (or already there); one who moved on, say to type in Coach, stays and is told.
-        const OrvuSection shown = m_selection;
+        const OrvuSection shown = m_presentation->selection();
         if (shown == request.requestedFrom || shown == request.navigateTo || shown == target) {
             if (shown != target) {
                 setSelection(toView(target));

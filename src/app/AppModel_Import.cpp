@@ -8,6 +8,8 @@
 
 #include "app/AppModel.h"
 
+#include "app/PresentationArea.h"
+
 #include "app/ChosenFile.h"
 #include "app/RecordFingerprint.h"
 #include "app/Suspension.h"
@@ -514,7 +516,7 @@ QString batchToast(const AppModel::ImportBatch &batch, std::optional<OrvuSection
 std::shared_ptr<AppModel::ImportBatch> AppModel::beginImportBatch()
 {
     auto batch = std::make_shared<ImportBatch>();
-    batch->startedFrom = m_selection;
+    batch->startedFrom = m_presentation->selection();
     m_importBatches.append(batch);
     return batch;
 }
@@ -552,7 +554,7 @@ bool AppModel::finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch)
     // Biomarkers shows the dated values and the sheets; the values of records without a report
     // date are listed on their cards in Records.
     const OrvuSection target = batch->chartable > 0 ? OrvuSection::biomarkers : OrvuSection::records;
-    const OrvuSection shown = m_selection;
+    const OrvuSection shown = m_presentation->selection();
     const bool moves = shown == batch->startedFrom || shown == target;
     if (moves && shown != target) {
         setSelection(toView(target));

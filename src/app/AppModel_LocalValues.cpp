@@ -3,6 +3,8 @@
 
 #include "app/AppModel.h"
 
+#include "app/PresentationArea.h"
+
 #include "app/ViewValues.h"
 #include "intake/DecimalText.h"
 #include "model/TextRules.h"
@@ -104,13 +106,13 @@ void AppModel::showLocalTrend(const QString &reportID)
     if (!id || !reportIndex(*id))
         return;
     setSelectedReportUuid(*id);
-    m_historyFocus = *id;
+    m_presentation->setHistoryFocus(*id);
     setSelection(Section::History);
 }
 
 std::optional<QUuid> AppModel::takeHistoryFocus()
 {
-    return std::exchange(m_historyFocus, std::nullopt);
+    return m_presentation->takeHistoryFocus();
 }
 
 } // namespace orvu::app

@@ -6,6 +6,7 @@
 #include "app/AnalysisArea.h"
 #include "app/ChatArea.h"
 #include "app/LockArea.h"
+#include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
 #include "app/SettingsArea.h"
 #include "app/ViewValues.h"
@@ -55,12 +56,12 @@ void AppModel::unloadWorkspace()
     setClientName(QString());
     m_settings->setProfilePhotoBytes(std::nullopt);
     m_settings->setProfilePhotoErrorText(std::nullopt);
-    setPreviewBytes(std::nullopt);
+    m_presentation->setPreviewBytes(std::nullopt);
     setShowingPreview(false);
-    setProviderPickerReportValue(std::nullopt);
-    setConsentRequestValue(std::nullopt);
-    setConnectionProviderValue(std::nullopt);
-    setReviewingDataSheetValue(std::nullopt);
+    m_presentation->setProviderPickerReport(std::nullopt);
+    m_presentation->setConsentRequest(std::nullopt);
+    m_presentation->setConnectionProvider(std::nullopt);
+    m_presentation->setReviewingDataSheet(std::nullopt);
     setMarkerCorrection(QVariant());
     m_chat->setMessages({});
     m_chat->setDraft(QString());

@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 
+#include "app/PresentationArea.h"
+
 #include "app/ViewValues.h"
 #include "intake/DecimalText.h"
 #include "model/RawEnum.h"
@@ -162,7 +164,8 @@ bool AppModel::updateMarker(const QString &reportID, Provider provider, const QS
 
 QVariant AppModel::markerCorrection() const
 {
-    return m_markerCorrection ? QVariant(*m_markerCorrection) : view::null();
+    const std::optional<QVariantMap> &correction = m_presentation->markerCorrection();
+    return correction ? QVariant(*correction) : view::null();
 }
 
 void AppModel::setMarkerCorrection(const QVariant &correction)
@@ -183,10 +186,7 @@ void AppModel::setMarkerCorrection(const QVariant &correction)
                             {QStringLiteral("provider"), provider},
                             {QStringLiteral("markerKey"), markerKey}};
     }
-    if (m_markerCorrection == value)
-        return;
-    m_markerCorrection = std::move(value);
-    Q_EMIT markerCorrectionChanged();
+    m_presentation->setMarkerCorrection(std::move(value));
 }
 
 } // namespace orvu::app

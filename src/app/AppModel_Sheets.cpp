@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 
+#include "app/PresentationArea.h"
+
 #include "app/ViewValues.h"
 #include "intake/DecimalText.h"
 #include "model/PlatformWording.h"
@@ -81,7 +83,7 @@ void AppModel::reviewDataSheet(const QString &sheetID)
 {
     const auto id = view::parseID(sheetID);
     const auto index = id ? dataSheetIndex(*id) : std::nullopt;
-    setReviewingDataSheetValue(index ? std::optional(m_dataSheets.at(*index)) : std::nullopt);
+    m_presentation->setReviewingDataSheet(index ? std::optional(m_dataSheets.at(*index)) : std::nullopt);
 }
 
 void AppModel::markDataSheetReviewed(const QString &sheetID)
@@ -99,7 +101,7 @@ void AppModel::markDataSheetReviewed(const QString &sheetID)
     setDataSheetList(std::move(sheets));
     if (!persistThenSay(QStringLiteral("Data rows marked as reviewed against the original sheet.")))
         return;
-    setReviewingDataSheetValue(std::nullopt);
+    m_presentation->setReviewingDataSheet(std::nullopt);
 }
 
 bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &markerID, const QString &name,
@@ -163,7 +165,7 @@ bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &mark
         return false;
 
     const auto updated = dataSheetIndex(*id);
-    setReviewingDataSheetValue(updated ? std::optional(m_dataSheets.at(*updated)) : std::nullopt);
+    m_presentation->setReviewingDataSheet(updated ? std::optional(m_dataSheets.at(*updated)) : std::nullopt);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/AnalysisArea.h"
 #include "app/ChatArea.h"
 #include "app/LockArea.h"
+#include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
 #include "app/SettingsArea.h"
 
@@ -197,12 +198,12 @@ void AppModel::deleteAllData()
     setVaultStatusText(std::nullopt);
     setIsLocalVaultReady(true);
     // Decrypted data held for presentation goes with the library, as on a lock.
-    setPreviewBytes(std::nullopt);
+    m_presentation->setPreviewBytes(std::nullopt);
     setShowingPreview(false);
-    setReviewingDataSheetValue(std::nullopt);
+    m_presentation->setReviewingDataSheet(std::nullopt);
     setMarkerCorrection(QVariant());
-    setConsentRequestValue(std::nullopt);
-    setProviderPickerReportValue(std::nullopt);
+    m_presentation->setConsentRequest(std::nullopt);
+    m_presentation->setProviderPickerReport(std::nullopt);
     m_providers->setPendingAnalysisRequest(std::nullopt);
     // An empty library, ready for the next save to make a new vault and key.
     setWorkspaceLoaded(true);

@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "HandClock.h"
 #include "app/AppModel.h"
+#include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
 
 #include <QTemporaryDir>
@@ -80,16 +81,17 @@ struct AppModelTestAccess
     static void presentSensitiveData(AppModel &model, const QByteArray &preview, const HealthDataSheet &sheet,
                                      const AnalysisRequest &request, const HealthReport &pickerReport)
     {
-        model.setPreviewBytes(preview);
+        model.m_presentation->setPreviewBytes(preview);
         model.setShowingPreview(true);
-        model.setReviewingDataSheetValue(sheet);
-        model.setConsentRequestValue(request);
-        model.setProviderPickerReportValue(pickerReport);
+        model.m_presentation->setReviewingDataSheet(sheet);
+        model.m_presentation->setConsentRequest(request);
+        model.m_presentation->setProviderPickerReport(pickerReport);
     }
     static bool holdsPresentedData(const AppModel &model)
     {
-        return model.m_previewData || model.m_showingPreview || model.m_reviewingDataSheet || model.m_consentRequest
-               || model.m_providerPickerReport || model.m_providers->pendingAnalysisRequest();
+        const PresentationArea &shown = *model.m_presentation;
+        return shown.previewBytes() || shown.showingPreview() || shown.reviewingDataSheet() || shown.consentRequest()
+               || shown.providerPickerReport() || model.m_providers->pendingAnalysisRequest();
     }
     // What deleting a report does to the extraction queue: stop it, then start the next.
     static void stopScanningForDeletion(AppModel &model, const QUuid &reportID)
@@ -99,7 +101,7 @@ struct AppModelTestAccess
     }
     static void setConsentRequest(AppModel &model, AnalysisRequest request)
     {
-        model.setConsentRequestValue(std::move(request));
+        model.m_presentation->setConsentRequest(std::move(request));
     }
 };
 
