@@ -96,7 +96,7 @@ QCoro::Task<void> LockArea::runEnabling(Operation operation, QString password)
         co_await checkOwner(m_host.ports().ownerCheck, std::move(password), operation.cancellation());
     // Switched off, locked or replaced meanwhile (or the coordinator is gone): nothing applies.
     if (!operation.isStillCurrent()) {
-        endCheck(operation);
+        endCheck(operation, this);
         co_return;
     }
     if (outcome.succeeded) {
@@ -109,7 +109,7 @@ QCoro::Task<void> LockArea::runEnabling(Operation operation, QString password)
         // The lock screen that shows the reason is not on screen while the lock is off.
         m_host.showToast(staysOffToast);
     }
-    endCheck(operation);
+    endCheck(operation, this);
 }
 
 void LockArea::declineEnabling()
@@ -171,13 +171,13 @@ QCoro::Task<void> LockArea::runUnlock(Operation operation, QString password)
     const CheckOutcome outcome =
         co_await checkOwner(m_host.ports().ownerCheck, std::move(password), operation.cancellation());
     if (!operation.isStillCurrent()) {
-        endCheck(operation);
+        endCheck(operation, this);
         co_return;
     }
     if (!outcome.succeeded) {
         if (!outcome.cancelled)
             setUnlockErrorText(outcome.failure.isEmpty() ? remainsLockedText : outcome.failure);
-        endCheck(operation);
+        endCheck(operation, this);
         co_return;
     }
 
@@ -185,14 +185,14 @@ QCoro::Task<void> LockArea::runUnlock(Operation operation, QString password)
     // this point.
     co_await m_host.openWorkspace(operation);
     if (!operation.isStillCurrent()) {
-        endCheck(operation);
+        endCheck(operation, this);
         co_return;
     }
     if (m_host.isWorkspaceOpen())
         setLocked(false);
     else
         setUnlockErrorText(m_host.vaultStatusText().value_or(workspaceNotOpenedText));
-    endCheck(operation);
+    endCheck(operation, this);
 }
 
 LockArea::LockArea(AreaHost &host)
@@ -208,10 +208,10 @@ void LockArea::readStored()
     setUnlockErrorText(std::nullopt);
 }
 
-void LockArea::endCheck(const Operation &operation)
+void LockArea::endCheck(const Operation &operation, LockArea *area)
 {
     if (operation.finish())
-        setConfiguring(false);
+        area->setConfiguring(false);
 }
 
 void LockArea::cancelOperations()

@@ -57,8 +57,10 @@ private:
     QCoro::Task<void> runEnabling(Operation operation, QString password);
     QCoro::Task<void> runUnlock(Operation operation, QString password);
     QCoro::Task<void> runScheduledLock(Operation operation);
-    // The owner check ended: its busy flag goes while it is still the current one.
-    void endCheck(const Operation &operation);
+    // The owner check ended: its busy flag goes while it is still the current one. Static, as
+    // the area may be gone by then (the coordinator closed while the check was out): `area` is
+    // touched only when `finish()` says the check is still its own, and its slot lives in it.
+    static void endCheck(const Operation &operation, LockArea *area);
     void setEnabledValue(bool enabled);
     void setLocked(bool locked);
     void setUnlockErrorText(std::optional<QString> error);
