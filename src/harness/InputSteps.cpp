@@ -9,12 +9,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QSize>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace orvu::harness {
 
@@ -192,14 +194,38 @@ bool keys(StepContext &context, const QStringList &values)
     return true;
 }
 
+namespace {
+
+// "WxH" with both sides whole numbers above zero, or none.
+std::optional<QSize> windowSize(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool widthRead = false;
+    bool heightRead = false;
+    const int width = parts[0].toInt(&widthRead);
+    const int height = parts[1].toInt(&heightRead);
+    if (!widthRead || !heightRead || width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+} // namespace
+
+bool acceptsSize(const QStringList &values)
+{
+    return windowSize(values[0]).has_value();
+}
+
 bool resize(StepContext &context, const QStringList &values)
 {
-    const QStringList parts = values[0].split(QLatin1Char('x'));
-    if (parts.size() != 2) {
+    const std::optional<QSize> size = windowSize(values[0]);
+    if (!size) {
         complain(QStringLiteral("--resize takes WIDTHxHEIGHT"));
         return false;
     }
-    context.window->resize(parts[0].toInt(), parts[1].toInt());
+    context.window->resize(*size);
     return true;
 }
 

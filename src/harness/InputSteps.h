@@ -17,6 +17,8 @@ bool drag(StepContext &context, const QStringList &values);
 bool keys(StepContext &context, const QStringList &values);
 bool resize(StepContext &context, const QStringList &values);
 bool acceptsAppState(const QStringList &values);
+// WIDTHxHEIGHT, both whole numbers above zero.
+bool acceptsSize(const QStringList &values);
 bool appState(StepContext &context, const QStringList &values);
 
 } // namespace orvu::harness

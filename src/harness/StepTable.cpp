@@ -183,6 +183,7 @@ constexpr std::array options{
     HarnessOption{
         .name = "--resize",
         .values = "WxH",
+        .accepts = &acceptsSize,
         .run = &resize,
         .help = "ask for a window size",
     },

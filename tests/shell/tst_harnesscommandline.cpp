@@ -102,6 +102,10 @@ private Q_SLOTS:
                                      << "  --settle-ms MS";
         QTest::newRow("not an answer") << split("--owner-check maybe") << "--owner-check does not take maybe"
                                        << "  --owner-check allow|deny";
+        QTest::newRow("a size without its height") << split("--resize 80x") << "--resize does not take 80x"
+                                                   << "  --resize WxH";
+        QTest::newRow("a size of nothing") << split("--resize 0x600") << "--resize does not take 0x600"
+                                           << "  --resize WxH";
         QTest::newRow("a clock that stands still") << split("--clock-speed 0") << "--clock-speed does not take 0"
                                                    << "  --clock-speed N";
     }
