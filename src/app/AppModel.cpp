@@ -130,22 +130,22 @@ void AppModel::forwardAreaSignals()
     forward(m_lock.get(), &LockArea::configuringChanged, &AppModel::isConfiguringPrivacyLockChanged);
     forward(m_analysis.get(), &AnalysisArea::progressChanged, &AppModel::analysisProgressChanged);
     for (auto [areaSignal, signal] : std::initializer_list<std::pair<void (PresentationArea::*)(), void (AppModel::*)()>>{
-             {&PresentationArea::selectionChanged, &AppModel::selectionChanged},
-             {&PresentationArea::showingAddReportChanged, &AppModel::showingAddReportChanged},
-             {&PresentationArea::showingAddDataSheetChanged, &AppModel::showingAddDataSheetChanged},
-             {&PresentationArea::showingQuickEntryChanged, &AppModel::showingQuickEntryChanged},
-             {&PresentationArea::showingQuickChatChanged, &AppModel::showingQuickChatChanged},
-             {&PresentationArea::showingCommandPaletteChanged, &AppModel::showingCommandPaletteChanged},
-             {&PresentationArea::showingProfileSetupChanged, &AppModel::showingProfileSetupChanged},
-             {&PresentationArea::providerPickerReportChanged, &AppModel::providerPickerReportChanged},
-             {&PresentationArea::connectionProviderChanged, &AppModel::connectionProviderChanged},
-             {&PresentationArea::consentRequestChanged, &AppModel::consentRequestChanged},
-             {&PresentationArea::previewDataChanged, &AppModel::previewDataChanged},
-             {&PresentationArea::previewTitleChanged, &AppModel::previewTitleChanged},
-             {&PresentationArea::previewKindChanged, &AppModel::previewKindChanged},
-             {&PresentationArea::showingPreviewChanged, &AppModel::showingPreviewChanged},
-             {&PresentationArea::reviewingDataSheetChanged, &AppModel::reviewingDataSheetChanged},
-             {&PresentationArea::markerCorrectionChanged, &AppModel::markerCorrectionChanged}})
+             {&PresentationArea::sectionChanged, &AppModel::selectionChanged},
+             {&PresentationArea::addReportChanged, &AppModel::showingAddReportChanged},
+             {&PresentationArea::addSheetChanged, &AppModel::showingAddDataSheetChanged},
+             {&PresentationArea::quickEntryChanged, &AppModel::showingQuickEntryChanged},
+             {&PresentationArea::quickChatChanged, &AppModel::showingQuickChatChanged},
+             {&PresentationArea::paletteChanged, &AppModel::showingCommandPaletteChanged},
+             {&PresentationArea::profileSetupChanged, &AppModel::showingProfileSetupChanged},
+             {&PresentationArea::pickerChanged, &AppModel::providerPickerReportChanged},
+             {&PresentationArea::connectionSheetChanged, &AppModel::connectionProviderChanged},
+             {&PresentationArea::consentChanged, &AppModel::consentRequestChanged},
+             {&PresentationArea::previewBytesChanged, &AppModel::previewDataChanged},
+             {&PresentationArea::titleChanged, &AppModel::previewTitleChanged},
+             {&PresentationArea::kindChanged, &AppModel::previewKindChanged},
+             {&PresentationArea::previewChanged, &AppModel::showingPreviewChanged},
+             {&PresentationArea::sheetReviewChanged, &AppModel::reviewingDataSheetChanged},
+             {&PresentationArea::correctionChanged, &AppModel::markerCorrectionChanged}})
         forward(m_presentation.get(), areaSignal, signal);
 }
 

@@ -22,7 +22,7 @@ void PresentationArea::setSelection(OrvuSection section)
     if (m_selection == section)
         return;
     m_selection = section;
-    Q_EMIT selectionChanged();
+    Q_EMIT sectionChanged();
 }
 
 // A later version's library: the sheets that add to it do not open, and say why.
@@ -30,36 +30,36 @@ void PresentationArea::setShowingAddReport(bool showing)
 {
     if (showing && !m_showingAddReport && m_host.refuseWhileReadOnly())
         return;
-    setFlag(m_showingAddReport, showing, &PresentationArea::showingAddReportChanged);
+    setFlag(m_showingAddReport, showing, &PresentationArea::addReportChanged);
 }
 
 void PresentationArea::setShowingAddDataSheet(bool showing)
 {
     if (showing && !m_showingAddDataSheet && m_host.refuseWhileReadOnly())
         return;
-    setFlag(m_showingAddDataSheet, showing, &PresentationArea::showingAddDataSheetChanged);
+    setFlag(m_showingAddDataSheet, showing, &PresentationArea::addSheetChanged);
 }
 
 void PresentationArea::setShowingQuickEntry(bool showing)
 {
     if (showing && !m_showingQuickEntry && m_host.refuseWhileReadOnly())
         return;
-    setFlag(m_showingQuickEntry, showing, &PresentationArea::showingQuickEntryChanged);
+    setFlag(m_showingQuickEntry, showing, &PresentationArea::quickEntryChanged);
 }
 
 void PresentationArea::setShowingQuickChat(bool showing)
 {
-    setFlag(m_showingQuickChat, showing, &PresentationArea::showingQuickChatChanged);
+    setFlag(m_showingQuickChat, showing, &PresentationArea::quickChatChanged);
 }
 
 void PresentationArea::setShowingCommandPalette(bool showing)
 {
-    setFlag(m_showingCommandPalette, showing, &PresentationArea::showingCommandPaletteChanged);
+    setFlag(m_showingCommandPalette, showing, &PresentationArea::paletteChanged);
 }
 
 void PresentationArea::setShowingProfileSetup(bool showing)
 {
-    setFlag(m_showingProfileSetup, showing, &PresentationArea::showingProfileSetupChanged);
+    setFlag(m_showingProfileSetup, showing, &PresentationArea::profileSetupChanged);
 }
 
 void PresentationArea::setShowingPreview(bool showing)
@@ -67,7 +67,7 @@ void PresentationArea::setShowingPreview(bool showing)
     if (m_showingPreview == showing)
         return;
     m_showingPreview = showing;
-    Q_EMIT showingPreviewChanged();
+    Q_EMIT previewChanged();
     // The decrypted original is held only while the sheet shows it.
     if (!showing && m_previewData)
         setPreviewBytes(std::nullopt);
@@ -78,43 +78,43 @@ void PresentationArea::setMarkerCorrection(std::optional<QVariantMap> correction
     if (m_markerCorrection == correction)
         return;
     m_markerCorrection = std::move(correction);
-    Q_EMIT markerCorrectionChanged();
+    Q_EMIT correctionChanged();
 }
 
 void PresentationArea::setProviderPickerReport(std::optional<HealthReport> report)
 {
     m_providerPickerReport = std::move(report);
-    Q_EMIT providerPickerReportChanged();
+    Q_EMIT pickerChanged();
 }
 
 void PresentationArea::setConnectionProvider(std::optional<AIProvider> provider)
 {
     m_connectionProvider = provider;
-    Q_EMIT connectionProviderChanged();
+    Q_EMIT connectionSheetChanged();
 }
 
 void PresentationArea::setConsentRequest(std::optional<AnalysisRequest> request)
 {
     m_consentRequest = std::move(request);
-    Q_EMIT consentRequestChanged();
+    Q_EMIT consentChanged();
 }
 
 void PresentationArea::setPreviewBytes(std::optional<QByteArray> data)
 {
     m_previewData = std::move(data);
-    Q_EMIT previewDataChanged();
+    Q_EMIT previewBytesChanged();
 }
 
 void PresentationArea::setPreviewTitle(const QString &title)
 {
     m_previewTitle = title;
-    Q_EMIT previewTitleChanged();
+    Q_EMIT titleChanged();
 }
 
 void PresentationArea::setPreviewKind(HealthReportSourceKind kind)
 {
     m_previewKind = kind;
-    Q_EMIT previewKindChanged();
+    Q_EMIT kindChanged();
 }
 
 void PresentationArea::setReviewingDataSheet(std::optional<HealthDataSheet> sheet)
@@ -122,7 +122,7 @@ void PresentationArea::setReviewingDataSheet(std::optional<HealthDataSheet> shee
     if (m_reviewingDataSheet == sheet)
         return;
     m_reviewingDataSheet = std::move(sheet);
-    Q_EMIT reviewingDataSheetChanged();
+    Q_EMIT sheetReviewChanged();
 }
 
 } // namespace orvu::app

@@ -69,22 +69,22 @@ public:
     std::optional<QUuid> takeHistoryFocus() { return std::exchange(m_historyFocus, std::nullopt); }
 
 Q_SIGNALS:
-    void selectionChanged();
-    void showingAddReportChanged();
-    void showingAddDataSheetChanged();
-    void showingQuickEntryChanged();
-    void showingQuickChatChanged();
-    void showingCommandPaletteChanged();
-    void showingProfileSetupChanged();
-    void providerPickerReportChanged();
-    void connectionProviderChanged();
-    void consentRequestChanged();
-    void previewDataChanged();
-    void previewTitleChanged();
-    void previewKindChanged();
-    void showingPreviewChanged();
-    void reviewingDataSheetChanged();
-    void markerCorrectionChanged();
+    void sectionChanged();
+    void addReportChanged();
+    void addSheetChanged();
+    void quickEntryChanged();
+    void quickChatChanged();
+    void paletteChanged();
+    void profileSetupChanged();
+    void pickerChanged();
+    void connectionSheetChanged();
+    void consentChanged();
+    void previewBytesChanged();
+    void titleChanged();
+    void kindChanged();
+    void previewChanged();
+    void sheetReviewChanged();
+    void correctionChanged();
 
 private:
     // Sets `flag` and announces it through `changed` when it differs.
