@@ -6,6 +6,7 @@
 #include "app/AnalysisArea.h"
 #include "app/AppModelHost.h"
 #include "app/ChatArea.h"
+#include "app/ExtractionQueue.h"
 #include "app/LockArea.h"
 #include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
@@ -51,6 +52,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     m_lock = std::make_unique<LockArea>(*m_host);
     m_analysis = std::make_unique<AnalysisArea>(*m_host, *m_providers);
     m_presentation = std::make_unique<PresentationArea>(*m_host);
+    m_extraction = std::make_unique<ExtractionQueue>(*m_host, *m_settings);
     forwardAreaSignals();
     m_writer = std::make_shared<LibraryWriter>(m_ports.vault, m_ports.keyring);
     // Connected before any view can connect, so the values built off the GUI thread are out of
@@ -129,6 +131,8 @@ void AppModel::forwardAreaSignals()
     forward(m_lock.get(), &LockArea::unlockErrorChanged, &AppModel::privacyUnlockErrorChanged);
     forward(m_lock.get(), &LockArea::configuringChanged, &AppModel::isConfiguringPrivacyLockChanged);
     forward(m_analysis.get(), &AnalysisArea::progressChanged, &AppModel::analysisProgressChanged);
+    forward(m_extraction.get(), &ExtractionQueue::scanningChanged, &AppModel::scanningReportIDChanged);
+    forward(m_extraction.get(), &ExtractionQueue::progressChanged, &AppModel::scanProgressChanged);
     for (auto [areaSignal, signal] : std::initializer_list<std::pair<void (PresentationArea::*)(), void (AppModel::*)()>>{
              {&PresentationArea::sectionChanged, &AppModel::selectionChanged},
              {&PresentationArea::addReportChanged, &AppModel::showingAddReportChanged},
@@ -463,11 +467,7 @@ void AppModel::cancelInFlightOperations()
 {
     m_chat->stopRequest();
 
-    m_scanOperation.cancel();
-    setScanningReportUuid(std::nullopt);
-    setScanProgress(QString());
-    m_queuedScans.clear();
-    m_importBatches.clear();
+    m_extraction->cancelOperations();
 
     m_analysis->cancelOperations();
 
@@ -520,7 +520,6 @@ QVariant AppModel::vaultStatusMessage() const { return view::textValue(m_vaultSt
 
 
 QVariant AppModel::toast() const { return view::textValue(m_toast); }
-QVariant AppModel::scanningReportID() const { return view::idValue(m_scanningReportID); }
 
 
 // --- writers for QML (presentation state) ------------------------------------------------------------
@@ -638,18 +637,6 @@ void AppModel::setToastText(std::optional<QString> toast)
 {
     m_toast = std::move(toast);
     Q_EMIT toastChanged();
-}
-
-void AppModel::setScanningReportUuid(std::optional<QUuid> id)
-{
-    m_scanningReportID = id;
-    Q_EMIT scanningReportIDChanged();
-}
-
-void AppModel::setScanProgress(const QString &progress)
-{
-    m_scanProgress = progress;
-    Q_EMIT scanProgressChanged();
 }
 
 void AppModel::refreshDerived()

@@ -66,6 +66,7 @@ struct AppModelTestAccess;
 class AnalysisArea;
 class ChatArea;
 class CoordinatorHost;
+class ExtractionQueue;
 class LockArea;
 class PresentationArea;
 class ProviderArea;
@@ -516,7 +517,7 @@ public:
     QVariant toast() const;
     QString analysisProgress() const;
     QVariant scanningReportID() const;
-    QString scanProgress() const { return m_scanProgress; }
+    QString scanProgress() const;
     QVariant isConnectingProvider() const;
     QVariant connectionError() const;
     QVariant connectionIssue() const;
@@ -596,7 +597,7 @@ public:
     std::optional<AIProvider> connectionProviderValue() const;
     std::optional<AIProvider> isConnectingProviderValue() const;
     const std::optional<ProviderAPIError> &connectionIssueValue() const;
-    std::optional<QUuid> scanningReportUuid() const { return m_scanningReportID; }
+    std::optional<QUuid> scanningReportUuid() const;
     const std::optional<HealthDataSheet> &reviewingDataSheetValue() const;
     const std::optional<QByteArray> &previewBytes() const;
     const std::optional<QByteArray> &profilePhotoBytes() const;
@@ -916,46 +917,6 @@ private:
     // file's reason (its summary replaces the banner).
     void sayImportSaveFailure(const Operation &operation);
 
-    // --- extraction (AppModel_Extraction.cpp) -------------------------------------------------------------
-    // A request for an extraction: the section to open when it is saved, and the section shown
-    // when it was asked for (the window moves only while the user is still there).
-    struct ScanRequest
-    {
-        QUuid reportID;
-        OrvuSection navigateTo = OrvuSection::today;
-        OrvuSection requestedFrom = OrvuSection::today;
-        // The import batch the record came in with: the batch, not the extraction, moves the
-        // window and speaks.
-        std::shared_ptr<ImportBatch> batch;
-    };
-    // `requestedFrom`: the section shown now, unless given.
-    void scanReport(const QUuid &reportID, OrvuSection navigateTo,
-                    std::optional<OrvuSection> requestedFrom = std::nullopt, std::shared_ptr<ImportBatch> batch = {});
-    // A record of the batch no longer waits for its extraction (ended, failed or gone); the batch
-    // ends once nothing more is awaited.
-    void settleBatchRecord(const std::shared_ptr<ImportBatch> &batch, const QUuid &reportID);
-    // Ends the batch when every file has landed and no extraction is awaited: its toast (with the
-    // batch's refused files and their reasons) and the one move of the window. Returns whether it
-    // ended.
-    bool finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch);
-    void finishScan(const QUuid &reportID);
-    void runNextQueuedScan();
-    // One report's extraction, from the stored original to the saved scan.
-    QCoro::Task<void> runScan(Operation operation, HealthReport report, ScanRequest request);
-    // Takes the report off the queue and stops its extraction if it is the one running (no toast,
-    // nothing written). Deleting a report calls this, then runNextQueuedScan() when it is done.
-    void stopScanning(const QUuid &reportID);
-    // Opens a stored original off the GUI thread (validated path, read, decrypt). Throws what the
-    // vault throws, or CancellationError when the executor shuts down first. The two helpers hold
-    // no Ports copy while they wait: a waiting task must not keep the executor alive.
-    static QCoro::Task<QByteArray> loadStoredReport(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
-                                                    QString encryptedPath);
-    // The page-linked text of a record's bytes, read off the GUI thread; the token stops it
-    // between pages and steps (CancellationError). Throws what intake throws.
-    static QCoro::Task<ExtractedPDFText> extractRecordText(ExecutorPort &executor, std::shared_ptr<IntakePort> intake,
-                                                           QByteArray data, HealthReportSourceKind kind,
-                                                           OCRProcessingMode mode, CancellationToken cancellation);
-
     // --- plan actions, exports, deletion (AppModel_Actions.cpp) ---------------------------------------------
     QString scopedActionID(const QString &actionID) const;
     // The file name a trend export proposes: the title (or "Orvu Trend") with " Trend.png",
@@ -982,8 +943,6 @@ private:
     void setIsLoadingWorkspace(bool loading);
     void setVaultStatusText(std::optional<QString> message);
     void setToastText(std::optional<QString> toast);
-    void setScanningReportUuid(std::optional<QUuid> id);
-    void setScanProgress(const QString &progress);
 
     // Recomputes the derived values after one of their inputs changed (the records, the
     // selected report, the profile name, the vault state, the connected providers, the
@@ -1032,8 +991,6 @@ private:
     bool m_isLoadingWorkspace = false;
     std::optional<QString> m_vaultStatusMessage;
     std::optional<QString> m_toast;
-    std::optional<QUuid> m_scanningReportID;
-    QString m_scanProgress;
     QString m_searchQuery;
 
     // The list models over the published lists (children of the coordinator).
@@ -1073,13 +1030,10 @@ private:
     QSet<QUuid> m_missingOriginals;
     // Set at construction when the vault refuses to be opened (see VaultPort::refusal).
     QString m_vaultRefusal;
-    QList<ScanRequest> m_queuedScans;
     // Resumed when the newest import ends (the next one waits on it).
     std::shared_ptr<Suspension> m_importTurn;
     // Where the running import hands its refusal (imports run one at a time), or none: a toast.
     std::shared_ptr<QString> m_importRefusal;
-    // The import batches not yet ended (a lock or deleting everything drops them).
-    QList<std::shared_ptr<ImportBatch>> m_importBatches;
     // Saving: the writer, whether a write is on its way on the executor, the sequence numbers of
     // the newest state handed over, written and failed, and who waits for a save's outcome.
     std::shared_ptr<LibraryWriter> m_writer;
@@ -1106,7 +1060,6 @@ private:
     QStringList m_removingOriginals;
 
     // Operation families (handle = the slot's running task, identifier = the slot's current id).
-    OperationSlot m_scanOperation;            // identifier: the scanning report
     OperationSlot m_workspaceLoadOperation;                 // checked by generation only
     // The pending clear of sensitive clipboard text and the change count it waits on.
     OperationSlot m_clipboardClearOperation;
@@ -1120,6 +1073,7 @@ private:
     std::unique_ptr<LockArea> m_lock;
     std::unique_ptr<AnalysisArea> m_analysis;
     std::unique_ptr<PresentationArea> m_presentation;
+    std::unique_ptr<ExtractionQueue> m_extraction;
 };
 
 } // namespace orvu::app

@@ -33,6 +33,7 @@ public:
         return m_model.persistThenSay(std::move(savedToast), std::move(afterSave));
     }
     bool persist() override { return m_model.persist(); }
+    QCoro::Task<bool> persistAndWait() override { return m_model.persistAndWait(); }
     bool requireLoadedWorkspace() override { return m_model.requireLoadedWorkspace(); }
     bool refuseWhileReadOnly() override { return m_model.refuseWhileReadOnly(); }
 

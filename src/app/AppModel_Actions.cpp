@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/AnalysisArea.h"
+#include "app/ExtractionQueue.h"
 #include "app/PresentationArea.h"
 
 #include "app/ViewValues.h"
@@ -241,7 +242,7 @@ void AppModel::deleteReport(const QString &reportID)
 
     // Its running work stops first; results still on their way find their request gone.
     m_analysis->dropRun(*id);
-    stopScanning(*id);
+    m_extraction->stop(*id);
 
     QList<HealthReport> reports = m_reports;
     reports.removeIf([&](const HealthReport &entry) { return entry.id == *id; });
@@ -268,7 +269,7 @@ void AppModel::deleteReport(const QString &reportID)
                           },
                           reportDeletedToast(), reportNotDeletedToast});
     // A queue held back by the cancelled extraction moves on.
-    runNextQueuedScan();
+    m_extraction->runNext();
 }
 
 QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)

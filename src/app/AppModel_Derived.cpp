@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 
+#include "app/ExtractionQueue.h"
 #include "app/ProviderArea.h"
 
 #include "app/ViewValues.h"
@@ -303,7 +304,7 @@ void AppModel::perform(const ReviewItem &item)
     case ReviewItemKind::Case::scanReport:
     case ReviewItemKind::Case::retryScan:
         if (const auto id = kind.reportID())
-            scanReport(*id, OrvuSection::review);
+            m_extraction->scan(*id, OrvuSection::review);
         break;
     case ReviewItemKind::Case::retryAnalysis:
         if (const auto id = kind.reportID())

@@ -8,7 +8,7 @@
 
 #include "app/AppModel.h"
 
-#include "app/PresentationArea.h"
+#include "app/ExtractionQueue.h"
 
 #include "app/ChosenFile.h"
 #include "app/RecordFingerprint.h"
@@ -329,13 +329,13 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url, std::
         // The batch moves the window and speaks once its records' extraction has ended.
         ++batch->imported;
         batch->awaited.insert(report.id);
-        scanReport(report.id, OrvuSection::biomarkers, batch->startedFrom, batch);
+        m_extraction->scan(report.id, OrvuSection::biomarkers, batch->startedFrom, batch);
         co_return true;
     }
     setSelection(toView(OrvuSection::records));
     showToast(text::capitalized(importLabel(report.sourceKind))
               + QStringLiteral(" encrypted. Local extraction is starting."));
-    scanReport(report.id, OrvuSection::biomarkers);
+    m_extraction->scan(report.id, OrvuSection::biomarkers);
     co_return true;
 }
 
@@ -467,105 +467,15 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
     co_return true;
 }
 
-// --- import batches ---------------------------------------------------------------------------------
-
-namespace {
-
-// "18 records imported: 272 values found, 3 of them to review in Review", and what else the batch met, a
-// sentence each: where the values of records without a report date are, and where the values
-// are when the window did not go there; then, on lines of their own, the refused files with
-// their reasons (a count of them when the batch has none to list).
-QString batchToast(const AppModel::ImportBatch &batch, std::optional<OrvuSection> elsewhere)
-{
-    const auto count = [](qint64 n, const QString &one, const QString &many) {
-        return Fmt::number(double(n), 0) + QLatin1Char(' ') + (n == 1 ? one : many);
-    };
-    QString text = count(batch.imported, QStringLiteral("record imported"), QStringLiteral("records imported"));
-    if (batch.values > 0) {
-        text += QStringLiteral(": ") + count(batch.values, QStringLiteral("value found"), QStringLiteral("values found"));
-        if (batch.toReview > 0)
-            text += QStringLiteral(", ") + Fmt::number(double(batch.toReview), 0)
-                + (batch.values == 1 ? QStringLiteral(" to review in Review") : QStringLiteral(" of them to review in Review"));
-    } else {
-        text += QStringLiteral(", no values found");
-    }
-    QStringList more;
-    if (batch.undatedRecords > 0)
-        more << (batch.undatedRecords == 1 ? QStringLiteral("1 record has no report date: its ")
-                                           : QStringLiteral("%1 records have no report date: their ")
-                                                 .arg(Fmt::number(double(batch.undatedRecords), 0)))
-                    + count(batch.undatedValues, QStringLiteral("value is"), QStringLiteral("values are"))
-                    + QStringLiteral(" listed on ") + (batch.undatedRecords == 1 ? QStringLiteral("its card") : QStringLiteral("their cards"))
-                    + QStringLiteral(" in Records and stay out of History");
-    if (batch.unread > 0)
-        more << QStringLiteral("Local extraction failed for ")
-                    + count(batch.unread, QStringLiteral("record"), QStringLiteral("records"));
-    if (batch.refusalSummary.isEmpty() && batch.refused > 0)
-        more << count(batch.refused, QStringLiteral("file was not imported"), QStringLiteral("files were not imported"));
-    if (elsewhere && batch.chartable > 0)
-        more << QStringLiteral("Open %1 to see them").arg(rawValue(*elsewhere));
-    if (!more.isEmpty())
-        text += QStringLiteral(". ") + more.join(QStringLiteral(". ")) + QLatin1Char('.');
-    if (!batch.refusalSummary.isEmpty())
-        text += QLatin1Char('\n') + batch.refusalSummary;
-    return text;
-}
-
-} // namespace
-
 std::shared_ptr<AppModel::ImportBatch> AppModel::beginImportBatch()
 {
-    auto batch = std::make_shared<ImportBatch>();
-    batch->startedFrom = m_presentation->selection();
-    m_importBatches.append(batch);
-    return batch;
+    return m_extraction->beginBatch();
 }
 
 void AppModel::endImportBatch(const std::shared_ptr<ImportBatch> &batch, qint64 refusals,
                               const QString &refusalSummary)
 {
-    if (!batch)
-        return;
-    batch->landed = true;
-    batch->refused = refusals;
-    batch->refusalSummary = refusalSummary;
-    if (!finishBatchIfDone(batch) && !refusalSummary.isEmpty())
-        showToast(refusalSummary);
-}
-
-void AppModel::settleBatchRecord(const std::shared_ptr<ImportBatch> &batch, const QUuid &reportID)
-{
-    if (!batch || !batch->awaited.remove(reportID))
-        return;
-    finishBatchIfDone(batch);
-}
-
-bool AppModel::finishBatchIfDone(const std::shared_ptr<ImportBatch> &batch)
-{
-    // A batch dropped by a lock or the deletion of everything ends without a word.
-    if (!batch->landed || !batch->awaited.isEmpty() || !m_importBatches.removeOne(batch))
-        return false;
-    // Nothing stored: the refusals say it all.
-    if (batch->imported == 0) {
-        if (!batch->refusalSummary.isEmpty())
-            showToast(batch->refusalSummary);
-        return true;
-    }
-    // Biomarkers shows the dated values and the sheets; the values of records without a report
-    // date are listed on their cards in Records.
-    const OrvuSection target = batch->chartable > 0 ? OrvuSection::biomarkers : OrvuSection::records;
-    const OrvuSection shown = m_presentation->selection();
-    const bool moves = shown == batch->startedFrom || shown == target;
-    if (moves && shown != target) {
-        setSelection(toView(target));
-        // Extractions asked for where this move came from were asked for where the person is now.
-        for (ScanRequest &waiting : m_queuedScans) {
-            if (waiting.requestedFrom == shown)
-                waiting.requestedFrom = target;
-        }
-    }
-    showToast(batchToast(*batch, moves ? std::nullopt : std::optional(target)));
-    return true;
+    m_extraction->endBatch(batch, refusals, refusalSummary);
 }
 
 } // namespace orvu::app

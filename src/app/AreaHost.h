@@ -58,6 +58,9 @@ public:
     // persist(), and once that save is on disk, `afterSave` and then the toast `savedToast` (none
     // when it is empty). Returns what persist() returned.
     virtual bool persistThenSay(QString savedToast, std::function<void()> afterSave) = 0;
+    // persist(), ending when that save has been written (true) or has failed and rolled back
+    // (false).
+    virtual QCoro::Task<bool> persistAndWait() = 0;
     // True when a library is loaded that this version may change; otherwise false, after saying
     // why (nothing while privacy-locked).
     virtual bool requireLoadedWorkspace() = 0;

@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "HandClock.h"
 #include "app/AppModel.h"
+#include "app/ExtractionQueue.h"
 #include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
 
@@ -96,8 +97,8 @@ struct AppModelTestAccess
     // What deleting a report does to the extraction queue: stop it, then start the next.
     static void stopScanningForDeletion(AppModel &model, const QUuid &reportID)
     {
-        model.stopScanning(reportID);
-        model.runNextQueuedScan();
+        model.m_extraction->stop(reportID);
+        model.m_extraction->runNext();
     }
     static void setConsentRequest(AppModel &model, AnalysisRequest request)
     {
