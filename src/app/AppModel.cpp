@@ -10,6 +10,7 @@
 #include "app/LockArea.h"
 #include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
+#include "app/ReviewArea.h"
 #include "app/SettingsArea.h"
 
 #include "app/Suspension.h"
@@ -53,6 +54,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     m_analysis = std::make_unique<AnalysisArea>(*m_host, *m_providers);
     m_presentation = std::make_unique<PresentationArea>(*m_host);
     m_extraction = std::make_unique<ExtractionQueue>(*m_host, *m_settings);
+    m_review = std::make_unique<ReviewArea>(*m_host, *m_presentation);
     forwardAreaSignals();
     m_writer = std::make_shared<LibraryWriter>(m_ports.vault, m_ports.keyring);
     // Connected before any view can connect, so the values built off the GUI thread are out of

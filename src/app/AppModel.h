@@ -70,6 +70,7 @@ class ExtractionQueue;
 class LockArea;
 class PresentationArea;
 class ProviderArea;
+class ReviewArea;
 class SettingsArea;
 class Suspension;
 
@@ -777,10 +778,6 @@ private:
     // items may be left (`keyringCleared` false).
     static QString everythingDeletedText(bool keyringCleared, const QStringList &leftovers);
     void announceEverythingDeleted(bool keyringCleared, const QStringList &leftovers);
-    // The report and value position of a local extraction's value the user is about to change;
-    // none (and the reason said) when the library is read-only or the value is not there.
-    std::optional<std::pair<qsizetype, qsizetype>> changeableLocalValue(const QString &reportID,
-                                                                        const QString &valueKey);
     void setLibraryReadOnly(bool readOnly);
     void setOriginalsInVault(LocalEncryptedStore::OriginalsInVault originals);
     // Hands the current state to the writer (with the originals its save records as to be
@@ -1074,6 +1071,7 @@ private:
     std::unique_ptr<AnalysisArea> m_analysis;
     std::unique_ptr<PresentationArea> m_presentation;
     std::unique_ptr<ExtractionQueue> m_extraction;
+    std::unique_ptr<ReviewArea> m_review;
 };
 
 } // namespace orvu::app

@@ -28,9 +28,22 @@ public:
     void setSelection(OrvuSection section) override { m_model.setSelection(AppModel::toView(section)); }
     void refreshDerived() override { m_model.refreshDerived(); }
 
+    const QList<HealthDataSheet> &dataSheetList() const override { return m_model.m_dataSheets; }
+    std::optional<qsizetype> dataSheetIndex(const QUuid &id) const override { return m_model.dataSheetIndex(id); }
+    void setDataSheetList(QList<HealthDataSheet> sheets) override { m_model.setDataSheetList(std::move(sheets)); }
+    const QList<ManualMeasurement> &measurementList() const override { return m_model.m_measurements; }
+    void setMeasurementList(QList<ManualMeasurement> measurements) override
+    {
+        m_model.setMeasurementList(std::move(measurements));
+    }
+
     bool persistThenSay(QString savedToast, std::function<void()> afterSave) override
     {
         return m_model.persistThenSay(std::move(savedToast), std::move(afterSave));
+    }
+    bool persistRemovalThenSay(QString savedToast) override
+    {
+        return m_model.persistThenSay(std::move(savedToast), {}, /*removesRecords=*/true);
     }
     bool persist() override { return m_model.persist(); }
     QCoro::Task<bool> persistAndWait() override { return m_model.persistAndWait(); }

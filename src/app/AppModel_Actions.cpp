@@ -1,4 +1,4 @@
-// Plan actions, exports, the preview and deletion.
+// Plan actions, exports, the preview and deleting a report or a data sheet.
 
 #include "app/AppModel.h"
 
@@ -270,6 +270,30 @@ void AppModel::deleteReport(const QString &reportID)
                           reportDeletedToast(), reportNotDeletedToast});
     // A queue held back by the cancelled extraction moves on.
     m_extraction->runNext();
+}
+
+void AppModel::deleteDataSheet(const QString &sheetID)
+{
+    const auto id = view::parseID(sheetID);
+    const auto index = id ? dataSheetIndex(*id) : std::nullopt;
+    if (!index)
+        return;
+    if (!requireLoadedWorkspace())
+        return;
+    const HealthDataSheet sheet = m_dataSheets.at(*index);
+
+    QList<HealthDataSheet> sheets = m_dataSheets;
+    sheets.removeAt(*index);
+    setDataSheetList(std::move(sheets));
+    // The library is written on the executor; the original goes once it is no longer named.
+    finishRecordDeletion({sheet.encryptedPath,
+                          [this, sheet, index = *index] {
+                              QList<HealthDataSheet> restored = m_dataSheets;
+                              restored.insert(std::min(index, restored.size()), sheet);
+                              setDataSheetList(std::move(restored));
+                          },
+                          QStringLiteral("Data sheet removed from %1.").arg(wording::thisComputer()),
+                          QStringLiteral("The data sheet could not be deleted.")});
 }
 
 QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)

@@ -1,88 +1,17 @@
-// Reviewing an analysis and correcting its markers.
+// Review and correction, and the data sheets and measurements: the coordinator's members over
+// ReviewArea.
 
 #include "app/AppModel.h"
 
 #include "app/PresentationArea.h"
-
+#include "app/ReviewArea.h"
 #include "app/ViewValues.h"
-#include "intake/DecimalText.h"
-#include "model/RawEnum.h"
-#include "model/TextRules.h"
-
-#include <algorithm>
 
 namespace orvu::app {
 
-namespace {
-
-const QString editedLimitation = QStringLiteral(
-    "One or more marker fields were manually edited in Orvu and should be checked against the original record.");
-const QString markerNotFoundToast = QStringLiteral("The selected marker could not be edited.");
-const QString invalidNumberToast = QStringLiteral("Enter a valid numeric value.");
-const QString markerUpdatedToast =
-    QStringLiteral("Marker updated. Review this provider result again before relying on it.");
-constexpr double editedConfidenceCeiling = 0.7;
-
-// A provider as the views pass it: a Provider value (or its number), a raw value, or null.
-std::optional<AIProvider> providerFromView(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QString)
-        return fromRawValue<AIProvider>(value.toString());
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    if (!ok || number < 0 || number >= int(allCases<AIProvider>().size()))
-        return std::nullopt;
-    return AIProvider(number);
-}
-
-// A whole base-10 integer: an optional sign, then ASCII digits only, within the 64-bit range.
-std::optional<qint64> readPage(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    const qsizetype start = (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-')) ? 1 : 0;
-    if (start == text.size())
-        return std::nullopt;
-    for (qsizetype i = start; i < text.size(); ++i)
-        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-// Ascending by code point (not by UTF-16 unit), duplicates removed.
-QStringList sortedByCodePoint(QStringList texts)
-{
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    return texts;
-}
-
-} // namespace
-
 void AppModel::verifyAnalysis(const QString &reportID, const QVariant &provider)
 {
-    const std::optional<QUuid> id = view::parseID(reportID);
-    const std::optional<qsizetype> index = id ? reportIndex(*id) : std::nullopt;
-    if (!index || refuseWhileReadOnly())
-        return;
-    QList<HealthReport> reports = m_reports;
-    HealthReport &report = reports[*index];
-    const std::optional<AIProvider> chosen =
-        provider.isNull() ? report.selectedProvider : providerFromView(provider);
-    if (!chosen)
-        return;
-
-    if (report.analysis(*chosen))
-        report.verifiedProviders.insert(*chosen);
-    report.errorMessage.reset();
-    setReportList(std::move(reports));
-
-    (void)persistThenSay(provider::displayName(*chosen) + QStringLiteral(" values marked as reviewed against the original."));
+    m_review->verifyAnalysis(reportID, provider);
 }
 
 bool AppModel::updateMarker(const QString &reportID, Provider provider, const QString &markerID, const QString &name,
@@ -90,76 +19,8 @@ bool AppModel::updateMarker(const QString &reportID, Provider provider, const QS
                             const QString &referenceText, const QString &laboratoryFlag,
                             const QString &explanation, const QString &sourcePageText)
 {
-    if (refuseWhileReadOnly())
-        return false;
-    const AIProvider analysisProvider = fromView(provider);
-    const std::optional<QUuid> id = view::parseID(reportID);
-    const std::optional<qsizetype> index = id ? reportIndex(*id) : std::nullopt;
-
-    QList<HealthReport> reports = m_reports;
-    HealthReport *report = index ? &reports[*index] : nullptr;
-    ProviderAnalysis *entry = nullptr;
-    if (report) {
-        for (ProviderAnalysis &candidate : report->analyses) {
-            if (candidate.provider == analysisProvider) {
-                entry = &candidate;
-                break;
-            }
-        }
-    }
-    LabMarker *marker = nullptr;
-    if (entry) {
-        for (LabMarker &candidate : entry->analysis.markers) {
-            if (candidate.id() == markerID) {
-                marker = &candidate;
-                break;
-            }
-        }
-    }
-    if (!marker) {
-        showToast(markerNotFoundToast);
-        return false;
-    }
-    // The typed number, read by the rule for every typed number (always finite). An empty field
-    // removes the marker's number (the old value stays stored beside the mark); a text that does
-    // not read is refused, so that a mistyped value never silently drops the marker from its
-    // range map and exports.
-    const QString typedNumber = text::trimmed(numericText);
-    const std::optional<double> number = decimal::readTyped(typedNumber);
-    if (!typedNumber.isEmpty() && !number) {
-        showToast(invalidNumberToast);
-        return false;
-    }
-
-    const QString newName = text::trimmed(name);
-    if (!newName.isEmpty())
-        marker->name = newName;
-    const QString newResult = text::trimmed(resultText);
-    if (!newResult.isEmpty())
-        marker->resultText = newResult;
-    if (number) {
-        marker->numericValue = *number;
-        marker->hasNumericValue = true;
-    } else {
-        marker->hasNumericValue = false;
-    }
-    marker->unit = text::trimmed(unit);
-    marker->referenceText = text::trimmed(referenceText);
-    marker->laboratoryFlag = text::trimmed(laboratoryFlag);
-    marker->explanation = text::trimmed(explanation);
-    if (const std::optional<qint64> page = readPage(text::trimmed(sourcePageText)))
-        marker->sourcePage = *page;
-    marker->confidence = std::min(marker->confidence, editedConfidenceCeiling);
-
-    MedicalAnalysis &analysis = entry->analysis;
-    analysis.extractionConfidence = std::min(analysis.extractionConfidence, editedConfidenceCeiling);
-    analysis.limitations = sortedByCodePoint(analysis.limitations + QStringList{editedLimitation});
-
-    report->verifiedProviders.remove(analysisProvider);
-    report->selectedProvider = analysisProvider;
-    setReportList(std::move(reports));
-
-    return persistThenSay(markerUpdatedToast);
+    return m_review->updateMarker(reportID, fromView(provider), markerID, name, resultText, numericText, unit,
+                                  referenceText, laboratoryFlag, explanation, sourcePageText);
 }
 
 QVariant AppModel::markerCorrection() const
@@ -168,25 +29,39 @@ QVariant AppModel::markerCorrection() const
     return correction ? QVariant(*correction) : view::null();
 }
 
-void AppModel::setMarkerCorrection(const QVariant &correction)
+void AppModel::setMarkerCorrection(const QVariant &correction) { m_review->setMarkerCorrection(correction); }
+
+bool AppModel::confirmLocalValue(const QString &reportID, const QString &valueKey)
 {
-    std::optional<QVariantMap> value;
-    if (!correction.isNull() && correction.isValid()) {
-        // A later version's library: the correction sheet does not open, and says why.
-        if (refuseWhileReadOnly())
-            return;
-        const QVariantMap map = correction.toMap();
-        const QString reportID = map.value(QStringLiteral("reportID")).toString();
-        const QString provider = map.value(QStringLiteral("provider")).toString();
-        const QString markerKey = map.value(QStringLiteral("markerKey")).toString();
-        const bool local = provider == QLatin1String("ocr");
-        if (!view::parseID(reportID) || (!local && !fromRawValue<AIProvider>(provider)) || markerKey.isEmpty())
-            return;
-        value = QVariantMap{{QStringLiteral("reportID"), reportID},
-                            {QStringLiteral("provider"), provider},
-                            {QStringLiteral("markerKey"), markerKey}};
-    }
-    m_presentation->setMarkerCorrection(std::move(value));
+    return m_review->confirmLocalValue(reportID, valueKey);
 }
+
+bool AppModel::updateLocalValue(const QString &reportID, const QString &valueKey, const QString &name,
+                                const QString &resultText, const QString &numericText, const QString &unit,
+                                const QString &sourcePageText)
+{
+    return m_review->updateLocalValue(reportID, valueKey, name, resultText, numericText, unit, sourcePageText);
+}
+
+void AppModel::showLocalTrend(const QString &reportID) { m_review->showLocalTrend(reportID); }
+std::optional<QUuid> AppModel::takeHistoryFocus() { return m_presentation->takeHistoryFocus(); }
+
+void AppModel::reviewDataSheet(const QString &sheetID) { m_review->reviewDataSheet(sheetID); }
+void AppModel::markDataSheetReviewed(const QString &sheetID) { m_review->markDataSheetReviewed(sheetID); }
+
+bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &markerID, const QString &name,
+                                     const QString &resultText, const QString &unit, const QVariant &observedAt)
+{
+    return m_review->updateDataSheetMarker(sheetID, markerID, name, resultText, unit, observedAt);
+}
+
+bool AppModel::addMeasurement(Measurement kind, const QString &name, const QString &valueText,
+                              const QString &secondaryValueText, const QString &unit, const QDateTime &observedAt,
+                              const QString &note)
+{
+    return m_review->addMeasurement(fromView(kind), name, valueText, secondaryValueText, unit, observedAt, note);
+}
+
+void AppModel::deleteMeasurement(const QString &measurementID) { m_review->deleteMeasurement(measurementID); }
 
 } // namespace orvu::app

@@ -9,7 +9,9 @@
 
 #include "app/Operations.h"
 #include "app/Ports.h"
+#include "model/DataSheet.h"
 #include "model/HealthReport.h"
+#include "model/Measurement.h"
 #include "model/RequestValues.h"
 
 #include <QList>
@@ -51,6 +53,14 @@ public:
     // the connected providers, …).
     virtual void refreshDerived() = 0;
 
+    // --- the data sheets and measurements ---------------------------------------------------------
+    virtual const QList<HealthDataSheet> &dataSheetList() const = 0;
+    // The position of the data sheet with this identifier in dataSheetList(), or none.
+    virtual std::optional<qsizetype> dataSheetIndex(const QUuid &id) const = 0;
+    virtual void setDataSheetList(QList<HealthDataSheet> sheets) = 0;
+    virtual const QList<ManualMeasurement> &measurementList() const = 0;
+    virtual void setMeasurementList(QList<ManualMeasurement> measurements) = 0;
+
     // --- saving and refusing ---------------------------------------------------------------------
     // Saves the workspace state (off the GUI thread); a failed save rolls the state back to the
     // last saved one and says so. False when nothing is loaded or this save already failed.
@@ -61,6 +71,9 @@ public:
     // persist(), ending when that save has been written (true) or has failed and rolled back
     // (false).
     virtual QCoro::Task<bool> persistAndWait() = 0;
+    // persistThenSay() without an afterwards, for a change that removes records: the save leaves
+    // no copy of them in the previous library.
+    virtual bool persistRemovalThenSay(QString savedToast) = 0;
     // True when a library is loaded that this version may change; otherwise false, after saying
     // why (nothing while privacy-locked).
     virtual bool requireLoadedWorkspace() = 0;

@@ -1,13 +1,10 @@
-// Data sheets and hand-entered measurements.
+// Reviewing a data sheet and correcting its rows, and the measurements entered by hand.
 
-#include "app/AppModel.h"
+#include "app/ReviewArea.h"
 
 #include "app/PresentationArea.h"
-
 #include "app/ViewValues.h"
 #include "intake/DecimalText.h"
-#include "model/PlatformWording.h"
-#include "model/RawEnum.h"
 #include "model/TextRules.h"
 
 #include <QRegularExpression>
@@ -79,41 +76,41 @@ std::optional<QDateTime> optionalDate(const QVariant &value)
 
 } // namespace
 
-void AppModel::reviewDataSheet(const QString &sheetID)
+void ReviewArea::reviewDataSheet(const QString &sheetID)
 {
     const auto id = view::parseID(sheetID);
-    const auto index = id ? dataSheetIndex(*id) : std::nullopt;
-    m_presentation->setReviewingDataSheet(index ? std::optional(m_dataSheets.at(*index)) : std::nullopt);
+    const auto index = id ? m_host.dataSheetIndex(*id) : std::nullopt;
+    m_presentation.setReviewingDataSheet(index ? std::optional(m_host.dataSheetList().at(*index)) : std::nullopt);
 }
 
-void AppModel::markDataSheetReviewed(const QString &sheetID)
+void ReviewArea::markDataSheetReviewed(const QString &sheetID)
 {
     const auto id = view::parseID(sheetID);
-    const auto index = id ? dataSheetIndex(*id) : std::nullopt;
+    const auto index = id ? m_host.dataSheetIndex(*id) : std::nullopt;
     if (!index)
         return;
-    if (!requireLoadedWorkspace())
+    if (!m_host.requireLoadedWorkspace())
         return;
 
-    QList<HealthDataSheet> sheets = m_dataSheets;
+    QList<HealthDataSheet> sheets = m_host.dataSheetList();
     sheets[*index].isReviewed = true;
-    sheets[*index].reviewedAt = m_ports.clock->now();
-    setDataSheetList(std::move(sheets));
-    if (!persistThenSay(QStringLiteral("Data rows marked as reviewed against the original sheet.")))
+    sheets[*index].reviewedAt = m_host.ports().clock->now();
+    m_host.setDataSheetList(std::move(sheets));
+    if (!m_host.persistThenSay(QStringLiteral("Data rows marked as reviewed against the original sheet."), {}))
         return;
-    m_presentation->setReviewingDataSheet(std::nullopt);
+    m_presentation.setReviewingDataSheet(std::nullopt);
 }
 
-bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &markerID, const QString &name,
-                                     const QString &resultText, const QString &unit, const QVariant &observedAt)
+bool ReviewArea::updateDataSheetMarker(const QString &sheetID, const QString &markerID, const QString &name,
+                                       const QString &resultText, const QString &unit, const QVariant &observedAt)
 {
     const auto id = view::parseID(sheetID);
-    const auto sheetIndex = id ? dataSheetIndex(*id) : std::nullopt;
+    const auto sheetIndex = id ? m_host.dataSheetIndex(*id) : std::nullopt;
     if (!sheetIndex) {
-        showToast(sourceValueMissing);
+        m_host.showToast(sourceValueMissing);
         return false;
     }
-    const QList<SheetBiomarker> &rows = m_dataSheets.at(*sheetIndex).biomarkers;
+    const QList<SheetBiomarker> &rows = m_host.dataSheetList().at(*sheetIndex).biomarkers;
     qsizetype rowIndex = -1;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows.at(i).id() == markerID) {
@@ -122,30 +119,30 @@ bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &mark
         }
     }
     if (rowIndex < 0) {
-        showToast(sourceValueMissing);
+        m_host.showToast(sourceValueMissing);
         return false;
     }
 
     const QString cutName = cut(name, rowNameLimit);
     const QString cutResult = cut(resultText, rowResultLimit);
     if (cutName.isEmpty() || cutResult.isEmpty()) {
-        showToast(unreadableRow);
+        m_host.showToast(unreadableRow);
         return false;
     }
     const auto value = rowNumber(cutResult);
     if (!value) {
-        showToast(unreadableRow);
+        m_host.showToast(unreadableRow);
         return false;
     }
     const auto date = optionalDate(observedAt);
-    if (date && *date > m_ports.clock->now().addSecs(futureToleranceSeconds)) {
-        showToast(futureObservation);
+    if (date && *date > m_host.ports().clock->now().addSecs(futureToleranceSeconds)) {
+        m_host.showToast(futureObservation);
         return false;
     }
-    if (!requireLoadedWorkspace())
+    if (!m_host.requireLoadedWorkspace())
         return false;
 
-    QList<HealthDataSheet> sheets = m_dataSheets;
+    QList<HealthDataSheet> sheets = m_host.dataSheetList();
     HealthDataSheet &sheet = sheets[*sheetIndex];
     SheetBiomarker &row = sheet.biomarkers[rowIndex];
     row.name = cutName;
@@ -160,46 +157,22 @@ bool AppModel::updateDataSheetMarker(const QString &sheetID, const QString &mark
     row.observedAt = date ? std::optional(view::writtenFromWallClock(*date)) : std::nullopt;
     sheet.isReviewed = false;
     sheet.reviewedAt.reset();
-    setDataSheetList(std::move(sheets));
-    if (!persistThenSay(QStringLiteral("Source row updated. Review the sheet again before it enters trends.")))
+    m_host.setDataSheetList(std::move(sheets));
+    if (!m_host.persistThenSay(
+            QStringLiteral("Source row updated. Review the sheet again before it enters trends."), {}))
         return false;
 
-    const auto updated = dataSheetIndex(*id);
-    m_presentation->setReviewingDataSheet(updated ? std::optional(m_dataSheets.at(*updated)) : std::nullopt);
+    const auto updated = m_host.dataSheetIndex(*id);
+    m_presentation.setReviewingDataSheet(updated ? std::optional(m_host.dataSheetList().at(*updated)) : std::nullopt);
     return true;
 }
 
-void AppModel::deleteDataSheet(const QString &sheetID)
+bool ReviewArea::addMeasurement(MeasurementKind kind, const QString &name, const QString &valueText,
+                                const QString &secondaryValueText, const QString &unit, const QDateTime &observedAt,
+                                const QString &note)
 {
-    const auto id = view::parseID(sheetID);
-    const auto index = id ? dataSheetIndex(*id) : std::nullopt;
-    if (!index)
-        return;
-    if (!requireLoadedWorkspace())
-        return;
-    const HealthDataSheet sheet = m_dataSheets.at(*index);
-
-    QList<HealthDataSheet> sheets = m_dataSheets;
-    sheets.removeAt(*index);
-    setDataSheetList(std::move(sheets));
-    // The library is written on the executor; the original goes once it is no longer named.
-    finishRecordDeletion({sheet.encryptedPath,
-                          [this, sheet, index = *index] {
-                              QList<HealthDataSheet> restored = m_dataSheets;
-                              restored.insert(std::min(index, restored.size()), sheet);
-                              setDataSheetList(std::move(restored));
-                          },
-                          QStringLiteral("Data sheet removed from %1.").arg(wording::thisComputer()),
-                          QStringLiteral("The data sheet could not be deleted.")});
-}
-
-bool AppModel::addMeasurement(Measurement kindValue, const QString &name, const QString &valueText,
-                              const QString &secondaryValueText, const QString &unit, const QDateTime &observedAt,
-                              const QString &note)
-{
-    const MeasurementKind kind = fromView(kindValue);
     const auto refuse = [this](const QString &message) {
-        showToast(message);
+        m_host.showToast(message);
         return false;
     };
 
@@ -212,7 +185,7 @@ bool AppModel::addMeasurement(Measurement kindValue, const QString &name, const 
         if (!secondary)
             return refuse(QStringLiteral("Enter both systolic and diastolic values."));
     }
-    const QDateTime now = m_ports.clock->now();
+    const QDateTime now = m_host.ports().clock->now();
     if (!observedAt.isValid() || observedAt > now.addSecs(futureToleranceSeconds))
         return refuse(futureObservation);
     if (*value < 0 && kind != MeasurementKind::custom)
@@ -227,7 +200,7 @@ bool AppModel::addMeasurement(Measurement kindValue, const QString &name, const 
     const QString cutName = cut(name, measurementNameLimit);
     if (kind == MeasurementKind::custom && cutName.isEmpty())
         return refuse(QStringLiteral("Name this custom measurement."));
-    if (!requireLoadedWorkspace())
+    if (!m_host.requireLoadedWorkspace())
         return false;
 
     ManualMeasurement measurement;
@@ -241,22 +214,22 @@ bool AppModel::addMeasurement(Measurement kindValue, const QString &name, const 
     measurement.note = cut(note, measurementNoteLimit);
     measurement.createdAt = now;
 
-    QList<ManualMeasurement> measurements = m_measurements;
+    QList<ManualMeasurement> measurements = m_host.measurementList();
     measurements.prepend(measurement);
-    setMeasurementList(std::move(measurements));
-    return persistThenSay(QStringLiteral("Measurement added to your timeline."));
+    m_host.setMeasurementList(std::move(measurements));
+    return m_host.persistThenSay(QStringLiteral("Measurement added to your timeline."), {});
 }
 
-void AppModel::deleteMeasurement(const QString &measurementID)
+void ReviewArea::deleteMeasurement(const QString &measurementID)
 {
-    if (!requireLoadedWorkspace())
+    if (!m_host.requireLoadedWorkspace())
         return;
     const auto id = view::parseID(measurementID);
-    QList<ManualMeasurement> measurements = m_measurements;
+    QList<ManualMeasurement> measurements = m_host.measurementList();
     if (id)
         measurements.removeIf([&](const ManualMeasurement &measurement) { return measurement.id == *id; });
-    setMeasurementList(std::move(measurements));
-    (void)persistThenSay(QStringLiteral("Measurement removed."), {}, /*removesRecords=*/true);
+    m_host.setMeasurementList(std::move(measurements));
+    (void)m_host.persistRemovalThenSay(QStringLiteral("Measurement removed."));
 }
 
 } // namespace orvu::app
