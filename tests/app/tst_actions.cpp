@@ -1,9 +1,9 @@
 // Plan actions, exports, the preview of originals and deletion: against the real vault on disk,
 // the test session's keyring and the real settings file; the save dialog answers through gates.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
 #include "SecretTool.h"
-#include "TestPorts.h"
 #include "model/Json.h"
 #include "vault/FileSystemError.h"
 #include "vault/KeychainStore.h"
@@ -59,22 +59,17 @@ QVariantList glucoseSeries()
 
 } // namespace
 
-class TestActions : public QObject
+class TestActions : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
     OrvuState m_library;
-
-    AppModel &model() { return *m_model; }
 
     void startWith(const OrvuState &state)
     {
         m_library = state;
         m_ports->vault->saveState(state);
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         QVERIFY(Access::isWorkspaceLoaded(model()));
     }
     OrvuState storedLibrary() { return m_ports->vault->loadStateWithRecovery().state; }
@@ -101,16 +96,12 @@ class TestActions : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
         for (AIProvider provider : allCases<AIProvider>())
             KeychainStore::deleteCredential(provider);
     }
@@ -374,8 +365,7 @@ private Q_SLOTS:
         startWith(OrvuState::empty());
         OrvuState library = sampleLibrary();
         library.reports.append(storedReport(fixture(file), HealthReportSourceKind(kind), false));
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        loadLibrary(library);
 
         model().previewReport(json::uuidText(library.reports.last().id));
         QVERIFY(model().showingPreview());
@@ -456,8 +446,7 @@ private Q_SLOTS:
         const HealthReport doomed = storedReport(fixture(QStringLiteral("text-report.pdf")), HealthReportSourceKind::pdf, false);
         const HealthReport analysed = storedReport(fixture(QStringLiteral("lab-screen.png")), HealthReportSourceKind::image, true);
         library.reports = {doomed, library.reports[0], analysed};
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        loadLibrary(library);
         model().setSelectedReportID(json::uuidText(doomed.id));
         const QString sealed = m_ports->vault->validatedVaultFilePath(doomed.encryptedPath);
         QVERIFY(QFile::exists(sealed));
@@ -492,8 +481,7 @@ private Q_SLOTS:
         OrvuState library = sampleLibrary();
         const HealthReport doomed = storedReport(fixture(QStringLiteral("text-report.pdf")), HealthReportSourceKind::pdf, false);
         library.reports.prepend(doomed);
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        loadLibrary(library);
         const QString sealed = m_ports->vault->validatedVaultFilePath(doomed.encryptedPath);
 
         m_ports->executor->setMode(TestExecutor::Mode::holdWork);
@@ -532,8 +520,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(doomedHere));
         QVERIFY(!QFile::exists(doomed.encryptedPath));
 
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         QCOMPARE(model().reportList(), library.reports);
 
         model().previewReport(json::uuidText(kept.id));

@@ -3,14 +3,13 @@
 // the keyring (the test session's Secret Service) and intake are the real ones, and every record
 // is a real document sealed in the vault.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "ai/ProviderAPIError.h"
 #include "ai/ProviderTransport.h"
 #include "app/RealPorts.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
-#include "vault/KeychainStore.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -57,13 +56,10 @@ ProviderAPIError providerError(int status)
 
 } // namespace
 
-class TestAnalysis : public QObject
+class TestAnalysis : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-    AppModel &model() { return *m_model; }
     FakeProviders &providers() { return *m_ports->providers; }
     // The executor the next coordinator gets instead of the test's own.
     std::shared_ptr<ExecutorPort> m_executor;
@@ -88,16 +84,14 @@ class TestAnalysis : public QObject
         app::Ports ports = m_ports->ports();
         if (m_executor)
             ports.executor = m_executor;
-        m_model = std::make_unique<AppModel>(ports);
-        settle();
+        startModel(ports);
         // On the real executor the model's own opening of the (still empty) vault finishes on a
         // worker thread; the library given below must not be replaced by it afterwards.
         if (m_executor)
             QTRY_VERIFY_WITH_TIMEOUT(!model().isLoadingWorkspace(), 30000);
         OrvuState state;
         state.reports = reports;
-        m_ports->vault->saveState(state);
-        Access::load(model(), state);
+        loadLibrary(state);
         for (AIProvider provider : connected)
             QVERIFY(model().connectedProviderSet().contains(provider));
     }
@@ -128,9 +122,7 @@ private Q_SLOTS:
     void init()
     {
         m_executor.reset();
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
@@ -138,8 +130,7 @@ private Q_SLOTS:
         m_model.reset();
         for (AIProvider provider : allCases<AIProvider>())
             m_ports->keyring->deleteCredential(provider);
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     // --- the cloud run -----------------------------------------------------------------------------

@@ -2,16 +2,15 @@
 // runtime stand in on loopback, the record is a real PDF sealed in the real vault, and the keys
 // are in the test session's keyring.
 
+#include "CoordinatorTest.h"
 #include "LoopbackServer.h"
 #include "ProviderStub.h"
 #include "Records.h"
 #include "ReplyFixtures.h"
-#include "TestPorts.h"
 #include "ai/ProviderAPIError.h"
 #include "app/RealPorts.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
-#include "vault/KeychainStore.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -85,13 +84,9 @@ void collectDecoded(const QJsonValue &value, QList<QByteArray> &found)
 
 } // namespace
 
-class TestAnalysisProviders : public QObject
+class TestAnalysisProviders : public QObject, CoordinatorTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-    AppModel &model() { return *m_model; }
 
     // A coordinator on the real provider clients pointed at `server`, with `provider` connected
     // and one sealed two-page PDF loaded.
@@ -113,25 +108,21 @@ class TestAnalysisProviders : public QObject
         options.geminiBaseURL = server.url();
         Ports ports = m_ports->ports();
         ports.providers = makeRealProviders(options);
-        m_model = std::make_unique<AppModel>(ports);
-        settle();
+        startModel(ports);
 
         HealthReport target = report(QStringLiteral("Blood panel.pdf"));
         target.encryptedPath = m_ports->vault->storeReport(fixture(QStringLiteral("text-report.pdf")), target.id);
         target.pageCount = 2;
         OrvuState state;
         state.reports = {target};
-        m_ports->vault->saveState(state);
-        Access::load(model(), state);
+        loadLibrary(state);
         return target;
     }
 
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
@@ -139,8 +130,7 @@ private Q_SLOTS:
         m_model.reset();
         for (AIProvider provider : allCases<AIProvider>())
             m_ports->keyring->deleteCredential(provider);
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     void eachProviderFamilyAnalysesARealRecord_data()

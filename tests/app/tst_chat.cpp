@@ -2,8 +2,8 @@
 // carries and the label that announces it. Providers answer through gates; credentials and
 // connection flags live in the test session's keyring and a real settings file.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 
 #include "ai/LocalModelService.h"
 #include "ai/ProviderAPIError.h"
@@ -59,13 +59,10 @@ QStringList texts(const QList<ChatMessage> &messages)
 
 } // namespace
 
-class TestChat : public QObject
+class TestChat : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-    AppModel &model() { return *m_model; }
     FakeProviders &providers() { return *m_ports->providers; }
 
     // A coordinator whose `connected` providers passed their connection test: the flag is
@@ -73,7 +70,7 @@ class TestChat : public QObject
     void start(const QList<AIProvider> &connected, AIProvider chatProvider, const OrvuState &library = {})
     {
         m_model.reset();
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
         for (AIProvider provider : connected) {
             m_ports->settings->setValue(QStringLiteral("orvu.") + rawValue(provider)
                                             + QStringLiteral(".connectionVerified"),
@@ -81,8 +78,7 @@ class TestChat : public QObject
             if (!provider::isLocal(provider))
                 m_ports->keyring->saveCredential(QStringLiteral("key-") + rawValue(provider), provider);
         }
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         for (AIProvider provider : connected)
             QVERIFY2(model().connectedProviderSet().contains(provider), qPrintable(rawValue(provider)));
         Access::load(model(), library);
@@ -108,7 +104,7 @@ private Q_SLOTS:
             for (AIProvider provider : allCases<AIProvider>())
                 m_ports->keyring->deleteCredential(provider);
         }
-        m_ports.reset();
+        closePorts();
     }
 
     // --- sending ---------------------------------------------------------------------------------

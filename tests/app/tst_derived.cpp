@@ -2,11 +2,10 @@
 // next best action, search hits, the dashboard, the timeline) and the navigation operations,
 // on the real vault, the real settings file and the test session's keyring.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "insights/PlanActions.h"
 #include "model/Json.h"
-#include "vault/KeychainStore.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -87,14 +86,9 @@ QString idText(const QUuid &id)
 
 } // namespace
 
-class TestDerived : public QObject
+class TestDerived : public QObject, CoordinatorTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-
-    AppModel &model() { return *m_model; }
 
     // A coordinator whose library `state` was loaded; `connected` local providers passed their
     // connection test earlier (as the settings remember it).
@@ -102,10 +96,8 @@ class TestDerived : public QObject
     {
         if (connected)
             m_ports->settings->setValue(QStringLiteral("orvu.ollama.connectionVerified"), true);
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
-        m_ports->vault->saveState(state);
-        Access::load(model(), state);
+        startModel();
+        loadLibrary(state);
         // The review inbox (and the next best action with it) is built once control returns to
         // the event loop.
         QTRY_VERIFY(model().computedReviewItems().has_value());
@@ -120,16 +112,12 @@ class TestDerived : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     // --- the selected report and the counts -----------------------------------------------------------

@@ -2,12 +2,11 @@
 // the real vault, read by the real processor (Poppler, Tesseract); the executor holds the work
 // where the order of events matters, so the test decides what finishes when.
 
+#include "CoordinatorTest.h"
 #include "DocumentFixtures.h"
 #include "HostileDocuments.h"
 #include "Records.h"
 #include "intake/ReportDocumentError.h"
-#include "TestPorts.h"
-#include "vault/KeychainStore.h"
 #include "vault/SecureStoreError.h"
 
 #include <QFile>
@@ -33,25 +32,19 @@ QString idText(const QUuid &id) { return id.toString(QUuid::WithoutBraces); }
 
 } // namespace
 
-class TestExtraction : public QObject
+class TestExtraction : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
     std::unique_ptr<QTemporaryDir> m_chosen;
     // Every report that started extraction, in order.
     QList<QUuid> m_started;
 
-    AppModel &model() { return *m_model; }
-
     // A coordinator with `library` loaded; from then on the executor holds work when `hold`.
     void start(const OrvuState &library = OrvuState(), bool hold = true)
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        startModel();
+        loadLibrary(library);
         if (hold)
             m_ports->executor->setMode(TestExecutor::Mode::holdWork);
         connect(m_model.get(), &AppModel::scanningReportIDChanged, this, [this] {
@@ -109,19 +102,16 @@ class TestExtraction : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
         m_chosen = std::make_unique<QTemporaryDir>();
         m_started.clear();
-        QVERIFY(m_ports->folder.isValid() && m_chosen->isValid());
+        QVERIFY(m_chosen->isValid());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
         m_chosen.reset();
-        KeychainStore::deleteVaultKey();
     }
 
     // Each kind of record through the real processor, from import to the saved scan.
@@ -534,8 +524,7 @@ private Q_SLOTS:
         }
         OrvuState library;
         library.reports = {record};
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        loadLibrary(library);
 
         model().scanReport(idText(record.id), AppModel::Section::History);
         settle();
@@ -572,8 +561,7 @@ private Q_SLOTS:
         record.localScanError = QStringLiteral("The file could not be read.");
         OrvuState library;
         library.reports = {record};
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        loadLibrary(library);
 
         model().scanReport(idText(record.id), AppModel::Section::Review);
         settle();

@@ -3,9 +3,9 @@
 // deeply nested typed value. Each case shows why it is refused (or that it recovered) and leaves
 // both library files as they were; a refused vault also refuses every save.
 
+#include "CoordinatorTest.h"
 #include "PermissionChecks.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "app/RealPorts.h"
 #include "model/Json.h"
 #include "vault/KeychainStore.h"
@@ -105,12 +105,9 @@ QByteArray nestedVariantValue(int depth)
 
 } // namespace
 
-class HostileVaultTest : public QObject
+class HostileVaultTest : public QObject, CoordinatorTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
 
     QString root() const { return m_ports->dataFolder() + QStringLiteral("/Orvu"); }
     QString library() const { return root() + QStringLiteral("/library.orvu"); }
@@ -128,9 +125,7 @@ private Q_SLOTS:
     void init()
     {
         KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
         // A library of 3 reports, 2 sheets and 5 measurements, beside an older copy (2, 2, 2) from
         // before the newest report and measurements were added.
         const LocalEncryptedStore store(m_ports->dataFolder());
@@ -153,8 +148,7 @@ private Q_SLOTS:
             if (!QFileInfo(path).isSymLink())
                 ::chmod(QFile::encodeName(path).constData(), 0700);
         }
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     void openingShowsWhyAndKeepsTheLibrary_data()
@@ -273,8 +267,7 @@ private Q_SLOTS:
         {
             // As the user: root's way past permission bits is set aside.
             const PermissionChecks checked;
-            m_model = std::make_unique<AppModel>(m_ports->ports());
-            settle();
+            startModel();
             QVERIFY(!m_model->isLoadingWorkspace());
 
             QString actual;
@@ -366,8 +359,7 @@ private Q_SLOTS:
         store.saveState(state);
         forgetCachedKey();
 
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         QCOMPARE(m_model->reportList().size(), 3);
         QString deletedID;
         if (kind == QLatin1String("report")) {
@@ -391,8 +383,7 @@ private Q_SLOTS:
         file.close();
         forgetCachedKey();
 
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         QVERIFY(m_model->isLocalVaultReady());
         QVERIFY(m_model->vaultStatusText().value_or(QString()).startsWith(
             QStringLiteral("Orvu recovered the encrypted library from its last known-good local state. The "

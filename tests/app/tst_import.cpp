@@ -1,10 +1,10 @@
 // Importing records and data sheets: real files on disk (the intake fixtures, files made here,
 // FIFOs, devices and links), the real intake, the real vault and the test session's keyring.
 
+#include "CoordinatorTest.h"
 #include "DocumentFixtures.h"
 #include "HostileDocuments.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "app/ChosenFile.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/ReportDocumentError.h"
@@ -75,22 +75,17 @@ QByteArray sheetFixture()
 
 } // namespace
 
-class TestImport : public QObject
+class TestImport : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
     std::unique_ptr<QTemporaryDir> m_chosen; // where the user's files lie, away from the vault
-
-    AppModel &model() { return *m_model; }
 
     // A coordinator with an empty library loaded; extraction work waits for the test.
     void start()
     {
         m_ports->executor->setMode(TestExecutor::Mode::holdWork);
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         m_ports->executor->runAll(); // the start-up's look at the empty vault
         Access::load(model(), OrvuState());
     }
@@ -137,18 +132,15 @@ class TestImport : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
         m_chosen = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_ports->folder.isValid() && m_chosen->isValid());
+        QVERIFY(m_chosen->isValid());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
         m_chosen.reset();
-        KeychainStore::deleteVaultKey();
     }
 
     void recordsOfEveryKindAreSealedAndListed_data()
@@ -306,8 +298,7 @@ private Q_SLOTS:
         legacy.contentFingerprint.reset();
         OrvuState library;
         library.reports = {legacy};
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        loadLibrary(library);
         QVERIFY(m_ports->executor->runUntilDone(model().importHealthRecord(url(path))));
         QCOMPARE(model().reportList().size(), 2);
     }
@@ -886,8 +877,7 @@ private Q_SLOTS:
     void nothingIsImportedWhileTheLibraryIsNotLoaded()
     {
         m_ports->executor->setMode(TestExecutor::Mode::holdWork);
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         Access::setWorkspaceLoaded(model(), false);
         const QString path = copyFixture(QStringLiteral("text-report.pdf"), QStringLiteral("report.pdf"));
         const int keysBefore = m_ports->keyring->keyCreations();

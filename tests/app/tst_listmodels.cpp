@@ -2,10 +2,9 @@
 // smallest signals for each change of the list, and one dataChanged when one record changes (an
 // extraction ending on report 7 of 200, through the real vault and processor).
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "model/RawEnum.h"
-#include "vault/KeychainStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -52,43 +51,33 @@ QStringList rowIDs(const QAbstractItemModel &model)
 
 } // namespace
 
-class TestListModels : public QObject
+class TestListModels : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
-
-    AppModel &model() { return *m_model; }
 
     void start(const OrvuState &library)
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         for (QAbstractItemModel *list : std::initializer_list<QAbstractItemModel *>{
                  model().reports(), model().dataSheets(), model().measurements(), model().reviewItems(),
                  model().chatMessages()})
             m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 list, QAbstractItemModelTester::FailureReportingMode::QtTest));
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        loadLibrary(library);
     }
 
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
         m_testers.clear();
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     // Each change of the list gives the smallest signals, and the rows end as the list.
@@ -174,8 +163,7 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i)
             library.reports.append(report(QStringLiteral("report-%1.pdf").arg(i), i % 3 == 1));
         library.measurements = sampleLibrary().measurements;
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         ReportListModel *reports = model().reports();
         QAbstractItemModelTester tester(reports, QAbstractItemModelTester::FailureReportingMode::QtTest);
         RowSpies spies(reports);
@@ -187,8 +175,7 @@ private Q_SLOTS:
         connect(reports, &QAbstractItemModel::rowsInserted, this,
                 [&] { rowsWhenAnnounced.append(reports->rowCount()); });
         QSignalSpy selection(&model(), &AppModel::selectedReportIDChanged);
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        loadLibrary(library);
 
         QCOMPARE(spies.inserted.size(), 1);
         QCOMPARE(spies.inserted.constFirst().at(1).toInt(), 0);

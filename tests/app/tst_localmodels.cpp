@@ -2,10 +2,10 @@
 // with the real client, the real settings file and the test session's keyring; the rules for
 // superseded work with gates.
 
+#include "CoordinatorTest.h"
 #include "LoopbackServer.h"
 #include "OllamaStub.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "ai/LocalModelService.h"
 #include "app/RealPorts.h"
 #include "vault/KeychainStore.h"
@@ -38,14 +38,10 @@ LoopbackServer::Handler ollama(const Tags &tags)
 
 } // namespace
 
-class TestLocalModels : public QObject
+class TestLocalModels : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-
-    AppModel &model() { return *m_model; }
     FakeProviders &providers() { return *m_ports->providers; }
 
     // A coordinator whose Ollama is configured at `endpoint`, on the real clients or the fakes.
@@ -55,8 +51,7 @@ class TestLocalModels : public QObject
         Ports ports = m_ports->ports();
         if (realClients)
             ports.providers = makeRealProviders();
-        m_model = std::make_unique<AppModel>(ports);
-        settle();
+        startModel(ports);
         Access::load(model(), OrvuState());
     }
     QVariant stored(const QString &key)
@@ -79,17 +74,14 @@ class TestLocalModels : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
         KeychainStore::deleteCredential(AIProvider::ollama);
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
         KeychainStore::deleteCredential(AIProvider::ollama);
-        KeychainStore::deleteVaultKey();
     }
 
     // --- listing ---------------------------------------------------------------------------------

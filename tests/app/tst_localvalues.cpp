@@ -3,12 +3,11 @@
 // both are saved to the real vault and clear the mark, after which the value joins its series'
 // line. A report's "OCR trend" opens History on its own series.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/LocalValues.h"
 #include "model/Json.h"
-#include "vault/KeychainStore.h"
 
 #include <QTest>
 
@@ -59,23 +58,17 @@ HealthReport thyroidReport()
 
 Q_DECLARE_METATYPE(Typed)
 
-class TestLocalValues : public QObject
+class TestLocalValues : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-    AppModel &model() { return *m_model; }
-
     void start(const QList<HealthReport> &reports)
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         OrvuState state;
         state.reports = reports;
         state.profileName = QStringLiteral("Sam");
-        m_ports->vault->saveState(state);
-        Access::load(model(), state);
+        loadLibrary(state);
     }
 
     HealthReport saved(int index) { return m_ports->vault->loadStateWithRecovery().state.reports.at(index); }
@@ -85,16 +78,12 @@ class TestLocalValues : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     // The inbox names the report's marked values; its button opens the report's page.

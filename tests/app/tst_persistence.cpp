@@ -1,8 +1,8 @@
 // Saving the workspace after a change, and the rollback when a save fails: against the real
 // vault on disk and the test session's keyring.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "app/RealPorts.h"
 #include "model/Json.h"
 #include "vault/FileSystemError.h"
@@ -75,22 +75,15 @@ QString fillUp(const QString &folder)
 
 } // namespace
 
-class TestPersistence : public QObject
+class TestPersistence : public QObject, CoordinatorTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-
-    AppModel &model() { return *m_model; }
 
     // A coordinator whose library `state` was loaded (and is on disk).
     void startWith(const OrvuState &state)
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
-        m_ports->vault->saveState(state);
-        Access::load(model(), state);
+        startModel();
+        loadLibrary(state);
     }
 
 public:
@@ -104,16 +97,12 @@ public:
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     void aSaveWritesTheCurrentStateAndRemembersIt()
@@ -192,8 +181,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(bool, ready);
 
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         if (storedData)
             m_ports->vault->saveState(sampleLibrary());
         if (key != QLatin1String("present"))
@@ -426,8 +414,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<bool>, analysed);
         QFETCH(int, expected);
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         OrvuState state;
         for (qsizetype i = 0; i < analysed.size(); ++i)
             state.reports.append(report(QStringLiteral("r%1.pdf").arg(i), analysed.at(i)));
@@ -443,8 +430,7 @@ private Q_SLOTS:
 
     void applyingAStateAnnouncesEachSavedValueThatChanged()
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         QSignalSpy name(&model(), &AppModel::clientNameChanged);
         QSignalSpy reports(&model(), &AppModel::reportsChanged);
         QSignalSpy sheets(&model(), &AppModel::dataSheetsChanged);
@@ -593,8 +579,7 @@ private Q_SLOTS:
         const QByteArray onDisk = fileBytes(m_ports->libraryPath());
         QVERIFY(!onDisk.isEmpty());
 
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         Access::setWorkspaceLoaded(model(), false);
         Access::setClientName(model(), QStringLiteral("Typed while blocked"));
         Access::setMeasurements(model(), {measurement(70)});

@@ -2,11 +2,10 @@
 // owner check is a gated fake except in the last cases, which run the real PAM check under
 // pam_wrapper with pam_matrix in a child process; the vault and the keyring are the real ones.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "app/RealPorts.h"
 #include "model/Json.h"
-#include "vault/KeychainStore.h"
 #include "vault/PrivacyUnlockError.h"
 
 #include <QDir>
@@ -88,21 +87,17 @@ int runPamChild(int argc, char **argv)
 
 } // namespace
 
-class TestPrivacyLock : public QObject
+class TestPrivacyLock : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
     OrvuState m_library = sampleLibrary();
 
-    AppModel &model() { return *m_model; }
     FakeOwnerCheck &ownerCheck() { return *m_ports->ownerCheck; }
 
     void start()
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
     }
     // A coordinator whose library `state` is on disk and loaded.
     void startWith(const OrvuState &state)
@@ -136,17 +131,13 @@ class TestPrivacyLock : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
         m_library = sampleLibrary();
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     // --- switching on and off ----------------------------------------------------------------

@@ -1,8 +1,8 @@
 // Asking for an analysis, choosing its provider, the delayed hand-over to the consent or
 // connection sheet, and switching the analysis a report shows.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "vault/KeychainStore.h"
 
 #include <QTest>
@@ -22,16 +22,13 @@ QString idText(const QUuid &id)
 
 } // namespace
 
-class TestProviderChoice : public QObject
+class TestProviderChoice : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
     HealthReport m_first;
     HealthReport m_second;
 
-    AppModel &model() { return *m_model; }
     HandClock &clock() { return *m_ports->clock; }
 
     // Waits `step` on the hand-advanced clock and lets the woken tasks run.
@@ -53,10 +50,8 @@ class TestProviderChoice : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        QVERIFY(openPorts());
+        startModel();
         m_first = report(QStringLiteral("first.pdf"));
         m_second = report(QStringLiteral("second.pdf"), true);
         m_second.setAnalysis(analysis(QStringLiteral("6.1")), AIProvider::claude);
@@ -67,11 +62,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
         KeychainStore::deleteCredential(AIProvider::gemini);
         KeychainStore::deleteCredential(AIProvider::claude);
-        KeychainStore::deleteVaultKey();
     }
 
     void askingForAnAnalysisOpensThePicker()

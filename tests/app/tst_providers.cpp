@@ -3,11 +3,11 @@
 // consent that a passed test hands over to. Outcomes come from provider stand-ins on loopback;
 // the timing rules from gates.
 
+#include "CoordinatorTest.h"
 #include "LoopbackServer.h"
 #include "ProviderStub.h"
 #include "Records.h"
 #include "SecretTool.h"
-#include "TestPorts.h"
 #include "ai/LocalModelService.h"
 #include "ai/ProviderTransport.h"
 #include "app/RealPorts.h"
@@ -88,15 +88,12 @@ ServerReply ollamaChatReply()
 
 } // namespace
 
-class TestProviders : public QObject
+class TestProviders : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
     HealthReport m_report;
 
-    AppModel &model() { return *m_model; }
     HandClock &clock() { return *m_ports->clock; }
     FakeProviders &providers() { return *m_ports->providers; }
 
@@ -106,8 +103,7 @@ class TestProviders : public QObject
         Ports ports = m_ports->ports();
         if (real)
             ports.providers = std::move(real);
-        m_model = std::make_unique<AppModel>(ports);
-        settle();
+        startModel(ports);
         OrvuState state;
         m_report = report(QStringLiteral("blood-panel.pdf"));
         state.reports = {m_report};
@@ -144,17 +140,14 @@ class TestProviders : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
         clearKeys();
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
         clearKeys();
-        KeychainStore::deleteVaultKey();
     }
 
     // --- the key check ---------------------------------------------------------------------------

@@ -3,9 +3,8 @@
 // property of the objects it exposes is read through the meta-object and searched for the
 // library's names, values, texts and the photo.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
-#include "vault/KeychainStore.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>
@@ -113,14 +112,9 @@ QByteArray photoBytes()
 
 } // namespace
 
-class TestRecordSweep : public QObject
+class TestRecordSweep : public QObject, CoordinatorTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-
-    AppModel &model() { return *m_model; }
 
     QStringList published()
     {
@@ -132,15 +126,12 @@ class TestRecordSweep : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     void nothingOfTheLibraryIsLeft_data()
@@ -155,8 +146,7 @@ private Q_SLOTS:
         QFETCH(bool, lock);
         const OrvuState library = sentinelLibrary();
         m_ports->vault->saveState(library);
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         QVERIFY(Access::isWorkspaceLoaded(model()));
         const QString photoPath = m_ports->folder.filePath(QStringLiteral("photo.png"));
         {

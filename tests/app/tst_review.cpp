@@ -1,10 +1,9 @@
 // Marking an analysis as reviewed and correcting single markers, saved to the real vault.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
-#include "vault/KeychainStore.h"
 
 #include <QTest>
 
@@ -34,22 +33,16 @@ struct Typed
 Q_DECLARE_METATYPE(Typed)
 Q_DECLARE_METATYPE(orvu::AIProvider)
 
-class TestReview : public QObject
+class TestReview : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-    AppModel &model() { return *m_model; }
-
     void start(const QList<HealthReport> &reports)
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         OrvuState state;
         state.reports = reports;
-        m_ports->vault->saveState(state);
-        Access::load(model(), state);
+        loadLibrary(state);
     }
 
     int saves() const { return m_ports->vault->calls(FailingVault::Operation::saveState); }
@@ -83,16 +76,12 @@ class TestReview : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     // --- reviewing ---------------------------------------------------------------------------------

@@ -3,11 +3,10 @@
 // made read-only or the library changed by another program meanwhile: the change's success toast
 // never appears, only the failure's banner, and the change is rolled back.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 
 #include "model/Json.h"
-#include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
 
 #include <QScopeGuard>
@@ -62,13 +61,9 @@ HealthDataSheet unreviewedSheet()
 
 } // namespace
 
-class TestSaveToasts : public QObject
+class TestSaveToasts : public QObject, CoordinatorTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-    AppModel &model() { return *m_model; }
 
 public:
     // Before the application and any thread: a mount namespace of this process's own, where a
@@ -81,16 +76,12 @@ public:
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     void theSuccessToastFollowsTheSave_data()
@@ -133,10 +124,8 @@ private Q_SLOTS:
         OrvuState library = sampleLibrary();
         library.reports[1].verifiedProviders.clear();
         library.dataSheets = {unreviewedSheet()};
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
-        m_ports->vault->saveState(library);
-        Access::load(model(), library);
+        startModel();
+        loadLibrary(library);
         const QByteArray onDisk = fileBytes(m_ports->libraryPath());
         QVERIFY(!onDisk.isEmpty());
 

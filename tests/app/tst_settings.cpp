@@ -1,9 +1,8 @@
 // The settings file, the provider configuration, the profile name and the profile photo, with
 // the real settings file, the real vault and the test session's keyring.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
-#include "vault/KeychainStore.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -33,18 +32,13 @@ QByteArray pngBytes(int width, int height)
 
 } // namespace
 
-class TestSettings : public QObject
+class TestSettings : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-
-    AppModel &model() { return *m_model; }
     void start()
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
     }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -63,15 +57,12 @@ class TestSettings : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     void storedSettingsAreReadBack_data()

@@ -2,14 +2,13 @@
 // the test session's keyring): what an import left out is said in its toast, kept with the sheet
 // and shown on its card; a sheet's times of day stay apart in the history; a correction keeps a
 // sheet's date as written. Fixtures: tests/fixtures/sheets/make_saved_exports.py.
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "app/InsightModels.h"
 #include "app/WorkspaceModels.h"
 #include "insights/DashboardBuilder.h"
 #include "model/HealthDateParser.h"
 #include "model/Json.h"
-#include "vault/KeychainStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,22 +36,18 @@ const QString reviewTail = QStringLiteral(". Review the detected rows before usi
 
 } // namespace
 
-class TestSheetImports : public QObject
+class TestSheetImports : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
     std::unique_ptr<QTemporaryDir> m_chosen;
 
-    AppModel &model() { return *m_model; }
     OrvuState onDisk() { return m_ports->vault->loadStateWithRecovery().state; }
 
     void start()
     {
         m_ports->executor->setMode(TestExecutor::Mode::holdWork);
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         m_ports->executor->runAll();
         Access::load(model(), OrvuState());
     }
@@ -79,18 +74,15 @@ private Q_SLOTS:
 
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
         m_chosen = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_ports->folder.isValid() && m_chosen->isValid());
+        QVERIFY(m_chosen->isValid());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
         m_chosen.reset();
-        KeychainStore::deleteVaultKey();
     }
 
     // What an import left out, and why, is said in its toast, kept with the sheet in the library

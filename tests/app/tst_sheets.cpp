@@ -2,13 +2,12 @@
 // measurements, against the real vault on disk, the real sheet reader and the test session's
 // keyring. Runs a second time under a German locale: typed numbers never follow the locale.
 
+#include "CoordinatorTest.h"
 #include "ForeignLocale.h"
 #include "Records.h"
-#include "TestPorts.h"
 #include "insights/DashboardBuilder.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "model/Json.h"
-#include "vault/KeychainStore.h"
 
 #include <QFile>
 #include <QTest>
@@ -38,14 +37,10 @@ const QString rowUpdated = QStringLiteral("Source row updated. Review the sheet 
 
 } // namespace
 
-class TestSheets : public QObject
+class TestSheets : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-
-    AppModel &model() { return *m_model; }
     QDateTime now() { return m_ports->clock->now(); }
 
     // A sheet imported as the import does it: read by the real sheet reader, its bytes sealed in
@@ -69,16 +64,14 @@ class TestSheets : public QObject
     // disk. Returns the sheet.
     HealthDataSheet startWithSheet(bool reviewed = false)
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         OrvuState state = sampleLibrary();
         HealthDataSheet sheet = importedSheet(QStringLiteral("labs_excel.csv"));
         sheet.isReviewed = reviewed;
         if (reviewed)
             sheet.reviewedAt = QDateTime(QDate(2026, 2, 4), QTime(9, 0), Qt::UTC);
         state.dataSheets = {sheet};
-        m_ports->vault->saveState(state);
-        Access::load(model(), state);
+        loadLibrary(state);
         return sheet;
     }
 
@@ -98,16 +91,12 @@ class TestSheets : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     // --- review --------------------------------------------------------------------------------------
@@ -260,13 +249,11 @@ private Q_SLOTS:
     // result as it is keeps the number as stored, one that changes it reads the new text.
     void aCorrectionKeepsAWorkbookNumberAsStored()
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
         OrvuState state = sampleLibrary();
         const HealthDataSheet sheet = importedSheet(QStringLiteral("activity_daily.xlsx"));
         state.dataSheets = {sheet};
-        m_ports->vault->saveState(state);
-        Access::load(model(), state);
+        loadLibrary(state);
         const auto heartRate = std::find_if(sheet.biomarkers.cbegin(), sheet.biomarkers.cend(), [](const SheetBiomarker &row) {
             return row.name == QLatin1String("AvgHeartRate");
         });

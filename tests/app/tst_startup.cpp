@@ -1,9 +1,9 @@
 // Opening the vault at start-up, against real vault folders and the test session's keyring, and
 // the saved-credential probe that follows every load.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
 #include "SecretTool.h"
-#include "TestPorts.h"
 #include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
 #include "vault/SecretServiceBackend.h"
@@ -92,14 +92,10 @@ HealthReport analysingReport(bool withAnalysis)
 
 } // namespace
 
-class TestStartup : public QObject
+class TestStartup : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-
-    AppModel &model() { return *m_model; }
     QString vaultFolder() const { return m_ports->dataFolder() + QStringLiteral("/Orvu"); }
 
     // A library on disk, written by an earlier run; the key is then only in the keyring.
@@ -111,25 +107,20 @@ class TestStartup : public QObject
 
     void start()
     {
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
     }
 
 private Q_SLOTS:
     void init()
     {
-        KeychainStore::deleteVaultKey();
         for (AIProvider provider : allCases<AIProvider>())
             KeychainStore::deleteCredential(provider);
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
         for (AIProvider provider : allCases<AIProvider>())
             KeychainStore::deleteCredential(provider);
     }
@@ -139,8 +130,7 @@ private Q_SLOTS:
         auto counting = std::make_shared<CountingKeyring>(m_ports->keyring);
         Ports ports = m_ports->ports();
         ports.keyring = counting;
-        m_model = std::make_unique<AppModel>(ports);
-        settle();
+        startModel(ports);
 
         QCOMPARE(counting->calls, 0);
         QVERIFY(model().isLocalVaultReady());
@@ -460,8 +450,7 @@ private Q_SLOTS:
         auto counting = std::make_shared<CountingKeyring>(m_ports->keyring);
         Ports ports = m_ports->ports();
         ports.keyring = counting;
-        m_model = std::make_unique<AppModel>(ports);
-        settle();
+        startModel(ports);
 
         QVERIFY(model().isPrivacyLocked());
         QCOMPARE(counting->calls, 0);

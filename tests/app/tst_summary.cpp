@@ -1,8 +1,8 @@
 // The clinician-ready summary on the sensitive clipboard, and the hand-off prompt for a
 // provider's own chat.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 
 #include "model/ProviderPages.h"
 
@@ -74,13 +74,10 @@ OrvuState libraryOf(QList<HealthReport> reports)
 
 } // namespace
 
-class TestSummary : public QObject
+class TestSummary : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-    AppModel &model() { return *m_model; }
     FakeClipboard &clipboard() { return *m_ports->clipboard; }
 
     void load(QList<HealthReport> reports)
@@ -99,15 +96,13 @@ class TestSummary : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_ports = std::make_unique<TestPorts>();
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        QVERIFY(openPorts());
+        startModel();
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
     }
 
     // --- the summary text ---------------------------------------------------------------------------

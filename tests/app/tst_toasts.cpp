@@ -1,7 +1,7 @@
 // Toasts and the sensitive clipboard, timed with the hand-advanced clock.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -18,28 +18,23 @@ namespace {
 const QString summary = QStringLiteral("Clinician-ready summary: glucose 5.4 mmol/L");
 }
 
-class TestToasts : public QObject
+class TestToasts : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-    AppModel &model() { return *m_model; }
     HandClock &clock() { return *m_ports->clock; }
     FakeClipboard &clipboard() { return *m_ports->clipboard; }
 
 private Q_SLOTS:
     void init()
     {
-        m_ports = std::make_unique<TestPorts>();
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        QVERIFY(openPorts());
+        startModel();
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
     }
 
     // --- toasts ----------------------------------------------------------------------------------

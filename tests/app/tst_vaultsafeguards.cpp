@@ -4,10 +4,10 @@
 // aside and the user told; deleting everything names what it could not remove, and a leftover
 // never costs a later vault its key.
 
+#include "CoordinatorTest.h"
 #include "PermissionChecks.h"
 #include "Records.h"
 #include "SecretTool.h"
-#include "TestPorts.h"
 #include "VaultFiles.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
@@ -47,14 +47,10 @@ QUrl fixture(const char *path)
 
 } // namespace
 
-class TestVaultSafeguards : public QObject
+class TestVaultSafeguards : public QObject, CoordinatorTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
-
-    AppModel &model() { return *m_model; }
     QString root() const { return m_ports->dataFolder() + QStringLiteral("/Orvu"); }
     LocalEncryptedStore store() const { return LocalEncryptedStore(m_ports->dataFolder()); }
 
@@ -63,8 +59,7 @@ class TestVaultSafeguards : public QObject
         m_model.reset();
         // As a new process would: the key is read from the keyring again.
         KeychainStore::setBackend(std::make_shared<SecretServiceBackend>());
-        m_model = std::make_unique<AppModel>(m_ports->ports());
-        settle();
+        startModel();
     }
 
     // The sample library with a data sheet, each record with its sealed original, saved twice.
@@ -172,16 +167,12 @@ private Q_SLOTS:
 
     void init()
     {
-        KeychainStore::deleteVaultKey();
-        m_ports = std::make_unique<TestPorts>();
-        QVERIFY(m_ports->folder.isValid());
+        QVERIFY(openPorts());
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
-        KeychainStore::deleteVaultKey();
+        closePorts();
     }
 
     // A library a later version wrote (a key or an enumeration value this version does not know)

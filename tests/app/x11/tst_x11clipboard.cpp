@@ -3,8 +3,8 @@
 // unless it copied something itself meanwhile. Quitting takes it away at once: the program no
 // longer owns the clipboard, so there is nothing to hand to a clipboard manager on the way out.
 
+#include "CoordinatorTest.h"
 #include "Records.h"
-#include "TestPorts.h"
 
 #include "app/RealPorts.h"
 
@@ -55,12 +55,9 @@ XclipResult readClipboard(const QString &target = QStringLiteral("UTF8_STRING"))
 
 } // namespace
 
-class TestX11Clipboard : public QObject
+class TestX11Clipboard : public QObject, CoordinatorTest
 {
     Q_OBJECT
-
-    std::unique_ptr<TestPorts> m_ports;
-    std::unique_ptr<AppModel> m_model;
 
     void copySummary()
     {
@@ -82,17 +79,15 @@ private Q_SLOTS:
 
     void init()
     {
-        m_ports = std::make_unique<TestPorts>();
+        QVERIFY(openPorts());
         Ports ports = m_ports->ports();
         ports.clipboard = makeRealClipboard();
-        m_model = std::make_unique<AppModel>(ports);
-        settle();
+        startModel(ports);
     }
 
     void cleanup()
     {
-        m_model.reset();
-        m_ports.reset();
+        closePorts();
         QGuiApplication::clipboard()->clear();
     }
 
