@@ -29,16 +29,6 @@ const QString saveFailureToast = QStringLiteral("Orvu could not save the encrypt
 const QString outOfSpaceToast = QStringLiteral(
     "There is not enough free space to save the encrypted library. Free some disk space and try again.");
 
-template<typename T, typename Convert>
-QVariantList listValue(const QList<T> &items, Convert convert)
-{
-    QVariantList list;
-    list.reserve(items.size());
-    for (const T &item : items)
-        list.append(convert(item));
-    return list;
-}
-
 } // namespace
 
 AppModel::AppModel(Ports ports, QObject *parent)

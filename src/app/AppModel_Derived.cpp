@@ -20,16 +20,6 @@ namespace orvu::app {
 
 namespace {
 
-template<typename T, typename Convert>
-QVariantList listValue(const QList<T> &items, Convert convert)
-{
-    QVariantList list;
-    list.reserve(items.size());
-    for (const T &item : items)
-        list.append(convert(item));
-    return list;
-}
-
 // The chat scope a coach use case starts with.
 ChatContextScope scopeOf(HealthUseCase useCase)
 {
