@@ -6,6 +6,7 @@
 #include "app/AnalysisArea.h"
 #include "app/AppModelHost.h"
 #include "app/ChatArea.h"
+#include "app/DerivedValues.h"
 #include "app/ExtractionQueue.h"
 #include "app/LockArea.h"
 #include "app/PresentationArea.h"
@@ -15,8 +16,6 @@
 
 #include "app/Suspension.h"
 #include "app/ViewValues.h"
-#include "insights/HistoryBuilders.h"
-#include "insights/ReviewCenterBuilder.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
 #include "vault/FileSystemError.h"
@@ -45,6 +44,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     m_presentation = std::make_unique<PresentationArea>(*m_host);
     m_extraction = std::make_unique<ExtractionQueue>(*m_host, *m_settings);
     m_review = std::make_unique<ReviewArea>(*m_host, *m_presentation);
+    m_derived = std::make_unique<DerivedValues>(*m_host, *m_providers, *m_chat);
     forwardAreaSignals();
     m_writer = std::make_shared<LibraryWriter>(m_ports.vault, m_ports.keyring);
     // Connected before any view can connect, so the values built off the GUI thread are out of
@@ -52,14 +52,10 @@ AppModel::AppModel(Ports ports, QObject *parent)
     for (auto signal : {&AppModel::clientNameChanged, &AppModel::reportsChanged, &AppModel::dataSheetsChanged,
                         &AppModel::measurementsChanged, &AppModel::completedActionIDsChanged,
                         &AppModel::selectedReportIDChanged})
-        connect(this, signal, this, [this] { m_dashboard.invalidate(); });
-    connect(this, &AppModel::recordsChanged, this, [this] {
-        m_sourceLinkedPoints.invalidate();
-        m_sourceValueCount.invalidate();
-        scheduleSourceValueCount();
-    });
+        connect(this, signal, this, [this] { m_derived->dashboardInputChanged(); });
+    connect(this, &AppModel::recordsChanged, this, [this] { m_derived->recordsInputChanged(); });
     for (auto signal : {&AppModel::recordsChanged, &AppModel::completedActionDatesChanged})
-        connect(this, signal, this, [this] { m_timelineEvents.invalidate(); });
+        connect(this, signal, this, [this] { m_derived->timelineInputChanged(); });
     // The missing originals are counted of the records still listed.
     connect(this, &AppModel::recordsChanged, this, [this] {
         if (!m_missingOriginals.isEmpty())
@@ -67,13 +63,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     });
     for (auto signal : {&AppModel::isLocalVaultReadyChanged, &AppModel::clientNameChanged, &AppModel::reportsChanged,
                         &AppModel::dataSheetsChanged})
-        connect(this, signal, this, [this] {
-            m_reviewInbox.invalidate();
-            // A locked, closed or emptied workspace has nothing to sort: its inbox shows at once,
-            // so no record's title outlives a lock or a delete-all until the next build lands.
-            if (!showSmallReviewInboxNow())
-                scheduleReviewInbox();
-        });
+        connect(this, signal, this, [this] { m_derived->inboxInputChanged(); });
     // Deleting everything that an earlier run did not finish: the settings it removes go before
     // they are read (so the privacy lock it turned off does not hold the finishing back); the
     // first load finishes the rest.
@@ -86,8 +76,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     readSettings();
     refreshDerived();
     m_providers->refreshProviderRows();
-    if (!showSmallReviewInboxNow())
-        requestReviewInbox();
+    m_derived->startInbox();
     if (!m_vaultRefusal.isEmpty()) {
         blockVault(m_vaultRefusal);
         return;
@@ -125,6 +114,14 @@ void AppModel::forwardAreaSignals()
     forward(m_analysis.get(), &AnalysisArea::progressChanged, &AppModel::analysisProgressChanged);
     forward(m_extraction.get(), &ExtractionQueue::scanningChanged, &AppModel::scanningReportIDChanged);
     forward(m_extraction.get(), &ExtractionQueue::progressChanged, &AppModel::scanProgressChanged);
+    forward(m_derived.get(), &DerivedValues::selectedChanged, &AppModel::selectedReportChanged);
+    forward(m_derived.get(), &DerivedValues::nextActionChanged, &AppModel::nextBestActionChanged);
+    forward(m_derived.get(), &DerivedValues::labelChanged, &AppModel::chatContextLabelChanged);
+    forward(m_derived.get(), &DerivedValues::queryChanged, &AppModel::searchQueryChanged);
+    forward(m_derived.get(), &DerivedValues::countChanged, &AppModel::sourceValueCountChanged);
+    forward(m_derived.get(), &DerivedValues::dashboardBuilt, &AppModel::dashboardComputed);
+    forward(m_derived.get(), &DerivedValues::pointsBuilt, &AppModel::sourceLinkedPointsComputed);
+    forward(m_derived.get(), &DerivedValues::timelineBuilt, &AppModel::timelineEventsComputed);
     for (auto [areaSignal, signal] : std::initializer_list<std::pair<void (PresentationArea::*)(), void (AppModel::*)()>>{
              {&PresentationArea::sectionChanged, &AppModel::selectionChanged},
              {&PresentationArea::addReportChanged, &AppModel::showingAddReportChanged},
@@ -521,15 +518,6 @@ void AppModel::setSelectedReportID(const QVariant &id)
     setSelectedReportUuid(id.isNull() ? std::nullopt : view::parseID(id.toString()));
 }
 
-void AppModel::setSearchQuery(const QString &query)
-{
-    if (m_searchQuery == query)
-        return;
-    m_searchQuery = query;
-    refreshSearchResults();
-    Q_EMIT searchQueryChanged();
-}
-
 // --- setters that announce the change -------------------------------------------------------------------
 // The inputs of the derived values (and the sheets the views open) announce only a real change,
 // so nothing derived is recomputed for an assignment of the same value. The other values
@@ -629,129 +617,6 @@ void AppModel::setToastText(std::optional<QString> toast)
 {
     m_toast = std::move(toast);
     Q_EMIT toastChanged();
-}
-
-void AppModel::refreshDerived()
-{
-    refreshSearchResults();
-    std::optional<HealthReport> selected = selectedReportValue();
-    if (selected != m_announcedSelectedReport) {
-        m_announcedSelectedReport = std::move(selected);
-        Q_EMIT selectedReportChanged();
-    }
-    // While the inbox is being built again, the next best action waits for it.
-    if (m_reviewInbox.value())
-        refreshNextBestAction();
-    const QString label = m_chat->contextLabel();
-    if (label != m_announcedChatContextLabel) {
-        m_announcedChatContextLabel = label;
-        Q_EMIT chatContextLabelChanged();
-    }
-}
-
-bool AppModel::showSmallReviewInboxNow()
-{
-    if (m_isLocalVaultReady && !(m_reports.isEmpty() && m_dataSheets.isEmpty()))
-        return false;
-    m_reviewInbox.setNow(ReviewCenterBuilder::build(m_isLocalVaultReady, m_clientName, m_reports, m_dataSheets));
-    applyReviewInbox();
-    return true;
-}
-
-void AppModel::scheduleReviewInbox()
-{
-    if (m_reviewInboxScheduled)
-        return;
-    m_reviewInboxScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_reviewInboxScheduled = false;
-            requestReviewInbox();
-        },
-        Qt::QueuedConnection);
-}
-
-void AppModel::scheduleSourceValueCount()
-{
-    // A library of a few thousand values at most is counted at once (well under a millisecond),
-    // so the badge never shows a count that is behind; a larger one off the GUI thread.
-    constexpr qsizetype countedAtOnce = 2000;
-    qsizetype values = m_measurements.size();
-    for (const HealthReport &report : std::as_const(m_reports)) {
-        if (report.localScan)
-            values += report.localScan->markers.size();
-        for (const ProviderAnalysis &entry : report.analyses)
-            values += entry.analysis.markers.size();
-    }
-    for (const HealthDataSheet &sheet : std::as_const(m_dataSheets))
-        values += sheet.biomarkers.size();
-    if (values <= countedAtOnce) {
-        QHash<QString, qsizetype> counts = history::sourcePointCounts(m_reports, m_dataSheets, m_measurements);
-        announceSourceValueCount(counts);
-        m_sourceValueCount.setNow(std::move(counts));
-        return;
-    }
-    if (m_sourceValueCountScheduled)
-        return;
-    m_sourceValueCountScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_sourceValueCountScheduled = false;
-            if (!m_sourceValueCount.needsBuild())
-                return;
-            auto build = [reports = m_reports, sheets = m_dataSheets, measurements = m_measurements] {
-                return history::sourcePointCounts(reports, sheets, measurements);
-            };
-            m_sourceValueCount.start(*m_ports.executor, m_alive, std::move(build), [this] {
-                if (const auto &counts = m_sourceValueCount.value())
-                    announceSourceValueCount(*counts);
-            });
-        },
-        Qt::QueuedConnection);
-}
-
-void AppModel::announceSourceValueCount(const QHash<QString, qsizetype> &counts)
-{
-    if (counts == m_announcedSourcePointCounts)
-        return;
-    qsizetype total = 0;
-    for (const qsizetype count : counts)
-        total += count;
-    m_announcedSourceValueCount = total;
-    m_announcedSourcePointCounts = counts;
-    Q_EMIT sourceValueCountChanged();
-}
-
-void AppModel::requestReviewInbox()
-{
-    if (!m_reviewInbox.needsBuild())
-        return;
-    auto build = [vaultReady = m_isLocalVaultReady, name = m_clientName, reports = m_reports,
-                  sheets = m_dataSheets] { return ReviewCenterBuilder::build(vaultReady, name, reports, sheets); };
-    m_reviewInbox.start(*m_ports.executor, m_alive, std::move(build), [this] { applyReviewInbox(); });
-}
-
-void AppModel::applyReviewInbox()
-{
-    if (const auto &items = m_reviewInbox.value())
-        m_reviewInboxModel->setRecords(*items);
-    refreshNextBestAction();
-}
-
-void AppModel::refreshNextBestAction()
-{
-    NextBestAction next = nextBestActionFor(m_reviewInboxModel->records());
-    if (next != m_announcedNextBestAction) {
-        m_announcedNextBestAction = std::move(next);
-        Q_EMIT nextBestActionChanged();
-    }
-}
-
-void AppModel::refreshSearchResults()
-{
-    m_searchModel->setRecords(workspaceSearchResultList());
 }
 
 } // namespace orvu::app

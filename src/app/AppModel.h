@@ -27,7 +27,6 @@
 //   use the typed readers (`reportList()`, …).
 
 #include "ai/ProviderAPIError.h"
-#include "app/ComputedValue.h"
 #include "app/ImportBatch.h"
 #include "app/Operations.h"
 #include "insights/DashboardBuilder.h"
@@ -66,6 +65,7 @@ struct AppModelTestAccess;
 class AnalysisArea;
 class ChatArea;
 class CoordinatorHost;
+class DerivedValues;
 class ExtractionQueue;
 class LockArea;
 class PresentationArea;
@@ -242,18 +242,14 @@ public:
     Q_PROPERTY(QVariant sendingChatProvider READ sendingChatProvider NOTIFY isSendingChatChanged)
     Q_PROPERTY(QVariant chatError READ chatError NOTIFY chatErrorChanged)
 
-    // --- derived values (each announced by the change of its own inputs only) -------------------
-    // The typed screen objects of src/ui (ReportDetail, HistorySeries, HealthTimeline, Dashboard,
-    // PlanActions, ActionEvidence, …) carry the larger derived values.
+    // --- derived values (DerivedValues.h; each announced by the change of its own inputs only) ----
     Q_PROPERTY(QString displayName READ displayName NOTIFY clientNameChanged)
     Q_PROPERTY(QString initials READ initials NOTIFY clientNameChanged)
     // The newest report as a map (reportValue form), or null.
     Q_PROPERTY(QVariant latestReport READ latestReport NOTIFY reportsChanged)
-    // The newest report's id, or "" without reports: for views that need only which report it
-    // is, without building its map.
+    // The newest report's id, or "" without reports (no map built).
     Q_PROPERTY(QString latestReportID READ latestReportID NOTIFY reportsChanged)
-    // The report of the report page as a map, or null; announced when that report or its
-    // record changed.
+    // The report of the report page as a map, or null.
     Q_PROPERTY(QVariant selectedReport READ selectedReport NOTIFY selectedReportChanged)
     Q_PROPERTY(int analyzedCount READ analyzedCount NOTIFY reportsChanged)
     Q_PROPERTY(int verifiedCount READ verifiedCount NOTIFY reportsChanged)
@@ -261,23 +257,14 @@ public:
     Q_PROPERTY(int reviewedSheetCount READ reviewedSheetCount NOTIFY dataSheetsChanged)
     Q_PROPERTY(int sheetBiomarkerCount READ sheetBiomarkerCount NOTIFY dataSheetsChanged)
     Q_PROPERTY(int sourceLinkedBiomarkerCount READ sourceLinkedBiomarkerCount NOTIFY recordsChanged)
-    // The values the biomarkers page shows and counts ("272 SOURCE VALUES"): the candidates of
-    // dated local scans, the markers of verified analyses, the rows of reviewed sheets and the
-    // measurements, a value a report repeats on two pages counted once (the Biomarkers badge).
-    // Counted at once after a change of the records while they hold at most a few thousand
-    // values, else off the GUI thread once for the changes of one turn (the previous count shows
-    // until the new one is announced).
+    // The values the biomarkers page shows and counts (the Biomarkers badge).
     Q_PROPERTY(int sourceValueCount READ sourceValueCount NOTIFY sourceValueCountChanged)
-    // The same values by source, announced with them (history::sourcePointCounts): a map from
-    // "ocr", "sheet", "manual" and each provider raw value to its count, sources without values
-    // left out (the History badge counts the source History opens on).
+    // The same values by source: "ocr", "sheet", "manual" or a provider raw value → count.
     Q_PROPERTY(QVariantMap sourcePointCounts READ sourcePointCounts NOTIFY sourceValueCountChanged)
     // The reports with an analysis or a local extraction, each counted once (the Trends badge).
     Q_PROPERTY(int reportsWithResultsCount READ reportsWithResultsCount NOTIFY reportsChanged)
     Q_PROPERTY(int connectedProviderCount READ connectedProviderCount NOTIFY connectedProvidersChanged)
-    // The review inbox (a list model). It is built off the GUI thread after a change of its
-    // inputs (the vault's readiness, the profile name, the reports, the data sheets) and applied
-    // row by row; nextBestAction follows it.
+    // The review inbox (a list model, built off the GUI thread); nextBestAction follows it.
     Q_PROPERTY(orvu::app::ReviewInboxModel *reviewItems READ reviewItems CONSTANT)
     Q_PROPERTY(QVariant nextBestAction READ nextBestAction NOTIFY nextBestActionChanged)
     // The hits of searchQuery (a list model, kept current by the query and the records).
@@ -523,7 +510,7 @@ public:
     QVariant connectionError() const;
     QVariant connectionIssue() const;
     QVariantMap discoveredLocalModels() const;
-    QString searchQuery() const { return m_searchQuery; }
+    QString searchQuery() const;
     Provider selectedChatProvider() const;
     ChatScope chatContextScope() const;
     QString chatDraft() const;
@@ -547,9 +534,9 @@ public:
     QVariantMap sourcePointCounts() const;
     int reportsWithResultsCount() const;
     int connectedProviderCount() const;
-    ReviewInboxModel *reviewItems() const { return m_reviewInboxModel; }
+    ReviewInboxModel *reviewItems() const;
     QVariant nextBestAction() const;
-    SearchResultListModel *workspaceSearchResults() const { return m_searchModel; }
+    SearchResultListModel *workspaceSearchResults() const;
     ProviderListModel *providers() const;
     QString chatContextLabel() const;
 
@@ -615,29 +602,19 @@ public:
     QList<WorkspaceSearchResult> workspaceSearchResultList() const;
     DashboardSnapshot dashboardSnapshot() const;
     QList<HealthTimelineEvent> timelineEventList() const;
-    // The dashboard of the workspace as it is now, built off the GUI thread: none until a build
-    // for the current inputs (the profile name, the records, the completed actions and the
-    // selected report) has ended. requestDashboard() starts one unless the value is current or a
-    // build for the current inputs runs; each new value is announced by dashboardComputed. A
-    // build that ends after its inputs changed is dropped (and the next request builds afresh).
-    const std::optional<DashboardSnapshot> &computedDashboard() const { return m_dashboard.value(); }
+    // The values built off the GUI thread (none until built for the current inputs), a request to
+    // build each, and how many dashboard builds were published (DerivedValues.h).
+    const std::optional<DashboardSnapshot> &computedDashboard() const;
     void requestDashboard();
-    // How many dashboard builds have been published (tests and benchmarks count them).
-    qint64 dashboardBuilds() const { return m_dashboard.builds(); }
-    // Every source-linked value of the workspace: the local OCR candidates of every report, then
-    // the reviewed values (verified analyses, reviewed data sheets, measurements).
+    qint64 dashboardBuilds() const;
+    // Every source-linked value: the local OCR candidates of every report, then the reviewed ones.
     QList<HistoryPoint> sourceLinkedPointList() const;
-    // The same, built off the GUI thread as the dashboard is (inputs: the records);
-    // sourceLinkedPointsComputed announces each new value.
-    const std::optional<QList<HistoryPoint>> &computedSourceLinkedPoints() const { return m_sourceLinkedPoints.value(); }
+    const std::optional<QList<HistoryPoint>> &computedSourceLinkedPoints() const;
     void requestSourceLinkedPoints();
-    // The health timeline, built off the GUI thread as the dashboard is (inputs: the records and
-    // the completion dates of plan actions); timelineEventsComputed announces each new value.
-    const std::optional<QList<HealthTimelineEvent>> &computedTimelineEvents() const { return m_timelineEvents.value(); }
+    const std::optional<QList<HealthTimelineEvent>> &computedTimelineEvents() const;
     void requestTimelineEvents();
-    // The review inbox as last built for the current inputs, none while a build is due or runs
-    // (the inbox model then still shows the previous one); reviewItems is filled from it.
-    const std::optional<QList<ReviewItem>> &computedReviewItems() const { return m_reviewInbox.value(); }
+    // The review inbox as last built for the current inputs, none while a build is due or runs.
+    const std::optional<QList<ReviewItem>> &computedReviewItems() const;
     void perform(const ReviewItem &item);
     void openSearchResult(const WorkspaceSearchResult &result);
     void startUseCase(HealthUseCase useCase);
@@ -941,30 +918,8 @@ private:
     void setVaultStatusText(std::optional<QString> message);
     void setToastText(std::optional<QString> toast);
 
-    // Recomputes the derived values after one of their inputs changed (the records, the
-    // selected report, the profile name, the vault state, the connected providers, the
-    // completed actions, the chat provider and scope) and announces those that differ; the
-    // review inbox and the search hits update row by row.
+    // The derived values follow a change of one of their inputs (DerivedValues::refresh).
     void refreshDerived();
-    // The next best action that the review inbox `items` (as reviewItemList() gives them) leads to.
-    NextBestAction nextBestActionFor(const QList<ReviewItem> &items) const;
-    // An input of the inbox changed: it is built again once control returns to the event loop
-    // (the changes of one turn, such as a load's, lead to one build).
-    // A locked, closed or emptied workspace has nothing to sort: its inbox is built at once, so no
-    // record's title outlives a lock or a delete-all. Returns whether it was.
-    bool showSmallReviewInboxNow();
-    void scheduleReviewInbox();
-    // Counts the source values again, at once for a small library, else off the GUI thread (once
-    // for the changes of one turn), and announces a count that differs.
-    void scheduleSourceValueCount();
-    void announceSourceValueCount(const QHash<QString, qsizetype> &counts);
-    // Starts the inbox's build unless it is current or a build of the current inputs runs.
-    void requestReviewInbox();
-    // Shows a built inbox and the next best action it leads to.
-    void applyReviewInbox();
-    // Announces the next best action of the inbox model's rows when it changed.
-    void refreshNextBestAction();
-    void refreshSearchResults();
 
     // The report with this identifier in `reports`, or none.
     std::optional<qsizetype> reportIndex(const QUuid &id) const;
@@ -988,28 +943,11 @@ private:
     bool m_isLoadingWorkspace = false;
     std::optional<QString> m_vaultStatusMessage;
     std::optional<QString> m_toast;
-    QString m_searchQuery;
 
     // The list models over the published lists (children of the coordinator).
     ReportListModel *const m_reportModel = new ReportListModel(this);
     DataSheetListModel *const m_dataSheetModel = new DataSheetListModel(this);
     MeasurementListModel *const m_measurementModel = new MeasurementListModel(this);
-    ReviewInboxModel *const m_reviewInboxModel = new ReviewInboxModel(this);
-    SearchResultListModel *const m_searchModel = new SearchResultListModel(this);
-    // The derived values as last announced.
-    std::optional<HealthReport> m_announcedSelectedReport;
-    std::optional<NextBestAction> m_announcedNextBestAction;
-    QString m_announcedChatContextLabel;
-    // The larger derived values, built off the GUI thread once per change of their inputs.
-    ComputedValue<DashboardSnapshot> m_dashboard;
-    ComputedValue<QList<HistoryPoint>> m_sourceLinkedPoints;
-    ComputedValue<QList<HealthTimelineEvent>> m_timelineEvents;
-    ComputedValue<QList<ReviewItem>> m_reviewInbox;
-    bool m_reviewInboxScheduled = false;
-    ComputedValue<QHash<QString, qsizetype>> m_sourceValueCount;
-    qsizetype m_announcedSourceValueCount = 0;
-    QHash<QString, qsizetype> m_announcedSourcePointCounts;
-    bool m_sourceValueCountScheduled = false;
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;
@@ -1072,6 +1010,7 @@ private:
     std::unique_ptr<PresentationArea> m_presentation;
     std::unique_ptr<ExtractionQueue> m_extraction;
     std::unique_ptr<ReviewArea> m_review;
+    std::unique_ptr<DerivedValues> m_derived;
 };
 
 } // namespace orvu::app

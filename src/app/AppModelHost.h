@@ -27,6 +27,10 @@ public:
     void setClientName(const QString &name) override { m_model.setClientName(name); }
     void setSelection(OrvuSection section) override { m_model.setSelection(AppModel::toView(section)); }
     void refreshDerived() override { m_model.refreshDerived(); }
+    const QString &clientNameText() const override { return m_model.m_clientName; }
+    const QSet<QString> &completedActionIDSet() const override { return m_model.m_completedActionIDs; }
+    const QMap<QString, QDateTime> &completedActionDateMap() const override { return m_model.m_completedActionDates; }
+    bool isLocalVaultReady() const override { return m_model.m_isLocalVaultReady; }
 
     const QList<HealthDataSheet> &dataSheetList() const override { return m_model.m_dataSheets; }
     std::optional<qsizetype> dataSheetIndex(const QUuid &id) const override { return m_model.dataSheetIndex(id); }

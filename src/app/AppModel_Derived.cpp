@@ -1,18 +1,13 @@
-// Values derived from the workspace, and navigation.
+// Values derived from the workspace (the coordinator's members over DerivedValues, and the counts
+// of records), and navigation.
 
 #include "app/AppModel.h"
 
+#include "app/DerivedValues.h"
 #include "app/ExtractionQueue.h"
-#include "app/ProviderArea.h"
 
 #include "app/ViewValues.h"
-#include "insights/HistoryBuilders.h"
-#include "insights/PlanActions.h"
-#include "insights/ReviewCenterBuilder.h"
-#include "insights/WorkspaceSearchIndex.h"
 #include "model/Json.h"
-#include "model/RawEnum.h"
-#include "model/TextRules.h"
 
 #include <algorithm>
 
@@ -40,155 +35,37 @@ ChatContextScope scopeOf(HealthUseCase useCase)
 
 } // namespace
 
-// --- typed derived values ---------------------------------------------------------------------------
+// --- typed derived values (DerivedValues holds them) --------------------------------------------------
 
-std::optional<HealthReport> AppModel::selectedReportValue() const
+// The report page's rule (the selected report, else the first with an analysis, else the first)
+// is selectedReportRecord()'s.
+std::optional<HealthReport> AppModel::selectedReportValue() const { return selectedReportRecord(); }
+QList<HealthAction> AppModel::selectedActionList() const { return m_derived->selectedActions(); }
+QList<ReviewItem> AppModel::reviewItemList() const { return m_derived->reviewItems(); }
+NextBestAction AppModel::nextBestActionValue() const { return m_derived->nextBestActionFor(reviewItemList()); }
+QList<WorkspaceSearchResult> AppModel::workspaceSearchResultList() const { return m_derived->searchResults(); }
+DashboardSnapshot AppModel::dashboardSnapshot() const { return m_derived->dashboardSnapshot(); }
+QList<HealthTimelineEvent> AppModel::timelineEventList() const { return m_derived->timelineEvents(); }
+const std::optional<DashboardSnapshot> &AppModel::computedDashboard() const { return m_derived->computedDashboard(); }
+void AppModel::requestDashboard() { m_derived->requestDashboard(); }
+qint64 AppModel::dashboardBuilds() const { return m_derived->dashboardBuilds(); }
+QList<HistoryPoint> AppModel::sourceLinkedPointList() const { return m_derived->sourceLinkedPoints(); }
+const std::optional<QList<HistoryPoint>> &AppModel::computedSourceLinkedPoints() const
 {
-    if (m_selectedReportID)
-        if (const auto index = reportIndex(*m_selectedReportID))
-            return m_reports.at(*index);
-    for (const HealthReport &report : m_reports)
-        if (!report.analyses.isEmpty())
-            return report;
-    if (!m_reports.isEmpty())
-        return m_reports.constFirst();
-    return std::nullopt;
+    return m_derived->computedSourceLinkedPoints();
 }
-
-QList<HealthAction> AppModel::selectedActionList() const
+void AppModel::requestSourceLinkedPoints() { m_derived->requestSourceLinkedPoints(); }
+const std::optional<QList<HealthTimelineEvent>> &AppModel::computedTimelineEvents() const
 {
-    const auto report = selectedReportValue();
-    if (!report)
-        return {};
-    const auto analysis = report->selectedAnalysis();
-    return analysis ? analysis->actions : QList<HealthAction>();
+    return m_derived->computedTimelineEvents();
 }
-
-QList<ReviewItem> AppModel::reviewItemList() const
-{
-    return ReviewCenterBuilder::build(m_isLocalVaultReady, m_clientName, m_reports, m_dataSheets);
-}
-
-NextBestAction AppModel::nextBestActionValue() const
-{
-    return nextBestActionFor(reviewItemList());
-}
-
-NextBestAction AppModel::nextBestActionFor(const QList<ReviewItem> &items) const
-{
-    NextBestAction action;
-    if (!items.isEmpty()) {
-        const ReviewItem &item = items.constFirst();
-        action.eyebrow = item.priority == ReviewPriority::blocking ? QStringLiteral("NEEDS ATTENTION")
-                                                                   : QStringLiteral("NEXT BEST ACTION");
-        action.title = item.title;
-        action.detail = item.detail;
-        action.actionTitle = item.actionTitle;
-        action.reviewItem = item;
-        action.destination = OrvuSection::review;
-        return action;
-    }
-    if (!m_reports.isEmpty() || !m_dataSheets.isEmpty() || !m_measurements.isEmpty()) {
-        if (connectedProviderCount() > 0) {
-            action.eyebrow = QStringLiteral("UP TO DATE");
-            action.title = QStringLiteral("Your review inbox is clear");
-            action.detail = QStringLiteral("Add a new report or measurement whenever something changes. Orvu will "
-                                           "preserve the longitudinal context.");
-            action.actionTitle = QStringLiteral("Add measurement");
-            action.destination = OrvuSection::today;
-        } else {
-            action.eyebrow = QStringLiteral("OPTIONAL");
-            action.title = QStringLiteral("Choose how deeper analysis should run");
-            action.detail = QStringLiteral("Connect a cloud API or a loopback local model only when you want an AI "
-                                           "explanation.");
-            action.actionTitle = QStringLiteral("Choose AI");
-            action.destination = OrvuSection::modelSettings;
-        }
-        return action;
-    }
-    action.eyebrow = QStringLiteral("START HERE");
-    action.title = QStringLiteral("Add your first health record");
-    action.detail = QStringLiteral("Orvu encrypts the original, extracts it locally, and keeps every detected value "
-                                   "linked to its source.");
-    action.actionTitle = QStringLiteral("Choose a record");
-    action.destination = OrvuSection::records;
-    return action;
-}
-
-QList<WorkspaceSearchResult> AppModel::workspaceSearchResultList() const
-{
-    return WorkspaceSearchIndex::search(m_searchQuery, m_reports, m_dataSheets, m_measurements);
-}
-
-DashboardSnapshot AppModel::dashboardSnapshot() const
-{
-    const auto report = selectedReportValue();
-    // The scope is that of the provider the report has chosen, not the first-analysis fall-back.
-    const std::optional<QString> scopePrefix =
-        report ? ActionScope::prefix(report->id, report->selectedProvider) : std::nullopt;
-    return DashboardBuilder::build(!text::isBlank(m_clientName), m_reports, m_dataSheets, m_completedActionIDs,
-                                   selectedActionList(), m_measurements, scopePrefix);
-}
-
-QList<HealthTimelineEvent> AppModel::timelineEventList() const
-{
-    return HealthTimelineBuilder::events(m_reports, m_dataSheets, m_completedActionDates, m_measurements);
-}
-
-void AppModel::requestDashboard()
-{
-    if (!m_dashboard.needsBuild())
-        return;
-    const auto report = selectedReportValue();
-    // The scope is that of the provider the report has chosen, not the first-analysis fall-back.
-    std::optional<QString> scopePrefix =
-        report ? ActionScope::prefix(report->id, report->selectedProvider) : std::nullopt;
-    auto build = [hasProfile = !text::isBlank(m_clientName), reports = m_reports, sheets = m_dataSheets,
-                  completed = m_completedActionIDs, actions = selectedActionList(), measurements = m_measurements,
-                  scopePrefix = std::move(scopePrefix)] {
-        return DashboardBuilder::build(hasProfile, reports, sheets, completed, actions, measurements, scopePrefix);
-    };
-    m_dashboard.start(*m_ports.executor, m_alive, std::move(build), [this] { Q_EMIT dashboardComputed(); });
-}
-
-namespace {
-
-QList<HistoryPoint> sourceLinkedPoints(const QList<HealthReport> &reports, const QList<HealthDataSheet> &sheets,
-                                       const QList<ManualMeasurement> &measurements)
-{
-    QList<HistoryPoint> points = OCRHistoryBuilder::points(reports);
-    points += history::reviewedPoints(reports, sheets, measurements);
-    return points;
-}
-
-} // namespace
-
-QList<HistoryPoint> AppModel::sourceLinkedPointList() const
-{
-    return sourceLinkedPoints(m_reports, m_dataSheets, m_measurements);
-}
-
-void AppModel::requestSourceLinkedPoints()
-{
-    if (!m_sourceLinkedPoints.needsBuild())
-        return;
-    auto build = [reports = m_reports, sheets = m_dataSheets, measurements = m_measurements] {
-        return sourceLinkedPoints(reports, sheets, measurements);
-    };
-    m_sourceLinkedPoints.start(*m_ports.executor, m_alive, std::move(build),
-                               [this] { Q_EMIT sourceLinkedPointsComputed(); });
-}
-
-void AppModel::requestTimelineEvents()
-{
-    if (!m_timelineEvents.needsBuild())
-        return;
-    auto build = [reports = m_reports, sheets = m_dataSheets, dates = m_completedActionDates,
-                  measurements = m_measurements] {
-        return HealthTimelineBuilder::events(reports, sheets, dates, measurements);
-    };
-    m_timelineEvents.start(*m_ports.executor, m_alive, std::move(build), [this] { Q_EMIT timelineEventsComputed(); });
-}
+void AppModel::requestTimelineEvents() { m_derived->requestTimelineEvents(); }
+const std::optional<QList<ReviewItem>> &AppModel::computedReviewItems() const { return m_derived->computedReviewItems(); }
+ReviewInboxModel *AppModel::reviewItems() const { return m_derived->inboxModel(); }
+SearchResultListModel *AppModel::workspaceSearchResults() const { return m_derived->searchModel(); }
+QString AppModel::searchQuery() const { return m_derived->searchQuery(); }
+void AppModel::setSearchQuery(const QString &query) { m_derived->setSearchQuery(query); }
+void AppModel::refreshDerived() { m_derived->refresh(); }
 
 // --- derived values for QML ---------------------------------------------------------------------------
 
@@ -249,15 +126,13 @@ int AppModel::sourceLinkedBiomarkerCount() const
     return int(count);
 }
 
-int AppModel::sourceValueCount() const
-{
-    return int(m_announcedSourceValueCount);
-}
+int AppModel::sourceValueCount() const { return int(m_derived->sourceValueCount()); }
 
 QVariantMap AppModel::sourcePointCounts() const
 {
     QVariantMap counts;
-    for (auto it = m_announcedSourcePointCounts.cbegin(); it != m_announcedSourcePointCounts.cend(); ++it)
+    const QHash<QString, qsizetype> &announced = m_derived->sourcePointCounts();
+    for (auto it = announced.cbegin(); it != announced.cend(); ++it)
         counts.insert(it.key(), qint64(it.value()));
     return counts;
 }
@@ -269,19 +144,12 @@ int AppModel::reportsWithResultsCount() const
     }));
 }
 
-int AppModel::connectedProviderCount() const
-{
-    const auto cases = allCases<AIProvider>();
-    return int(std::count_if(cases.begin(), cases.end(),
-                             [this](AIProvider provider) { return m_providers->connectedProviderSet().contains(provider); }));
-}
+int AppModel::connectedProviderCount() const { return m_derived->connectedProviderCount(); }
 
 QVariant AppModel::nextBestAction() const
 {
-    // As last announced (it follows the inbox built off the GUI thread); before the first
-    // inbox, that of the inbox model's rows.
-    return view::nextBestActionValue(m_announcedNextBestAction ? *m_announcedNextBestAction
-                                                               : nextBestActionFor(m_reviewInboxModel->records()));
+    // As last announced (it follows the inbox built off the GUI thread).
+    return view::nextBestActionValue(m_derived->shownNextBestAction());
 }
 
 
@@ -337,10 +205,7 @@ void AppModel::perform(const QVariantMap &reviewItem)
 
 void AppModel::performNextBestAction()
 {
-    // The action shown while it follows the current inbox; while the inbox is built again, the
-    // action the workspace leads to now.
-    const NextBestAction action = m_reviewInbox.value() && m_announcedNextBestAction ? *m_announcedNextBestAction
-                                                                                     : nextBestActionValue();
+    const NextBestAction action = m_derived->currentNextBestAction();
     if (action.reviewItem) {
         perform(*action.reviewItem);
         return;

@@ -14,7 +14,9 @@
 #include "model/Measurement.h"
 #include "model/RequestValues.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -52,6 +54,12 @@ public:
     // The derived values follow a change of one of their inputs (the chat provider and scope,
     // the connected providers, …).
     virtual void refreshDerived() = 0;
+    // The profile name, the completed plan actions (completion keys, and key → completion date)
+    // and whether the vault is ready: the other inputs of the derived values.
+    virtual const QString &clientNameText() const = 0;
+    virtual const QSet<QString> &completedActionIDSet() const = 0;
+    virtual const QMap<QString, QDateTime> &completedActionDateMap() const = 0;
+    virtual bool isLocalVaultReady() const = 0;
 
     // --- the data sheets and measurements ---------------------------------------------------------
     virtual const QList<HealthDataSheet> &dataSheetList() const = 0;
