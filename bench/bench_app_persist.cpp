@@ -26,13 +26,13 @@ struct AppModelTestAccess
 {
     static bool persist(AppModel &model) { return model.persist(); }
     // A write is on its way on the executor.
-    static bool writing(const AppModel &model) { return model.m_saveWriteQueued; }
+    static bool writing(const AppModel &model) { return model.m_vault->isWriting(); }
     static void setClientName(AppModel &model, const QString &name) { model.setClientName(name); }
     static void load(AppModel &model, const OrvuState &state)
     {
         model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
+        model.m_vault->setSavedState(state);
+        model.m_vault->setLoaded(true);
     }
     static void applyState(AppModel &model, const OrvuState &state) { model.applyState(state); }
 };

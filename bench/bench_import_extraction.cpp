@@ -36,7 +36,7 @@ namespace orvu::app {
 // The benchmark's way to see that the empty library has been opened.
 struct AppModelTestAccess
 {
-    static bool isWorkspaceLoaded(const AppModel &model) { return model.m_workspaceLoaded; }
+    static bool isWorkspaceLoaded(const AppModel &model) { return model.m_vault->isLoaded(); }
 };
 } // namespace orvu::app
 

@@ -16,12 +16,12 @@ struct AppModelTestAccess
     static void load(AppModel &model, const OrvuState &state)
     {
         model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
+        model.m_vault->setSavedState(state);
+        model.m_vault->setLoaded(true);
     }
     static void applyState(AppModel &model, const OrvuState &state) { model.applyState(state); }
     static bool persist(AppModel &model) { return model.persist(); }
-    static bool isWorkspaceLoaded(const AppModel &model) { return model.m_workspaceLoaded; }
+    static bool isWorkspaceLoaded(const AppModel &model) { return model.m_vault->isLoaded(); }
     static void setReports(AppModel &model, QList<HealthReport> reports) { model.setReportList(std::move(reports)); }
     static void setChatMessages(AppModel &model, QList<ChatMessage> messages)
     {

@@ -1,5 +1,5 @@
-// Construction, the published properties, the saved state with persist() and its rollback, and
-// the bookkeeping every operation family shares.
+// Construction, the published properties, the saved state and the bookkeeping every operation
+// family shares; saving the state is the vault session's (VaultSession).
 
 #include "app/AppModel.h"
 
@@ -13,22 +13,14 @@
 #include "app/ProviderArea.h"
 #include "app/ReviewArea.h"
 #include "app/SettingsArea.h"
+#include "app/VaultSession.h"
 
-#include "app/Suspension.h"
 #include "app/ViewValues.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
 #include "vault/FileSystemError.h"
 
 namespace orvu::app {
-
-namespace {
-
-const QString saveFailureToast = QStringLiteral("Orvu could not save the encrypted library.");
-const QString outOfSpaceToast = QStringLiteral(
-    "There is not enough free space to save the encrypted library. Free some disk space and try again.");
-
-} // namespace
 
 AppModel::AppModel(Ports ports, QObject *parent)
     : QObject(parent)
@@ -44,9 +36,9 @@ AppModel::AppModel(Ports ports, QObject *parent)
     m_presentation = std::make_unique<PresentationArea>(*m_host);
     m_extraction = std::make_unique<ExtractionQueue>(*m_host, *m_settings);
     m_review = std::make_unique<ReviewArea>(*m_host, *m_presentation);
+    m_vault = std::make_unique<VaultSession>(*m_host, *m_lock);
     m_derived = std::make_unique<DerivedValues>(*m_host, *m_providers, *m_chat);
     forwardAreaSignals();
-    m_writer = std::make_shared<LibraryWriter>(m_ports.vault, m_ports.keyring);
     // Connected before any view can connect, so the values built off the GUI thread are out of
     // date before anyone hears of a change.
     for (auto signal : {&AppModel::clientNameChanged, &AppModel::reportsChanged, &AppModel::dataSheetsChanged,
@@ -58,7 +50,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
         connect(this, signal, this, [this] { m_derived->timelineInputChanged(); });
     // The missing originals are counted of the records still listed.
     connect(this, &AppModel::recordsChanged, this, [this] {
-        if (!m_missingOriginals.isEmpty())
+        if (m_vault->hasMissingOriginals())
             Q_EMIT missingOriginalsChanged();
     });
     for (auto signal : {&AppModel::isLocalVaultReadyChanged, &AppModel::clientNameChanged, &AppModel::reportsChanged,
@@ -72,7 +64,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     if (m_vaultRefusal.isEmpty())
         m_unfinishedDeletion = m_ports.vault->unfinishedDeletion();
     if (m_unfinishedDeletion == LocalEncryptedStore::UnfinishedDeletion::keyringPending)
-        removeDeletedDataSettings();
+        m_vault->removeDeletedDataSettings();
     readSettings();
     refreshDerived();
     m_providers->refreshProviderRows();
@@ -114,6 +106,10 @@ void AppModel::forwardAreaSignals()
     forward(m_analysis.get(), &AnalysisArea::progressChanged, &AppModel::analysisProgressChanged);
     forward(m_extraction.get(), &ExtractionQueue::scanningChanged, &AppModel::scanningReportIDChanged);
     forward(m_extraction.get(), &ExtractionQueue::progressChanged, &AppModel::scanProgressChanged);
+    forward(m_vault.get(), &VaultSession::statusChanged, &AppModel::vaultStatusMessageChanged);
+    forward(m_vault.get(), &VaultSession::readOnlyChanged, &AppModel::isLibraryReadOnlyChanged);
+    forward(m_vault.get(), &VaultSession::unnamedChanged, &AppModel::unnamedOriginalsChanged);
+    forward(m_vault.get(), &VaultSession::missingChanged, &AppModel::missingOriginalsChanged);
     forward(m_derived.get(), &DerivedValues::selectedChanged, &AppModel::selectedReportChanged);
     forward(m_derived.get(), &DerivedValues::nextActionChanged, &AppModel::nextBestActionChanged);
     forward(m_derived.get(), &DerivedValues::labelChanged, &AppModel::chatContextLabelChanged);
@@ -150,29 +146,8 @@ AppModel::~AppModel()
     // we still own to the desktop's clipboard manager, which keeps it beyond the promised minute.
     m_clipboardClearOperation.cancel();
     clearSensitiveClipboardNow();
-    // The last change reaches the disk before the process ends (a write that fails now has no
-    // one left to tell). This also waits for a write still running on the executor.
-    if (m_writer)
-        (void)m_writer->writeWaiting();
-    const auto waiters = std::exchange(m_saveWaiters, {});
-    // A deletion whose save has landed loses its original now: its waiting caller will not run
-    // again (it is resumed as unsaved below, and ends without touching the coordinator).
-    const quint64 landed = m_writer ? m_writer->lastSavedSequence() : 0;
-    QStringList toRemove = m_removingOriginals;
-    for (const auto &waiter : waiters) {
-        if (waiter->originalToRemove.isEmpty() || waiter->sequence > landed || namesOriginal(waiter->originalToRemove))
-            continue;
-        toRemove.append(waiter->originalToRemove);
-    }
-    for (const QString &original : std::as_const(toRemove)) {
-        try {
-            m_ports.vault->deleteReport(original);
-        } catch (const std::exception &) {
-            // Left for the next start, which finishes the removals the vault recorded.
-        }
-    }
-    for (const auto &waiter : waiters)
-        waiter->done->resume();
+    // The last change reaches the disk before the process ends.
+    m_vault->close();
 }
 
 // --- the saved state -----------------------------------------------------------------------------
@@ -251,206 +226,28 @@ void AppModel::applyState(const OrvuState &state)
         Q_EMIT selectedReportIDChanged();
 }
 
-// --- saving ------------------------------------------------------------------------------------
-//
-// A save hands a copy of the six saved values to the library writer, which encodes, encrypts and
-// writes it on the executor; a burst of changes becomes one write of the newest state. What the
-// write says comes back to the GUI thread (handleSaveOutcome): a success moves persistedState on,
-// a failure rolls the published values back to it and says why, as a save always did. A lock, a
-// removal and the end of the process write at once, so that the library on disk is complete
-// before they go on; deleting everything drops what still waits.
+// --- saving and refusing (the vault session's) ----------------------------------------------------
 
-bool AppModel::persist(bool removesRecords)
-{
-    // Nothing loaded: the six values are not the stored library, so saving them would replace it
-    // (and could create a second vault key). Write nothing; what is published stays as it is.
-    if (!m_workspaceLoaded)
-        return false;
-    // A later version's library stays as it is: a change that reached this far is undone.
-    if (m_libraryReadOnly) {
-        if (currentState() == m_persistedState)
-            return true;
-        applyState(m_persistedState);
-        showToast(FileSystemError::laterVersionSentence);
-        return false;
-    }
-
-    const quint64 sequence = handOverSave(removesRecords);
-    if (removesRecords)
-        flushSaves(); // the caller removes the originals next: the library must not name them
-    else
-        scheduleSaveWrite();
-    // False once this save (or a newer one) has failed and rolled back; true while it is written
-    // or on its way.
-    return sequence > m_failedSaveSequence;
-}
-
-quint64 AppModel::handOverSave(bool removesRecords, QStringList removedOriginals)
-{
-    m_lastSaveSequence = m_writer->handOver(currentState(), removesRecords, m_generation.value(),
-                                            std::move(removedOriginals));
-    return m_lastSaveSequence;
-}
-
-bool AppModel::namesOriginal(const QString &path) const
-{
-    const auto named = [&path](const auto &record) { return record.encryptedPath == path; };
-    return std::any_of(m_reports.cbegin(), m_reports.cend(), named)
-           || std::any_of(m_dataSheets.cbegin(), m_dataSheets.cend(), named);
-}
+bool AppModel::persist(bool removesRecords) { return m_vault->persist(removesRecords); }
 
 QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords, QString originalToRemove)
 {
-    if (!m_workspaceLoaded)
-        co_return false;
-    if (m_libraryReadOnly) {
-        const bool unchanged = currentState() == m_persistedState;
-        if (!unchanged) {
-            applyState(m_persistedState);
-            showToast(FileSystemError::laterVersionSentence);
-        }
-        co_return unchanged && originalToRemove.isEmpty();
-    }
-    const quint64 sequence =
-        handOverSave(removesRecords, originalToRemove.isEmpty() ? QStringList() : QStringList{originalToRemove});
-    scheduleSaveWrite();
-    co_return co_await waitForSave(sequence, std::move(originalToRemove));
+    return m_vault->persistAndWait(removesRecords, std::move(originalToRemove));
 }
 
-QCoro::Task<bool> AppModel::waitForSave(quint64 sequence, QString originalToRemove)
+bool AppModel::persistThenSay(QString savedToast, std::function<void()> afterSave, bool removesRecords)
 {
-    if (sequence <= m_savedSequence)
-        co_return true;
-    if (sequence <= m_failedSaveSequence)
-        co_return false;
-    auto waiter = std::make_shared<SaveWaiter>();
-    waiter->sequence = sequence;
-    waiter->done = Suspension::make();
-    waiter->originalToRemove = std::move(originalToRemove);
-    m_saveWaiters.append(waiter);
-    co_await *waiter->done;
-    co_return waiter->saved;
+    return m_vault->persistThenSay(std::move(savedToast), std::move(afterSave), removesRecords);
 }
 
-void AppModel::scheduleSaveWrite()
+QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)
 {
-    // A write already on its way takes the newest state when it runs.
-    if (m_saveWriteQueued)
-        return;
-    m_saveWriteQueued = true;
-    runSaveWrite(m_alive, m_writer, *m_ports.executor);
+    return m_vault->finishRecordDeletion(std::move(deletion));
 }
 
-QCoro::Task<void> AppModel::runSaveWrite(std::weak_ptr<const bool> alive, std::shared_ptr<LibraryWriter> writer,
-                                         ExecutorPort &executor)
-{
-    std::optional<LibraryWriter::Outcome> outcome;
-    bool ran = true;
-    try {
-        auto work = [writer] { return writer->writeWaiting(); };
-        outcome = co_await runDetached(executor, work);
-    } catch (...) {
-        ran = false; // the executor stopped first: what waits is written when the coordinator ends
-    }
-    if (alive.expired())
-        co_return;
-    m_saveWriteQueued = false;
-    if (outcome)
-        handleSaveOutcome(*outcome);
-    // Handed over while this write ran.
-    if (ran && m_writer->hasWaiting())
-        scheduleSaveWrite();
-}
-
-void AppModel::flushSaves()
-{
-    if (std::optional<LibraryWriter::Outcome> outcome = m_writer->writeWaiting())
-        handleSaveOutcome(*outcome);
-}
-
-void AppModel::handleSaveOutcome(const LibraryWriter::Outcome &outcome)
-{
-    // A newer state is on disk already: this outcome changes nothing.
-    if (outcome.sequence <= m_savedSequence || outcome.sequence <= m_failedSaveSequence)
-        return;
-    // Saved or failed in a workspace that was locked or deleted since: nothing to publish (a lock
-    // keeps persistedState, deleting everything has reset it).
-    const bool current = outcome.generation == m_generation.value() && m_workspaceLoaded;
-
-    if (outcome.saved) {
-        m_savedSequence = outcome.sequence;
-        if (current) {
-            m_persistedState = outcome.state;
-            setIsLocalVaultReady(true);
-        }
-        resolveSaveWaiters(outcome.sequence, true);
-        return;
-    }
-
-    m_lastSaveFailureOutOfSpace = outcome.outOfSpace;
-    if (!current) {
-        m_failedSaveSequence = outcome.sequence;
-        resolveSaveWaiters(outcome.sequence, false);
-        return;
-    }
-    // Every change since the last successful save is undone, including those handed over after
-    // the failed state: the state still waiting holds them too and is never written.
-    m_failedSaveSequence = m_lastSaveSequence;
-    m_writer->discardWaiting();
-    applyState(m_persistedState);
-    setIsLocalVaultReady(!outcome.hasStoredData || outcome.hasVaultKey);
-    setVaultStatusText(outcome.failure);
-    // Set directly, not through showToast(): this banner stays until another toast replaces it.
-    // A full disk is a cause the user can remedy at once, so the banner names it; so is a library
-    // another program changed, which this run must not overwrite.
-    m_lastSaveFailureBanner =
-        outcome.outOfSpace ? outOfSpaceToast : outcome.changedElsewhere ? outcome.failure : saveFailureToast;
-    setToastText(m_lastSaveFailureBanner);
-    resolveSaveWaiters(m_failedSaveSequence, false);
-}
-
-void AppModel::resolveSaveWaiters(quint64 upTo, bool saved)
-{
-    QList<std::shared_ptr<SaveWaiter>> resolved;
-    for (auto it = m_saveWaiters.begin(); it != m_saveWaiters.end();) {
-        if ((*it)->sequence <= upTo) {
-            resolved.append(*it);
-            it = m_saveWaiters.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // Resumed last: a waiting import goes on inside this call and may save again.
-    for (const auto &waiter : resolved) {
-        waiter->saved = saved;
-        waiter->done->resume();
-    }
-}
-
-void AppModel::dropWaitingSaves()
-{
-    m_writer->discardWaiting();
-    m_failedSaveSequence = std::max(m_failedSaveSequence, m_lastSaveSequence);
-    resolveSaveWaiters(m_lastSaveSequence, false);
-}
-
-std::optional<QString> AppModel::changeRefusal() const
-{
-    if (m_workspaceLoaded)
-        return m_libraryReadOnly ? std::optional(FileSystemError::laterVersionSentence) : std::nullopt;
-    // Locked: the call is refused, nothing failed.
-    if (m_lock->isLocked())
-        return QString();
-    return m_vaultStatusMessage.value_or(saveFailureToast);
-}
-
-bool AppModel::requireLoadedWorkspace()
-{
-    const std::optional<QString> refusal = changeRefusal();
-    if (refusal && !refusal->isEmpty())
-        showToast(*refusal);
-    return !refusal;
-}
+std::optional<QString> AppModel::changeRefusal() const { return m_vault->changeRefusal(); }
+bool AppModel::requireLoadedWorkspace() { return m_vault->requireLoaded(); }
+bool AppModel::refuseWhileReadOnly() { return m_vault->refuseWhileReadOnly(); }
 
 void AppModel::cancelInFlightOperations()
 {
@@ -505,7 +302,8 @@ QVariantMap AppModel::completedActionDates() const
 }
 
 QVariant AppModel::selectedReportID() const { return view::idValue(m_selectedReportID); }
-QVariant AppModel::vaultStatusMessage() const { return view::textValue(m_vaultStatusMessage); }
+QVariant AppModel::vaultStatusMessage() const { return view::textValue(m_vault->statusText()); }
+int AppModel::missingOriginalCount() const { return m_vault->missingOriginalCount(); }
 
 
 QVariant AppModel::toast() const { return view::textValue(m_toast); }
@@ -605,12 +403,6 @@ void AppModel::setIsLoadingWorkspace(bool loading)
 {
     m_isLoadingWorkspace = loading;
     Q_EMIT isLoadingWorkspaceChanged();
-}
-
-void AppModel::setVaultStatusText(std::optional<QString> message)
-{
-    m_vaultStatusMessage = std::move(message);
-    Q_EMIT vaultStatusMessageChanged();
 }
 
 void AppModel::setToastText(std::optional<QString> toast)

@@ -10,10 +10,11 @@
 // - AppModel owns the workspace state (the six saved values and the selected report), the one
 //   persist(), the generation and the toasts. Each area of behaviour is an object of its own that
 //   owns its state and logic (SettingsArea, ProviderArea, ChatArea, LockArea, AnalysisArea,
-//   PresentationArea; see each header); AppModel's members forward to them and announce their
-//   changes as its own. An area reaches the coordinator only through AreaHost (AreaHost.h) and
-//   never includes this header. The rest lives in AppModel.cpp (construction, the saved state,
-//   persist() and its rollback, cancelInFlightOperations()) and AppModel_<concern>.cpp.
+//   PresentationArea, VaultSession; see each header); AppModel's members forward to them and
+//   announce their changes as its own. An area reaches the coordinator only through AreaHost
+//   (AreaHost.h) and never includes this header. The rest lives in AppModel.cpp (construction,
+//   the saved state, persist() handing it to the vault session, cancelInFlightOperations()) and
+//   AppModel_<concern>.cpp.
 // - Everything outside the process comes in through `Ports` (Ports.h); tests run the coordinator
 //   on fakes (tests/app/support). Long-running work follows one pattern (Operations.h): start an
 //   `Operation` from the family's slot, check `isStillCurrent()` after every co_await (before any
@@ -33,8 +34,7 @@
 #include "insights/HealthTimelineBuilder.h"
 #include "app/Ports.h"
 #include "app/InsightModels.h"
-#include "app/LibraryWriter.h"
-#include "app/VaultErasure.h"
+#include "app/VaultSession.h"
 #include "app/WorkspaceModels.h"
 #include "model/ChatValues.h"
 #include "model/Enumerations.h"
@@ -163,15 +163,12 @@ public:
     Q_PROPERTY(bool isConfiguringPrivacyLock READ isConfiguringPrivacyLock NOTIFY isConfiguringPrivacyLockChanged)
     // Opening, blocked, recovered or save-failure text, or null.
     Q_PROPERTY(QVariant vaultStatusMessage READ vaultStatusMessage NOTIFY vaultStatusMessageChanged)
-    // The library holds what only a later version of Orvu knows: it is shown, and every change of
-    // it is refused with FileSystemError::laterVersionSentence.
+    // A later version's library: shown, never changed (VaultSession).
     Q_PROPERTY(bool isLibraryReadOnly READ isLibraryReadOnly NOTIFY isLibraryReadOnlyChanged)
-    // Files in the Vault folder that no record of the library names, sealed or not, counted when
-    // the library opens (never removed: a restored backup may name them again), and that folder.
+    // Files in the Vault folder that no record names, and that folder (VaultSession).
     Q_PROPERTY(int unnamedOriginalCount READ unnamedOriginalCount NOTIFY unnamedOriginalsChanged)
     Q_PROPERTY(QString unnamedOriginalsFolder READ unnamedOriginalsFolder NOTIFY unnamedOriginalsChanged)
-    // Records of the library whose originals the Vault folder (unnamedOriginalsFolder) lacked when
-    // the library opened, of those still in the library.
+    // Records still listed whose originals the Vault folder lacked when it opened (VaultSession).
     Q_PROPERTY(int missingOriginalCount READ missingOriginalCount NOTIFY missingOriginalsChanged)
     // Why this window does not open the vault at all (its data folder could not be locked), or
     // empty. Set once, at construction.
@@ -481,9 +478,9 @@ public:
     QVariant privacyUnlockError() const;
     bool isConfiguringPrivacyLock() const;
     QVariant vaultStatusMessage() const;
-    bool isLibraryReadOnly() const { return m_libraryReadOnly; }
-    int unnamedOriginalCount() const { return int(m_unnamedOriginals.size()); }
-    QString unnamedOriginalsFolder() const { return m_unnamedOriginalsFolder; }
+    bool isLibraryReadOnly() const { return m_vault->isReadOnly(); }
+    int unnamedOriginalCount() const { return m_vault->unnamedOriginalCount(); }
+    QString unnamedOriginalsFolder() const { return m_vault->unnamedOriginalsFolder(); }
     int missingOriginalCount() const;
     QString vaultRefusal() const { return m_vaultRefusal; }
     bool showingAddReport() const;
@@ -576,7 +573,7 @@ public:
     const QSet<AIProvider> &connectedProviderSet() const;
     const QSet<AIProvider> &savedCredentialProviderSet() const;
     const std::optional<QString> &toastText() const { return m_toast; }
-    const std::optional<QString> &vaultStatusText() const { return m_vaultStatusMessage; }
+    const std::optional<QString> &vaultStatusText() const { return m_vault->statusText(); }
     AIProvider selectedChatProviderValue() const;
     ChatContextScope chatContextScopeValue() const;
     const QList<ChatMessage> &chatMessageList() const;
@@ -701,87 +698,19 @@ private:
     friend struct AppModelTestAccess;
     friend class CoordinatorHost;
 
-    // --- the saved state and its save (AppModel.cpp) ------------------------------------------------
+    // --- the saved state (AppModel.cpp); saving and refusing are the vault session's ---------------
     // The six saved values as they are published now. Copies; never saves.
     OrvuState currentState() const;
     // Publishes `state` and moves the selection to the first report with an analysis, else the
     // first report, else none.
     void applyState(const OrvuState &state);
-    // Saves the current state: hands it to the library writer, which writes it off the GUI thread
-    // (a save that removes records is written before this returns, and leaves no copy of them in
-    // the previous library). When a write fails, the six saved values roll back to the last saved
-    // state, the vault status and the save-failure toast say so, and the saves handed over since
-    // are dropped. Returns false when no library is loaded (nothing is written or rolled back) or
-    // when this save has already failed; true while it is written or on its way.
+    // The one save of the workspace state (VaultSession::persist, which says what it returns).
     bool persist(bool removesRecords = false);
-    // persist(), ending when the save has been written (true) or has failed and rolled back
-    // (false). The write runs on the executor, also for a removal. `originalToRemove`, for a
-    // deletion: the sealed original to remove once this save is written. The save records it as
-    // to be removed before it writes the library (so a start after a kill finishes it), and the
-    // coordinator's end removes it itself when the process quits before the waiting caller could.
+    // The vault session's saves and refusals, for the coordinator's own sources (VaultSession.h).
     QCoro::Task<bool> persistAndWait(bool removesRecords = false, QString originalToRemove = {});
-    // Ends when the save numbered `sequence` (or a newer one) has been written (true) or has
-    // failed and rolled back (false).
-    QCoro::Task<bool> waitForSave(quint64 sequence, QString originalToRemove = {});
-    // persist(), and once that save is on disk, `afterSave` and then the toast `savedToast` (none
-    // when it is empty). A save that fails says only its own failure, and a workspace locked or
-    // deleted before the save landed hears nothing. Returns what persist() returned.
     bool persistThenSay(QString savedToast, std::function<void()> afterSave = {}, bool removesRecords = false);
-    QCoro::Task<void> sayOnceSaved(std::weak_ptr<const bool> alive, quint64 sequence, qint64 generation,
-                                   QString savedToast, std::function<void()> afterSave);
-    // A report or data sheet already taken out of the published library, still to be deleted: the
-    // path of its sealed original, how it goes back into the library, and the toasts of the two
-    // endings.
-    struct RecordDeletion
-    {
-        QString encryptedPath;
-        std::function<void()> restore;
-        QString deletedToast;
-        QString notDeletedToast;
-    };
-    // Saves the library without the record (written on the executor, off the GUI thread), then
-    // removes its original; when the original cannot be removed, the record goes back into the
-    // library, which is saved again. A failed save has rolled the record back and said so.
     QCoro::Task<void> finishRecordDeletion(RecordDeletion deletion);
-    // Whether a published report or data sheet has `path` as its stored original.
-    bool namesOriginal(const QString &path) const;
-    // Deleting everything (AppModel_Vault.cpp). Removes every provider credential and the vault
-    // key from the keyring; true when each deletion succeeded. Blocking; any thread.
-    static bool deleteKeyringItems(KeyringPort &keyring);
-    // Removes the settings that deleting everything removes.
-    void removeDeletedDataSettings();
-    // What deleting everything says: removed only when nothing is left; otherwise what is left
-    // and where (`leftovers`: folders moved aside that could not be removed), and whether keyring
-    // items may be left (`keyringCleared` false).
-    static QString everythingDeletedText(bool keyringCleared, const QStringList &leftovers);
-    void announceEverythingDeleted(bool keyringCleared, const QStringList &leftovers);
-    void setLibraryReadOnly(bool readOnly);
-    void setOriginalsInVault(LocalEncryptedStore::OriginalsInVault originals);
-    // Hands the current state to the writer (with the originals its save records as to be
-    // removed); its sequence number.
-    quint64 handOverSave(bool removesRecords, QStringList removedOriginals = {});
-    // Starts a write on the executor unless one is on its way.
-    void scheduleSaveWrite();
-    QCoro::Task<void> runSaveWrite(std::weak_ptr<const bool> alive, std::shared_ptr<LibraryWriter> writer,
-                                   ExecutorPort &executor);
-    // Writes what waits now, on the GUI thread (after a write in progress), and handles it.
-    void flushSaves();
-    // Drops what waits unwritten (deleting everything); its waiters hear false.
-    void dropWaitingSaves();
-    void handleSaveOutcome(const LibraryWriter::Outcome &outcome);
-    void resolveSaveWaiters(quint64 upTo, bool saved);
-    // Whether a library has been loaded (or deliberately started empty) since the last unload.
-    bool isWorkspaceLoaded() const { return m_workspaceLoaded; }
-    // Set by a successful load, the empty start and the reset after deleting all data; cleared
-    // by an unload and by every blocked outcome of a load.
-    void setWorkspaceLoaded(bool loaded) { m_workspaceLoaded = loaded; }
-    // Why the library cannot be changed now: none when a library is loaded that this version may
-    // change; else the later-version sentence for a later version's library, the vault status (or
-    // the save-failure sentence when there is none) when no library is loaded, and an empty text
-    // while the workspace is privacy-locked (a refusal, not a failure, said by nothing).
     std::optional<QString> changeRefusal() const;
-    // For writing entry points: true when changeRefusal() has none; otherwise returns false and
-    // shows the refusal, when it has words, as a toast.
     bool requireLoadedWorkspace();
     // Cancels every running operation and clears the sensitive clipboard text that is still ours.
     void cancelInFlightOperations();
@@ -915,7 +844,6 @@ private:
     void setClientName(const QString &name);
     void setIsLocalVaultReady(bool ready);
     void setIsLoadingWorkspace(bool loading);
-    void setVaultStatusText(std::optional<QString> message);
     void setToastText(std::optional<QString> toast);
 
     // The derived values follow a change of one of their inputs (DerivedValues::refresh).
@@ -941,7 +869,6 @@ private:
     QString m_clientName;
     bool m_isLocalVaultReady = true;
     bool m_isLoadingWorkspace = false;
-    std::optional<QString> m_vaultStatusMessage;
     std::optional<QString> m_toast;
 
     // The list models over the published lists (children of the coordinator).
@@ -951,48 +878,20 @@ private:
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;
-    OrvuState m_persistedState;
-    bool m_workspaceLoaded = false;
     // Set once a load has published a library (or the empty start): only the first load of a
     // process, before any import or deletion of this process can have started, finishes what
     // earlier runs recorded.
     bool m_publishedALibrary = false;
     // Deleting everything as an earlier run left it, finished by the first load.
     LocalEncryptedStore::UnfinishedDeletion m_unfinishedDeletion = LocalEncryptedStore::UnfinishedDeletion::none;
-    bool m_libraryReadOnly = false;
-    QStringList m_unnamedOriginals;
-    QString m_unnamedOriginalsFolder;
-    QSet<QUuid> m_missingOriginals;
     // Set at construction when the vault refuses to be opened (see VaultPort::refusal).
     QString m_vaultRefusal;
     // Resumed when the newest import ends (the next one waits on it).
     std::shared_ptr<Suspension> m_importTurn;
     // Where the running import hands its refusal (imports run one at a time), or none: a toast.
     std::shared_ptr<QString> m_importRefusal;
-    // Saving: the writer, whether a write is on its way on the executor, the sequence numbers of
-    // the newest state handed over, written and failed, and who waits for a save's outcome.
-    std::shared_ptr<LibraryWriter> m_writer;
-    // Deleting everything against an import sealing its original on the executor.
-    std::shared_ptr<VaultErasure> m_vaultErasure = std::make_shared<VaultErasure>();
-    bool m_saveWriteQueued = false;
-    quint64 m_lastSaveSequence = 0;
-    quint64 m_savedSequence = 0;
-    quint64 m_failedSaveSequence = 0;
-    struct SaveWaiter
-    {
-        quint64 sequence = 0;
-        std::shared_ptr<Suspension> done;
-        bool saved = false;
-        QString originalToRemove; // see persistAndWait
-    };
-    QList<std::shared_ptr<SaveWaiter>> m_saveWaiters;
-    // Whether the last save that failed found no room (a full disk, or the user's quota), and the
-    // banner it showed.
-    bool m_lastSaveFailureOutOfSpace = false;
-    QString m_lastSaveFailureBanner;
-    // Originals of deletions whose save has landed, being removed on the executor; the
-    // coordinator's end removes them itself (removing one twice is harmless).
-    QStringList m_removingOriginals;
+    // The import batches not yet ended (a lock or deleting everything drops them).
+    QList<std::shared_ptr<ImportBatch>> m_importBatches;
 
     // Operation families (handle = the slot's running task, identifier = the slot's current id).
     OperationSlot m_workspaceLoadOperation;                 // checked by generation only
@@ -1010,6 +909,7 @@ private:
     std::unique_ptr<PresentationArea> m_presentation;
     std::unique_ptr<ExtractionQueue> m_extraction;
     std::unique_ptr<ReviewArea> m_review;
+    std::unique_ptr<VaultSession> m_vault;
     std::unique_ptr<DerivedValues> m_derived;
 };
 

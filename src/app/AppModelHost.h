@@ -6,6 +6,7 @@
 #include "app/AppModel.h"
 #include "app/AreaHost.h"
 #include "app/PresentationArea.h"
+#include "app/VaultSession.h"
 
 namespace orvu::app {
 
@@ -19,6 +20,8 @@ public:
     std::weak_ptr<const bool> lifetime() const override { return m_model.m_alive; }
 
     const QList<HealthReport> &reportList() const override { return m_model.m_reports; }
+    OrvuState currentState() const override { return m_model.currentState(); }
+    void applyState(const OrvuState &state) override { m_model.applyState(state); }
     std::optional<qsizetype> reportIndex(const QUuid &id) const override { return m_model.reportIndex(id); }
     OrvuSection selectionValue() const override { return m_model.m_presentation->selection(); }
     std::optional<HealthReport> selectedReportRecord() const override { return m_model.selectedReportRecord(); }
@@ -54,8 +57,9 @@ public:
     bool requireLoadedWorkspace() override { return m_model.requireLoadedWorkspace(); }
     bool refuseWhileReadOnly() override { return m_model.refuseWhileReadOnly(); }
 
-    bool isWorkspaceOpen() const override { return m_model.m_isLocalVaultReady && m_model.m_workspaceLoaded; }
-    std::optional<QString> vaultStatusText() const override { return m_model.m_vaultStatusMessage; }
+    bool isWorkspaceOpen() const override { return m_model.m_isLocalVaultReady && m_model.m_vault->isLoaded(); }
+    std::optional<QString> vaultStatusText() const override { return m_model.m_vault->statusText(); }
+    void setVaultReady(bool ready) override { m_model.setIsLocalVaultReady(ready); }
     QCoro::Task<void> openWorkspace(Operation operation) override
     {
         return m_model.loadWorkspaceAfterKeychainProbe(std::move(operation));
@@ -77,6 +81,7 @@ public:
     }
 
     void showToast(const QString &message) override { m_model.showToast(message); }
+    void showBanner(const QString &message) override { m_model.setToastText(message); }
 
 private:
     AppModel &m_model;

@@ -296,43 +296,4 @@ void AppModel::deleteDataSheet(const QString &sheetID)
                           QStringLiteral("The data sheet could not be deleted.")});
 }
 
-QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)
-{
-    const qint64 generation = m_generation.value();
-    const std::weak_ptr<const bool> alive = m_alive;
-    // The save records the original as to be removed before it writes the library; a failed save
-    // has rolled the record back and said so.
-    if (!co_await persistAndWait(/*removesRecords=*/true, deletion.encryptedPath))
-        co_return;
-    // Removed off the GUI thread (the vault then clears its record of it); a run that ends
-    // meanwhile removes it on its way out.
-    m_removingOriginals.append(deletion.encryptedPath);
-    std::exception_ptr failure;
-    try {
-        std::shared_ptr<VaultPort> vault = m_ports.vault;
-        const QString path = deletion.encryptedPath;
-        auto work = [vault, path] { vault->deleteReport(path); };
-        co_await runDetached(*m_ports.executor, work);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive.expired())
-        co_return;
-    m_removingOriginals.removeOne(deletion.encryptedPath);
-    const bool current = generation == m_generation.value();
-    if (!failure) {
-        if (current)
-            showToast(deletion.deletedToast);
-        co_return;
-    }
-    // Deleting everything meanwhile has taken the vault; a lock keeps the library as saved.
-    if (!current)
-        co_return;
-    // The library names the record again, so its original is not orphaned (and the save clears
-    // what was recorded for its removal).
-    deletion.restore();
-    (void)persist();
-    showToast(deletion.notDeletedToast);
-}
-
 } // namespace orvu::app

@@ -223,10 +223,10 @@ void AppModel::sayImportSaveFailure(const Operation &operation)
     // banner, names the banner's reason beside the file.
     if (!operation.isLive())
         return;
-    if (m_lastSaveFailureOutOfSpace)
+    if (m_vault->lastFailureWasOutOfSpace())
         refuseImport(outOfSpaceToast);
     else if (m_importRefusal)
-        *m_importRefusal = m_lastSaveFailureBanner;
+        *m_importRefusal = m_vault->lastFailureBanner();
 }
 
 QCoro::Task<void> AppModel::removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
@@ -259,7 +259,7 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url, std::
                                    QStringLiteral("Choose a health record smaller than 20 MB."),
                                    QStringLiteral("Orvu could not import this health record.")};
     const std::weak_ptr<const bool> alive = m_alive;
-    const quint64 erasures = m_vaultErasure->count();
+    const quint64 erasures = m_vault->erasure()->count();
     std::optional<ImportedFile> file = co_await readImportFile(operation, url, recordByteLimit, texts);
     if (!file)
         co_return false;
@@ -278,7 +278,7 @@ QCoro::Task<bool> AppModel::runRecordImport(Operation operation, QUrl url, std::
         const QByteArray bytes = file->bytes;
         std::shared_ptr<IntakePort> intake = m_ports.intake;
         std::shared_ptr<VaultPort> vault = m_ports.vault;
-        std::shared_ptr<VaultErasure> erasure = m_vaultErasure;
+        std::shared_ptr<VaultErasure> erasure = m_vault->erasure();
         // Validation opens the document; sealing may wait for the keyring and syncs the file.
         const HealthReportSourceKind sourceKind = *kind;
         auto work = [intake, vault, erasure, erasures, bytes, sourceKind, id] {
@@ -346,7 +346,7 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
                                    QStringLiteral("Choose a data sheet smaller than 25 MB."),
                                    QStringLiteral("Orvu could not import this data sheet.")};
     const std::weak_ptr<const bool> alive = m_alive;
-    const quint64 erasures = m_vaultErasure->count();
+    const quint64 erasures = m_vault->erasure()->count();
     std::optional<ImportedFile> file = co_await readImportFile(operation, url, dataSheetByteLimit, texts);
     if (!file)
         co_return false;
@@ -363,7 +363,7 @@ QCoro::Task<bool> AppModel::runDataSheetImport(Operation operation, QUrl url, st
         const QByteArray bytes = file->bytes;
         std::shared_ptr<IntakePort> intake = m_ports.intake;
         std::shared_ptr<VaultPort> vault = m_ports.vault;
-        std::shared_ptr<VaultErasure> erasure = m_vaultErasure;
+        std::shared_ptr<VaultErasure> erasure = m_vault->erasure();
         auto work = [intake, vault, erasure, erasures, bytes, fileName, id] {
             ParsedHealthDataSheet rows = intake->parseDataSheet(bytes, fileName);
             const auto seal = [&] { return vault->storeReport(bytes, id); };

@@ -39,14 +39,14 @@ void AppModel::lockWorkspace()
     // failure rolls back and is recorded in the vault status; the toast goes with the rest. The
     // library is on disk before the workspace is unloaded.
     (void)persist();
-    flushSaves();
+    m_vault->flush();
 
     unloadWorkspace();
 }
 
 void AppModel::unloadWorkspace()
 {
-    setWorkspaceLoaded(false);
+    m_vault->setLoaded(false);
     setReportList({});
     setDataSheetList({});
     setMeasurementList({});

@@ -23,7 +23,7 @@ void AppModel::readSettings()
     m_settings->setProfilePhotoErrorText(std::nullopt);
     setIsLocalVaultReady(true);
     setIsLoadingWorkspace(false);
-    setVaultStatusText(std::nullopt);
+    m_vault->setStatusText(std::nullopt);
     m_lock->readStored();
 }
 

@@ -183,7 +183,7 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
 {
     const QString legacyName = legacyProfileName();
     setIsLoadingWorkspace(true);
-    setVaultStatusText(openingText());
+    m_vault->setStatusText(openingText());
 
     // Anything coming back after the coordinator is gone must not touch it.
     const std::weak_ptr<const bool> alive = m_alive;
@@ -205,7 +205,7 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     try {
         auto work = [vault, keyring, unfinished, keyringCleared, leftovers] {
             if (unfinished == Unfinished::keyringPending)
-                *keyringCleared = deleteKeyringItems(*keyring);
+                *keyringCleared = VaultSession::deleteKeyringItems(*keyring);
             if (unfinished != Unfinished::none) {
                 vault->keyringStepDone();
                 *leftovers = vault->finishDeletingAll();
@@ -223,7 +223,7 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
         co_return;
     // Said when the deletion finishes now, and for as long as something it moved aside is left.
     if (checked && (unfinished == Unfinished::keyringPending || !leftovers->isEmpty()))
-        announceEverythingDeleted(*keyringCleared, *leftovers);
+        m_vault->announceErased(*keyringCleared, *leftovers);
     if (!checked || !operation.isLive()) {
         setIsLoadingWorkspace(false);
         co_return;
@@ -282,9 +282,9 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
 
 void AppModel::blockVault(const QString &message)
 {
-    setWorkspaceLoaded(false);
+    m_vault->setLoaded(false);
     setIsLocalVaultReady(false);
-    setVaultStatusText(message);
+    m_vault->setStatusText(message);
     setShowingProfileSetup(false);
 }
 
@@ -411,15 +411,15 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
         return;
     case OpenedLibrary::Outcome::fresh:
         m_publishedALibrary = true;
-        setWorkspaceLoaded(true);
-        setLibraryReadOnly(false);
-        setOriginalsInVault(std::move(opened.originals));
+        m_vault->setLoaded(true);
+        m_vault->setReadOnly(false);
+        m_vault->setOriginals(std::move(opened.originals));
         applyState(opened.state);
-        m_persistedState = opened.state;
+        m_vault->setSavedState(opened.state);
         m_settings->setProfilePhotoBytes(std::nullopt);
         m_settings->setProfilePhotoErrorText(std::nullopt);
         setIsLocalVaultReady(true);
-        setVaultStatusText(std::nullopt);
+        m_vault->setStatusText(std::nullopt);
         setShowingProfileSetup(legacyName.isEmpty());
         // The first library: written with the key the probe made. The name kept in the settings
         // by older versions goes only once the library holding it is on disk.
@@ -432,11 +432,11 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
 
     const OrvuState &state = opened.state;
     m_publishedALibrary = true;
-    setWorkspaceLoaded(true);
-    setLibraryReadOnly(opened.readOnly);
+    m_vault->setLoaded(true);
+    m_vault->setReadOnly(opened.readOnly);
     applyState(state);
-    m_persistedState = state;
-    setOriginalsInVault(std::move(opened.originals));
+    m_vault->setSavedState(state);
+    m_vault->setOriginals(std::move(opened.originals));
 
     m_settings->setProfilePhotoBytes(opened.photoFailed ? std::nullopt : std::move(opened.photo));
     m_settings->setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
@@ -451,7 +451,7 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
         status.append(FileSystemError::laterVersionSentence);
     if (!opened.journalNotice.isEmpty())
         status.append(opened.journalNotice);
-    setVaultStatusText(status.isEmpty() ? std::nullopt : std::optional<QString>(status.join(QLatin1Char(' '))));
+    m_vault->setStatusText(status.isEmpty() ? std::nullopt : std::optional<QString>(status.join(QLatin1Char(' '))));
     // A later version's library has no profile sheet either: its name cannot be saved.
     setShowingProfileSetup(!opened.readOnly && text::isBlank(m_clientName));
 

@@ -17,29 +17,6 @@ void AppModel::showToast(const QString &message)
     clearToastLater(message, m_alive);
 }
 
-bool AppModel::persistThenSay(QString savedToast, std::function<void()> afterSave, bool removesRecords)
-{
-    if (!persist(removesRecords))
-        return false;
-    // Said once the write has landed: a toast never reports a change the disk may still refuse.
-    sayOnceSaved(m_alive, m_lastSaveSequence, m_generation.value(), std::move(savedToast), std::move(afterSave));
-    return true;
-}
-
-QCoro::Task<void> AppModel::sayOnceSaved(std::weak_ptr<const bool> alive, quint64 sequence, qint64 generation,
-                                         QString savedToast, std::function<void()> afterSave)
-{
-    const bool saved = co_await waitForSave(sequence);
-    // A failed save has put up its own banner; a lock or deleting everything meanwhile leaves
-    // nothing to report.
-    if (alive.expired() || !saved || generation != m_generation.value() || !m_workspaceLoaded)
-        co_return;
-    if (afterSave)
-        afterSave();
-    if (!savedToast.isEmpty())
-        showToast(savedToast);
-}
-
 QCoro::Task<void> AppModel::clearToastLater(QString message, std::weak_ptr<const bool> alive)
 {
     co_await m_ports.clock->sleep(toastDuration, CancellationToken::none());

@@ -40,6 +40,11 @@ public:
 
     // --- the workspace state ---------------------------------------------------------------------
     virtual const QList<HealthReport> &reportList() const = 0;
+    // The six saved values as published now (copies; never saves).
+    virtual OrvuState currentState() const = 0;
+    // Publishes `state` in one step and moves the selection to the first report with an analysis,
+    // else the first report, else none.
+    virtual void applyState(const OrvuState &state) = 0;
     // The position of the report with this identifier in reportList(), or none.
     virtual std::optional<qsizetype> reportIndex(const QUuid &id) const = 0;
     virtual OrvuSection selectionValue() const = 0;
@@ -93,6 +98,8 @@ public:
     // A library is loaded and the vault is ready.
     virtual bool isWorkspaceOpen() const = 0;
     virtual std::optional<QString> vaultStatusText() const = 0;
+    // False while the vault is blocked (encrypted data without a usable key).
+    virtual void setVaultReady(bool ready) = 0;
     // Opens the workspace as a start-up does (the stored-data check, the keyring probe, the load),
     // publishing nothing once `operation` is no longer live.
     virtual QCoro::Task<void> openWorkspace(Operation operation) = 0;
@@ -110,6 +117,8 @@ public:
     // --- messages --------------------------------------------------------------------------------
     // Shows `message`; it clears itself 2.6 seconds later if it is still the text shown.
     virtual void showToast(const QString &message) = 0;
+    // Shows `message` until another toast replaces it.
+    virtual void showBanner(const QString &message) = 0;
 };
 
 } // namespace orvu::app

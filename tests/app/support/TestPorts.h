@@ -50,18 +50,18 @@ namespace orvu::app {
 struct AppModelTestAccess
 {
     static OrvuState currentState(const AppModel &model) { return model.currentState(); }
-    static const OrvuState &persistedState(const AppModel &model) { return model.m_persistedState; }
+    static const OrvuState &persistedState(const AppModel &model) { return model.m_vault->savedState(); }
     static void applyState(AppModel &model, const OrvuState &state) { model.applyState(state); }
     static bool persist(AppModel &model) { return model.persist(); }
-    static bool isWorkspaceLoaded(const AppModel &model) { return model.m_workspaceLoaded; }
+    static bool isWorkspaceLoaded(const AppModel &model) { return model.m_vault->isLoaded(); }
     // Publishes `state` as a load that succeeded would (the saved copy included).
     static void load(AppModel &model, const OrvuState &state)
     {
         model.applyState(state);
-        model.m_persistedState = state;
-        model.m_workspaceLoaded = true;
+        model.m_vault->setSavedState(state);
+        model.m_vault->setLoaded(true);
     }
-    static void setWorkspaceLoaded(AppModel &model, bool loaded) { model.m_workspaceLoaded = loaded; }
+    static void setWorkspaceLoaded(AppModel &model, bool loaded) { model.m_vault->setLoaded(loaded); }
     static bool requireLoadedWorkspace(AppModel &model) { return model.requireLoadedWorkspace(); }
     static void setReports(AppModel &model, QList<HealthReport> reports) { model.setReportList(std::move(reports)); }
     static void setMeasurements(AppModel &model, QList<ManualMeasurement> measurements)
