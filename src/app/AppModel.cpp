@@ -8,6 +8,7 @@
 #include "app/ChatArea.h"
 #include "app/DerivedValues.h"
 #include "app/ExtractionQueue.h"
+#include "app/ImportArea.h"
 #include "app/LockArea.h"
 #include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
@@ -37,6 +38,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     m_extraction = std::make_unique<ExtractionQueue>(*m_host, *m_settings);
     m_review = std::make_unique<ReviewArea>(*m_host, *m_presentation);
     m_vault = std::make_unique<VaultSession>(*m_host, *m_lock);
+    m_imports = std::make_unique<ImportArea>(*m_host, *m_vault, *m_extraction);
     m_derived = std::make_unique<DerivedValues>(*m_host, *m_providers, *m_chat);
     forwardAreaSignals();
     // Connected before any view can connect, so the values built off the GUI thread are out of

@@ -10,7 +10,8 @@
 // - AppModel owns the workspace state (the six saved values and the selected report), the one
 //   persist(), the generation and the toasts. Each area of behaviour is an object of its own that
 //   owns its state and logic (SettingsArea, ProviderArea, ChatArea, LockArea, AnalysisArea,
-//   PresentationArea, VaultSession; see each header); AppModel's members forward to them and
+//   PresentationArea, ExtractionQueue, ReviewArea, VaultSession, ImportArea;
+//   see each header); AppModel's members forward to them and
 //   announce their changes as its own. An area reaches the coordinator only through AreaHost
 //   (AreaHost.h) and never includes this header. The rest lives in AppModel.cpp (construction,
 //   the saved state, persist() handing it to the vault session, cancelInFlightOperations()) and
@@ -67,6 +68,7 @@ class ChatArea;
 class CoordinatorHost;
 class DerivedValues;
 class ExtractionQueue;
+class ImportArea;
 class LockArea;
 class PresentationArea;
 class ProviderArea;
@@ -789,37 +791,6 @@ private:
     void lockWorkspace();
     void unloadWorkspace();
 
-    // --- import (AppModel_Import.cpp) ------------------------------------------------------------------------
-    // The checks both imports share: a loaded library, a regular file of 1 to `largest` bytes
-    // that reads whole, not yet in the library. The bytes and the fingerprint, or none after the
-    // refusal's toast.
-    struct ImportTexts;
-    struct ImportedFile;
-    QCoro::Task<std::optional<ImportedFile>> readImportFile(Operation operation, QUrl url, qint64 largest,
-                                                            ImportTexts texts);
-    // Waits for the import started before this one, then runs this one. With `refusal`, the
-    // import's refusal or failure is written there instead of shown.
-    QCoro::Task<bool> importInTurn(QUrl url, bool dataSheet, std::shared_ptr<QString> refusal = {},
-                                   std::shared_ptr<ImportBatch> batch = {});
-    // An import's refusal or failure: the toast, or the running import's refusal when it has one.
-    void refuseImport(const QString &sentence);
-    // With `batch`, the file counts toward the batch instead of moving the window and speaking.
-    QCoro::Task<bool> runRecordImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch);
-    QCoro::Task<bool> runDataSheetImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch);
-    // After the original was sealed: true while the import's workspace is still the current one;
-    // otherwise removes the sealed file again and gives false.
-    QCoro::Task<bool> landImport(Operation operation, std::weak_ptr<const bool> alive, QString sealedPath);
-    // Removes a sealed original off the GUI thread; a failure leaves it behind, unreported.
-    static QCoro::Task<void> removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
-                                                  QString path);
-    // Step F of both imports: the error's sentence (else `fallback`) as the refusal; a vault error
-    // marks the vault as not ready.
-    void failImport(std::exception_ptr error, const QString &fallback);
-    // After an import's save failed (and rolled back, with its banner): when it failed for want of
-    // room, the import's own sentence for a full disk; in a batch, the banner's sentence as that
-    // file's reason (its summary replaces the banner).
-    void sayImportSaveFailure(const Operation &operation);
-
     // --- plan actions, exports, deletion (AppModel_Actions.cpp) ---------------------------------------------
     QString scopedActionID(const QString &actionID) const;
     // The file name a trend export proposes: the title (or "Orvu Trend") with " Trend.png",
@@ -886,12 +857,6 @@ private:
     LocalEncryptedStore::UnfinishedDeletion m_unfinishedDeletion = LocalEncryptedStore::UnfinishedDeletion::none;
     // Set at construction when the vault refuses to be opened (see VaultPort::refusal).
     QString m_vaultRefusal;
-    // Resumed when the newest import ends (the next one waits on it).
-    std::shared_ptr<Suspension> m_importTurn;
-    // Where the running import hands its refusal (imports run one at a time), or none: a toast.
-    std::shared_ptr<QString> m_importRefusal;
-    // The import batches not yet ended (a lock or deleting everything drops them).
-    QList<std::shared_ptr<ImportBatch>> m_importBatches;
 
     // Operation families (handle = the slot's running task, identifier = the slot's current id).
     OperationSlot m_workspaceLoadOperation;                 // checked by generation only
@@ -910,6 +875,7 @@ private:
     std::unique_ptr<ExtractionQueue> m_extraction;
     std::unique_ptr<ReviewArea> m_review;
     std::unique_ptr<VaultSession> m_vault;
+    std::unique_ptr<ImportArea> m_imports;
     std::unique_ptr<DerivedValues> m_derived;
 };
 
