@@ -15,6 +15,7 @@
 #include "app/ReviewArea.h"
 #include "app/SettingsArea.h"
 #include "app/VaultSession.h"
+#include "app/WorkspaceOpening.h"
 
 #include "app/ViewValues.h"
 #include "model/Json.h"
@@ -39,6 +40,7 @@ AppModel::AppModel(Ports ports, QObject *parent)
     m_review = std::make_unique<ReviewArea>(*m_host, *m_presentation);
     m_vault = std::make_unique<VaultSession>(*m_host, *m_lock);
     m_imports = std::make_unique<ImportArea>(*m_host, *m_vault, *m_extraction);
+    m_opening = std::make_unique<WorkspaceOpening>(*m_host, *m_vault, *m_settings, *m_providers, *m_presentation);
     m_derived = std::make_unique<DerivedValues>(*m_host, *m_providers, *m_chat);
     forwardAreaSignals();
     // Connected before any view can connect, so the values built off the GUI thread are out of
@@ -58,21 +60,13 @@ AppModel::AppModel(Ports ports, QObject *parent)
     for (auto signal : {&AppModel::isLocalVaultReadyChanged, &AppModel::clientNameChanged, &AppModel::reportsChanged,
                         &AppModel::dataSheetsChanged})
         connect(this, signal, this, [this] { m_derived->inboxInputChanged(); });
-    // Deleting everything that an earlier run did not finish: the settings it removes go before
-    // they are read (so the privacy lock it turned off does not hold the finishing back); the
-    // first load finishes the rest.
-    // A window that could not lock its data folder opens nothing and changes nothing.
-    m_vaultRefusal = m_ports.vault->refusal().value_or(QString());
-    if (m_vaultRefusal.isEmpty())
-        m_unfinishedDeletion = m_ports.vault->unfinishedDeletion();
-    if (m_unfinishedDeletion == LocalEncryptedStore::UnfinishedDeletion::keyringPending)
-        m_vault->removeDeletedDataSettings();
     readSettings();
     refreshDerived();
     m_providers->refreshProviderRows();
     m_derived->startInbox();
-    if (!m_vaultRefusal.isEmpty()) {
-        blockVault(m_vaultRefusal);
+    // A window that could not lock its data folder opens nothing and changes nothing.
+    if (!m_opening->refusal().isEmpty()) {
+        m_opening->block(m_opening->refusal());
         return;
     }
     // With the privacy lock on, nothing is read from the vault or the keyring before an unlock.
@@ -120,6 +114,7 @@ void AppModel::forwardAreaSignals()
     forward(m_derived.get(), &DerivedValues::dashboardBuilt, &AppModel::dashboardComputed);
     forward(m_derived.get(), &DerivedValues::pointsBuilt, &AppModel::sourceLinkedPointsComputed);
     forward(m_derived.get(), &DerivedValues::timelineBuilt, &AppModel::timelineEventsComputed);
+    forward(m_opening.get(), &WorkspaceOpening::loadingChanged, &AppModel::isLoadingWorkspaceChanged);
     for (auto [areaSignal, signal] : std::initializer_list<std::pair<void (PresentationArea::*)(), void (AppModel::*)()>>{
              {&PresentationArea::sectionChanged, &AppModel::selectionChanged},
              {&PresentationArea::addReportChanged, &AppModel::showingAddReportChanged},
@@ -264,7 +259,7 @@ void AppModel::cancelInFlightOperations()
     m_providers->cancelOperations();
 
     m_clipboardClearOperation.cancel();
-    m_workspaceLoadOperation.cancel();
+    m_opening->cancel();
 
     clearSensitiveClipboardNow();
 }
@@ -306,6 +301,9 @@ QVariantMap AppModel::completedActionDates() const
 QVariant AppModel::selectedReportID() const { return view::idValue(m_selectedReportID); }
 QVariant AppModel::vaultStatusMessage() const { return view::textValue(m_vault->statusText()); }
 int AppModel::missingOriginalCount() const { return m_vault->missingOriginalCount(); }
+bool AppModel::isLoadingWorkspace() const { return m_opening->isLoading(); }
+QString AppModel::vaultRefusal() const { return m_opening->refusal(); }
+void AppModel::beginWorkspaceLoad() { m_opening->begin(); }
 
 
 QVariant AppModel::toast() const { return view::textValue(m_toast); }
@@ -399,12 +397,6 @@ void AppModel::setIsLocalVaultReady(bool ready)
     m_isLocalVaultReady = ready;
     refreshDerived();
     Q_EMIT isLocalVaultReadyChanged();
-}
-
-void AppModel::setIsLoadingWorkspace(bool loading)
-{
-    m_isLoadingWorkspace = loading;
-    Q_EMIT isLoadingWorkspaceChanged();
 }
 
 void AppModel::setToastText(std::optional<QString> toast)

@@ -10,10 +10,10 @@
 // - AppModel owns the workspace state (the six saved values and the selected report), the one
 //   persist(), the generation and the toasts. Each area of behaviour is an object of its own that
 //   owns its state and logic (SettingsArea, ProviderArea, ChatArea, LockArea, AnalysisArea,
-//   PresentationArea, ExtractionQueue, ReviewArea, VaultSession, ImportArea;
-//   see each header); AppModel's members forward to them and
-//   announce their changes as its own. An area reaches the coordinator only through AreaHost
-//   (AreaHost.h) and never includes this header. The rest lives in AppModel.cpp (construction,
+//   PresentationArea, ExtractionQueue, ReviewArea, VaultSession, ImportArea, WorkspaceOpening;
+//   see each header); AppModel's members forward to them and announce their changes as its own.
+//   An area reaches the coordinator only through AreaHost (AreaHost.h) and never includes this
+//   header. The rest lives in AppModel.cpp (construction,
 //   the saved state, persist() handing it to the vault session, cancelInFlightOperations()) and
 //   AppModel_<concern>.cpp.
 // - Everything outside the process comes in through `Ports` (Ports.h); tests run the coordinator
@@ -75,15 +75,7 @@ class ProviderArea;
 class ReviewArea;
 class SettingsArea;
 class Suspension;
-
-// How the start-up's question "is the vault key there" was answered.
-struct VaultKeyProbeResult
-{
-    enum class Kind { unavailable, available, missing, timedOut };
-    Kind kind = Kind::timedOut;
-    // The keyring's failure sentence (unavailable only).
-    QString detail;
-};
+class WorkspaceOpening;
 
 class AppModel : public QObject
 {
@@ -172,8 +164,7 @@ public:
     Q_PROPERTY(QString unnamedOriginalsFolder READ unnamedOriginalsFolder NOTIFY unnamedOriginalsChanged)
     // Records still listed whose originals the Vault folder lacked when it opened (VaultSession).
     Q_PROPERTY(int missingOriginalCount READ missingOriginalCount NOTIFY missingOriginalsChanged)
-    // Why this window does not open the vault at all (its data folder could not be locked), or
-    // empty. Set once, at construction.
+    // Why this window does not open the vault at all, or empty (WorkspaceOpening).
     Q_PROPERTY(QString vaultRefusal READ vaultRefusal CONSTANT)
     // Moves on with every lock and with deleting everything: work a view deferred before then
     // belongs to a workspace that is gone. A number to QML (exact far beyond any count of locks):
@@ -474,7 +465,7 @@ public:
     QVariant profilePhotoData() const;
     QVariant profilePhotoError() const;
     bool isLocalVaultReady() const { return m_isLocalVaultReady; }
-    bool isLoadingWorkspace() const { return m_isLoadingWorkspace; }
+    bool isLoadingWorkspace() const;
     bool privacyLockEnabled() const;
     bool isPrivacyLocked() const;
     QVariant privacyUnlockError() const;
@@ -484,7 +475,7 @@ public:
     int unnamedOriginalCount() const { return m_vault->unnamedOriginalCount(); }
     QString unnamedOriginalsFolder() const { return m_vault->unnamedOriginalsFolder(); }
     int missingOriginalCount() const;
-    QString vaultRefusal() const { return m_vaultRefusal; }
+    QString vaultRefusal() const;
     bool showingAddReport() const;
     bool showingAddDataSheet() const;
     bool showingQuickEntry() const;
@@ -730,59 +721,6 @@ private:
     QCoro::Task<void> clearClipboardLater(Operation operation, qint64 changeCount, QString text,
                                           std::weak_ptr<const bool> alive);
 
-    // --- start-up (AppModel_Startup.cpp) ----------------------------------------------------------------
-    // The whole load: the stored-data check, the keyring probe, then loadWorkspace(). Stops
-    // without publishing anything once `operation` is cancelled or the generation moved on
-    // (it checks isLive(), so the owner check's operation may run it too).
-    QCoro::Task<void> loadWorkspaceAfterKeychainProbe(Operation operation);
-    QCoro::Task<void> runWorkspaceLoad(Operation operation);
-    // Races the keyring against an 8-second timer; the first answer wins, a cancelled wait reads
-    // as timed out. The keyring call runs on the executor and is never waited for past the timer.
-    static QCoro::Task<VaultKeyProbeResult> probeVaultKey(Ports ports, bool createIfMissing,
-                                                          CancellationToken cancellation);
-    // What one load read from the vault, off the GUI thread, for publishLibrary().
-    struct OpenedLibrary
-    {
-        // blocked: blockedText says why; fresh: no stored data (the state is the empty library
-        // under the legacy name); stored: the library as it is to be published.
-        enum class Outcome { blocked, fresh, stored };
-        Outcome outcome = Outcome::blocked;
-        QString blockedText;
-        OrvuState state;
-        bool recovered = false;
-        // The name under which the unreadable library the copy replaced was kept aside; empty
-        // when none was.
-        QString keptDamaged;
-        // A report left analysing was settled (the library is saved after publishing).
-        bool resetReports = false;
-        // A later version's library: published as it is, and nothing is saved.
-        bool readOnly = false;
-        // What the start could not finish, for the vault's status (an unreadable journal).
-        QString journalNotice;
-        // The recovered library could not be written back (why), for the vault's status.
-        QString writeBackFailure;
-        LocalEncryptedStore::OriginalsInVault originals;
-        std::optional<QByteArray> photo;
-        bool photoFailed = false;
-    };
-    // The stored-data check, the key check, the library with recovery, its settled reports and
-    // chosen profile name, and the photo. With `finishIntents`, what earlier runs recorded and
-    // did not finish (LocalEncryptedStore::finishRecordedIntents) is finished once the library
-    // has loaded. Blocking; runs on the executor.
-    static OpenedLibrary readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName,
-                                     bool finishIntents = false);
-    // Reads the library on the executor and publishes it in one step. False when nothing was
-    // published because the coordinator is gone or `operation` is no longer live (the loading
-    // flag is then cleared when the coordinator is still there).
-    QCoro::Task<bool> loadWorkspace(Operation operation);
-    // Publishes what readLibrary() found; saves when a report was settled or the legacy name
-    // was adopted, and then forgets the legacy name.
-    void publishLibrary(OpenedLibrary opened, const QString &legacyName);
-    // Publishes a blocked vault: not ready, `message`, no profile sheet, nothing loaded.
-    void blockVault(const QString &message);
-    // The legacy profile name of older versions, cleaned; empty when none is stored.
-    QString legacyProfileName() const;
-
     // --- settings and lock (AppModel_Settings.cpp, AppModel_Lock.cpp) ------------------------------
     // Every area's stored settings (construction).
     void readSettings();
@@ -814,7 +752,6 @@ private:
     void setSelectedReportUuid(std::optional<QUuid> id);
     void setClientName(const QString &name);
     void setIsLocalVaultReady(bool ready);
-    void setIsLoadingWorkspace(bool loading);
     void setToastText(std::optional<QString> toast);
 
     // The derived values follow a change of one of their inputs (DerivedValues::refresh).
@@ -839,7 +776,6 @@ private:
     std::optional<QUuid> m_selectedReportID;
     QString m_clientName;
     bool m_isLocalVaultReady = true;
-    bool m_isLoadingWorkspace = false;
     std::optional<QString> m_toast;
 
     // The list models over the published lists (children of the coordinator).
@@ -849,17 +785,7 @@ private:
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;
-    // Set once a load has published a library (or the empty start): only the first load of a
-    // process, before any import or deletion of this process can have started, finishes what
-    // earlier runs recorded.
-    bool m_publishedALibrary = false;
-    // Deleting everything as an earlier run left it, finished by the first load.
-    LocalEncryptedStore::UnfinishedDeletion m_unfinishedDeletion = LocalEncryptedStore::UnfinishedDeletion::none;
-    // Set at construction when the vault refuses to be opened (see VaultPort::refusal).
-    QString m_vaultRefusal;
-
     // Operation families (handle = the slot's running task, identifier = the slot's current id).
-    OperationSlot m_workspaceLoadOperation;                 // checked by generation only
     // The pending clear of sensitive clipboard text and the change count it waits on.
     OperationSlot m_clipboardClearOperation;
     std::optional<qint64> m_sensitiveClipboardChangeCount;
@@ -876,6 +802,7 @@ private:
     std::unique_ptr<ReviewArea> m_review;
     std::unique_ptr<VaultSession> m_vault;
     std::unique_ptr<ImportArea> m_imports;
+    std::unique_ptr<WorkspaceOpening> m_opening;
     std::unique_ptr<DerivedValues> m_derived;
 };
 

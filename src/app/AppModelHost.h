@@ -7,6 +7,7 @@
 #include "app/AreaHost.h"
 #include "app/PresentationArea.h"
 #include "app/VaultSession.h"
+#include "app/WorkspaceOpening.h"
 
 namespace orvu::app {
 
@@ -62,7 +63,7 @@ public:
     void setVaultReady(bool ready) override { m_model.setIsLocalVaultReady(ready); }
     QCoro::Task<void> openWorkspace(Operation operation) override
     {
-        return m_model.loadWorkspaceAfterKeychainProbe(std::move(operation));
+        return m_model.m_opening->open(std::move(operation));
     }
     void lockWorkspace() override { m_model.lockWorkspace(); }
 

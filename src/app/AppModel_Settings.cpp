@@ -7,6 +7,7 @@
 #include "app/LockArea.h"
 #include "app/ProviderArea.h"
 #include "app/SettingsArea.h"
+#include "app/WorkspaceOpening.h"
 #include "app/ViewValues.h"
 
 namespace orvu::app {
@@ -22,7 +23,7 @@ void AppModel::readSettings()
     m_settings->setProfilePhotoBytes(std::nullopt);
     m_settings->setProfilePhotoErrorText(std::nullopt);
     setIsLocalVaultReady(true);
-    setIsLoadingWorkspace(false);
+    m_opening->setLoading(false);
     m_vault->setStatusText(std::nullopt);
     m_lock->readStored();
 }

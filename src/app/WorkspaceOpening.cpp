@@ -1,13 +1,14 @@
-// Start-up: opening the vault behind the keyring probe and publishing the library.
+// Opening the workspace: the vault behind the keyring probe, and the library published.
 
-#include "app/AppModel.h"
+#include "app/WorkspaceOpening.h"
 
 #include "app/AnalysisArea.h"
+#include "app/PresentationArea.h"
 #include "app/ProviderArea.h"
 #include "app/SettingsArea.h"
+#include "app/VaultSession.h"
 
 #include "app/Suspension.h"
-#include "app/ViewValues.h"
 #include "model/OrvuError.h"
 #include "model/PlatformWording.h"
 #include "model/RawEnum.h"
@@ -142,29 +143,54 @@ QCoro::Task<void> runTimer(std::shared_ptr<ProbeRace> race, std::shared_ptr<Cloc
 
 } // namespace
 
-void AppModel::beginWorkspaceLoad()
+WorkspaceOpening::WorkspaceOpening(AreaHost &host, VaultSession &vault, SettingsArea &settings,
+                                   ProviderArea &providers, PresentationArea &presentation)
+    : m_host(host)
+    , m_vault(vault)
+    , m_settings(settings)
+    , m_providers(providers)
+    , m_presentation(presentation)
 {
-    // A window that could not lock its data folder never opens the vault.
-    if (!m_vaultRefusal.isEmpty())
-        return;
-    // Starting cancels a load that still runs.
-    runWorkspaceLoad(m_workspaceLoadOperation.start(m_generation));
+    // A window that could not lock its data folder opens nothing and changes nothing.
+    m_refusal = host.ports().vault->refusal().value_or(QString());
+    if (m_refusal.isEmpty())
+        m_unfinishedDeletion = host.ports().vault->unfinishedDeletion();
+    // Deleting everything that an earlier run did not finish: the settings it removes go before
+    // they are read (so the privacy lock it turned off does not hold the finishing back); the
+    // first load finishes the rest.
+    if (m_unfinishedDeletion == LocalEncryptedStore::UnfinishedDeletion::keyringPending)
+        m_vault.removeDeletedDataSettings();
 }
 
-QCoro::Task<void> AppModel::runWorkspaceLoad(Operation operation)
+void WorkspaceOpening::setLoading(bool loading)
 {
-    co_await loadWorkspaceAfterKeychainProbe(operation);
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void WorkspaceOpening::begin()
+{
+    // A window that could not lock its data folder never opens the vault.
+    if (!m_refusal.isEmpty())
+        return;
+    // Starting cancels a load that still runs.
+    run(m_loadOperation.start(m_host.generation()));
+}
+
+QCoro::Task<void> WorkspaceOpening::run(Operation operation)
+{
+    co_await open(operation);
     operation.finish();
 }
 
-QString AppModel::legacyProfileName() const
+QString WorkspaceOpening::legacyProfileName() const
 {
-    const std::optional<QVariant> stored = m_ports.settings->value(SettingsArea::legacyProfileNameKey);
+    const std::optional<QVariant> stored = m_host.ports().settings->value(SettingsArea::legacyProfileNameKey);
     return SettingsArea::sanitizedProfileName(stored ? stored->toString() : QString());
 }
 
-QCoro::Task<VaultKeyProbeResult> AppModel::probeVaultKey(Ports ports, bool createIfMissing,
-                                                           CancellationToken cancellation)
+QCoro::Task<VaultKeyProbeResult> WorkspaceOpening::probeVaultKey(Ports ports, bool createIfMissing,
+                                                                   CancellationToken cancellation)
 {
     auto race = std::make_shared<ProbeRace>();
     // A cancelled load ends the timer at once, which answers "timed out".
@@ -179,16 +205,16 @@ QCoro::Task<VaultKeyProbeResult> AppModel::probeVaultKey(Ports ports, bool creat
     co_return *race->result;
 }
 
-QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
+QCoro::Task<void> WorkspaceOpening::open(Operation operation)
 {
     const QString legacyName = legacyProfileName();
-    setIsLoadingWorkspace(true);
-    m_vault->setStatusText(openingText());
+    setLoading(true);
+    m_vault.setStatusText(openingText());
 
-    // Anything coming back after the coordinator is gone must not touch it.
-    const std::weak_ptr<const bool> alive = m_alive;
-    std::shared_ptr<VaultPort> vault = m_ports.vault;
-    std::shared_ptr<KeyringPort> keyring = m_ports.keyring;
+    // Anything coming back after the coordinator (and with it this area) is gone must not touch it.
+    const std::weak_ptr<const bool> alive = m_host.lifetime();
+    std::shared_ptr<VaultPort> vault = m_host.ports().vault;
+    std::shared_ptr<KeyringPort> keyring = m_host.ports().keyring;
     // Deleting everything that a run did not finish is finished before anything else: its keyring
     // items go before any key could be made for a new vault (only while no vault stands in the
     // place of the one it moved aside), the step is recorded as over, and the folders it moved
@@ -212,7 +238,7 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
             }
             return vault->hasStoredData();
         };
-        hasData = co_await runDetached(*m_ports.executor, work);
+        hasData = co_await runDetached(*m_host.ports().executor, work);
     } catch (const CancellationError &) {
         checked = false; // the executor shut down
     } catch (const std::exception &error) {
@@ -223,14 +249,14 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
         co_return;
     // Said when the deletion finishes now, and for as long as something it moved aside is left.
     if (checked && (unfinished == Unfinished::keyringPending || !leftovers->isEmpty()))
-        m_vault->announceErased(*keyringCleared, *leftovers);
+        m_vault.announceErased(*keyringCleared, *leftovers);
     if (!checked || !operation.isLive()) {
-        setIsLoadingWorkspace(false);
+        setLoading(false);
         co_return;
     }
     if (lookFailure) {
-        setIsLoadingWorkspace(false);
-        blockVault(*lookFailure);
+        setLoading(false);
+        block(*lookFailure);
         co_return;
     }
 
@@ -238,59 +264,59 @@ QCoro::Task<void> AppModel::loadWorkspaceAfterKeychainProbe(Operation operation)
     // connection test can have left a credential behind, and it also left its flag: without any
     // flag there is nothing to look for.
     if (!hasData && legacyName.isEmpty()) {
-        if (!co_await loadWorkspace(operation))
+        if (!co_await loadLibrary(operation))
             co_return;
-        setIsLoadingWorkspace(false);
-        if (m_providers->anyConnectionFlagStored())
-            m_providers->refreshSavedCredentialProviders();
+        setLoading(false);
+        if (m_providers.anyConnectionFlagStored())
+            m_providers.refreshSavedCredentialProviders();
         else
-            m_providers->applySavedCredentials({});
+            m_providers.applySavedCredentials({});
         co_return;
     }
 
     // With stored data the existing key must be found, never replaced; a legacy name alone must
     // be saved into a new vault, so its key may be made.
-    const VaultKeyProbeResult probe = co_await probeVaultKey(m_ports, !hasData, operation.cancellation());
+    const VaultKeyProbeResult probe = co_await probeVaultKey(m_host.ports(), !hasData, operation.cancellation());
     if (alive.expired())
         co_return;
     if (!operation.isLive()) {
-        setIsLoadingWorkspace(false);
+        setLoading(false);
         co_return;
     }
 
     switch (probe.kind) {
     case VaultKeyProbeResult::Kind::available:
-        if (!co_await loadWorkspace(operation))
+        if (!co_await loadLibrary(operation))
             co_return;
-        setIsLoadingWorkspace(false);
-        m_providers->refreshSavedCredentialProviders();
+        setLoading(false);
+        m_providers.refreshSavedCredentialProviders();
         break;
     case VaultKeyProbeResult::Kind::missing:
-        setIsLoadingWorkspace(false);
-        blockVault(missingKeyText());
+        setLoading(false);
+        block(missingKeyText());
         break;
     case VaultKeyProbeResult::Kind::timedOut:
-        setIsLoadingWorkspace(false);
-        blockVault(timedOutText());
+        setLoading(false);
+        block(timedOutText());
         break;
     case VaultKeyProbeResult::Kind::unavailable:
-        setIsLoadingWorkspace(false);
-        blockVault(unavailableText(probe.detail));
+        setLoading(false);
+        block(unavailableText(probe.detail));
         break;
     }
 }
 
-void AppModel::blockVault(const QString &message)
+void WorkspaceOpening::block(const QString &message)
 {
-    m_vault->setLoaded(false);
-    setIsLocalVaultReady(false);
-    m_vault->setStatusText(message);
-    setShowingProfileSetup(false);
+    m_vault.setLoaded(false);
+    m_host.setVaultReady(false);
+    m_vault.setStatusText(message);
+    m_presentation.setShowingProfileSetup(false);
 }
 
 // Reads what the load publishes: runs on the executor, touches nothing of the coordinator.
-AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &keyring, const QString &legacyName,
-                                               bool finishIntents)
+WorkspaceOpening::OpenedLibrary WorkspaceOpening::readLibrary(VaultPort &vault, KeyringPort &keyring,
+                                                               const QString &legacyName, bool finishIntents)
 {
     OpenedLibrary opened;
     bool hasData = false;
@@ -368,12 +394,12 @@ AppModel::OpenedLibrary AppModel::readLibrary(VaultPort &vault, KeyringPort &key
     return opened;
 }
 
-QCoro::Task<bool> AppModel::loadWorkspace(Operation operation)
+QCoro::Task<bool> WorkspaceOpening::loadLibrary(Operation operation)
 {
     const QString legacyName = legacyProfileName();
-    const std::weak_ptr<const bool> alive = m_alive;
-    std::shared_ptr<VaultPort> vault = m_ports.vault;
-    std::shared_ptr<KeyringPort> keyring = m_ports.keyring;
+    const std::weak_ptr<const bool> alive = m_host.lifetime();
+    std::shared_ptr<VaultPort> vault = m_host.ports().vault;
+    std::shared_ptr<KeyringPort> keyring = m_host.ports().keyring;
     // Only the first load of a run finishes what earlier runs recorded: no import or deletion of
     // this run can have started before its first library was published.
     const bool finishIntents = !m_publishedALibrary;
@@ -384,7 +410,7 @@ QCoro::Task<bool> AppModel::loadWorkspace(Operation operation)
         auto work = [vault, keyring, legacyName, finishIntents] {
             return readLibrary(*vault, *keyring, legacyName, finishIntents);
         };
-        opened = co_await runDetached(*m_ports.executor, work);
+        opened = co_await runDetached(*m_host.ports().executor, work);
     } catch (const CancellationError &) {
         // the executor shut down: nothing was read
     } catch (const std::exception &error) {
@@ -396,35 +422,39 @@ QCoro::Task<bool> AppModel::loadWorkspace(Operation operation)
     // A lock or deleting everything while the library was read: the result belongs to a
     // workspace that is gone.
     if (!opened || !operation.isLive()) {
-        setIsLoadingWorkspace(false);
+        setLoading(false);
         co_return false;
     }
-    publishLibrary(std::move(*opened), legacyName);
+    publish(std::move(*opened), legacyName);
     co_return true;
 }
 
-void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
+void WorkspaceOpening::publish(OpenedLibrary opened, const QString &legacyName)
 {
+    // The name kept in the settings by older versions goes only once the library holding it is
+    // on disk.
+    const auto forgetLegacyName = [settings = m_host.ports().settings] {
+        settings->remove(SettingsArea::legacyProfileNameKey);
+    };
     switch (opened.outcome) {
     case OpenedLibrary::Outcome::blocked:
-        blockVault(opened.blockedText);
+        block(opened.blockedText);
         return;
     case OpenedLibrary::Outcome::fresh:
         m_publishedALibrary = true;
-        m_vault->setLoaded(true);
-        m_vault->setReadOnly(false);
-        m_vault->setOriginals(std::move(opened.originals));
-        applyState(opened.state);
-        m_vault->setSavedState(opened.state);
-        m_settings->setProfilePhotoBytes(std::nullopt);
-        m_settings->setProfilePhotoErrorText(std::nullopt);
-        setIsLocalVaultReady(true);
-        m_vault->setStatusText(std::nullopt);
-        setShowingProfileSetup(legacyName.isEmpty());
-        // The first library: written with the key the probe made. The name kept in the settings
-        // by older versions goes only once the library holding it is on disk.
+        m_vault.setLoaded(true);
+        m_vault.setReadOnly(false);
+        m_vault.setOriginals(std::move(opened.originals));
+        m_host.applyState(opened.state);
+        m_vault.setSavedState(opened.state);
+        m_settings.setProfilePhotoBytes(std::nullopt);
+        m_settings.setProfilePhotoErrorText(std::nullopt);
+        m_host.setVaultReady(true);
+        m_vault.setStatusText(std::nullopt);
+        m_presentation.setShowingProfileSetup(legacyName.isEmpty());
+        // The first library: written with the key the probe made.
         if (!legacyName.isEmpty())
-            (void)persistThenSay(QString(), [this] { m_ports.settings->remove(SettingsArea::legacyProfileNameKey); });
+            (void)m_vault.persistThenSay(QString(), forgetLegacyName);
         return;
     case OpenedLibrary::Outcome::stored:
         break;
@@ -432,16 +462,16 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
 
     const OrvuState &state = opened.state;
     m_publishedALibrary = true;
-    m_vault->setLoaded(true);
-    m_vault->setReadOnly(opened.readOnly);
-    applyState(state);
-    m_vault->setSavedState(state);
-    m_vault->setOriginals(std::move(opened.originals));
+    m_vault.setLoaded(true);
+    m_vault.setReadOnly(opened.readOnly);
+    m_host.applyState(state);
+    m_vault.setSavedState(state);
+    m_vault.setOriginals(std::move(opened.originals));
 
-    m_settings->setProfilePhotoBytes(opened.photoFailed ? std::nullopt : std::move(opened.photo));
-    m_settings->setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
+    m_settings.setProfilePhotoBytes(opened.photoFailed ? std::nullopt : std::move(opened.photo));
+    m_settings.setProfilePhotoErrorText(opened.photoFailed ? std::optional<QString>(photoErrorText) : std::nullopt);
 
-    setIsLocalVaultReady(true);
+    m_host.setVaultReady(true);
     QStringList status;
     if (opened.recovered)
         status.append(opened.keptDamaged.isEmpty() ? recoveredText : recoveredText + keptDamagedText(opened.keptDamaged));
@@ -451,13 +481,13 @@ void AppModel::publishLibrary(OpenedLibrary opened, const QString &legacyName)
         status.append(FileSystemError::laterVersionSentence);
     if (!opened.journalNotice.isEmpty())
         status.append(opened.journalNotice);
-    m_vault->setStatusText(status.isEmpty() ? std::nullopt : std::optional<QString>(status.join(QLatin1Char(' '))));
+    m_vault.setStatusText(status.isEmpty() ? std::nullopt : std::optional<QString>(status.join(QLatin1Char(' '))));
     // A later version's library has no profile sheet either: its name cannot be saved.
-    setShowingProfileSetup(!opened.readOnly && text::isBlank(m_clientName));
+    m_presentation.setShowingProfileSetup(!opened.readOnly && text::isBlank(state.profileName));
 
     const bool adoptsLegacyName = !legacyName.isEmpty() && legacyName == state.profileName;
     if (!opened.readOnly && (opened.resetReports || adoptsLegacyName))
-        (void)persistThenSay(QString(), [this] { m_ports.settings->remove(SettingsArea::legacyProfileNameKey); });
+        (void)m_vault.persistThenSay(QString(), forgetLegacyName);
 }
 
 } // namespace orvu::app
