@@ -261,6 +261,44 @@ QCoro::Task<bool> ImportArea::landImport(Operation operation, std::weak_ptr<cons
     co_return false;
 }
 
+template<typename Result>
+QCoro::Task<std::optional<std::pair<Result, QString>>>
+ImportArea::sealAndLand(Operation operation, std::weak_ptr<const bool> alive, QString fallback,
+                        std::function<std::pair<Result, std::optional<QString>>()> work)
+{
+    std::pair<Result, std::optional<QString>> sealed;
+    std::exception_ptr failure;
+    try {
+        sealed = co_await runDetached(*m_host.ports().executor, std::move(work));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (operation.isLive())
+            failImport(failure, fallback);
+        co_return std::nullopt;
+    }
+    // Everything was deleted before the original could be sealed: nothing was written.
+    if (!sealed.second)
+        co_return std::nullopt;
+    const QString path = *sealed.second;
+    if (!co_await landImport(operation, alive, path))
+        co_return std::nullopt;
+    co_return std::make_pair(std::move(sealed.first), path);
+}
+
+QCoro::Task<bool> ImportArea::saveImport(Operation operation, std::weak_ptr<const bool> alive, QString sealedPath)
+{
+    if (co_await m_host.persistAndWait())
+        co_return true;
+    // The save rolled the record back and said why; the sealed copy goes too.
+    if (!alive.expired()) {
+        sayImportSaveFailure(operation);
+        co_await removeSealedOriginal(*m_host.ports().executor, m_host.ports().vault, sealedPath);
+    }
+    co_return false;
+}
+
 QCoro::Task<bool> ImportArea::runRecordImport(Operation operation, QUrl url, std::shared_ptr<ImportBatch> batch)
 {
     static const ImportTexts texts{QStringLiteral("Choose a supported health-record file."),
@@ -274,44 +312,29 @@ QCoro::Task<bool> ImportArea::runRecordImport(Operation operation, QUrl url, std
         co_return false;
     const QString fileName = lastPathComponent(url);
 
+    const std::optional<HealthReportSourceKind> kind = sourcekind::detect(fileName);
+    if (!kind) {
+        if (operation.isLive())
+            failImport(std::make_exception_ptr(ReportDocumentError(ReportDocumentError::Kind::unsupported)),
+                       texts.fallback);
+        co_return false;
+    }
     HealthReport report;
-    std::optional<QString> sealedPath;
-    std::exception_ptr failure;
-    try {
-        const std::optional<HealthReportSourceKind> kind = sourcekind::detect(fileName);
-        if (!kind)
-            throw ReportDocumentError(ReportDocumentError::Kind::unsupported);
-        report.sourceKind = *kind;
-        report.id = QUuid::createUuid();
-        const QUuid id = report.id;
-        const QByteArray bytes = file->bytes;
-        std::shared_ptr<IntakePort> intake = m_host.ports().intake;
-        std::shared_ptr<VaultPort> vault = m_host.ports().vault;
-        std::shared_ptr<VaultErasure> erasure = m_vault.erasure();
-        // Validation opens the document; sealing may wait for the keyring and syncs the file.
-        const HealthReportSourceKind sourceKind = *kind;
-        auto work = [intake, vault, erasure, erasures, bytes, sourceKind, id] {
+    report.sourceKind = *kind;
+    report.id = QUuid::createUuid();
+    // Validation opens the document; sealing may wait for the keyring and syncs the file.
+    std::function<std::pair<int, std::optional<QString>>()> work =
+        [intake = m_host.ports().intake, vault = m_host.ports().vault, erasure = m_vault.erasure(), erasures,
+         bytes = file->bytes, sourceKind = *kind, id = report.id] {
             const int pageCount = intake->validate(bytes, sourceKind);
             const auto seal = [&] { return vault->storeReport(bytes, id); };
             return std::make_pair(pageCount, erasure->sealUnlessErased(erasures, seal));
         };
-        const std::pair<int, std::optional<QString>> sealed = co_await runDetached(*m_host.ports().executor, work);
-        report.pageCount = sealed.first;
-        sealedPath = sealed.second;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (operation.isLive())
-            failImport(failure, texts.fallback);
+    std::optional<std::pair<int, QString>> sealed = co_await sealAndLand(operation, alive, texts.fallback, work);
+    if (!sealed)
         co_return false;
-    }
-    // Everything was deleted before the original could be sealed: nothing was written.
-    if (!sealedPath)
-        co_return false;
-    report.encryptedPath = *sealedPath;
-    if (!co_await landImport(operation, alive, report.encryptedPath))
-        co_return false;
+    report.pageCount = sealed->first;
+    report.encryptedPath = sealed->second;
 
     report.fileName = fileName;
     report.importedAt = m_host.ports().clock->now();
@@ -323,14 +346,8 @@ QCoro::Task<bool> ImportArea::runRecordImport(Operation operation, QUrl url, std
     reports.prepend(report);
     m_host.setReportList(std::move(reports));
     m_host.setSelectedReportUuid(report.id);
-    if (!co_await m_host.persistAndWait()) {
-        if (alive.expired())
-            co_return false;
-        // The save rolled the list back and said why; the sealed copy goes too.
-        sayImportSaveFailure(operation);
-        co_await removeSealedOriginal(*m_host.ports().executor, m_host.ports().vault, report.encryptedPath);
+    if (!co_await saveImport(operation, alive, report.encryptedPath))
         co_return false;
-    }
     // Saved: the record is in the library. A workspace locked meanwhile hears nothing of it.
     if (!operation.isLive())
         co_return true;
@@ -362,50 +379,33 @@ QCoro::Task<bool> ImportArea::runDataSheetImport(Operation operation, QUrl url, 
     const QString fileName = lastPathComponent(url);
 
     HealthDataSheet sheet;
-    std::optional<QString> sealedPath;
-    qint64 undatedRows = 0;
-    qint64 overlongRows = 0;
-    std::exception_ptr failure;
-    try {
-        sheet.id = QUuid::createUuid();
-        const QUuid id = sheet.id;
-        const QByteArray bytes = file->bytes;
-        std::shared_ptr<IntakePort> intake = m_host.ports().intake;
-        std::shared_ptr<VaultPort> vault = m_host.ports().vault;
-        std::shared_ptr<VaultErasure> erasure = m_vault.erasure();
-        auto work = [intake, vault, erasure, erasures, bytes, fileName, id] {
+    sheet.id = QUuid::createUuid();
+    std::function<std::pair<ParsedHealthDataSheet, std::optional<QString>>()> work =
+        [intake = m_host.ports().intake, vault = m_host.ports().vault, erasure = m_vault.erasure(), erasures,
+         bytes = file->bytes, fileName, id = sheet.id] {
             ParsedHealthDataSheet rows = intake->parseDataSheet(bytes, fileName);
             const auto seal = [&] { return vault->storeReport(bytes, id); };
             std::optional<QString> path = erasure->sealUnlessErased(erasures, seal);
             return std::make_pair(std::move(rows), std::move(path));
         };
-        std::pair<ParsedHealthDataSheet, std::optional<QString>> sealed = co_await runDetached(*m_host.ports().executor, work);
-        sheet.kind = sealed.first.kind;
-        sheet.biomarkers = std::move(sealed.first.biomarkers);
-        if (sealed.first.foundValueCount > sheet.biomarkers.size())
-            sheet.foundValueCount = sealed.first.foundValueCount;
-        if (sealed.first.readRowCount() < sealed.first.tableRowCount) {
-            sheet.tableRowCount = sealed.first.tableRowCount;
-            sheet.readRowCount = sealed.first.readRowCount();
-        }
-        sheet.leftOutRows = std::move(sealed.first.leftOut);
-        sheet.skippedSheets = std::move(sealed.first.skippedSheets);
-        undatedRows = sealed.first.undatedRowCount;
-        overlongRows = sealed.first.overlongRowCount;
-        sealedPath = std::move(sealed.second);
-    } catch (...) {
-        failure = std::current_exception();
+    std::optional<std::pair<ParsedHealthDataSheet, QString>> sealed =
+        co_await sealAndLand(operation, alive, texts.fallback, work);
+    if (!sealed)
+        co_return false;
+    ParsedHealthDataSheet &parsed = sealed->first;
+    sheet.kind = parsed.kind;
+    sheet.biomarkers = std::move(parsed.biomarkers);
+    if (parsed.foundValueCount > sheet.biomarkers.size())
+        sheet.foundValueCount = parsed.foundValueCount;
+    if (parsed.readRowCount() < parsed.tableRowCount) {
+        sheet.tableRowCount = parsed.tableRowCount;
+        sheet.readRowCount = parsed.readRowCount();
     }
-    if (failure) {
-        if (operation.isLive())
-            failImport(failure, texts.fallback);
-        co_return false;
-    }
-    if (!sealedPath)
-        co_return false;
-    sheet.encryptedPath = *sealedPath;
-    if (!co_await landImport(operation, alive, sheet.encryptedPath))
-        co_return false;
+    sheet.leftOutRows = std::move(parsed.leftOut);
+    sheet.skippedSheets = std::move(parsed.skippedSheets);
+    const qint64 undatedRows = parsed.undatedRowCount;
+    const qint64 overlongRows = parsed.overlongRowCount;
+    sheet.encryptedPath = sealed->second;
 
     sheet.fileName = fileName;
     sheet.importedAt = m_host.ports().clock->now();
@@ -416,13 +416,8 @@ QCoro::Task<bool> ImportArea::runDataSheetImport(Operation operation, QUrl url, 
     QList<HealthDataSheet> sheets = m_host.dataSheetList();
     sheets.prepend(sheet);
     m_host.setDataSheetList(std::move(sheets));
-    if (!co_await m_host.persistAndWait()) {
-        if (alive.expired())
-            co_return false;
-        sayImportSaveFailure(operation);
-        co_await removeSealedOriginal(*m_host.ports().executor, m_host.ports().vault, sheet.encryptedPath);
+    if (!co_await saveImport(operation, alive, sheet.encryptedPath))
         co_return false;
-    }
     if (!operation.isLive())
         co_return true;
     if (batch) {

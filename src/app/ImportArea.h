@@ -18,8 +18,10 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvu::app {
 
@@ -62,6 +64,16 @@ private:
     // After the original was sealed: true while the import's workspace is still the current one;
     // otherwise removes the sealed file again and gives false.
     QCoro::Task<bool> landImport(Operation operation, std::weak_ptr<const bool> alive, QString sealedPath);
+    // Runs `work` (the file's validation or parsing, then the sealing of its original, whose path
+    // it returns second) on the executor and lands the original: the work's result and the path,
+    // or none after the refusal (nothing sealed, or the original removed again).
+    template<typename Result>
+    QCoro::Task<std::optional<std::pair<Result, QString>>>
+    sealAndLand(Operation operation, std::weak_ptr<const bool> alive, QString fallback,
+                std::function<std::pair<Result, std::optional<QString>>()> work);
+    // Saves the library with the imported record: true once on disk; after a failed save (rolled
+    // back, with its banner) says the import's failure and removes the sealed original again.
+    QCoro::Task<bool> saveImport(Operation operation, std::weak_ptr<const bool> alive, QString sealedPath);
     // Removes a sealed original off the GUI thread; a failure leaves it behind, unreported.
     static QCoro::Task<void> removeSealedOriginal(ExecutorPort &executor, std::shared_ptr<VaultPort> vault,
                                                   QString path);
