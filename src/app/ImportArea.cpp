@@ -289,7 +289,10 @@ ImportArea::sealAndLand(Operation operation, std::weak_ptr<const bool> alive, QS
 
 QCoro::Task<bool> ImportArea::saveImport(Operation operation, std::weak_ptr<const bool> alive, QString sealedPath)
 {
-    if (co_await m_host.persistAndWait())
+    // The await stands apart from the `if`: with it in the condition, GCC 12 resumed this frame
+    // after it was gone once the save finished.
+    const bool saved = co_await m_host.persistAndWait();
+    if (saved)
         co_return true;
     // The save rolled the record back and said why; the sealed copy goes too.
     if (!alive.expired()) {
