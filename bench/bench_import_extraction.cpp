@@ -10,6 +10,7 @@
 //   scripts/with-test-services build/default/bench/bench_import_extraction
 
 #include "app/AppModel.h"
+#include "app/ExtractionQueue.h"
 #include "app/RealPorts.h"
 #include "harness/FileKeychainBackend.h"
 #include "vault/KeychainStore.h"
@@ -114,7 +115,7 @@ Stalls importAndExtract(const QByteArray &record, const QString &fileName)
 
     QEventLoop loop;
     QObject::connect(&model, &AppModel::scanningReportIDChanged, &loop, [&] {
-        if (!model.scanningReportUuid())
+        if (!model.extractionQueue().scanningReport())
             loop.quit();
     });
     qint64 longest = 0;

@@ -14,6 +14,7 @@
 //   QT_QPA_PLATFORM=offscreen scripts/with-test-services build/default/bench/bench_views
 
 #include "BenchLibrary.h"
+#include "app/DerivedValues.h"
 #include "support/ScreenBench.h"
 #include "ui/history/HistoryObjects.h"
 #include "ui/kit/Kit.h"
@@ -211,7 +212,7 @@ void todayWorkspaceChange(benchmark::State &bench)
         QCoreApplication::processEvents();
         // The build runs on a worker; waiting for it is not the GUI thread's time.
         bench.PauseTiming();
-        while (!model.computedDashboard())
+        while (!model.derivedValues().computedDashboard())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         bench.ResumeTiming();
         // Showing it is.

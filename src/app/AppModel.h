@@ -550,7 +550,6 @@ public:
     void setChatDraft(const QString &draft);
 
     // --- typed readers for C++ callers and tests --------------------------------------------------------
-    OrvuSection selectionValue() const;
     const QList<HealthReport> &reportList() const { return m_reports; }
     int reportCount() const { return int(m_reports.size()); }
     const QList<HealthDataSheet> &dataSheetList() const { return m_dataSheets; }
@@ -558,53 +557,20 @@ public:
     const QSet<QString> &completedActionIDSet() const { return m_completedActionIDs; }
     const QMap<QString, QDateTime> &completedActionDateMap() const { return m_completedActionDates; }
     std::optional<QUuid> selectedReportUuid() const { return m_selectedReportID; }
-    AppearancePreference appearanceValue() const;
-    AppSkin skinValue() const;
-    OCRProcessingMode ocrModeValue() const;
-    // The provider sets (connectedProviders, savedCredentialProviders, discoveringLocalProviders),
-    // each announced by its own change signal; views read them per provider from `providers`.
-    const QSet<AIProvider> &connectedProviderSet() const;
-    const QSet<AIProvider> &savedCredentialProviderSet() const;
     const std::optional<QString> &toastText() const { return m_toast; }
     const std::optional<QString> &vaultStatusText() const { return m_vault->statusText(); }
-    AIProvider selectedChatProviderValue() const;
-    ChatContextScope chatContextScopeValue() const;
-    const QList<ChatMessage> &chatMessageList() const;
-    const std::optional<AnalysisRequest> &consentRequestValue() const;
-    const std::optional<HealthReport> &providerPickerReportValue() const;
-    std::optional<AIProvider> connectionProviderValue() const;
-    std::optional<AIProvider> isConnectingProviderValue() const;
-    const std::optional<ProviderAPIError> &connectionIssueValue() const;
-    std::optional<QUuid> scanningReportUuid() const;
-    const std::optional<HealthDataSheet> &reviewingDataSheetValue() const;
-    const std::optional<QByteArray> &previewBytes() const;
-    const std::optional<QByteArray> &profilePhotoBytes() const;
-    const QHash<AIProvider, QList<LocalModelOption>> &discoveredLocalModelMap() const;
-    const QSet<AIProvider> &discoveringLocalProviderSet() const;
     // The generation counter (moved on only by a lock and by deleting all data).
     qint64 workspaceGeneration() const { return m_generation.value(); }
+    // The areas, read-only: C++ callers and tests read the areas' values with the areas' own readers.
+    const SettingsArea &settingsArea() const;         // appearance, skin, OCR mode, profile photo
+    const ProviderArea &providerArea() const;         // connected and saved providers, connecting, local models
+    const ChatArea &chatArea() const;                 // the coach chat's provider, scope and messages
+    const PresentationArea &presentationArea() const; // the section shown, open sheets, preview, consent request
+    const ExtractionQueue &extractionQueue() const;   // the report being scanned
+    DerivedValues &derivedValues() const;             // dashboard, source values, timeline, inbox (request*() build)
 
     // --- derived values and navigation in typed form (AppModel_Derived.cpp) -----------------------------
     std::optional<HealthReport> selectedReportValue() const;
-    QList<HealthAction> selectedActionList() const;
-    QList<ReviewItem> reviewItemList() const;
-    NextBestAction nextBestActionValue() const;
-    QList<WorkspaceSearchResult> workspaceSearchResultList() const;
-    DashboardSnapshot dashboardSnapshot() const;
-    QList<HealthTimelineEvent> timelineEventList() const;
-    // The values built off the GUI thread (none until built for the current inputs), a request to
-    // build each, and how many dashboard builds were published (DerivedValues.h).
-    const std::optional<DashboardSnapshot> &computedDashboard() const;
-    void requestDashboard();
-    qint64 dashboardBuilds() const;
-    // Every source-linked value: the local OCR candidates of every report, then the reviewed ones.
-    QList<HistoryPoint> sourceLinkedPointList() const;
-    const std::optional<QList<HistoryPoint>> &computedSourceLinkedPoints() const;
-    void requestSourceLinkedPoints();
-    const std::optional<QList<HealthTimelineEvent>> &computedTimelineEvents() const;
-    void requestTimelineEvents();
-    // The review inbox as last built for the current inputs, none while a build is due or runs.
-    const std::optional<QList<ReviewItem>> &computedReviewItems() const;
     void perform(const ReviewItem &item);
     void openSearchResult(const WorkspaceSearchResult &result);
     void startUseCase(HealthUseCase useCase);

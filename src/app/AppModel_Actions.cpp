@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/AnalysisArea.h"
+#include "app/DerivedValues.h"
 #include "app/ExtractionQueue.h"
 #include "app/PresentationArea.h"
 
@@ -126,7 +127,7 @@ void AppModel::toggleAction(const QString &actionID)
 
 void AppModel::openEvidenceSource(const QString &actionID, const QString &url)
 {
-    for (const HealthAction &action : selectedActionList()) {
+    for (const HealthAction &action : m_derived->selectedActions()) {
         if (action.id() != actionID)
             continue;
         for (const EvidenceSource &source : HealthEvidenceLibrary::sources(action))

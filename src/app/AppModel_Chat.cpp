@@ -28,8 +28,6 @@ QVariant AppModel::sendingChatProvider() const
     return provider ? QVariant::fromValue(toView(*provider)) : view::null();
 }
 
-AIProvider AppModel::selectedChatProviderValue() const { return m_chat->selectedProvider(); }
-ChatContextScope AppModel::chatContextScopeValue() const { return m_chat->contextScope(); }
-const QList<ChatMessage> &AppModel::chatMessageList() const { return m_chat->messages(); }
+const ChatArea &AppModel::chatArea() const { return *m_chat; }
 
 } // namespace orvu::app

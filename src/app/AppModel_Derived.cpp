@@ -35,32 +35,12 @@ ChatContextScope scopeOf(HealthUseCase useCase)
 
 } // namespace
 
-// --- typed derived values (DerivedValues holds them) --------------------------------------------------
+// --- typed derived values and the derived values' area ------------------------------------------------
 
 // The report page's rule (the selected report, else the first with an analysis, else the first)
 // is selectedReportRecord()'s.
 std::optional<HealthReport> AppModel::selectedReportValue() const { return selectedReportRecord(); }
-QList<HealthAction> AppModel::selectedActionList() const { return m_derived->selectedActions(); }
-QList<ReviewItem> AppModel::reviewItemList() const { return m_derived->reviewItems(); }
-NextBestAction AppModel::nextBestActionValue() const { return m_derived->nextBestActionFor(reviewItemList()); }
-QList<WorkspaceSearchResult> AppModel::workspaceSearchResultList() const { return m_derived->searchResults(); }
-DashboardSnapshot AppModel::dashboardSnapshot() const { return m_derived->dashboardSnapshot(); }
-QList<HealthTimelineEvent> AppModel::timelineEventList() const { return m_derived->timelineEvents(); }
-const std::optional<DashboardSnapshot> &AppModel::computedDashboard() const { return m_derived->computedDashboard(); }
-void AppModel::requestDashboard() { m_derived->requestDashboard(); }
-qint64 AppModel::dashboardBuilds() const { return m_derived->dashboardBuilds(); }
-QList<HistoryPoint> AppModel::sourceLinkedPointList() const { return m_derived->sourceLinkedPoints(); }
-const std::optional<QList<HistoryPoint>> &AppModel::computedSourceLinkedPoints() const
-{
-    return m_derived->computedSourceLinkedPoints();
-}
-void AppModel::requestSourceLinkedPoints() { m_derived->requestSourceLinkedPoints(); }
-const std::optional<QList<HealthTimelineEvent>> &AppModel::computedTimelineEvents() const
-{
-    return m_derived->computedTimelineEvents();
-}
-void AppModel::requestTimelineEvents() { m_derived->requestTimelineEvents(); }
-const std::optional<QList<ReviewItem>> &AppModel::computedReviewItems() const { return m_derived->computedReviewItems(); }
+DerivedValues &AppModel::derivedValues() const { return *m_derived; }
 ReviewInboxModel *AppModel::reviewItems() const { return m_derived->inboxModel(); }
 SearchResultListModel *AppModel::workspaceSearchResults() const { return m_derived->searchModel(); }
 QString AppModel::searchQuery() const { return m_derived->searchQuery(); }

@@ -14,7 +14,7 @@ void AppModel::scanReport(const QString &reportID, Section navigateTo)
 }
 
 QVariant AppModel::scanningReportID() const { return view::idValue(m_extraction->scanningReport()); }
-std::optional<QUuid> AppModel::scanningReportUuid() const { return m_extraction->scanningReport(); }
+const ExtractionQueue &AppModel::extractionQueue() const { return *m_extraction; }
 QString AppModel::scanProgress() const { return m_extraction->progress(); }
 
 } // namespace orvu::app

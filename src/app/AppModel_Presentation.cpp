@@ -9,7 +9,6 @@
 namespace orvu::app {
 
 AppModel::Section AppModel::selection() const { return toView(m_presentation->selection()); }
-OrvuSection AppModel::selectionValue() const { return m_presentation->selection(); }
 bool AppModel::showingAddReport() const { return m_presentation->showingAddReport(); }
 bool AppModel::showingAddDataSheet() const { return m_presentation->showingAddDataSheet(); }
 bool AppModel::showingQuickEntry() const { return m_presentation->showingQuickEntry(); }
@@ -20,7 +19,7 @@ bool AppModel::showingPreview() const { return m_presentation->showingPreview();
 QString AppModel::previewTitle() const { return m_presentation->previewTitle(); }
 QVariant AppModel::previewData() const { return view::bytesValue(m_presentation->previewBytes()); }
 AppModel::SourceKind AppModel::previewKind() const { return toView(m_presentation->previewKind()); }
-const std::optional<QByteArray> &AppModel::previewBytes() const { return m_presentation->previewBytes(); }
+const PresentationArea &AppModel::presentationArea() const { return *m_presentation; }
 
 QVariant AppModel::providerPickerReport() const
 {
@@ -50,17 +49,6 @@ QString AppModel::reviewingDataSheetID() const
 {
     const std::optional<HealthDataSheet> &sheet = m_presentation->reviewingDataSheet();
     return sheet ? json::uuidText(sheet->id) : QString();
-}
-
-const std::optional<AnalysisRequest> &AppModel::consentRequestValue() const { return m_presentation->consentRequest(); }
-const std::optional<HealthReport> &AppModel::providerPickerReportValue() const
-{
-    return m_presentation->providerPickerReport();
-}
-std::optional<AIProvider> AppModel::connectionProviderValue() const { return m_presentation->connectionProvider(); }
-const std::optional<HealthDataSheet> &AppModel::reviewingDataSheetValue() const
-{
-    return m_presentation->reviewingDataSheet();
 }
 
 void AppModel::setSelection(Section section) { m_presentation->setSelection(fromView(section)); }

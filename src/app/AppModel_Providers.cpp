@@ -77,19 +77,6 @@ QVariantMap AppModel::discoveredLocalModels() const
 }
 
 ProviderListModel *AppModel::providers() const { return m_providers->rows(); }
-const QSet<AIProvider> &AppModel::connectedProviderSet() const { return m_providers->connectedProviderSet(); }
-const QSet<AIProvider> &AppModel::savedCredentialProviderSet() const { return m_providers->savedCredentialProviderSet(); }
-std::optional<AIProvider> AppModel::isConnectingProviderValue() const { return m_providers->isConnectingProvider(); }
-const std::optional<ProviderAPIError> &AppModel::connectionIssueValue() const { return m_providers->connectionIssue(); }
-
-const QHash<AIProvider, QList<LocalModelOption>> &AppModel::discoveredLocalModelMap() const
-{
-    return m_providers->discoveredLocalModelMap();
-}
-
-const QSet<AIProvider> &AppModel::discoveringLocalProviderSet() const
-{
-    return m_providers->discoveringLocalProviderSet();
-}
+const ProviderArea &AppModel::providerArea() const { return *m_providers; }
 
 } // namespace orvu::app

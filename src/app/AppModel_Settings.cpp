@@ -60,9 +60,6 @@ AppModel::Skin AppModel::skin() const { return toView(m_settings->skin()); }
 AppModel::OCRMode AppModel::ocrMode() const { return toView(m_settings->ocrMode()); }
 QVariant AppModel::profilePhotoData() const { return view::bytesValue(m_settings->profilePhotoBytes()); }
 QVariant AppModel::profilePhotoError() const { return view::textValue(m_settings->profilePhotoError()); }
-AppearancePreference AppModel::appearanceValue() const { return m_settings->appearance(); }
-AppSkin AppModel::skinValue() const { return m_settings->skin(); }
-OCRProcessingMode AppModel::ocrModeValue() const { return m_settings->ocrMode(); }
-const std::optional<QByteArray> &AppModel::profilePhotoBytes() const { return m_settings->profilePhotoBytes(); }
+const SettingsArea &AppModel::settingsArea() const { return *m_settings; }
 
 } // namespace orvu::app

@@ -2,6 +2,7 @@
 
 #include "ScriptedServices.h"
 #include "app/AppModel.h"
+#include "app/ExtractionQueue.h"
 #include "ui/intake/ImportRouter.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,7 @@ bool import(StepContext &context, const QStringList &values)
     // ended (it leads the window to the extracted values when it ends).
     auto importing = std::make_shared<bool>(true);
     app::AppModel *model = context.model;
-    context.busy = [importing, model] { return *importing || model->scanningReportUuid(); };
+    context.busy = [importing, model] { return *importing || model->extractionQueue().scanningReport(); };
     waitForImports(importing, ui::importing::importAll(*model, fileUrls(values)));
     return true;
 }

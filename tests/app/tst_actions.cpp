@@ -4,6 +4,7 @@
 #include "CoordinatorTest.h"
 #include "Records.h"
 #include "SecretTool.h"
+#include "app/PresentationArea.h"
 #include "model/Json.h"
 #include "vault/FileSystemError.h"
 #include "vault/KeychainStore.h"
@@ -369,14 +370,14 @@ private Q_SLOTS:
 
         model().previewReport(json::uuidText(library.reports.last().id));
         QVERIFY(model().showingPreview());
-        QVERIFY(model().previewBytes().has_value());
-        QCOMPARE(sha256(*model().previewBytes()), sha256(fileBytes(fixture(file))));
+        QVERIFY(model().presentationArea().previewBytes().has_value());
+        QCOMPARE(sha256(*model().presentationArea().previewBytes()), sha256(fileBytes(fixture(file))));
         QCOMPARE(model().previewTitle(), title);
         QCOMPARE(int(model().previewKind()), kind);
 
         // Held only while shown.
         model().setShowingPreview(false);
-        QCOMPARE(model().previewBytes(), std::nullopt);
+        QCOMPARE(model().presentationArea().previewBytes(), std::nullopt);
     }
 
     void aPreviewThatCannotOpenChangesNothing_data()
@@ -414,7 +415,7 @@ private Q_SLOTS:
         model().previewReport(fault == QLatin1String("unknown") ? json::uuidText(QUuid::createUuid())
                                                                 : json::uuidText(stored.id));
         QVERIFY(!model().showingPreview());
-        QCOMPARE(model().previewBytes(), std::nullopt);
+        QCOMPARE(model().presentationArea().previewBytes(), std::nullopt);
         QCOMPARE(model().previewTitle(), QStringLiteral("Medical report"));
         if (fault == QLatin1String("unknown"))
             QCOMPARE(model().toastText(), std::nullopt);
@@ -525,7 +526,7 @@ private Q_SLOTS:
 
         model().previewReport(json::uuidText(kept.id));
         QVERIFY(model().showingPreview());
-        QCOMPARE(sha256(model().previewBytes().value_or(QByteArray())),
+        QCOMPARE(sha256(model().presentationArea().previewBytes().value_or(QByteArray())),
                  sha256(fileBytes(fixture(QStringLiteral("text-report.pdf")))));
         model().setShowingPreview(false);
 

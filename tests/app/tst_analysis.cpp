@@ -7,6 +7,8 @@
 #include "Records.h"
 #include "ai/ProviderAPIError.h"
 #include "ai/ProviderTransport.h"
+#include "app/PresentationArea.h"
+#include "app/ProviderArea.h"
 #include "app/RealPorts.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
@@ -93,7 +95,7 @@ class TestAnalysis : public QObject, CoordinatorTest
         state.reports = reports;
         loadLibrary(state);
         for (AIProvider provider : connected)
-            QVERIFY(model().connectedProviderSet().contains(provider));
+            QVERIFY(model().providerArea().connectedProviderSet().contains(provider));
     }
 
     const HealthReport &shown(const QUuid &id)
@@ -180,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(done.verifiedProviders, QSet<AIProvider>{AIProvider::claude});
         QCOMPARE(saved(target.id), done);
         QCOMPARE(model().selectedReportUuid(), target.id);
-        QCOMPARE(model().selectionValue(), OrvuSection::trends);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::trends);
         QCOMPARE(model().analysisProgress(), QString());
         QCOMPARE(model().toastText(),
                  QStringLiteral("OpenAI analysis is ready. Compare every value with the original record."));
@@ -228,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), saves);
         QCOMPARE(model().toastText(), std::nullopt);
         QCOMPARE(model().analysisProgress(), QString());
-        QCOMPARE(model().connectedProviderSet(), QSet<AIProvider>{AIProvider::claude});
+        QCOMPARE(model().providerArea().connectedProviderSet(), QSet<AIProvider>{AIProvider::claude});
         QCOMPARE(m_ports->settings->value(connectionFlag(AIProvider::openAI)), QVariant(false));
     }
 
@@ -283,12 +285,12 @@ private Q_SLOTS:
         QCOMPARE(saved(target.id), after);
         QCOMPARE(model().toastText(), description);
         QCOMPARE(model().analysisProgress(), QString());
-        QCOMPARE(model().selectionValue(), OrvuSection::today);
-        QCOMPARE(model().connectedProviderSet().contains(AIProvider::openAI), staysConnected);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::today);
+        QCOMPARE(model().providerArea().connectedProviderSet().contains(AIProvider::openAI), staysConnected);
         QCOMPARE(m_ports->settings->value(connectionFlag(AIProvider::openAI))->toBool(), staysConnected);
-        QCOMPARE(model().connectionIssueValue().has_value(), setsIssue);
+        QCOMPARE(model().providerArea().connectionIssue().has_value(), setsIssue);
         if (setsIssue)
-            QCOMPARE(model().connectionIssueValue()->message(), description);
+            QCOMPARE(model().providerArea().connectionIssue()->message(), description);
     }
 
     void anUnreadableOriginalFailsTheRun()
@@ -318,7 +320,7 @@ private Q_SLOTS:
         settle();
 
         QCOMPARE(shown(target.id), target);
-        QCOMPARE(model().selectionValue(), OrvuSection::records);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::records);
         QCOMPARE(model().toastText(), saveFailureToast);
     }
 
@@ -364,7 +366,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(shown(target.id), expected);
         QCOMPARE(model().toastText(), canceledToast);
-        QCOMPARE(model().selectionValue(), OrvuSection::today);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::today);
     }
 
     void cancellingAReportThatIsNotAnalysingOnlySaysSo_data()
@@ -483,9 +485,9 @@ private Q_SLOTS:
         QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), saves);
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state, onDisk);
         QCOMPARE(model().toastText(), std::nullopt);
-        QCOMPARE(model().connectionIssueValue(), std::nullopt);
-        QVERIFY(model().connectedProviderSet().contains(provider));
-        QCOMPARE(model().selectionValue(), OrvuSection::today);
+        QCOMPARE(model().providerArea().connectionIssue(), std::nullopt);
+        QVERIFY(model().providerArea().connectedProviderSet().contains(provider));
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::today);
     }
 
     void twoReportsRunSideBySide()

@@ -8,6 +8,8 @@
 #include "Records.h"
 #include "ReplyFixtures.h"
 #include "ai/ProviderAPIError.h"
+#include "app/PresentationArea.h"
+#include "app/ProviderArea.h"
 #include "app/RealPorts.h"
 #include "model/Json.h"
 #include "model/RawEnum.h"
@@ -186,7 +188,7 @@ private Q_SLOTS:
         const HealthReport saved = m_ports->vault->loadStateWithRecovery().state.reports.first();
         QCOMPARE(saved.status, ReportStatus::analyzed);
         QCOMPARE(saved.analysis(provider)->markers, stored->markers);
-        QCOMPARE(model().selectionValue(), OrvuSection::trends);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::trends);
         QCOMPARE(model().toastText(), provider::displayName(provider)
                                           + QStringLiteral(" analysis is ready. Compare every value with the original record."));
     }
@@ -215,16 +217,16 @@ private Q_SLOTS:
         else
             server.setReply(ServerReply::json(status, R"({"error":"model crashed"})"));
         const HealthReport target = start(provider, server);
-        QVERIFY(model().connectedProviderSet().contains(provider));
+        QVERIFY(model().providerArea().connectedProviderSet().contains(provider));
 
         model().confirmAnalysis(AnalysisRequest{target, provider});
         QTRY_COMPARE_WITH_TIMEOUT(model().reportList().first().status, ReportStatus::failed, 30000);
 
-        QVERIFY(model().connectionIssueValue().has_value());
-        const QString description = model().connectionIssueValue()->message();
+        QVERIFY(model().providerArea().connectionIssue().has_value());
+        const QString description = model().providerArea().connectionIssue()->message();
         QCOMPARE(model().reportList().first().errorMessage, provider::displayName(provider) + QStringLiteral(": ") + description);
         QCOMPARE(model().toastText(), description);
-        QCOMPARE(model().connectedProviderSet().contains(provider), staysConnected);
+        QCOMPARE(model().providerArea().connectedProviderSet().contains(provider), staysConnected);
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports.first().status, ReportStatus::failed);
     }
 
@@ -268,7 +270,7 @@ private Q_SLOTS:
             carried = carried || value.endsWith(credential.toUtf8());
         QVERIFY(carried);
 
-        QVERIFY(model().connectionIssueValue().has_value());
+        QVERIFY(model().providerArea().connectionIssue().has_value());
         const QVariantMap issue = model().connectionIssue().toMap();
         QCOMPARE(issue.value("providerMessage").toString(),
                  QStringLiteral("The credential [credential redacted] is not accepted here."));

@@ -7,6 +7,9 @@
 
 #include "ai/LocalModelService.h"
 #include "ai/ProviderAPIError.h"
+#include "app/ChatArea.h"
+#include "app/PresentationArea.h"
+#include "app/ProviderArea.h"
 #include "vault/KeychainBackend.h"
 #include "vault/SecureStoreError.h"
 #include "model/RawEnum.h"
@@ -80,7 +83,7 @@ class TestChat : public QObject, CoordinatorTest
         }
         startModel();
         for (AIProvider provider : connected)
-            QVERIFY2(model().connectedProviderSet().contains(provider), qPrintable(rawValue(provider)));
+            QVERIFY2(model().providerArea().connectedProviderSet().contains(provider), qPrintable(rawValue(provider)));
         Access::load(model(), library);
         model().setSelectedChatProvider(AppModel::toView(chatProvider));
     }
@@ -122,7 +125,7 @@ private Q_SLOTS:
         start({AIProvider::ollama}, AIProvider::ollama);
         model().sendChat(question);
         settle();
-        QVERIFY(model().chatMessageList().isEmpty());
+        QVERIFY(model().chatArea().messages().isEmpty());
         QCOMPARE(model().toastText(), std::nullopt);
         QCOMPARE(providers().answers.count(), 0);
         QVERIFY(!model().isSendingChat());
@@ -134,7 +137,7 @@ private Q_SLOTS:
         model().sendChat(QStringLiteral("What is HbA1c?"));
         settle();
         QCOMPARE(model().toastText(), QStringLiteral("Connect Gemini before asking."));
-        QVERIFY(model().chatMessageList().isEmpty());
+        QVERIFY(model().chatArea().messages().isEmpty());
         QCOMPARE(providers().answers.count(), 0);
         QVERIFY(!model().isSendingChat());
     }
@@ -145,12 +148,12 @@ private Q_SLOTS:
         model().sendChat(QStringLiteral("  What does LDL mean?\n"));
         QVERIFY(model().isSendingChat());
         QVERIFY(model().chatError().isNull());
-        QCOMPARE(texts(model().chatMessageList()), QStringList{QStringLiteral("What does LDL mean?")});
+        QCOMPARE(texts(model().chatArea().messages()), QStringList{QStringLiteral("What does LDL mean?")});
         QCOMPARE(providers().chatQuestions, QStringList{QStringLiteral("What does LDL mean?")});
 
         providers().answers.last().resolve(QStringLiteral("\n  LDL is a cholesterol carrier.  \n"));
         settle();
-        const QList<ChatMessage> messages = model().chatMessageList();
+        const QList<ChatMessage> messages = model().chatArea().messages();
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages.at(0).role, ChatRole::user);
         QCOMPARE(messages.at(1).role, ChatRole::assistant);
@@ -167,14 +170,14 @@ private Q_SLOTS:
         start({AIProvider::ollama}, AIProvider::ollama);
         const QString question = QStringLiteral("q").repeated(9000);
         model().sendChat(QStringLiteral(" ") + question);
-        QCOMPARE(model().chatMessageList().constLast().text, question.left(8000));
+        QCOMPARE(model().chatArea().messages().constLast().text, question.left(8000));
         // The client gets the whole trimmed question and cuts what it sends itself.
         QCOMPARE(providers().chatQuestions.constLast(), question);
 
         const QString answer = QStringLiteral("a").repeated(49999) + QStringLiteral("b");
         providers().answers.last().resolve(QStringLiteral("\n\n") + answer);
         settle();
-        QCOMPARE(model().chatMessageList().constLast().text, answer.left(40000));
+        QCOMPARE(model().chatArea().messages().constLast().text, answer.left(40000));
     }
 
     void questionWhileSendingIsDropped()
@@ -183,7 +186,7 @@ private Q_SLOTS:
         model().sendChat(QStringLiteral("first"));
         model().sendChat(QStringLiteral("second"));
         settle();
-        QCOMPARE(texts(model().chatMessageList()), QStringList{QStringLiteral("first")});
+        QCOMPARE(texts(model().chatArea().messages()), QStringList{QStringLiteral("first")});
         QCOMPARE(providers().answers.count(), 1);
         QCOMPARE(model().toastText(), std::nullopt);
         QVERIFY(model().isSendingChat());
@@ -205,7 +208,7 @@ private Q_SLOTS:
             m_ports->keyring->saveCredential(token, AIProvider::lmStudio);
         exchange(QStringLiteral("hello"), QStringLiteral("hi"));
         QCOMPARE(providers().keys.constLast(), token);
-        QCOMPARE(model().chatMessageList().size(), 2);
+        QCOMPARE(model().chatArea().messages().size(), 2);
     }
 
     // --- failures --------------------------------------------------------------------------------
@@ -226,11 +229,11 @@ private Q_SLOTS:
         model().sendChat(QStringLiteral("Explain my ferritin"));
         providers().answers.last().resolve(QStringLiteral(" \n\t\n "));
         settle();
-        QCOMPARE(texts(model().chatMessageList()), QStringList{QStringLiteral("Explain my ferritin")});
+        QCOMPARE(texts(model().chatArea().messages()), QStringList{QStringLiteral("Explain my ferritin")});
         QCOMPARE(model().chatError(), QVariant(description));
         QCOMPARE(model().toastText(), provider::displayName(provider) + QStringLiteral(" could not answer. ") + description);
-        QVERIFY(model().connectedProviderSet().contains(provider));
-        QCOMPARE(model().connectionIssueValue(), std::nullopt);
+        QVERIFY(model().providerArea().connectedProviderSet().contains(provider));
+        QCOMPARE(model().providerArea().connectionIssue(), std::nullopt);
         QVERIFY(!model().isSendingChat());
     }
 
@@ -261,13 +264,13 @@ private Q_SLOTS:
         QCOMPARE(model().toastText(), title);
         const QString detail = model().chatError().toString();
         QVERIFY2(detail.endsWith(QStringLiteral("\n\nProvider detail: Refused by the stand-in.")), qPrintable(detail));
-        QCOMPARE(model().connectionIssueValue(), refusal);
-        QCOMPARE(model().connectedProviderSet().contains(AIProvider::openAI), staysConnected);
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::ollama));
+        QCOMPARE(model().providerArea().connectionIssue(), refusal);
+        QCOMPARE(model().providerArea().connectedProviderSet().contains(AIProvider::openAI), staysConnected);
+        QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
         const std::optional<QVariant> flag = m_ports->settings->value(QStringLiteral("orvu.openai.connectionVerified"));
         QVERIFY(flag);
         QCOMPARE(flag->toBool(), staysConnected);
-        QCOMPARE(texts(model().chatMessageList()), QStringList{QStringLiteral("Is my TSH fine?")});
+        QCOMPARE(texts(model().chatArea().messages()), QStringList{QStringLiteral("Is my TSH fine?")});
         QVERIFY(!model().isSendingChat());
     }
 
@@ -294,8 +297,8 @@ private Q_SLOTS:
         QCOMPARE(providers().answers.count(), 0);
         QCOMPARE(model().chatError(), QVariant(description));
         QCOMPARE(model().toastText(), provider::displayName(provider) + QStringLiteral(" could not answer. ") + description);
-        QVERIFY(model().connectedProviderSet().contains(provider));
-        QCOMPARE(model().chatMessageList().size(), 1);
+        QVERIFY(model().providerArea().connectedProviderSet().contains(provider));
+        QCOMPARE(model().chatArea().messages().size(), 1);
         QVERIFY(!model().isSendingChat());
     }
 
@@ -309,7 +312,7 @@ private Q_SLOTS:
         QVERIFY(description.startsWith(QStringLiteral("Could not reach Ollama")));
         QCOMPARE(model().chatError(), QVariant(description));
         QCOMPARE(model().toastText(), QStringLiteral("Ollama could not answer. ") + description);
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::ollama));
+        QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
     }
 
     void keyringFailureIsReportedAndKeepsTheProvider()
@@ -324,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(!description.isEmpty());
         QCOMPARE(model().chatError(), QVariant(description));
         QCOMPARE(model().toastText(), QStringLiteral("Gemini could not answer. ") + description);
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::gemini));
+        QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::gemini));
         QVERIFY(!model().isSendingChat());
     }
 
@@ -342,7 +345,7 @@ private Q_SLOTS:
 
         providers().answers.last().resolve(QStringLiteral("late answer"));
         settle();
-        QCOMPARE(texts(model().chatMessageList()), QStringList{QStringLiteral("slow question")});
+        QCOMPARE(texts(model().chatArea().messages()), QStringList{QStringLiteral("slow question")});
         QVERIFY(model().chatError().isNull());
         QCOMPARE(model().toastText(), QStringLiteral("Chat request canceled."));
     }
@@ -374,7 +377,7 @@ private Q_SLOTS:
         model().sendChat(QStringLiteral("two"));
         providers().answers.last().ignoreCancellation();
         model().clearChat();
-        QVERIFY(model().chatMessageList().isEmpty());
+        QVERIFY(model().chatArea().messages().isEmpty());
         QVERIFY(!model().isSendingChat());
         QCOMPARE(model().toastText(), std::nullopt);
 
@@ -384,11 +387,12 @@ private Q_SLOTS:
         QVERIFY(providers().chatHistories.constLast().isEmpty());
         providers().answers.at(1).resolve(QStringLiteral("late answer two"));
         settle();
-        QCOMPARE(texts(model().chatMessageList()), QStringList{QStringLiteral("three")});
+        QCOMPARE(texts(model().chatArea().messages()), QStringList{QStringLiteral("three")});
         QVERIFY(model().isSendingChat());
         providers().answers.last().resolve(QStringLiteral("answer three"));
         settle();
-        QCOMPARE(texts(model().chatMessageList()), (QStringList{QStringLiteral("three"), QStringLiteral("answer three")}));
+        QCOMPARE(texts(model().chatArea().messages()),
+                 (QStringList{QStringLiteral("three"), QStringLiteral("answer three")}));
     }
 
     void lockDropsTheAnswerEvenWhenTheClientIgnoresCancellation()
@@ -402,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(!model().isSendingChat());
         providers().answers.last().resolve(QStringLiteral("answer after the lock"));
         settle();
-        QCOMPARE(texts(model().chatMessageList()), QStringList{QStringLiteral("question before the lock")});
+        QCOMPARE(texts(model().chatArea().messages()), QStringList{QStringLiteral("question before the lock")});
         QVERIFY(model().chatError().isNull());
         QVERIFY(!model().isSendingChat());
     }
@@ -420,7 +424,7 @@ private Q_SLOTS:
 
         providers().answers.last().resolve(QStringLiteral("Ollama's answer"));
         settle();
-        QCOMPARE(model().chatMessageList().constLast().provider, AIProvider::ollama);
+        QCOMPARE(model().chatArea().messages().constLast().provider, AIProvider::ollama);
 
         model().sendChat(QStringLiteral("asked of LM Studio"));
         QCOMPARE(providers().answers.last().call(), QStringLiteral("answer lm_studio"));
@@ -439,7 +443,8 @@ private Q_SLOTS:
         settle();
         model().setSelectedChatProvider(AppModel::Provider::Gemini);
         QVERIFY(!model().sendChat(QStringLiteral("to a provider not connected")));
-        QCOMPARE(texts(model().chatMessageList()), (QStringList{QStringLiteral("first"), QStringLiteral("answer")}));
+        QCOMPARE(texts(model().chatArea().messages()),
+                 (QStringList{QStringLiteral("first"), QStringLiteral("answer")}));
     }
 
     // The running request names its own provider, whatever is selected meanwhile.
@@ -478,7 +483,7 @@ private Q_SLOTS:
         model().showConnectionAfterDelay(AppModel::Provider::Claude);
         m_ports->clock->advance(std::chrono::milliseconds(270));
         settle();
-        QVERIFY(!model().connectionProviderValue());
+        QVERIFY(!model().presentationArea().connectionProvider());
         if (lock) {
             Access::cancelInFlightOperations(model());
             Access::bumpGeneration(model());
@@ -490,13 +495,13 @@ private Q_SLOTS:
         m_ports->clock->advance(std::chrono::milliseconds(20));
         settle();
         if (lock || replaced)
-            QVERIFY(!model().connectionProviderValue());
+            QVERIFY(!model().presentationArea().connectionProvider());
         else
-            QCOMPARE(model().connectionProviderValue(), AIProvider::claude);
+            QCOMPARE(model().presentationArea().connectionProvider(), AIProvider::claude);
         if (replaced) {
             m_ports->clock->advance(std::chrono::milliseconds(300));
             settle();
-            QCOMPARE(model().connectionProviderValue(), AIProvider::gemini);
+            QCOMPARE(model().presentationArea().connectionProvider(), AIProvider::gemini);
         }
     }
 
@@ -520,7 +525,7 @@ private Q_SLOTS:
         QCOMPARE(texts(history), (QStringList{QStringLiteral("q1"), QStringLiteral("a1"), QStringLiteral("cancelled"),
                                               QStringLiteral("failed"), QStringLiteral("q2"), QStringLiteral("a2")}));
         QCOMPARE(history.at(4).provider, AIProvider::llamaCpp);
-        QCOMPARE(texts(model().chatMessageList()).constLast(), QStringLiteral("q3"));
+        QCOMPARE(texts(model().chatArea().messages()).constLast(), QStringLiteral("q3"));
     }
 
     // --- context and label -------------------------------------------------------------------------

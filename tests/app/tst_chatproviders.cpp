@@ -6,6 +6,8 @@
 #include "Records.h"
 #include "TestPorts.h"
 
+#include "app/ChatArea.h"
+#include "app/ProviderArea.h"
 #include "app/RealPorts.h"
 #include "model/RawEnum.h"
 
@@ -121,7 +123,7 @@ private Q_SLOTS:
 
         AppModel model(real);
         settle();
-        QVERIFY(model.connectedProviderSet().contains(provider));
+        QVERIFY(model.providerArea().connectedProviderSet().contains(provider));
         Access::load(model, library);
         model.setSelectedChatProvider(AppModel::toView(provider));
 
@@ -136,9 +138,9 @@ private Q_SLOTS:
             ports.keyring->deleteCredential(provider);
 
         QVERIFY2(model.chatError().isNull(), qPrintable(model.chatError().toString()));
-        QCOMPARE(model.chatMessageList().size(), 4);
-        QCOMPARE(model.chatMessageList().at(3).text, QStringLiteral("Second answer."));
-        QCOMPARE(model.chatMessageList().at(3).provider, provider);
+        QCOMPARE(model.chatArea().messages().size(), 4);
+        QCOMPARE(model.chatArea().messages().at(3).text, QStringLiteral("Second answer."));
+        QCOMPARE(model.chatArea().messages().at(3).provider, provider);
 
         const QList<RecordedRequest> requests = server.requests();
         QCOMPARE(requests.size(), 2);
@@ -183,7 +185,7 @@ private Q_SLOTS:
 
         AppModel model(real);
         settle();
-        QVERIFY(model.connectedProviderSet().contains(AIProvider::claude));
+        QVERIFY(model.providerArea().connectedProviderSet().contains(AIProvider::claude));
         model.setSelectedChatProvider(AppModel::Provider::Claude);
         model.sendChat(QStringLiteral("hello"));
         QTRY_VERIFY_WITH_TIMEOUT(!model.isSendingChat(), 10000);
@@ -191,11 +193,11 @@ private Q_SLOTS:
 
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(model.toastText(), QStringLiteral("Key not accepted"));
-        QVERIFY(!model.connectedProviderSet().contains(AIProvider::claude));
+        QVERIFY(!model.providerArea().connectedProviderSet().contains(AIProvider::claude));
         QCOMPARE(ports.settings->value(QStringLiteral("orvu.claude.connectionVerified"))->toBool(), false);
-        QVERIFY(model.connectionIssueValue());
-        QCOMPARE(model.connectionIssueValue()->kind(), ProviderAPIErrorKind::unauthorized);
-        QCOMPARE(model.chatMessageList().size(), 1);
+        QVERIFY(model.providerArea().connectionIssue());
+        QCOMPARE(model.providerArea().connectionIssue()->kind(), ProviderAPIErrorKind::unauthorized);
+        QCOMPARE(model.chatArea().messages().size(), 1);
     }
 };
 

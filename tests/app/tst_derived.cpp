@@ -4,6 +4,9 @@
 
 #include "CoordinatorTest.h"
 #include "Records.h"
+#include "app/ChatArea.h"
+#include "app/DerivedValues.h"
+#include "app/PresentationArea.h"
 #include "insights/PlanActions.h"
 #include "model/Json.h"
 
@@ -100,7 +103,7 @@ class TestDerived : public QObject, CoordinatorTest
         loadLibrary(state);
         // The review inbox (and the next best action with it) is built once control returns to
         // the event loop.
-        QTRY_VERIFY(model().computedReviewItems().has_value());
+        QTRY_VERIFY(model().derivedValues().computedReviewItems().has_value());
     }
 
     static OrvuState named(OrvuState state)
@@ -179,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(model().latestReport().toMap().value(QStringLiteral("fileName")).toString(), QStringLiteral("plain.pdf"));
         QCOMPARE(model().latestReportID(), model().latestReport().toMap().value(QStringLiteral("id")).toString());
         QVERIFY(!model().latestReportID().isEmpty());
-        QVERIFY(!model().timelineEventList().isEmpty());
+        QVERIFY(!model().derivedValues().timelineEvents().isEmpty());
     }
 
     void theSelectedAnalysisReachesTheViews()
@@ -195,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(marker.value(QStringLiteral("id")).toString(), analysis.markers.first().id());
         QCOMPARE(marker.value(QStringLiteral("resultWithUnit")).toString(), analysis.markers.first().resultWithUnit());
         QCOMPARE(shown.value(QStringLiteral("graphableMarkers")).toList().size(), analysis.graphableMarkers().size());
-        QCOMPARE(model().selectedActionList(), analysis.actions);
+        QCOMPARE(model().derivedValues().selectedActions(), analysis.actions);
     }
 
     // --- the dashboard's action scope ------------------------------------------------------------------
@@ -228,8 +231,8 @@ private Q_SLOTS:
         state.completedActionIDs = {key};
         startWith(state);
 
-        QCOMPARE(model().selectedActionList().size(), 2);
-        const DashboardSnapshot snapshot = model().dashboardSnapshot();
+        QCOMPARE(model().derivedValues().selectedActions().size(), 2);
+        const DashboardSnapshot snapshot = model().derivedValues().dashboardSnapshot();
         const bool walkPending = std::any_of(snapshot.pendingActions.cbegin(), snapshot.pendingActions.cend(),
                                              [&](const HealthAction &pending) { return pending.id() == walk.id(); });
         QCOMPARE(walkPending, !counted);
@@ -265,18 +268,18 @@ private Q_SLOTS:
         startWith(state);
         m_ports->executor->setMode(TestExecutor::Mode::holdWork);
         QSignalSpy computed(&model(), &AppModel::dashboardComputed);
-        QVERIFY(!model().computedDashboard());
-        model().requestDashboard();
-        model().requestDashboard();
+        QVERIFY(!model().derivedValues().computedDashboard());
+        model().derivedValues().requestDashboard();
+        model().derivedValues().requestDashboard();
         QCOMPARE(m_ports->executor->heldCount(), 1);
-        QVERIFY(!model().computedDashboard());
+        QVERIFY(!model().derivedValues().computedDashboard());
         m_ports->executor->runAll();
         QCOMPARE(computed.count(), 1);
-        QVERIFY(model().computedDashboard());
-        QCOMPARE(*model().computedDashboard(), model().dashboardSnapshot());
-        model().requestDashboard();
+        QVERIFY(model().derivedValues().computedDashboard());
+        QCOMPARE(*model().derivedValues().computedDashboard(), model().derivedValues().dashboardSnapshot());
+        model().derivedValues().requestDashboard();
         QCOMPARE(m_ports->executor->heldCount(), 0);
-        QCOMPARE(model().dashboardBuilds(), 1);
+        QCOMPARE(model().derivedValues().dashboardBuilds(), 1);
     }
 
     void aStaleDashboardBuildIsDropped_data()
@@ -300,21 +303,21 @@ private Q_SLOTS:
         startWith(state);
         m_ports->executor->setMode(TestExecutor::Mode::holdWork);
         QSignalSpy computed(&model(), &AppModel::dashboardComputed);
-        model().requestDashboard();
+        model().derivedValues().requestDashboard();
         QCOMPARE(m_ports->executor->heldCount(), 1);
 
         if (change == QLatin1String("name")) {
             model().saveProfileName(QStringLiteral("Grace"));
         } else if (change == QLatin1String("action")) {
-            model().toggleAction(model().selectedActionList().first().id());
+            model().toggleAction(model().derivedValues().selectedActions().first().id());
         } else if (change == QLatin1String("selection")) {
             model().setSelectedReportID(idText(model().reportList().last().id));
         } else {
             model().lockPrivacy();
             QVERIFY(model().reportList().isEmpty());
         }
-        QVERIFY(!model().computedDashboard());
-        model().requestDashboard();
+        QVERIFY(!model().derivedValues().computedDashboard());
+        model().derivedValues().requestDashboard();
         // The newer build is the last work asked for (a change may have queued its save between).
         const int newer = m_ports->executor->heldCount() - 1;
         QVERIFY(newer >= 1);
@@ -322,12 +325,12 @@ private Q_SLOTS:
         // The newer build ends first, then the stale one: the stale one changes nothing.
         m_ports->executor->runHeld(newer);
         QCOMPARE(computed.count(), 1);
-        const DashboardSnapshot current = model().dashboardSnapshot();
-        QCOMPARE(*model().computedDashboard(), current);
+        const DashboardSnapshot current = model().derivedValues().dashboardSnapshot();
+        QCOMPARE(*model().derivedValues().computedDashboard(), current);
         m_ports->executor->runHeld(0);
         QCOMPARE(computed.count(), 1);
-        QCOMPARE(*model().computedDashboard(), current);
-        QCOMPARE(model().dashboardBuilds(), 1);
+        QCOMPARE(*model().derivedValues().computedDashboard(), current);
+        QCOMPARE(model().derivedValues().dashboardBuilds(), 1);
         m_ports->executor->runAll();
         QCOMPARE(computed.count(), 1);
     }
@@ -343,40 +346,40 @@ private Q_SLOTS:
         startWith(state);
         m_ports->executor->setMode(TestExecutor::Mode::holdWork);
         QSignalSpy computed(&model(), &AppModel::sourceLinkedPointsComputed);
-        model().requestSourceLinkedPoints();
+        model().derivedValues().requestSourceLinkedPoints();
         // Changes of anything but the records leave the value current.
         m_ports->executor->runAll();
         model().setSelectedReportID(idText(model().reportList().last().id));
         model().saveProfileName(QStringLiteral("Grace"));
         m_ports->executor->runAll(); // the name's save
-        model().requestSourceLinkedPoints();
+        model().derivedValues().requestSourceLinkedPoints();
         QCOMPARE(m_ports->executor->heldCount(), 0);
         QCOMPARE(computed.count(), 1);
-        QCOMPARE(*model().computedSourceLinkedPoints(), model().sourceLinkedPointList());
-        QVERIFY(!model().computedSourceLinkedPoints()->isEmpty());
+        QCOMPARE(*model().derivedValues().computedSourceLinkedPoints(), model().derivedValues().sourceLinkedPoints());
+        QVERIFY(!model().derivedValues().computedSourceLinkedPoints()->isEmpty());
 
-        model().requestSourceLinkedPoints();
+        model().derivedValues().requestSourceLinkedPoints();
         QVERIFY(model().addMeasurement(AppModel::Measurement::Weight, QString(), QStringLiteral("71"), QString(),
                                        QStringLiteral("kg"), m_ports->clock->now(), QString()));
-        QVERIFY(!model().computedSourceLinkedPoints());
+        QVERIFY(!model().derivedValues().computedSourceLinkedPoints());
         m_ports->executor->runAll(); // the measurement's save
-        model().requestSourceLinkedPoints();
-        model().requestSourceLinkedPoints();
+        model().derivedValues().requestSourceLinkedPoints();
+        model().derivedValues().requestSourceLinkedPoints();
         QCOMPARE(m_ports->executor->heldCount(), 1); // the first request started nothing: it was current
         m_ports->executor->runAll();
         QCOMPARE(computed.count(), 2);
-        QCOMPARE(*model().computedSourceLinkedPoints(), model().sourceLinkedPointList());
+        QCOMPARE(*model().derivedValues().computedSourceLinkedPoints(), model().derivedValues().sourceLinkedPoints());
 
         // A stale build ending last changes nothing.
         Access::setMeasurements(model(), {});
-        model().requestSourceLinkedPoints();
+        model().derivedValues().requestSourceLinkedPoints();
         Access::setMeasurements(model(), state.measurements);
-        model().requestSourceLinkedPoints();
+        model().derivedValues().requestSourceLinkedPoints();
         QCOMPARE(m_ports->executor->heldCount(), 2);
         m_ports->executor->runHeld(1);
         m_ports->executor->runHeld(0);
         QCOMPARE(computed.count(), 3);
-        QCOMPARE(*model().computedSourceLinkedPoints(), model().sourceLinkedPointList());
+        QCOMPARE(*model().derivedValues().computedSourceLinkedPoints(), model().derivedValues().sourceLinkedPoints());
     }
 
     // The Biomarkers badge counts what the biomarkers page counts: the values it shows, an
@@ -410,7 +413,7 @@ private Q_SLOTS:
         }
         startWith(state);
         QSignalSpy announced(&model(), &AppModel::sourceValueCountChanged);
-        const auto shown = [this] { return int(model().sourceLinkedPointList().size()); };
+        const auto shown = [this] { return int(model().derivedValues().sourceLinkedPoints().size()); };
         // planned.pdf's scanned glucose once and its verified glucose; the sample's measurement;
         // labs.csv's rows. Nothing of undated.pdf (no report date in its scan or analysis).
         const int expected = 5 + extraRows;
@@ -481,12 +484,12 @@ private Q_SLOTS:
         }
         startWith(state, connected);
 
-        const NextBestAction next = model().nextBestActionValue();
+        const NextBestAction next = model().derivedValues().nextBestActionFor(model().derivedValues().reviewItems());
         QCOMPARE(next.eyebrow, eyebrow);
         QCOMPARE(AppModel::toView(next.destination), destination);
         QCOMPARE(next.reviewItem.has_value(), hasItem);
         if (hasItem) {
-            const ReviewItem first = model().reviewItemList().first();
+            const ReviewItem first = model().derivedValues().reviewItems().first();
             QCOMPARE(*next.reviewItem, first);
             QCOMPARE(next.title, first.title);
             QCOMPARE(next.actionTitle, first.actionTitle);
@@ -506,7 +509,7 @@ private Q_SLOTS:
         QVERIFY(!Access::persist(model()));
         QVERIFY(!model().isLocalVaultReady());
 
-        const NextBestAction next = model().nextBestActionValue();
+        const NextBestAction next = model().derivedValues().nextBestActionFor(model().derivedValues().reviewItems());
         QCOMPARE(next.eyebrow, QStringLiteral("NEEDS ATTENTION"));
         QCOMPARE(next.reviewItem->kind, ReviewItemKind::restoreVault());
         model().performNextBestAction();
@@ -567,7 +570,7 @@ private Q_SLOTS:
 
         // The inbox as the views hold it: a row's "item" role, handed back to perform().
         const ReviewInboxModel *inbox = model().reviewItems();
-        QCOMPARE(inbox->rowCount(), model().reviewItemList().size());
+        QCOMPARE(inbox->rowCount(), model().derivedValues().reviewItems().size());
         const auto itemOfKind = [&](const QString &kind) {
             for (int row = 0; row < inbox->rowCount(); ++row)
                 if (inbox->index(row).data(ReviewItemRoles::KindRole).toString() == kind)
@@ -579,7 +582,7 @@ private Q_SLOTS:
         QCOMPARE(sheetItem.value(QStringLiteral("recordID")).toString(), idText(unreviewed.id));
         model().perform(sheetItem);
         QCOMPARE(model().selection(), AppModel::Section::Biomarkers);
-        QCOMPARE(model().reviewingDataSheetValue(), std::optional(unreviewed));
+        QCOMPARE(model().presentationArea().reviewingDataSheet(), std::optional(unreviewed));
 
         const QVariantMap verifyItem = itemOfKind(QStringLiteral("verifyAnalysis"));
         QCOMPARE(verifyItem.value(QStringLiteral("provider")).toString(), rawValue(AIProvider::openAI));
@@ -627,7 +630,7 @@ private Q_SLOTS:
         QSignalSpy inserted(hits, &QAbstractItemModel::rowsInserted);
         model().setSearchQuery(query);
         QCOMPARE(inserted.count(), 1);
-        QCOMPARE(hits->records(), model().workspaceSearchResultList());
+        QCOMPARE(hits->records(), model().derivedValues().searchResults());
         // The hit as the views hold it: a row's "result" role, handed back to openSearchResult().
         QVariantMap hit;
         for (int row = 0; row < hits->rowCount(); ++row)
@@ -675,7 +678,7 @@ private Q_SLOTS:
         model().setChatDraft(QStringLiteral("half a question the user was typing"));
         if (scope == AppModel::ChatScope::None)
             model().setChatContextScope(AppModel::ChatScope::VerifiedHistory);
-        const QList<ChatMessage> messages = model().chatMessageList();
+        const QList<ChatMessage> messages = model().chatArea().messages();
 
         model().startUseCase(useCase);
 
@@ -684,7 +687,7 @@ private Q_SLOTS:
         QCOMPARE(QSettings(m_ports->settingsPath(), QSettings::IniFormat).value(QStringLiteral("orvu.chatContextScope")).toString(),
                  stored);
         QCOMPARE(model().selection(), AppModel::Section::Coach);
-        QCOMPARE(model().chatMessageList(), messages);
+        QCOMPARE(model().chatArea().messages(), messages);
         QVERIFY(!model().isSendingChat());
     }
 
@@ -754,7 +757,7 @@ private Q_SLOTS:
         QCOMPARE(model().measurementList().size(), 2);
         // The timeline read after the change shows the new measurement.
         const QString measurementEvent = QStringLiteral("measurement|") + idText(model().measurementList().first().id);
-        const QList<HealthTimelineEvent> events = model().timelineEventList();
+        const QList<HealthTimelineEvent> events = model().derivedValues().timelineEvents();
         QVERIFY(std::any_of(events.cbegin(), events.cend(),
                             [&](const HealthTimelineEvent &event) { return event.id == measurementEvent; }));
 

@@ -6,6 +6,8 @@
 #include "DocumentFixtures.h"
 #include "HostileDocuments.h"
 #include "Records.h"
+#include "app/ExtractionQueue.h"
+#include "app/PresentationArea.h"
 #include "intake/ReportDocumentError.h"
 #include "vault/SecureStoreError.h"
 
@@ -48,7 +50,7 @@ class TestExtraction : public QObject, CoordinatorTest
         if (hold)
             m_ports->executor->setMode(TestExecutor::Mode::holdWork);
         connect(m_model.get(), &AppModel::scanningReportIDChanged, this, [this] {
-            if (const auto id = model().scanningReportUuid())
+            if (const auto id = model().extractionQueue().scanningReport())
                 m_started.append(*id);
         });
     }
@@ -142,7 +144,7 @@ private Q_SLOTS:
         QFETCH(int, shown);
         start();
         const HealthReport imported = import(fixture, fixtures::read(fixture));
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(imported.id));
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>(imported.id));
 
         m_ports->executor->runAll();
         settle();
@@ -164,7 +166,7 @@ private Q_SLOTS:
             QCOMPARE(toast(), foundToast(values));
         QCOMPARE(model().selection(), AppModel::Section(shown));
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>(imported.id));
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>());
         QCOMPARE(model().scanProgress(), QString());
     }
 
@@ -239,7 +241,7 @@ private Q_SLOTS:
             const HealthReport next = importText(name, twoMarkers + name);
             expected.append(next.id);
             QCOMPARE(toast(), name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(" queued for local extraction."));
-            QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(first.id));
+            QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>(first.id));
         }
 
         // The first report's work is the only work so far: nothing of the others runs meanwhile.
@@ -250,8 +252,8 @@ private Q_SLOTS:
         QCOMPARE(m_started, expected);
         for (const QUuid &id : expected)
             QVERIFY(saved(id)->localScan);
-        QCOMPARE(model().selectionValue(), OrvuSection::biomarkers);
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::biomarkers);
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>());
     }
 
     // When the extraction is saved, the window opens Biomarkers only for a user still on the
@@ -297,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, said);
         start();
         const HealthReport record = importText(QStringLiteral("labs.md"), text);
-        QCOMPARE(model().selectionValue(), OrvuSection::records);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::records);
         for (int section : visited)
             model().setSelection(AppModel::Section(section));
 
@@ -333,11 +335,11 @@ private Q_SLOTS:
         // Run the first and the second; the second opens the section of its first request.
         while (m_started.size() < 3)
             m_ports->executor->runNext();
-        QCOMPARE(model().selectionValue(), OrvuSection::biomarkers);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::biomarkers);
         m_ports->executor->runAll();
         settle();
         QCOMPARE(m_started, (QList<QUuid>{first.id, second.id, first.id}));
-        QCOMPARE(model().selectionValue(), OrvuSection::history);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::history);
     }
 
     // Deleting the running report stops it without a word and starts the next at once; a
@@ -356,7 +358,7 @@ private Q_SLOTS:
         Access::stopScanningForDeletion(model(), third.id);
         model().showToast(QStringLiteral("marker"));
         Access::stopScanningForDeletion(model(), first.id);
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(second.id));
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>(second.id));
 
         // The stopped extraction is told so: the processor stops before its next page, and its
         // result, had it one, would go nowhere.
@@ -381,7 +383,7 @@ private Q_SLOTS:
 
         Access::cancelInFlightOperations(model());
         Access::bumpGeneration(model());
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>());
         QCOMPARE(model().scanProgress(), QString());
 
         m_ports->executor->runAll();
@@ -438,7 +440,7 @@ private Q_SLOTS:
         add(QStringLiteral("second.md"), fate == QLatin1String("undated") ? twoUndated : twoMarkers);
         add(QStringLiteral("third.md"), twoMarkers + QStringLiteral("third"));
         // Nothing moved or spoke while the files landed.
-        QCOMPARE(model().selectionValue(), OrvuSection::today);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::today);
         QCOMPARE(toast(), QString());
         const HealthReport second = model().reportList().at(1);
         QCOMPARE(second.fileName, QStringLiteral("second.md"));
@@ -477,7 +479,7 @@ private Q_SLOTS:
         QFETCH(QString, sentence);
         start();
         const HealthReport imported = import(QStringLiteral("endless.pdf"), bytes);
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(imported.id));
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>(imported.id));
 
         m_ports->executor->runAll();
         settle();
@@ -487,7 +489,7 @@ private Q_SLOTS:
         QCOMPARE(report.localScanError, std::optional<QString>(sentence));
         QCOMPARE(toast(), sentence);
         QCOMPARE(saved(imported.id), std::optional<HealthReport>(report));
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>());
     }
 
     void aFailedRunKeepsTheEarlierScan_data()
@@ -536,8 +538,8 @@ private Q_SLOTS:
             QCOMPARE(*after.localScanError, sentence);
         QCOMPARE(toast(), *after.localScanError);
         QCOMPARE(saved(record.id), std::optional<HealthReport>(after));
-        QCOMPARE(model().selectionValue(), OrvuSection::today);
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::today);
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>());
     }
 
     void theNextStartsAfterAFailure()
@@ -568,7 +570,7 @@ private Q_SLOTS:
         const HealthReport after = *saved(record.id);
         QVERIFY(after.localScan);
         QVERIFY(!after.errorMessage && !after.localScanError);
-        QCOMPARE(model().selectionValue(), OrvuSection::review);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::review);
     }
 
     // The report went away while it was read (not through deletion): nothing is stored, no toast,
@@ -586,7 +588,7 @@ private Q_SLOTS:
         m_ports->executor->runNext(); // the first scan is built: its report is gone
         QCOMPARE(toast(), QStringLiteral("marker"));
         QVERIFY(!current(first.id));
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(second.id));
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>(second.id));
         m_ports->executor->runAll();
         settle();
         QVERIFY(current(second.id)->localScan);
@@ -604,8 +606,8 @@ private Q_SLOTS:
         QVERIFY(!current(first.id)->localScan);
         QVERIFY(!saved(first.id)->localScan);
         QCOMPARE(toast(), saveFailure);
-        QCOMPARE(model().selectionValue(), OrvuSection::records);
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(second.id));
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::records);
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>(second.id));
     }
 };
 

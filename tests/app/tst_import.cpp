@@ -6,6 +6,9 @@
 #include "HostileDocuments.h"
 #include "Records.h"
 #include "app/ChosenFile.h"
+#include "app/ExtractionQueue.h"
+#include "app/PresentationArea.h"
+#include "app/SettingsArea.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "intake/ReportDocumentError.h"
 #include "model/Json.h"
@@ -198,10 +201,10 @@ private Q_SLOTS:
 
         // Published, saved, announced, and handed to extraction.
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>(report.id));
-        QCOMPARE(model().selectionValue(), OrvuSection::records);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::records);
         QCOMPARE(model().toastText().value_or(QString()), toast);
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.reports, model().reportList());
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>(report.id));
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>(report.id));
         QCOMPARE(model().scanProgress().isEmpty(), false);
     }
 
@@ -639,7 +642,7 @@ private Q_SLOTS:
         QVERIFY(vaultFiles().isEmpty());
         // Nothing is left for a later start to finish either.
         QVERIFY(!QFileInfo::exists(m_ports->folder.filePath(QStringLiteral("Orvu/journal.orvu"))));
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>());
     }
 
     // Everything is deleted while an import's original waits to be sealed: the late seal writes
@@ -696,14 +699,14 @@ private Q_SLOTS:
         QCOMPARE(m_ports->vault->loadReport(sheet.encryptedPath), original);
         verifyNoClearCopy(original);
 
-        QCOMPARE(model().selectionValue(), OrvuSection::biomarkers);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::biomarkers);
         // Its one result in words is said to be left out.
         QCOMPARE(model().toastText().value_or(QString()),
                  QStringLiteral("Data sheet encrypted: 1 text row left out: answers without a number. Review the "
                                 "detected rows before using them in trends."));
         QCOMPARE(m_ports->vault->loadStateWithRecovery().state.dataSheets, model().dataSheetList());
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>());
-        QCOMPARE(model().scanningReportUuid(), std::optional<QUuid>());
+        QCOMPARE(model().extractionQueue().scanningReport(), std::optional<QUuid>());
         QCOMPARE(m_ports->executor->heldCount(), heldBefore); // nothing queued for extraction
     }
 
@@ -856,7 +859,7 @@ private Q_SLOTS:
 
         if (what == QLatin1String("photo")) {
             QVERIFY(model().importProfilePhoto(dropped));
-            QCOMPARE(model().profilePhotoBytes(), std::optional<QByteArray>(content));
+            QCOMPARE(model().settingsArea().profilePhotoBytes(), std::optional<QByteArray>(content));
             return;
         }
         const bool sheet = what == QLatin1String("sheet");

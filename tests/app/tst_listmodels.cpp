@@ -4,6 +4,7 @@
 
 #include "CoordinatorTest.h"
 #include "Records.h"
+#include "app/DerivedValues.h"
 #include "model/RawEnum.h"
 
 #include <QAbstractItemModelTester>
@@ -295,11 +296,11 @@ private Q_SLOTS:
         OrvuState library = sampleLibrary();
         start(library);
         const ReviewInboxModel *inbox = model().reviewItems();
-        QTRY_COMPARE(inbox->records(), model().reviewItemList());
+        QTRY_COMPARE(inbox->records(), model().derivedValues().reviewItems());
         RowSpies spies(inbox);
 
         Access::setClientName(model(), QString());
-        QTRY_COMPARE(inbox->records(), model().reviewItemList());
+        QTRY_COMPARE(inbox->records(), model().derivedValues().reviewItems());
         const auto finishProfile = [&] {
             for (int row = 0; row < inbox->rowCount(); ++row)
                 if (inbox->index(row).data(ReviewItemRoles::KindRole) == QStringLiteral("finishProfile"))
@@ -314,7 +315,7 @@ private Q_SLOTS:
         QList<HealthReport> reports = model().reportList();
         reports.removeFirst();
         Access::setReports(model(), reports);
-        QTRY_COMPARE(inbox->records(), model().reviewItemList());
+        QTRY_COMPARE(inbox->records(), model().derivedValues().reviewItems());
         QCOMPARE(spies.reset.size(), 0);
     }
 

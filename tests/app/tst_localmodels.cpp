@@ -7,6 +7,8 @@
 #include "OllamaStub.h"
 #include "Records.h"
 #include "ai/LocalModelService.h"
+#include "app/ChatArea.h"
+#include "app/ProviderArea.h"
 #include "app/RealPorts.h"
 #include "vault/KeychainStore.h"
 
@@ -60,15 +62,16 @@ class TestLocalModels : public QObject, CoordinatorTest
     }
     bool listingEnded()
     {
-        return QTest::qWaitFor([this] { return model().discoveringLocalProviderSet().isEmpty(); }, 10000);
+        return QTest::qWaitFor([this] { return model().providerArea().discoveringLocalProviderSet().isEmpty(); },
+                               10000);
     }
     bool startEnded()
     {
-        return QTest::qWaitFor([this] { return !model().isConnectingProviderValue(); }, 10000);
+        return QTest::qWaitFor([this] { return !model().providerArea().isConnectingProvider(); }, 10000);
     }
     QList<LocalModelOption> listed(AIProvider provider)
     {
-        return model().discoveredLocalModelMap().value(provider);
+        return model().providerArea().discoveredLocalModelMap().value(provider);
     }
 
 private Q_SLOTS:
@@ -105,7 +108,7 @@ private Q_SLOTS:
         start(runtime.baseAddress(), true);
 
         model().startModelDiscovery(AppModel::Provider::Ollama, runtime.baseAddress(), QString());
-        QCOMPARE(model().discoveringLocalProviderSet(), QSet<AIProvider>{AIProvider::ollama});
+        QCOMPARE(model().providerArea().discoveringLocalProviderSet(), QSet<AIProvider>{AIProvider::ollama});
         QVERIFY(listingEnded());
 
         QCOMPARE(listed(AIProvider::ollama).size(), tags.size());
@@ -126,7 +129,7 @@ private Q_SLOTS:
         runtime.close();
         model().startModelDiscovery(AppModel::Provider::Ollama, runtime.baseAddress(), QString());
         QVERIFY(listingEnded());
-        QVERIFY(model().discoveredLocalModelMap().contains(AIProvider::ollama));
+        QVERIFY(model().providerArea().discoveredLocalModelMap().contains(AIProvider::ollama));
         QVERIFY(listed(AIProvider::ollama).isEmpty());
         QCOMPARE(model().connectionError().toString(), LocalModelError::unreachable(AIProvider::ollama).message());
         QCOMPARE(model().toastText(), QStringLiteral("before"));
@@ -195,7 +198,7 @@ private Q_SLOTS:
         model().startModelDiscovery(AppModel::Provider::OpenAI, QStringLiteral("http://127.0.0.1:1"), QString());
         settle();
         QCOMPARE(providers().modelListings.count(), 0);
-        QVERIFY(model().discoveringLocalProviderSet().isEmpty());
+        QVERIFY(model().providerArea().discoveringLocalProviderSet().isEmpty());
     }
 
     void aNewerListingSupersedesTheOlder()
@@ -205,15 +208,15 @@ private Q_SLOTS:
         model().startModelDiscovery(AppModel::Provider::Ollama, QStringLiteral("http://127.0.0.1:11434"), QString());
         providers().modelListings.at(0).resolve({LocalModelOption{QStringLiteral("old"), false}});
         settle();
-        QVERIFY(!model().discoveredLocalModelMap().contains(AIProvider::ollama));
-        QCOMPARE(model().discoveringLocalProviderSet(), QSet<AIProvider>{AIProvider::ollama});
+        QVERIFY(!model().providerArea().discoveredLocalModelMap().contains(AIProvider::ollama));
+        QCOMPARE(model().providerArea().discoveringLocalProviderSet(), QSet<AIProvider>{AIProvider::ollama});
         QVERIFY(!model().toastText());
 
         providers().modelListings.at(1).resolve({LocalModelOption{QStringLiteral("new"), false}});
         settle();
         const QList<LocalModelOption> expected{LocalModelOption{QStringLiteral("new"), false}};
         QCOMPARE(listed(AIProvider::ollama), expected);
-        QVERIFY(model().discoveringLocalProviderSet().isEmpty());
+        QVERIFY(model().providerArea().discoveringLocalProviderSet().isEmpty());
     }
 
     // A chooser that leaves cancels only the listing it started: once another listing replaced
@@ -229,15 +232,15 @@ private Q_SLOTS:
         QVERIFY(!second.isEmpty() && second != first);
 
         model().cancelLocalModelDiscovery(first);
-        QCOMPARE(model().discoveringLocalProviderSet(), QSet<AIProvider>{AIProvider::ollama});
+        QCOMPARE(model().providerArea().discoveringLocalProviderSet(), QSet<AIProvider>{AIProvider::ollama});
         QVERIFY(!providers().modelListings.at(1).wasCancelled());
 
         model().cancelLocalModelDiscovery(second);
-        QVERIFY(model().discoveringLocalProviderSet().isEmpty());
+        QVERIFY(model().providerArea().discoveringLocalProviderSet().isEmpty());
         QVERIFY(providers().modelListings.at(1).wasCancelled());
         providers().modelListings.at(1).resolve({LocalModelOption{QStringLiteral("late"), false}});
         settle();
-        QVERIFY(!model().discoveredLocalModelMap().contains(AIProvider::ollama));
+        QVERIFY(!model().providerArea().discoveredLocalModelMap().contains(AIProvider::ollama));
         QVERIFY(!model().toastText());
 
         QCOMPARE(model().startModelDiscovery(AppModel::Provider::OpenAI, QStringLiteral("http://127.0.0.1:1"),
@@ -296,7 +299,7 @@ Instantiator {
         QVERIFY(!ollamaRow->property("isConnected").toBool());
 
         model().chooseLocalModel(chosen, AppModel::Provider::Ollama);
-        QCOMPARE(model().isConnectingProviderValue(), AIProvider::ollama);
+        QCOMPARE(model().providerArea().isConnectingProvider(), AIProvider::ollama);
         QVERIFY(ollamaRow->property("isConnecting").toBool());
         QVERIFY(startEnded());
         QCOMPARE(ollamaRow->property("shown").toString(), chosen + (remote ? QStringLiteral(" (remote)") : QString()));
@@ -307,8 +310,8 @@ Instantiator {
         QCOMPARE(stored(QStringLiteral("orvu.ollama.model")).toString(), chosen);
         QCOMPARE(stored(QStringLiteral("orvu.ollama.modelIsRemote")), QVariant(remote));
         QCOMPARE(stored(QStringLiteral("orvu.ollama.connectionVerified")), QVariant(true));
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::ollama));
-        QCOMPARE(model().selectedChatProviderValue(), AIProvider::ollama);
+        QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
+        QCOMPARE(model().chatArea().selectedProvider(), AIProvider::ollama);
         QCOMPARE(model().toastText(), "Ollama switched to " + chosen + ".");
         // A model start writes no endpoint.
         QCOMPARE(stored(QStringLiteral("orvu.ollama.endpoint")).toString(), runtime.baseAddress());
@@ -331,7 +334,7 @@ Instantiator {
         m_ports->settings->setValue(QStringLiteral("orvu.ollama.connectionVerified"), true);
         m_ports->settings->setValue(QStringLiteral("orvu.ollama.model"), QStringLiteral("llama3.2"));
         start(runtime.baseAddress(), true);
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::ollama));
+        QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
         if (!runtimeUp)
             runtime.close();
 
@@ -340,7 +343,7 @@ Instantiator {
 
         QCOMPARE(model().toastText(), QStringLiteral("The selected model could not be started."));
         QVERIFY(!model().connectionError().toString().isEmpty());
-        QVERIFY(!model().connectedProviderSet().contains(AIProvider::ollama));
+        QVERIFY(!model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
         QCOMPARE(stored(QStringLiteral("orvu.ollama.connectionVerified")), QVariant(false));
         QCOMPARE(stored(QStringLiteral("orvu.ollama.model")).toString(), QStringLiteral("llama3.2"));
     }
@@ -363,7 +366,7 @@ Instantiator {
         model().chooseLocalModel(name, provider);
         settle();
         QCOMPARE(providers().connectionTests.count(), 0);
-        QVERIFY(!model().isConnectingProviderValue());
+        QVERIFY(!model().providerArea().isConnectingProvider());
         QCOMPARE(model().connectionError(), error);
     }
 
@@ -397,13 +400,13 @@ Instantiator {
         QVERIFY(providers().connectionTests.at(0).wasCancelled());
         QVERIFY(!model().toastText());
         QVERIFY(!stored(QStringLiteral("orvu.ollama.model")).isValid());
-        QCOMPARE(model().isConnectingProviderValue(), AIProvider::ollama);
+        QCOMPARE(model().providerArea().isConnectingProvider(), AIProvider::ollama);
 
         providers().connectionTests.at(1).resolve(Done{});
         settle();
         QCOMPARE(stored(QStringLiteral("orvu.ollama.model")).toString(), QStringLiteral("model-b"));
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::ollama));
-        QVERIFY(!model().isConnectingProviderValue());
+        QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
+        QVERIFY(!model().providerArea().isConnectingProvider());
     }
 };
 

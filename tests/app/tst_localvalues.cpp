@@ -5,6 +5,8 @@
 
 #include "CoordinatorTest.h"
 #include "Records.h"
+#include "app/DerivedValues.h"
+#include "app/PresentationArea.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/LocalValues.h"
 #include "model/Json.h"
@@ -91,14 +93,14 @@ private Q_SLOTS:
     {
         const HealthReport target = thyroidReport();
         start({report(QStringLiteral("other.pdf")), target});
-        const QList<ReviewItem> items = model().reviewItemList();
+        const QList<ReviewItem> items = model().derivedValues().reviewItems();
         const auto check = std::find_if(items.cbegin(), items.cend(),
                                         [](const ReviewItem &item) { return item.id.startsWith(QLatin1String("check|")); });
         QVERIFY(check != items.cend());
         QCOMPARE(check->values, 1);
         QCOMPARE(check->actionTitle, QStringLiteral("Check values"));
         model().perform(*check);
-        QCOMPARE(model().selectionValue(), OrvuSection::trends);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::trends);
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>(target.id));
     }
 
@@ -121,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(toast(), QStringLiteral("Value confirmed against the original."));
         const QList<HistoryPoint> points = OCRHistoryBuilder::points(model().reportList());
         QVERIFY(std::none_of(points.cbegin(), points.cend(), [](const HistoryPoint &p) { return p.needsReview; }));
-        for (const ReviewItem &item : model().reviewItemList())
+        for (const ReviewItem &item : model().derivedValues().reviewItems())
             QVERIFY2(!item.id.startsWith(QLatin1String("check|")), qPrintable(item.id));
     }
 
@@ -258,7 +260,7 @@ private Q_SLOTS:
         const HealthReport target = thyroidReport();
         start({report(QStringLiteral("newer.pdf")), target});
         model().showLocalTrend(json::uuidText(target.id));
-        QCOMPARE(model().selectionValue(), OrvuSection::history);
+        QCOMPARE(model().presentationArea().selection(), OrvuSection::history);
         QCOMPARE(model().selectedReportUuid(), std::optional<QUuid>(target.id));
         QCOMPARE(model().takeHistoryFocus(), std::optional<QUuid>(target.id));
         QCOMPARE(model().takeHistoryFocus(), std::optional<QUuid>());

@@ -3,6 +3,7 @@
 
 #include "CoordinatorTest.h"
 #include "Records.h"
+#include "app/PresentationArea.h"
 #include "vault/KeychainStore.h"
 
 #include <QTest>
@@ -71,12 +72,12 @@ private Q_SLOTS:
     {
         model().requestAnalysis(idText(m_first.id));
         QCOMPARE(model().selectedReportUuid(), m_first.id);
-        QCOMPARE(model().providerPickerReportValue(), m_first);
+        QCOMPARE(model().presentationArea().providerPickerReport(), m_first);
 
         model().requestAnalysis(idText(QUuid::createUuid()));
         model().requestAnalysis(QStringLiteral("not an identifier"));
         QCOMPARE(model().selectedReportUuid(), m_first.id);
-        QCOMPARE(model().providerPickerReportValue(), m_first);
+        QCOMPARE(model().presentationArea().providerPickerReport(), m_first);
     }
 
     void choosingForADeletedReportKeepsThePickerOpen()
@@ -84,10 +85,10 @@ private Q_SLOTS:
         model().requestAnalysis(idText(m_first.id));
         Access::setReports(model(), {m_second});
         model().chooseAnalysisProvider(AppModel::Provider::Gemini, idText(m_first.id));
-        QCOMPARE(model().providerPickerReportValue(), m_first);
+        QCOMPARE(model().presentationArea().providerPickerReport(), m_first);
         wait(1s);
-        QVERIFY(!model().connectionProviderValue());
-        QVERIFY(!model().consentRequestValue());
+        QVERIFY(!model().presentationArea().connectionProvider());
+        QVERIFY(!model().presentationArea().consentRequest());
     }
 
     void handOver_data()
@@ -116,7 +117,7 @@ private Q_SLOTS:
 
         model().requestAnalysis(idText(m_first.id));
         model().chooseAnalysisProvider(AppModel::Provider::Gemini, idText(m_first.id));
-        QVERIFY(!model().providerPickerReportValue());
+        QVERIFY(!model().presentationArea().providerPickerReport());
 
         HealthReport changed = m_first;
         if (meanwhile == "locked") {
@@ -129,20 +130,20 @@ private Q_SLOTS:
             Access::setReports(model(), {changed, m_second});
         }
         wait(259ms);
-        QVERIFY(!model().consentRequestValue());
-        QVERIFY(!model().connectionProviderValue());
+        QVERIFY(!model().presentationArea().consentRequest());
+        QVERIFY(!model().presentationArea().connectionProvider());
         wait(1ms);
 
-        QCOMPARE(bool(model().consentRequestValue()), opens == "consent");
-        QCOMPARE(bool(model().connectionProviderValue()), opens == "connection");
+        QCOMPARE(bool(model().presentationArea().consentRequest()), opens == "consent");
+        QCOMPARE(bool(model().presentationArea().connectionProvider()), opens == "connection");
         if (opens == "consent") {
-            QCOMPARE(model().consentRequestValue()->provider, AIProvider::gemini);
-            QCOMPARE(model().consentRequestValue()->report, changed);
+            QCOMPARE(model().presentationArea().consentRequest()->provider, AIProvider::gemini);
+            QCOMPARE(model().presentationArea().consentRequest()->report, changed);
             QCOMPARE(model().consentRequest().toMap().value("id").toString(),
                      m_first.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("|gemini"));
         }
         if (opens == "connection")
-            QCOMPARE(model().connectionProviderValue(), AIProvider::gemini);
+            QCOMPARE(model().presentationArea().connectionProvider(), AIProvider::gemini);
     }
 
     void aSecondChoiceWithinTheWaitWins()
@@ -153,12 +154,12 @@ private Q_SLOTS:
         model().chooseAnalysisProvider(AppModel::Provider::Gemini, idText(m_second.id));
         wait(60ms);
         // The first one's time has passed: it opens nothing.
-        QVERIFY(!model().connectionProviderValue());
-        QVERIFY(!model().consentRequestValue());
+        QVERIFY(!model().presentationArea().connectionProvider());
+        QVERIFY(!model().presentationArea().consentRequest());
         wait(200ms);
-        QVERIFY(!model().connectionProviderValue());
-        QCOMPARE(model().consentRequestValue()->report.id, m_second.id);
-        QCOMPARE(model().consentRequestValue()->provider, AIProvider::gemini);
+        QVERIFY(!model().presentationArea().connectionProvider());
+        QCOMPARE(model().presentationArea().consentRequest()->report.id, m_second.id);
+        QCOMPARE(model().presentationArea().consentRequest()->provider, AIProvider::gemini);
     }
 
     void aPendingRequestSurvivesAChoiceOfAConnectedProvider()
@@ -166,19 +167,19 @@ private Q_SLOTS:
         markConnected(AIProvider::gemini);
         model().chooseAnalysisProvider(AppModel::Provider::Claude, idText(m_first.id));
         wait(260ms);
-        QCOMPARE(model().connectionProviderValue(), AIProvider::claude);
+        QCOMPARE(model().presentationArea().connectionProvider(), AIProvider::claude);
         model().setConnectionProvider(QVariant::fromValue(nullptr));
 
         model().chooseAnalysisProvider(AppModel::Provider::Gemini, idText(m_second.id));
         wait(260ms);
-        QCOMPARE(model().consentRequestValue()->report.id, m_second.id);
+        QCOMPARE(model().presentationArea().consentRequest()->report.id, m_second.id);
         model().setConsentRequest(QVariant::fromValue(nullptr));
 
         // Claude's pending analysis of the first report is still there for its connection.
         markConnected(AIProvider::claude);
         wait(350ms);
-        QCOMPARE(model().consentRequestValue()->report.id, m_first.id);
-        QCOMPARE(model().consentRequestValue()->provider, AIProvider::claude);
+        QCOMPARE(model().presentationArea().consentRequest()->report.id, m_first.id);
+        QCOMPARE(model().presentationArea().consentRequest()->provider, AIProvider::claude);
     }
 
     void switchingTheShownAnalysis_data()

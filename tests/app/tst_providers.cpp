@@ -10,6 +10,9 @@
 #include "SecretTool.h"
 #include "ai/LocalModelService.h"
 #include "ai/ProviderTransport.h"
+#include "app/ChatArea.h"
+#include "app/PresentationArea.h"
+#include "app/ProviderArea.h"
 #include "app/RealPorts.h"
 #include "model/RawEnum.h"
 #include "vault/KeychainStore.h"
@@ -127,7 +130,7 @@ class TestProviders : public QObject, CoordinatorTest
     // Waits for a test on the real clients to end.
     bool testEnded()
     {
-        return QTest::qWaitFor([this] { return !model().isConnectingProviderValue(); }, 10000);
+        return QTest::qWaitFor([this] { return !model().providerArea().isConnectingProvider(); }, 10000);
     }
     // A passed test of `provider` on the fake providers.
     void passTest(AIProvider provider)
@@ -183,14 +186,14 @@ private Q_SLOTS:
         if (accepted) {
             QCOMPARE(providers().connectionTests.count(), 1);
             QCOMPARE(providers().keys, QStringList{key.trimmed()});
-            QCOMPARE(model().isConnectingProviderValue(), provider);
+            QCOMPARE(model().providerArea().isConnectingProvider(), provider);
             QVERIFY(model().connectionError().isNull());
         } else {
             QCOMPARE(providers().connectionTests.count(), 0);
             QCOMPARE(model().connectionError().toString(),
                      "That " + provider::displayName(provider) + " key does not look complete.");
             QVERIFY(model().connectionIssue().isNull());
-            QVERIFY(!model().isConnectingProviderValue());
+            QVERIFY(!model().providerArea().isConnectingProvider());
         }
     }
 
@@ -203,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(!providers().connectionTests.at(0).wasCancelled());
         providers().connectionTests.at(0).resolve(Done{});
         settle();
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::openAI));
+        QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::openAI));
         QCOMPARE(savedKey(AIProvider::openAI), openAIKey);
     }
 
@@ -264,20 +267,20 @@ private Q_SLOTS:
 
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(model().toastText(), toast);
-        QCOMPARE(model().connectedProviderSet().contains(provider), connected);
+        QCOMPARE(model().providerArea().connectedProviderSet().contains(provider), connected);
         QCOMPARE(storedFlag(provider), QVariant(connected));
         QCOMPARE(savedKey(provider), keyKept ? std::optional<QString>(keyFor(provider)) : std::nullopt);
         // A key in the keyring counts as saved at once, also one kept after a failed test.
-        QCOMPARE(model().savedCredentialProviderSet().contains(provider), keyKept);
+        QCOMPARE(model().providerArea().savedCredentialProviderSet().contains(provider), keyKept);
         if (connected) {
-            QCOMPARE(model().selectedChatProviderValue(), provider);
-            QVERIFY(!model().connectionProviderValue());
-            QVERIFY(!model().connectionIssueValue());
+            QCOMPARE(model().chatArea().selectedProvider(), provider);
+            QVERIFY(!model().presentationArea().connectionProvider());
+            QVERIFY(!model().providerArea().connectionIssue());
             QVERIFY(stored("orvu." + rawValue(provider) + ".model").isValid());
         } else {
-            QVERIFY(model().connectionIssueValue());
-            QCOMPARE(model().connectionIssueValue()->title(), toast);
-            QCOMPARE(model().connectionProviderValue(), provider); // the sheet stays open
+            QVERIFY(model().providerArea().connectionIssue());
+            QCOMPARE(model().providerArea().connectionIssue()->title(), toast);
+            QCOMPARE(model().presentationArea().connectionProvider(), provider); // the sheet stays open
             QVERIFY(model().connectionError().isNull());
             QVERIFY(!stored("orvu." + rawValue(provider) + ".model").isValid());
         }
@@ -314,7 +317,7 @@ private Q_SLOTS:
         model().connectProvider(AppModel::Provider::OpenAI, wrongKey);
         QVERIFY(testEnded());
 
-        QCOMPARE(model().connectionIssueValue()->kind(), ProviderAPIErrorKind::unauthorized);
+        QCOMPARE(model().providerArea().connectionIssue()->kind(), ProviderAPIErrorKind::unauthorized);
         QCOMPARE(savedKey(AIProvider::openAI), openAIKey);
         // The provider echoes the key it refused; nothing the views get carries it.
         const QVariantMap issue = model().connectionIssue().toMap();
@@ -368,8 +371,8 @@ private Q_SLOTS:
         QCOMPARE(storedFlag(AIProvider::ollama), QVariant(true));
         // An empty token removes the runtime's old one.
         QCOMPARE(savedKey(AIProvider::ollama), token.isEmpty() ? std::nullopt : std::optional<QString>(token));
-        QVERIFY(model().connectedProviderSet().contains(AIProvider::ollama));
-        QCOMPARE(model().savedCredentialProviderSet().contains(AIProvider::ollama), !token.isEmpty());
+        QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
+        QCOMPARE(model().providerArea().savedCredentialProviderSet().contains(AIProvider::ollama), !token.isEmpty());
         QCOMPARE(model().toastText(), QStringLiteral("Ollama is connected and tested."));
     }
 
@@ -399,9 +402,9 @@ private Q_SLOTS:
 
         QCOMPARE(runtime.requestCount(), 1);
         QCOMPARE(model().toastText(), toast);
-        QVERIFY(!model().connectedProviderSet().contains(AIProvider::ollama));
+        QVERIFY(!model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
         QCOMPARE(savedKey(AIProvider::ollama), token.isEmpty() ? std::nullopt : std::optional<QString>(token));
-        QCOMPARE(model().savedCredentialProviderSet().contains(AIProvider::ollama), !token.isEmpty());
+        QCOMPARE(model().providerArea().savedCredentialProviderSet().contains(AIProvider::ollama), !token.isEmpty());
     }
 
     void localAddressAndModelComeBeforeAnyRequest_data()
@@ -430,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(this->model().connectionError().toString(), LocalModelError(LocalModelError::Kind(error)).message());
         QCOMPARE(this->model().toastText(), connectionFailed);
         QCOMPARE(storedFlag(AIProvider::ollama), QVariant(false));
-        QVERIFY(!this->model().connectedProviderSet().contains(AIProvider::ollama));
+        QVERIFY(!this->model().providerArea().connectedProviderSet().contains(AIProvider::ollama));
         QVERIFY(!stored("orvu.ollama.endpoint").isValid());
     }
 
@@ -472,21 +475,21 @@ private Q_SLOTS:
         settle();
 
         QCOMPARE(savedKey(AIProvider::openAI), std::nullopt);
-        QVERIFY(!model().connectedProviderSet().contains(AIProvider::openAI));
+        QVERIFY(!model().providerArea().connectedProviderSet().contains(AIProvider::openAI));
         QCOMPARE(storedFlag(AIProvider::openAI), flagBefore);
         QVERIFY(!stored("orvu.openai.model").isValid());
         QCOMPARE(model().toastText(), toastBefore);
-        QVERIFY(!model().connectionIssueValue());
+        QVERIFY(!model().providerArea().connectionIssue());
 
         if (interruption == "tested again") {
-            QCOMPARE(model().isConnectingProviderValue(), AIProvider::openAI);
+            QCOMPARE(model().providerArea().isConnectingProvider(), AIProvider::openAI);
             providers().connectionTests.at(1).resolve(Done{});
             settle();
             QCOMPARE(savedKey(AIProvider::openAI), QStringLiteral("sk-proj-second-key-0123456789"));
-            QVERIFY(model().connectedProviderSet().contains(AIProvider::openAI));
-            QVERIFY(!model().isConnectingProviderValue());
+            QVERIFY(model().providerArea().connectedProviderSet().contains(AIProvider::openAI));
+            QVERIFY(!model().providerArea().isConnectingProvider());
         } else {
-            QVERIFY(!model().isConnectingProviderValue());
+            QVERIFY(!model().providerArea().isConnectingProvider());
         }
     }
 
@@ -495,16 +498,17 @@ private Q_SLOTS:
         start();
         model().connectProvider(AppModel::Provider::OpenAI, openAIKey);
         model().connectProvider(AppModel::Provider::Gemini, geminiKey);
-        QCOMPARE(model().isConnectingProviderValue(), AIProvider::gemini);
+        QCOMPARE(model().providerArea().isConnectingProvider(), AIProvider::gemini);
         providers().connectionTests.at(0).resolve(Done{});
         settle();
         // One busy value for all: the first to finish clears it while the other still runs.
-        QVERIFY(!model().isConnectingProviderValue());
+        QVERIFY(!model().providerArea().isConnectingProvider());
         QVERIFY(!providers().connectionTests.at(1).wasCancelled());
         providers().connectionTests.at(1).resolve(Done{});
         settle();
-        QCOMPARE(model().connectedProviderSet(), (QSet<AIProvider>{AIProvider::openAI, AIProvider::gemini}));
-        QCOMPARE(model().selectedChatProviderValue(), AIProvider::gemini);
+        QCOMPARE(model().providerArea().connectedProviderSet(),
+                 (QSet<AIProvider>{AIProvider::openAI, AIProvider::gemini}));
+        QCOMPARE(model().chatArea().selectedProvider(), AIProvider::gemini);
     }
 
     // --- the hand-over to consent ------------------------------------------------------------
@@ -532,10 +536,10 @@ private Q_SLOTS:
         model().chooseAnalysisProvider(AppModel::Provider::Claude, reportID);
         clock().advance(260ms);
         settle();
-        QCOMPARE(model().connectionProviderValue(), AIProvider::claude);
+        QCOMPARE(model().presentationArea().connectionProvider(), AIProvider::claude);
 
         passTest(AIProvider::claude);
-        QVERIFY(!model().connectionProviderValue());
+        QVERIFY(!model().presentationArea().connectionProvider());
         QCOMPARE(model().toastText(), QStringLiteral("Claude is connected and tested."));
 
         if (meanwhile == "locked") {
@@ -555,23 +559,23 @@ private Q_SLOTS:
         settle();
         clock().advance(349ms);
         settle();
-        QVERIFY(!model().consentRequestValue());
+        QVERIFY(!model().presentationArea().consentRequest());
         clock().advance(1ms);
         settle();
 
         if (!opens) {
-            QVERIFY(!model().consentRequestValue());
+            QVERIFY(!model().presentationArea().consentRequest());
             return;
         }
-        QVERIFY(model().consentRequestValue());
-        QCOMPARE(model().consentRequestValue()->provider, AIProvider::claude);
-        QCOMPARE(model().consentRequestValue()->report, model().reportList().constFirst());
+        QVERIFY(model().presentationArea().consentRequest());
+        QCOMPARE(model().presentationArea().consentRequest()->provider, AIProvider::claude);
+        QCOMPARE(model().presentationArea().consentRequest()->report, model().reportList().constFirst());
         // Consumed: the next passed test opens nothing.
         model().setConsentRequest(QVariant::fromValue(nullptr));
         passTest(AIProvider::claude);
         clock().advance(1s);
         settle();
-        QVERIFY(!model().consentRequestValue());
+        QVERIFY(!model().presentationArea().consentRequest());
     }
 
     void aPendingAnalysisWaitsForItsOwnProvider()
@@ -585,21 +589,21 @@ private Q_SLOTS:
         passTest(AIProvider::openAI);
         clock().advance(1s);
         settle();
-        QVERIFY(!model().consentRequestValue());
+        QVERIFY(!model().presentationArea().consentRequest());
 
         // A report gone at the pass leaves the request waiting.
         Access::setReports(model(), {});
         passTest(AIProvider::claude);
         clock().advance(1s);
         settle();
-        QVERIFY(!model().consentRequestValue());
+        QVERIFY(!model().presentationArea().consentRequest());
 
         Access::setReports(model(), {m_report});
         passTest(AIProvider::claude);
         clock().advance(350ms);
         settle();
-        QVERIFY(model().consentRequestValue());
-        QCOMPARE(model().consentRequestValue()->report.id, m_report.id);
+        QVERIFY(model().presentationArea().consentRequest());
+        QCOMPARE(model().presentationArea().consentRequest()->report.id, m_report.id);
     }
 
     void disconnectingClearsOnlyItsOwnPendingAnalysis_data()
@@ -622,7 +626,7 @@ private Q_SLOTS:
         passTest(AIProvider::claude);
         clock().advance(350ms);
         settle();
-        QCOMPARE(bool(model().consentRequestValue()), stillPending);
+        QCOMPARE(bool(model().presentationArea().consentRequest()), stillPending);
     }
 
     // --- retry, disconnection, the sheet ---------------------------------------------------------
@@ -657,7 +661,7 @@ private Q_SLOTS:
         QCOMPARE(providers().keys, QStringList{saved});
         providers().connectionTests.last().resolve(Done{});
         settle();
-        QVERIFY(model().connectedProviderSet().contains(provider));
+        QVERIFY(model().providerArea().connectedProviderSet().contains(provider));
     }
 
     void disconnecting()
@@ -673,14 +677,14 @@ private Q_SLOTS:
 
         model().disconnectProvider(AppModel::Provider::Gemini);
         QCOMPARE(savedKey(AIProvider::gemini), std::nullopt);
-        QVERIFY(!model().connectedProviderSet().contains(AIProvider::gemini));
-        QVERIFY(!model().savedCredentialProviderSet().contains(AIProvider::gemini));
+        QVERIFY(!model().providerArea().connectedProviderSet().contains(AIProvider::gemini));
+        QVERIFY(!model().providerArea().savedCredentialProviderSet().contains(AIProvider::gemini));
         QCOMPARE(storedFlag(AIProvider::gemini), QVariant(false));
         QVERIFY(model().connectionError().isNull());
         QCOMPARE(model().toastText(), QStringLiteral("Gemini disconnected."));
         // The model setting and the chat provider stay.
         QCOMPARE(stored(QStringLiteral("orvu.gemini.model")), testedModel);
-        QCOMPARE(model().selectedChatProviderValue(), AIProvider::gemini);
+        QCOMPARE(model().chatArea().selectedProvider(), AIProvider::gemini);
     }
 
     void showConnectionKeepsOnlyItsOwnIssue_data()
@@ -700,19 +704,19 @@ private Q_SLOTS:
         providers().connectionTests.last().fail(
             ProviderAPIError::decode(AIProvider::openAI, 401, R"({"error":{"message":"bad key"}})", {}));
         settle();
-        QVERIFY(model().connectionIssueValue());
+        QVERIFY(model().providerArea().connectionIssue());
         model().connectProvider(AppModel::Provider::Gemini, QStringLiteral("short"));
         QVERIFY(!model().connectionError().isNull());
-        QVERIFY(!model().connectionIssueValue()); // a refused key clears the card
+        QVERIFY(!model().providerArea().connectionIssue()); // a refused key clears the card
         model().connectProvider(AppModel::Provider::OpenAI, openAIKey);
         providers().connectionTests.last().fail(
             ProviderAPIError::decode(AIProvider::openAI, 401, R"({"error":{"message":"bad key"}})", {}));
         settle();
 
         model().showConnection(viewOf(shown));
-        QCOMPARE(model().connectionProviderValue(), shown);
+        QCOMPARE(model().presentationArea().connectionProvider(), shown);
         QVERIFY(model().connectionError().isNull());
-        QCOMPARE(bool(model().connectionIssueValue()), issueKept);
+        QCOMPARE(bool(model().providerArea().connectionIssue()), issueKept);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "CoordinatorTest.h"
 #include "Records.h"
+#include "app/SettingsArea.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(model().toastText(), toast);
         const bool expectStored = toast.startsWith(QLatin1String("Profile photo encrypted"));
         QCOMPARE(stored, expectStored);
-        QCOMPARE(model().profilePhotoBytes().has_value(), expectStored);
+        QCOMPARE(model().settingsArea().profilePhotoBytes().has_value(), expectStored);
         const QString sealed = m_ports->folder.filePath(QStringLiteral("Orvu/profile-photo.orvu"));
         QCOMPARE(QFile::exists(sealed), expectStored);
         if (expectStored) {
@@ -313,7 +314,8 @@ private Q_SLOTS:
             QFile file(sealed);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(!file.readAll().contains(png.left(16)));
-            QCOMPARE(LocalEncryptedStore(m_ports->dataFolder()).loadProfilePhoto(), model().profilePhotoBytes());
+            QCOMPARE(LocalEncryptedStore(m_ports->dataFolder()).loadProfilePhoto(),
+                     model().settingsArea().profilePhotoBytes());
         }
     }
 
@@ -325,11 +327,11 @@ private Q_SLOTS:
         m_ports->vault->failNth(FailingVault::Operation::deleteProfilePhoto, 1);
         model().removeProfilePhoto();
         QCOMPARE(model().toastText(), QStringLiteral("The profile photo could not be removed."));
-        QVERIFY(model().profilePhotoBytes().has_value());
+        QVERIFY(model().settingsArea().profilePhotoBytes().has_value());
 
         model().removeProfilePhoto();
         QCOMPARE(model().toastText(), QStringLiteral("Profile photo removed."));
-        QVERIFY(!model().profilePhotoBytes().has_value());
+        QVERIFY(!model().settingsArea().profilePhotoBytes().has_value());
         QVERIFY(!QFile::exists(m_ports->folder.filePath(QStringLiteral("Orvu/profile-photo.orvu"))));
     }
 };

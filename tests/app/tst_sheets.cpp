@@ -5,6 +5,7 @@
 #include "CoordinatorTest.h"
 #include "ForeignLocale.h"
 #include "Records.h"
+#include "app/PresentationArea.h"
 #include "insights/DashboardBuilder.h"
 #include "intake/HealthDataSheetImporter.h"
 #include "model/Json.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
         const HealthDataSheet sheet = startWithSheet();
         const int saves = m_ports->vault->calls(FailingVault::Operation::saveState);
         model().reviewDataSheet(idText(sheet.id));
-        QCOMPARE(model().reviewingDataSheetValue(), std::optional(sheet));
+        QCOMPARE(model().presentationArea().reviewingDataSheet(), std::optional(sheet));
         QCOMPARE(model().reviewingDataSheet().toMap().value(QStringLiteral("fileName")).toString(), sheet.fileName);
         const QVariantList rows = model().reviewingDataSheet().toMap().value(QStringLiteral("biomarkers")).toList();
         QCOMPARE(rows.size(), sheet.biomarkers.size());
@@ -116,7 +117,7 @@ private Q_SLOTS:
                  sheet.biomarkers.first().sourceLocation());
 
         model().reviewDataSheet(idText(QUuid::createUuid()));
-        QCOMPARE(model().reviewingDataSheetValue(), std::nullopt);
+        QCOMPARE(model().presentationArea().reviewingDataSheet(), std::nullopt);
         QCOMPARE(model().reviewingDataSheet(), QVariant::fromValue(nullptr));
         QCOMPARE(m_ports->vault->calls(FailingVault::Operation::saveState), saves);
         QCOMPARE(model().toastText(), std::nullopt);
@@ -133,7 +134,7 @@ private Q_SLOTS:
         const HealthDataSheet &marked = model().dataSheetList().first();
         QVERIFY(marked.isReviewed);
         QCOMPARE(marked.reviewedAt, std::optional(now()));
-        QCOMPARE(model().reviewingDataSheetValue(), std::nullopt);
+        QCOMPARE(model().presentationArea().reviewingDataSheet(), std::nullopt);
         QCOMPARE(model().toastText(), QStringLiteral("Data rows marked as reviewed against the original sheet."));
         QCOMPARE(onDisk().dataSheets.first().isReviewed, true);
         QVERIFY(sheetPointsInHistory(sheet.id) > 0);
@@ -159,7 +160,7 @@ private Q_SLOTS:
         m_ports->vault->failNth(FailingVault::Operation::saveState, 1);
         model().markDataSheetReviewed(idText(sheet.id));
         QVERIFY(!model().dataSheetList().first().isReviewed);
-        QCOMPARE(model().reviewingDataSheetValue(), std::optional(sheet));
+        QCOMPARE(model().presentationArea().reviewingDataSheet(), std::optional(sheet));
         QCOMPARE(model().toastText(), QStringLiteral("Orvu could not save the encrypted library."));
         QVERIFY(!onDisk().dataSheets.first().isReviewed);
     }
@@ -241,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(!updated.isReviewed);
         QCOMPARE(updated.reviewedAt, std::nullopt);
         QCOMPARE(sheetPointsInHistory(sheet.id), 0);
-        QCOMPARE(model().reviewingDataSheetValue(), std::optional(updated));
+        QCOMPARE(model().presentationArea().reviewingDataSheet(), std::optional(updated));
         QCOMPARE(onDisk().dataSheets.first(), updated);
     }
 
@@ -347,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
         QCOMPARE(model().toastText(), QStringLiteral("Data sheet removed from this computer."));
         // The review sheet is left to the view.
-        QCOMPARE(model().reviewingDataSheetValue(), std::optional(sheet));
+        QCOMPARE(model().presentationArea().reviewingDataSheet(), std::optional(sheet));
     }
 
     // The library is written on the executor, off the GUI thread; the original is removed only

@@ -4,6 +4,9 @@
 #include "CoordinatorTest.h"
 #include "Records.h"
 #include "SecretTool.h"
+#include "app/ChatArea.h"
+#include "app/ProviderArea.h"
+#include "app/SettingsArea.h"
 #include "vault/KeychainStore.h"
 #include "vault/LocalEncryptedStore.h"
 #include "vault/SecretServiceBackend.h"
@@ -150,9 +153,9 @@ private Q_SLOTS:
         start();
 
         QVERIFY(model().isLocalVaultReady());
-        QCOMPARE(model().savedCredentialProviderSet(), QSet<AIProvider>{AIProvider::claude});
-        QCOMPARE(model().connectedProviderSet(), QSet<AIProvider>{AIProvider::claude});
-        QCOMPARE(model().selectedChatProviderValue(), AIProvider::claude);
+        QCOMPARE(model().providerArea().savedCredentialProviderSet(), QSet<AIProvider>{AIProvider::claude});
+        QCOMPARE(model().providerArea().connectedProviderSet(), QSet<AIProvider>{AIProvider::claude});
+        QCOMPARE(model().chatArea().selectedProvider(), AIProvider::claude);
         QVERIFY(!QFileInfo::exists(vaultFolder()));
         QCOMPARE(vaultKeyItems(), 0);
     }
@@ -437,7 +440,7 @@ private Q_SLOTS:
 
         QVERIFY(model().isLocalVaultReady());
         QCOMPARE(model().reportList().size(), sampleLibrary().reports.size());
-        QCOMPARE(model().profilePhotoBytes(), std::nullopt);
+        QCOMPARE(model().settingsArea().profilePhotoBytes(), std::nullopt);
         QCOMPARE(model().profilePhotoError(),
                  QVariant(QStringLiteral("The encrypted profile photo could not be opened. Your health library is "
                                          "still available.")));
@@ -500,7 +503,7 @@ private Q_SLOTS:
         QVERIFY(!Access::isWorkspaceLoaded(model()));
         QVERIFY(model().reportList().isEmpty());
         QCOMPARE(model().clientName(), QString());
-        QVERIFY(model().savedCredentialProviderSet().isEmpty());
+        QVERIFY(model().providerArea().savedCredentialProviderSet().isEmpty());
     }
 
     // The library is read and decoded off the GUI thread and published in one step: while it is
@@ -584,9 +587,10 @@ private Q_SLOTS:
 
         start();
 
-        QCOMPARE(model().savedCredentialProviderSet(), QSet<AIProvider>(saved.cbegin(), saved.cend()));
-        QCOMPARE(model().connectedProviderSet(), QSet<AIProvider>(connected.cbegin(), connected.cend()));
-        QCOMPARE(model().selectedChatProviderValue(), connected.isEmpty() ? AIProvider::openAI : connected.constFirst());
+        QCOMPARE(model().providerArea().savedCredentialProviderSet(), QSet<AIProvider>(saved.cbegin(), saved.cend()));
+        QCOMPARE(model().providerArea().connectedProviderSet(), QSet<AIProvider>(connected.cbegin(), connected.cend()));
+        QCOMPARE(model().chatArea().selectedProvider(),
+                 connected.isEmpty() ? AIProvider::openAI : connected.constFirst());
     }
 
     void aConnectedChatProviderStaysEvenWhenAnEarlierOneConnects()
@@ -596,9 +600,10 @@ private Q_SLOTS:
         m_ports->settings->setValue(QStringLiteral("orvu.llama_cpp.connectionVerified"), true);
         storeLibrary(sampleLibrary());
         start();
-        QCOMPARE(model().connectedProviderSet(), (QSet<AIProvider>{AIProvider::openAI, AIProvider::llamaCpp}));
+        QCOMPARE(model().providerArea().connectedProviderSet(),
+                 (QSet<AIProvider>{AIProvider::openAI, AIProvider::llamaCpp}));
         // Chosen from the settings before the probe ran, and still connected afterwards.
-        QCOMPARE(model().selectedChatProviderValue(), AIProvider::llamaCpp);
+        QCOMPARE(model().chatArea().selectedProvider(), AIProvider::llamaCpp);
     }
 
     void aStaleProbeAppliesNothing()
@@ -622,8 +627,8 @@ private Q_SLOTS:
         Access::bumpGeneration(model());
         m_ports->executor->runAll();
         settle();
-        QVERIFY(model().savedCredentialProviderSet().isEmpty());
-        QVERIFY(model().connectedProviderSet().isEmpty());
+        QVERIFY(model().providerArea().savedCredentialProviderSet().isEmpty());
+        QVERIFY(model().providerArea().connectedProviderSet().isEmpty());
     }
 };
 

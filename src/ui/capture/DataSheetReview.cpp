@@ -1,6 +1,7 @@
 #include "DataSheetReview.h"
 
 #include "app/AppModel.h"
+#include "app/PresentationArea.h"
 #include "app/ViewValues.h"
 #include "ui/kit/QmlFmt.h"
 
@@ -255,7 +256,7 @@ void DataSheetReview::refresh()
         m_sheet = *live;
     } else if (m_sheet.id != id) {
         // Not (or no longer) among the workspace's sheets: the copy it was opened with.
-        const std::optional<HealthDataSheet> &opened = m_workspace->reviewingDataSheetValue();
+        const std::optional<HealthDataSheet> &opened = m_workspace->presentationArea().reviewingDataSheet();
         if (!opened || opened->id != id)
             return;
         m_sheet = *opened;

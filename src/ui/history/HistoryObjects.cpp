@@ -1,6 +1,7 @@
 #include "HistoryObjects.h"
 
 #include "app/AppModel.h"
+#include "app/DerivedValues.h"
 #include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/HistoryNotes.h"
@@ -282,7 +283,7 @@ void HealthTimeline::follow(AppModel &source)
                         &AppModel::completedActionDatesChanged})
         m_connections << connect(&source, signal, this, &HealthTimeline::scheduleRebuild);
     m_connections << connect(&source, &AppModel::timelineEventsComputed, this, [this] {
-        if (const auto &events = this->source()->computedTimelineEvents())
+        if (const auto &events = this->source()->derivedValues().computedTimelineEvents())
             show(*events);
     });
 }
@@ -302,10 +303,10 @@ void HealthTimeline::rebuild()
         show({});
         return;
     }
-    if (const auto &events = source()->computedTimelineEvents())
+    if (const auto &events = source()->derivedValues().computedTimelineEvents())
         show(*events);
     else
-        source()->requestTimelineEvents();
+        source()->derivedValues().requestTimelineEvents();
 }
 
 void HealthTimeline::show(const QList<HealthTimelineEvent> &events)

@@ -155,7 +155,7 @@ private:
 };
 
 // The health timeline, newest first (QML: HealthTimeline). events: TimelineEventListModel roles.
-// The events are the coordinator's computedTimelineEvents(), built off the GUI thread once per
+// The events are DerivedValues' computedTimelineEvents(), built off the GUI thread once per
 // change of the records or completion dates, and applied row by row; as with the dashboard, the
 // changes of one event-loop turn lead to one request, and the previous events show until the new
 // ones are announced. `ready` turns true once the first events have been shown (until then an

@@ -3,6 +3,7 @@
 #include "Palette.h"
 
 #include "app/AppModel.h"
+#include "app/SettingsArea.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -230,7 +231,7 @@ void Theme::setSkinAndAppearance(const QString &skin, const QString &appearance)
 void Theme::followWorkspace(app::AppModel *model)
 {
     auto follow = [this, model] {
-        setSkinAndAppearance(rawValue(model->skinValue()), rawValue(model->appearanceValue()));
+        setSkinAndAppearance(rawValue(model->settingsArea().skin()), rawValue(model->settingsArea().appearance()));
     };
     connect(model, &app::AppModel::skinChanged, this, follow);
     connect(model, &app::AppModel::appearanceChanged, this, follow);

@@ -2,6 +2,7 @@
 
 #include "LongitudinalRules.h"
 #include "app/AppModel.h"
+#include "app/DerivedValues.h"
 #include "app/ViewValues.h"
 #include "insights/HistoryBuilders.h"
 #include "insights/HistoryNotes.h"
@@ -26,7 +27,7 @@ BiomarkerSources::BiomarkerSources(QObject *parent)
 
 QList<HistoryPoint> BiomarkerSources::allPoints(const AppModel &model)
 {
-    return model.sourceLinkedPointList();
+    return model.derivedValues().sourceLinkedPoints();
 }
 
 void BiomarkerSources::follow(AppModel &source)
@@ -37,7 +38,7 @@ void BiomarkerSources::follow(AppModel &source)
     m_connections << connect(&source, &AppModel::dataSheetsChanged, this, &BiomarkerSources::updateUnitless);
     updateUnitless();
     m_connections << connect(&source, &AppModel::sourceLinkedPointsComputed, this, [this] {
-        if (const auto &points = this->source()->computedSourceLinkedPoints()) {
+        if (const auto &points = this->source()->derivedValues().computedSourceLinkedPoints()) {
             show(*points);
             setPreparing(false);
         }
@@ -75,12 +76,12 @@ void BiomarkerSources::rebuild()
     }
     // The coordinator builds the values off the GUI thread, once per change of the records;
     // until they are there the object is preparing (its page shows the previous ones nowhere).
-    if (const auto &points = source()->computedSourceLinkedPoints()) {
+    if (const auto &points = source()->derivedValues().computedSourceLinkedPoints()) {
         show(*points);
         setPreparing(false);
     } else {
         setPreparing(true);
-        source()->requestSourceLinkedPoints();
+        source()->derivedValues().requestSourceLinkedPoints();
     }
 }
 

@@ -15,7 +15,7 @@ namespace orvu::ui {
 // (local OCR candidates, then every reviewed value: verified analyses, reviewed sheets,
 // measurements), and a HistorySeries of the selected source ("ocr", "sheet", "manual" or a
 // provider raw value; "sheet" at first): its points, markers, selected marker, series and
-// comparison, for the page's chart card; and the exports. The values are the coordinator's
+// comparison, for the page's chart card; and the exports. The values are DerivedValues'
 // computedSourceLinkedPoints(), built off the GUI thread once per change of the records; the
 // object asks for them when they are not current (when created, and once for the changes one
 // event-loop turn brings) and is `preparing` until they are announced.

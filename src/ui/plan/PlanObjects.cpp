@@ -1,6 +1,7 @@
 #include "PlanObjects.h"
 
 #include "app/AppModel.h"
+#include "app/DerivedValues.h"
 #include "insights/EvidenceSourceLibrary.h"
 #include "insights/PlanActions.h"
 #include "model/RawEnum.h"
@@ -51,7 +52,7 @@ void PlanActions::rebuild()
         const std::optional<QString> prefix = source()->actionScopePrefix();
         const QSet<QString> &stored = source()->completedActionIDSet();
         storedKeys = stored.size();
-        for (const HealthAction &action : source()->selectedActionList()) {
+        for (const HealthAction &action : source()->derivedValues().selectedActions()) {
             const PlanDomain domain = plandomain::classify(action);
             ++total;
             ++counts[int(domain)];
@@ -125,7 +126,7 @@ void ActionEvidence::rebuild()
 {
     QList<EvidenceSource> sources;
     if (source())
-        for (const HealthAction &action : source()->selectedActionList())
+        for (const HealthAction &action : source()->derivedValues().selectedActions())
             if (action.id() == m_actionID) {
                 sources = HealthEvidenceLibrary::sources(action);
                 break;

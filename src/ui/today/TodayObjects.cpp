@@ -1,6 +1,7 @@
 #include "TodayObjects.h"
 
 #include "app/AppModel.h"
+#include "app/DerivedValues.h"
 
 namespace orvu::ui {
 
@@ -36,7 +37,7 @@ void Dashboard::follow(AppModel &source)
         m_connections << connect(&source, signal, this, &Dashboard::scheduleRebuild);
     m_connections << connect(&source, &AppModel::dashboardComputed, this, [this] {
         ++m_builds;
-        if (const auto &snapshot = this->source()->computedDashboard()) {
+        if (const auto &snapshot = this->source()->derivedValues().computedDashboard()) {
             show(*snapshot);
             setPreparing(false);
         }
@@ -61,12 +62,12 @@ void Dashboard::rebuild()
     }
     // The coordinator builds the snapshot off the GUI thread, once per change of the workspace;
     // until it is there the dashboard is preparing (its page shows the last snapshot nowhere).
-    if (const auto &snapshot = source()->computedDashboard()) {
+    if (const auto &snapshot = source()->derivedValues().computedDashboard()) {
         show(*snapshot);
         setPreparing(false);
     } else {
         setPreparing(true);
-        source()->requestDashboard();
+        source()->derivedValues().requestDashboard();
     }
 }
 

@@ -35,7 +35,7 @@ public:
 // The Today page's figures (QML: Dashboard): workflowScore, needsAttention, changedMarker (or
 // null), changeDetail, risingCount, fallingCount, unchangedCount (announced by `changed`), and
 // the open actions as models: pendingActions, nutritionActions, trainingActions; and the tiles
-// that show them (a tile row changes only when its texts do). The snapshot is the coordinator's
+// that show them (a tile row changes only when its texts do). The snapshot is DerivedValues'
 // computedDashboard(), built off the GUI thread once per change of the workspace: the object
 // shows it when created and when its source changes if it is there, and asks for it otherwise;
 // after that, the changes one event-loop turn brings (a load announces six inputs at once) lead

@@ -5,6 +5,7 @@
 #include "Records.h"
 #include "TestPorts.h"
 #include "app/AppModelQml.h"
+#include "app/DerivedValues.h"
 #include "ui/history/HistoryObjects.h"
 #include "ui/kit/Kit.h"
 #include "ui/longitudinal/LongitudinalObjects.h"
@@ -199,10 +200,10 @@ Item {
         timeline.setSource(&model());
         // Built on the executor; ready once shown.
         QTRY_VERIFY(timeline.isReady());
-        QCOMPARE(timeline.events()->records(), model().timelineEventList());
+        QCOMPARE(timeline.events()->records(), model().derivedValues().timelineEvents());
         ui::Dashboard dashboard;
         dashboard.setSource(&model());
-        QCOMPARE(dashboard.snapshot(), model().dashboardSnapshot());
+        QCOMPARE(dashboard.snapshot(), model().derivedValues().dashboardSnapshot());
         QCOMPARE(dashboard.pendingActions()->rowCount(), 3);
 
         QSignalSpy dashboardChanged(&dashboard, &ui::Dashboard::changed);
@@ -215,11 +216,11 @@ Item {
 
         const qint64 builds = dashboard.snapshotBuilds();
         model().toggleAction(dashboard.pendingActions()->index(0).data(ActionRoles::IdRole).toString());
-        QTRY_COMPARE(dashboard.snapshot(), model().dashboardSnapshot());
+        QTRY_COMPARE(dashboard.snapshot(), model().derivedValues().dashboardSnapshot());
         QCOMPARE(dashboard.pendingActions()->rowCount(), 2);
-        QCOMPARE(dashboard.tiles()->records(), ui::today::dashboardTiles(model().dashboardSnapshot()));
+        QCOMPARE(dashboard.tiles()->records(), ui::today::dashboardTiles(model().derivedValues().dashboardSnapshot()));
         QCOMPARE(dashboard.snapshotBuilds(), builds + 1);
-        QTRY_COMPARE(timeline.events()->records(), model().timelineEventList());
+        QTRY_COMPARE(timeline.events()->records(), model().derivedValues().timelineEvents());
         QCOMPARE(timelineRows.size(), 1);
 
         // A load announces every input of the dashboard at once; it is built once for them all.
@@ -229,7 +230,7 @@ Item {
         other.completedActionIDs.clear();
         const qint64 beforeLoad = dashboard.snapshotBuilds();
         Access::load(model(), other);
-        QTRY_COMPARE(dashboard.snapshot(), model().dashboardSnapshot());
+        QTRY_COMPARE(dashboard.snapshot(), model().derivedValues().dashboardSnapshot());
         QCoreApplication::processEvents();
         QCOMPARE(dashboard.snapshotBuilds(), beforeLoad + 1);
     }
@@ -297,7 +298,7 @@ Item {
 
         m_ports->executor->runAll();
         QTRY_VERIFY(!dashboard.preparing());
-        QCOMPARE(tiles->records(), ui::today::dashboardTiles(model().dashboardSnapshot()));
+        QCOMPARE(tiles->records(), ui::today::dashboardTiles(model().derivedValues().dashboardSnapshot()));
         QCOMPARE(rowsInserted.size() + rowsRemoved.size() + reset.size(), 0);
         QVERIFY(!texts.isEmpty());
         m_ports->executor->setMode(TestExecutor::Mode::inlineWork);

@@ -1,6 +1,7 @@
 #include "MemoryKeychainBackend.h"
 #include "Records.h"
 #include "TestPorts.h"
+#include "app/DerivedValues.h"
 #include "ui/kit/ViewRules.h"
 #include "ui/today/TodayRules.h"
 #include "vault/KeychainStore.h"
@@ -390,7 +391,7 @@ private Q_SLOTS:
         ports.vault->saveState(state);
         app::AppModelTestAccess::load(model, state);
         // The inbox, and the suggestion drawn from it, arrive from the executor.
-        QTRY_VERIFY(model.computedReviewItems().has_value());
+        QTRY_VERIFY(model.derivedValues().computedReviewItems().has_value());
 
         const QVariantMap suggestion = model.nextBestAction().toMap();
         QCOMPARE(suggestion.value(QStringLiteral("eyebrow")).toString(), eyebrow);
