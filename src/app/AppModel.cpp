@@ -227,23 +227,6 @@ void AppModel::applyState(const OrvuState &state)
 
 bool AppModel::persist(bool removesRecords) { return m_vault->persist(removesRecords); }
 
-QCoro::Task<bool> AppModel::persistAndWait(bool removesRecords, QString originalToRemove)
-{
-    return m_vault->persistAndWait(removesRecords, std::move(originalToRemove));
-}
-
-bool AppModel::persistThenSay(QString savedToast, std::function<void()> afterSave, bool removesRecords)
-{
-    return m_vault->persistThenSay(std::move(savedToast), std::move(afterSave), removesRecords);
-}
-
-QCoro::Task<void> AppModel::finishRecordDeletion(RecordDeletion deletion)
-{
-    return m_vault->finishRecordDeletion(std::move(deletion));
-}
-
-std::optional<QString> AppModel::changeRefusal() const { return m_vault->changeRefusal(); }
-bool AppModel::requireLoadedWorkspace() { return m_vault->requireLoaded(); }
 bool AppModel::refuseWhileReadOnly() { return m_vault->refuseWhileReadOnly(); }
 
 void AppModel::cancelInFlightOperations()

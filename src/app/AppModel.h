@@ -1,32 +1,12 @@
 #pragma once
 
-// AppModel: the one coordinator of the workspace. Every view reads its properties and calls its
-// methods; nothing else in the application changes the workspace.
-//
-// How the class is laid out (for whoever adds behaviour):
-// - This header declares the whole surface the views see: every property (with the signal that
-//   announces its change) and every method. A view-facing method that tells a sheet whether it
-//   worked returns bool.
-// - AppModel owns the workspace state (the six saved values and the selected report), the one
-//   persist(), the generation and the toasts. Each area of behaviour is an object of its own that
-//   owns its state and logic (SettingsArea, ProviderArea, ChatArea, LockArea, AnalysisArea,
-//   PresentationArea, ExtractionQueue, ReviewArea, VaultSession, ImportArea, WorkspaceOpening;
-//   see each header); AppModel's members forward to them and announce their changes as its own.
-//   An area reaches the coordinator only through AreaHost (AreaHost.h) and never includes this
-//   header. The rest lives in AppModel.cpp (construction,
-//   the saved state, persist() handing it to the vault session, cancelInFlightOperations()) and
-//   AppModel_<concern>.cpp.
-// - Everything outside the process comes in through `Ports` (Ports.h); tests run the coordinator
-//   on fakes (tests/app/support). Long-running work follows one pattern (Operations.h): start an
-//   `Operation` from the family's slot, check `isStillCurrent()` after every co_await (before any
-//   use of `this`), and `finish()` at the end. Timers go through the clock port, blocking work
-//   through `runDetached(*executor, …)` with copies of what it needs.
-// - A method that changes one of the six saved values calls persist() and looks at its result;
-//   while no library is loaded `requireLoadedWorkspace()` refuses writing operations.
-// - What the views read: record lists as id-keyed list models (WorkspaceModels.h, InsightModels.h),
-//   one record as a map (ViewValues.h), identifiers as upper-case UUID text, optionals as null,
-//   enumerations as the view enumerations below (mapped in ViewEnums.h). C++ callers and tests
-//   use the typed readers (`reportList()`, …).
+// AppModel: the one coordinator of the workspace, a facade the views see whole. It owns the six
+// saved values and the selected report, the one persist(), the generation and the toasts; each
+// area of behaviour is an object of its own (see its header), which AppModel forwards to and whose
+// changes it announces as its own. Areas reach it only through AreaHost (AreaHost.h); README.md's
+// "What is here" says which area is handed which. Views read record lists as list models, one
+// record as a map (ViewValues.h), identifiers as upper-case UUID text, optionals as null and
+// enumerations as the view enumerations below (ViewEnums.h); C++ callers use the typed readers.
 
 #include "ai/ProviderAPIError.h"
 #include "app/ImportBatch.h"
@@ -113,9 +93,7 @@ public:
     // --- navigation and the saved workspace ----------------------------------------------------
     // The section the window shows. Set by the views and by navigation methods.
     Q_PROPERTY(Section selection READ selection WRITE setSelection NOTIFY selectionChanged)
-    // The records, newest import first: an id-keyed list model (roles in WorkspaceModels.h).
-    // The object never changes; its rows follow every load, save, rollback and unload, one
-    // record's change being one dataChanged of its row. reportsChanged still announces any change.
+    // The records, newest import first (an id-keyed list model whose rows follow every change).
     Q_PROPERTY(orvu::app::ReportListModel *reports READ reports CONSTANT)
     // How many records there are (reports.count too).
     Q_PROPERTY(int reportCount READ reportCount NOTIFY reportsChanged)
@@ -127,8 +105,7 @@ public:
     Q_PROPERTY(QStringList completedActionIDs READ completedActionIDs NOTIFY completedActionIDsChanged)
     // Completion key → ISO 8601 date text.
     Q_PROPERTY(QVariantMap completedActionDates READ completedActionDates NOTIFY completedActionDatesChanged)
-    // The report of the report page: its identifier text, or null. Every load and rollback moves
-    // it to the first report with an analysis, else the first report.
+    // The report page's report id, or null (a load or rollback picks the first analysed, else first).
     Q_PROPERTY(QVariant selectedReportID READ selectedReportID WRITE setSelectedReportID NOTIFY selectedReportIDChanged)
     // The profile name.
     Q_PROPERTY(QString clientName READ clientName NOTIFY clientNameChanged)
@@ -166,9 +143,7 @@ public:
     Q_PROPERTY(int missingOriginalCount READ missingOriginalCount NOTIFY missingOriginalsChanged)
     // Why this window does not open the vault at all, or empty (WorkspaceOpening).
     Q_PROPERTY(QString vaultRefusal READ vaultRefusal CONSTANT)
-    // Moves on with every lock and with deleting everything: work a view deferred before then
-    // belongs to a workspace that is gone. A number to QML (exact far beyond any count of locks):
-    // QML has no 64-bit integer type, and Qt 6.4's tools reject a property declared as one.
+    // Moves on with every lock and delete-all (a double: QML has no 64-bit integer property).
     Q_PROPERTY(double workspaceGeneration READ workspaceGeneration NOTIFY workspaceGenerationChanged)
 
     // --- sheets (the views open and close them by writing these) -----------------------------
@@ -182,8 +157,7 @@ public:
     // The Provider whose connection sheet shows, or null. Views may only write null.
     Q_PROPERTY(QVariant connectionProvider READ connectionProvider WRITE setConnectionProvider NOTIFY connectionProviderChanged)
     Q_PROPERTY(bool showingProfileSetup READ showingProfileSetup WRITE setShowingProfileSetup NOTIFY showingProfileSetupChanged)
-    // The request of the consent sheet ({"id", "reportID", "provider", "providerName", "report"}),
-    // or null. Views may only write null.
+    // The consent sheet's request ({"id", "reportID", "provider", "providerName", "report"}) or null.
     Q_PROPERTY(QVariant consentRequest READ consentRequest WRITE setConsentRequest NOTIFY consentRequestChanged)
     // The decrypted original the preview sheet shows, or null.
     Q_PROPERTY(QVariant previewData READ previewData NOTIFY previewDataChanged)
@@ -192,13 +166,9 @@ public:
     Q_PROPERTY(bool showingPreview READ showingPreview WRITE setShowingPreview NOTIFY showingPreviewChanged)
     // The data sheet the review sheet shows (a sheet map), or null. Views may only write null.
     Q_PROPERTY(QVariant reviewingDataSheet READ reviewingDataSheet WRITE setReviewingDataSheet NOTIFY reviewingDataSheetChanged)
-    // That data sheet's id (upper-case UUID text), or empty: what a view reads to tell which sheet
-    // is under review, without building the sheet map of every row.
+    // That data sheet's id, or empty (tells which sheet is under review without building its map).
     Q_PROPERTY(QString reviewingDataSheetID READ reviewingDataSheetID NOTIFY reviewingDataSheetChanged)
-    // The marker the correction sheet edits, as the marker table names it: {"reportID",
-    // "provider" (raw value of the analysis shown), "markerKey" (the marker row's key)}, or null;
-    // for a value of the report's local extraction "provider" is "ocr" and "markerKey" the value's
-    // key (OCRMarkerCandidate::id()). Views set it (Edit, Check) and clear it (the sheet closed).
+    // The correction sheet's marker {"reportID", "provider" ("ocr" for a local value), "markerKey"}.
     Q_PROPERTY(QVariant markerCorrection READ markerCorrection WRITE setMarkerCorrection NOTIFY markerCorrectionChanged)
 
     // --- progress and messages -------------------------------------------------------------------
@@ -213,9 +183,7 @@ public:
     // The Provider whose connection test or model start runs, or null.
     Q_PROPERTY(QVariant isConnectingProvider READ isConnectingProvider NOTIFY isConnectingProviderChanged)
     Q_PROPERTY(QVariant connectionError READ connectionError NOTIFY connectionErrorChanged)
-    // The last provider failure ({"id", "provider", "providerName", "kind", "title", "message",
-    // "recoveryDetail", "providerMessage", "requestID", "retryAfterSeconds",
-    // "showsBillingControls"}), or null.
+    // The last provider failure (ViewValues.h providerIssueValue), or null.
     Q_PROPERTY(QVariant connectionIssue READ connectionIssue NOTIFY connectionIssueChanged)
     // Provider raw value → list of {"name", "isRemote"}.
     Q_PROPERTY(QVariantMap discoveredLocalModels READ discoveredLocalModels NOTIFY discoveredLocalModelsChanged)
@@ -259,15 +227,13 @@ public:
     Q_PROPERTY(QVariant nextBestAction READ nextBestAction NOTIFY nextBestActionChanged)
     // The hits of searchQuery (a list model, kept current by the query and the records).
     Q_PROPERTY(orvu::app::SearchResultListModel *workspaceSearchResults READ workspaceSearchResults CONSTANT)
-    // One row per provider, in provider order: its connection state and configuration (a list
-    // model; the rows follow every change, so bindings on them update).
+    // One row per provider, in provider order: its connection state and configuration.
     Q_PROPERTY(orvu::app::ProviderListModel *providers READ providers CONSTANT)
     // What a chat question carries; begins with "Reviewed" exactly when it attaches data.
     Q_PROPERTY(QString chatContextLabel READ chatContextLabel NOTIFY chatContextLabelChanged)
 
 public:
-    // Takes the ports (all required; throws std::invalid_argument when one is missing) and reads
-    // the settings. Starting the workspace load is part of construction.
+    // Takes the ports (all required, else std::invalid_argument), reads the settings, starts the load.
     explicit AppModel(Ports ports, QObject *parent = nullptr);
     ~AppModel() override;
 
@@ -292,8 +258,7 @@ public:
     // --- privacy lock ------------------------------------------------------------------------------
     // Switching on asks for the owner's password first (typed into our own lock sheet).
     Q_INVOKABLE void setPrivacyLockEnabled(bool enabled, const QString &password = QString());
-    // The person declined the password question of switching on: the lock stays off, and a toast
-    // says so (nothing while the lock is on or a check runs).
+    // The password question of switching on was declined: the lock stays off, and a toast says so.
     Q_INVOKABLE void declinePrivacyLockEnabling();
     Q_INVOKABLE void lockPrivacy();
     Q_INVOKABLE void schedulePrivacyLock();
@@ -301,21 +266,14 @@ public:
     Q_INVOKABLE void unlockPrivacy(const QString &password = QString());
 
     // --- import ------------------------------------------------------------------------------------
-    // Imports one chosen file; the task ends with true when the original was sealed and the
-    // library saved, false after the refusal's or failure's toast. Nothing slow runs on the GUI
-    // thread. Imports take turns: one started while another runs begins when that one has
-    // landed, so several land in the order they were started. Views go through ImportRouter.
+    // Imports one chosen file, in turn (ImportArea.h); views go through ImportRouter.
     QCoro::Task<bool> importHealthRecord(QUrl url);
     QCoro::Task<bool> importDataSheet(QUrl url);
-    // Several files imported together (ImportBatch.h): one toast and one move of the window once
-    // every file has landed and every record's extraction has ended.
+    // Several files imported together, with one toast at the end (ImportBatch.h).
     using ImportBatch = orvu::app::ImportBatch;
     using ImportOutcome = orvu::app::ImportOutcome;
     std::shared_ptr<ImportBatch> beginImportBatch();
-    // Every file of the batch has landed; `refusals` of them were not imported, which
-    // `refusalSummary` says file by file. The summary shows now, on its own until the batch ends
-    // (within the batch's toast when it ends at once), and again in the batch's last toast, so
-    // the message that stays last names every refused file with its reason.
+    // Every file of the batch has landed; `refusalSummary` names the refused ones (ExtractionQueue.h).
     void endImportBatch(const std::shared_ptr<ImportBatch> &batch, qint64 refusals, const QString &refusalSummary);
     // One file of a batch: its refusal or failure is handed back, not shown.
     QCoro::Task<ImportOutcome> importForBatch(QUrl url, bool dataSheet, std::shared_ptr<ImportBatch> batch);
@@ -348,12 +306,10 @@ public:
 
     // --- plan actions, exports, preview, deletion ----------------------------------------------------
     Q_INVOKABLE bool isActionComplete(const QString &actionID) const;
-    // The completion scope of the selected report and its stored selected provider; none when
-    // either is missing.
+    // The completion scope of the selected report and its selected provider, or none.
     std::optional<QString> actionScopePrefix() const;
     Q_INVOKABLE void toggleAction(const QString &actionID);
-    // Opens in the browser the page `url` names when it is one of the public pages listed for the
-    // plan action `actionID` (evidence library addresses only; any other address is ignored).
+    // Opens `url` in the browser when it is one of the evidence pages listed for the action.
     Q_INVOKABLE void openEvidenceSource(const QString &actionID, const QString &url);
     // `series`/`points`: history points as the views hold them.
     Q_INVOKABLE void exportTrendPNG(const QVariantList &series, const QString &title);
@@ -367,35 +323,28 @@ public:
     // --- toasts --------------------------------------------------------------------------------------
     // Shows `message`; it clears itself 2.6 seconds later if it is still the text shown.
     Q_INVOKABLE void showToast(const QString &message);
-    // For entry points that change the library, and for views before they open a question, sheet
-    // or file chooser that leads to such a change: true (and the later-version sentence shown)
-    // when the library is a later version's and stays as it is.
+    // True (and the later-version sentence shown) when the library may not be changed here.
     Q_INVOKABLE bool refuseWhileReadOnly();
 
     // --- providers -----------------------------------------------------------------------------------
     Q_INVOKABLE void showConnection(orvu::app::AppModel::Provider provider);
-    // showConnection() 0.28 s from now, unless the workspace is locked or reset meanwhile or
-    // another such request replaces this one (the quick chat sheet closes first, then hands over).
+    // showConnection() 0.28 s from now, unless locked, reset or replaced meanwhile.
     Q_INVOKABLE void showConnectionAfterDelay(orvu::app::AppModel::Provider provider);
-    // Starts a connection test (`endpoint` and `model`: text or null). Named apart from
-    // QObject::connect, which it would hide.
+    // Starts a connection test (`endpoint`, `model`: text or null); named apart from QObject::connect.
     Q_INVOKABLE void connectProvider(orvu::app::AppModel::Provider provider, const QString &key,
                                      const QVariant &endpoint = QVariant(), const QVariant &model = QVariant());
     Q_INVOKABLE void retrySavedConnection(orvu::app::AppModel::Provider provider);
-    // Clears the connection error and the provider issue (the connection sheet does this whenever
-    // its key text changes).
+    // Clears the connection error and the provider issue (the sheet's key text changed).
     Q_INVOKABLE void clearConnectionProblems();
     // Deletes the provider's credential and connected state. Named apart from QObject::disconnect.
     Q_INVOKABLE void disconnectProvider(orvu::app::AppModel::Provider provider);
 
     // --- local models --------------------------------------------------------------------------------
     Q_INVOKABLE void chooseLocalModel(const QString &model, orvu::app::AppModel::Provider provider);
-    // Starts a model listing and returns at once (the views' form of discoverModels) with the
-    // listing's attempt id ("" for a cloud provider or a listing that already ended).
+    // Starts a model listing; its attempt id ("" for a cloud provider or a listing already ended).
     Q_INVOKABLE QString startModelDiscovery(orvu::app::AppModel::Provider provider, const QString &endpoint,
                                             const QString &token);
-    // Cancels the listing with that attempt id if it is still the runtime's current one (a view
-    // that started a listing while shown cancels it when it goes); a later listing is untouched.
+    // Cancels the listing with that attempt id while it is still the runtime's current one.
     Q_INVOKABLE void cancelLocalModelDiscovery(const QString &attempt);
     // Lists the runtime's models; ends when the listing finished, failed or was dropped.
     QCoro::Task<void> discoverModels(AIProvider provider, QString endpoint, QString token);
@@ -417,18 +366,13 @@ public:
                                   const QString &sourcePageText);
 
     // --- values of a local extraction ------------------------------------------------------------------
-    // One value of a report's local extraction, named by its key (OCRMarkerCandidate::id()), was
-    // compared with the original and reads as extracted: its review mark goes and it joins its
-    // series' line. True when stored and saved.
+    // A local value (by OCRMarkerCandidate::id()) reads as extracted: its mark goes; true when saved.
     Q_INVOKABLE bool confirmLocalValue(const QString &reportID, const QString &valueKey);
-    // Corrects that value to what the original states (an empty name or result keeps the one
-    // extracted; the number must read; the unit may be empty) and clears its review mark. The
-    // line it was read from stays as its source text. True when stored and saved.
+    // Corrects that value to what the original states and clears its mark; true when saved.
     Q_INVOKABLE bool updateLocalValue(const QString &reportID, const QString &valueKey, const QString &name,
                                       const QString &resultText, const QString &numericText, const QString &unit,
                                       const QString &sourcePageText);
-    // Opens History on the local extraction of this report: its first marker not marked for review
-    // (the History screen takes it once, takeHistoryFocus()).
+    // Opens History on this report's first local value not marked (taken once: takeHistoryFocus()).
     Q_INVOKABLE void showLocalTrend(const QString &reportID);
     std::optional<QUuid> takeHistoryFocus();
 
@@ -441,8 +385,7 @@ public:
     // --- clinician summary and account hand-off ---------------------------------------------------------
     Q_INVOKABLE void copyClinicianSummary();
     Q_INVOKABLE void openAccountHandoff(orvu::app::AppModel::Provider provider);
-    // Opens one of the provider's fixed pages with the system's default handler; nothing else
-    // reaches the browser from the AI views.
+    // Opens one of the provider's fixed pages (nothing else reaches the browser from the AI views).
     Q_INVOKABLE void openProviderPage(orvu::app::AppModel::Provider provider, orvu::app::AppModel::ProviderPage page);
 
     // --- provider choice ---------------------------------------------------------------------------------
@@ -660,17 +603,10 @@ private:
     // --- the saved state (AppModel.cpp); saving and refusing are the vault session's ---------------
     // The six saved values as they are published now. Copies; never saves.
     OrvuState currentState() const;
-    // Publishes `state` and moves the selection to the first report with an analysis, else the
-    // first report, else none.
+    // Publishes `state`; the selection moves to the first analysed report, else the first, else none.
     void applyState(const OrvuState &state);
     // The one save of the workspace state (VaultSession::persist, which says what it returns).
     bool persist(bool removesRecords = false);
-    // The vault session's saves and refusals, for the coordinator's own sources (VaultSession.h).
-    QCoro::Task<bool> persistAndWait(bool removesRecords = false, QString originalToRemove = {});
-    bool persistThenSay(QString savedToast, std::function<void()> afterSave = {}, bool removesRecords = false);
-    QCoro::Task<void> finishRecordDeletion(RecordDeletion deletion);
-    std::optional<QString> changeRefusal() const;
-    bool requireLoadedWorkspace();
     // Cancels every running operation and clears the sensitive clipboard text that is still ours.
     void cancelInFlightOperations();
     // Announces the areas' changes as the coordinator's own.
@@ -678,10 +614,7 @@ private:
 
     // --- toasts and the clipboard (AppModel_Toasts.cpp) ----------------------------------------------
     void copySensitiveTextToClipboard(const QString &text);
-    // Takes the sensitive text off the clipboard at once when the clipboard still holds it
-    // (nothing was copied since), and forgets it. Called by a lock, a deletion of all data and
-    // the end of the coordinator (quitting: the desktop's clipboard manager would otherwise be
-    // handed the text and keep it).
+    // Takes our sensitive text off the clipboard now if it still holds it (lock, delete-all, quit).
     void clearSensitiveClipboardNow();
     QCoro::Task<void> clearToastLater(QString message, std::weak_ptr<const bool> alive);
     QCoro::Task<void> clearClipboardLater(Operation operation, qint64 changeCount, QString text,
@@ -690,23 +623,20 @@ private:
     // --- settings and lock (AppModel_Settings.cpp, AppModel_Lock.cpp) ------------------------------
     // Every area's stored settings (construction).
     void readSettings();
-    // The coordinator's part of a lock: the generation moves on, every operation is cancelled, and
-    // the library is saved and unloaded.
+    // A lock's part here: the generation moves on, operations stop, the library is saved and unloaded.
     void lockWorkspace();
     void unloadWorkspace();
 
     // --- plan actions, exports, deletion (AppModel_Actions.cpp) ---------------------------------------------
     QString scopedActionID(const QString &actionID) const;
-    // The file name a trend export proposes: the title (or "Orvu Trend") with " Trend.png",
-    // cleaned so that it names one file in the folder the dialog opens.
+    // The file name a trend export proposes: "<title> Trend.png", cleaned to name one file.
     static QString proposedTrendFileName(const QString &title);
     // Asks where to save `bytes` and writes them there, unless the workspace changed meanwhile.
     QCoro::Task<void> saveExport(QByteArray bytes, QString dialogTitle, QString proposedName, QString nameFilter,
                                  QString savedToast);
 
     // --- clinician summary (AppModel_Summary.cpp) ---------------------------------------------------------------
-    // The report of the report page as a record: the selected one, else the first with an
-    // analysis, else the first; none without reports.
+    // The report page's report: the selected one, else the first analysed, else the first, or none.
     std::optional<HealthReport> selectedReportRecord() const;
 
     // --- setters that announce the change (AppModel.cpp) ---------------------------------------------------------
@@ -729,8 +659,7 @@ private:
 
     // --- services -----------------------------------------------------------------------------------------------
     Ports m_ports;
-    // Alive while the coordinator is; timers and tasks that capture it as a weak pointer stop
-    // when it is gone.
+    // Alive while the coordinator is (timers and tasks hold it weakly).
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 
     // --- published state ------------------------------------------------------------------------------------------
@@ -751,7 +680,6 @@ private:
 
     // --- private bookkeeping --------------------------------------------------------------------------------------
     WorkspaceGeneration m_generation;
-    // Operation families (handle = the slot's running task, identifier = the slot's current id).
     // The pending clear of sensitive clipboard text and the change count it waits on.
     OperationSlot m_clipboardClearOperation;
     std::optional<qint64> m_sensitiveClipboardChangeCount;

@@ -47,15 +47,15 @@ public:
 
     bool persistThenSay(QString savedToast, std::function<void()> afterSave) override
     {
-        return m_model.persistThenSay(std::move(savedToast), std::move(afterSave));
+        return m_model.m_vault->persistThenSay(std::move(savedToast), std::move(afterSave));
     }
     bool persistRemovalThenSay(QString savedToast) override
     {
-        return m_model.persistThenSay(std::move(savedToast), {}, /*removesRecords=*/true);
+        return m_model.m_vault->persistThenSay(std::move(savedToast), {}, /*removesRecords=*/true);
     }
     bool persist() override { return m_model.persist(); }
-    QCoro::Task<bool> persistAndWait() override { return m_model.persistAndWait(); }
-    bool requireLoadedWorkspace() override { return m_model.requireLoadedWorkspace(); }
+    QCoro::Task<bool> persistAndWait() override { return m_model.m_vault->persistAndWait(); }
+    bool requireLoadedWorkspace() override { return m_model.m_vault->requireLoaded(); }
     bool refuseWhileReadOnly() override { return m_model.refuseWhileReadOnly(); }
 
     bool isWorkspaceOpen() const override { return m_model.m_isLocalVaultReady && m_model.m_vault->isLoaded(); }

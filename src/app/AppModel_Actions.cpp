@@ -104,7 +104,7 @@ QString AppModel::scopedActionID(const QString &actionID) const
 
 void AppModel::toggleAction(const QString &actionID)
 {
-    if (!requireLoadedWorkspace())
+    if (!m_vault->requireLoaded())
         return;
     const std::optional<QString> prefix = actionScopePrefix();
     QSet<QString> ids = m_completedActionIDs;
@@ -262,7 +262,7 @@ void AppModel::deleteReport(const QString &reportID)
     }
 
     // The library is written on the executor; the original goes once it is no longer named.
-    finishRecordDeletion({report.encryptedPath,
+    m_vault->finishRecordDeletion({report.encryptedPath,
                           [this, report, index = *index] {
                               QList<HealthReport> restored = m_reports;
                               restored.insert(std::min(index, restored.size()), report);
@@ -279,7 +279,7 @@ void AppModel::deleteDataSheet(const QString &sheetID)
     const auto index = id ? dataSheetIndex(*id) : std::nullopt;
     if (!index)
         return;
-    if (!requireLoadedWorkspace())
+    if (!m_vault->requireLoaded())
         return;
     const HealthDataSheet sheet = m_dataSheets.at(*index);
 
@@ -287,7 +287,7 @@ void AppModel::deleteDataSheet(const QString &sheetID)
     sheets.removeAt(*index);
     setDataSheetList(std::move(sheets));
     // The library is written on the executor; the original goes once it is no longer named.
-    finishRecordDeletion({sheet.encryptedPath,
+    m_vault->finishRecordDeletion({sheet.encryptedPath,
                           [this, sheet, index = *index] {
                               QList<HealthDataSheet> restored = m_dataSheets;
                               restored.insert(std::min(index, restored.size()), sheet);

@@ -50,7 +50,10 @@ public:
     // --- import batches ----------------------------------------------------------------------------
     // A batch begun on the section shown now.
     std::shared_ptr<ImportBatch> beginBatch();
-    // Every file of the batch has landed (AppModel::endImportBatch()).
+    // Every file of the batch has landed; `refusals` of them were not imported, which
+    // `refusalSummary` says file by file. The summary shows now, on its own until the batch ends
+    // (within the batch's toast when it ends at once), and again in the batch's last toast, so
+    // the message that stays last names every refused file with its reason.
     void endBatch(const std::shared_ptr<ImportBatch> &batch, qint64 refusals, const QString &refusalSummary);
 
 Q_SIGNALS:

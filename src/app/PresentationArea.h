@@ -41,7 +41,10 @@ public:
     HealthReportSourceKind previewKind() const { return m_previewKind; }
     bool showingPreview() const { return m_showingPreview; }
     const std::optional<HealthDataSheet> &reviewingDataSheet() const { return m_reviewingDataSheet; }
-    // {"reportID", "provider", "markerKey"} of the marker under correction.
+    // The marker the correction sheet edits, as the marker table names it: {"reportID",
+    // "provider" (raw value of the analysis shown), "markerKey" (the marker row's key)}; for a
+    // value of the report's local extraction "provider" is "ocr" and "markerKey" the value's key
+    // (OCRMarkerCandidate::id()). Views set it (Edit, Check) and clear it (the sheet closed).
     const std::optional<QVariantMap> &markerCorrection() const { return m_markerCorrection; }
 
     // Each announces a change only.

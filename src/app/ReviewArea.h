@@ -42,7 +42,13 @@ public:
     void setMarkerCorrection(const QVariant &correction);
 
     // --- values of a local extraction ------------------------------------------------------------
+    // One value of a report's local extraction, named by its key (OCRMarkerCandidate::id()), was
+    // compared with the original and reads as extracted: its review mark goes and it joins its
+    // series' line. True when stored and saved.
     bool confirmLocalValue(const QString &reportID, const QString &valueKey);
+    // Corrects that value to what the original states (an empty name or result keeps the one
+    // extracted; the number must read; the unit may be empty) and clears its review mark. The
+    // line it was read from stays as its source text. True when stored and saved.
     bool updateLocalValue(const QString &reportID, const QString &valueKey, const QString &name,
                           const QString &resultText, const QString &numericText, const QString &unit,
                           const QString &sourcePageText);

@@ -59,6 +59,8 @@ QVariantMap measurementValue(const ManualMeasurement &measurement);
 QVariantMap chatMessageValue(const ChatMessage &message);
 // {"id", "reportID", "provider", "providerName", "report"}; "provider" is the raw value.
 QVariantMap analysisRequestValue(const AnalysisRequest &request);
+// {"id", "provider", "providerName", "kind", "title", "message", "recoveryDetail",
+// "providerMessage", "requestID", "retryAfterSeconds", "showsBillingControls"}.
 QVariantMap providerIssueValue(const ProviderAPIError &error);
 // The stored form of an action plus "id".
 QVariantMap actionValue(const HealthAction &action);

@@ -62,7 +62,7 @@ struct AppModelTestAccess
         model.m_vault->setLoaded(true);
     }
     static void setWorkspaceLoaded(AppModel &model, bool loaded) { model.m_vault->setLoaded(loaded); }
-    static bool requireLoadedWorkspace(AppModel &model) { return model.requireLoadedWorkspace(); }
+    static bool requireLoadedWorkspace(AppModel &model) { return model.m_vault->requireLoaded(); }
     static void setReports(AppModel &model, QList<HealthReport> reports) { model.setReportList(std::move(reports)); }
     static void setMeasurements(AppModel &model, QList<ManualMeasurement> measurements)
     {
